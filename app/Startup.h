@@ -1,0 +1,15 @@
+#pragma once
+// Start-up of the program: the program folder and its scratch folder.
+
+#include <QString>
+
+namespace Startup {
+
+// Creates the scratch folder TEMP in the program folder; on failure shows
+// "创建临时文件夹失败！" and returns false.
+bool CreateTempFolder();
+
+// "Tarvokin <version>" and the program folder, as the program reports them.
+QString VersionText();
+
+}  // namespace Startup

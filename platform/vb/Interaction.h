@@ -1,0 +1,49 @@
+#pragma once
+// Message boxes and input boxes go through one replaceable responder: the
+// program shows Qt dialogs, tests install a scripted responder that answers
+// in order and records every prompt.
+
+#include <QString>
+
+namespace vb {
+
+// MsgBox button and icon styles, and its results, with VB's values.
+enum MsgBoxStyle : int {
+  vbOKOnly = 0, vbOKCancel = 1, vbAbortRetryIgnore = 2, vbYesNoCancel = 3,
+  vbYesNo = 4, vbRetryCancel = 5,
+  vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64,
+  vbDefaultButton1 = 0, vbDefaultButton2 = 256, vbDefaultButton3 = 512,
+};
+enum MsgBoxResult : int {
+  vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7,
+};
+
+class Responder {
+ public:
+  virtual ~Responder() = default;
+  // Answers a message box with one of MsgBoxResult.
+  virtual int MsgBox(const QString& prompt, int buttons, const QString& title) = 0;
+  // Answers an input box; `cancelled` is set when the user cancelled
+  // (the result is then "").
+  virtual QString InputBox(const QString& prompt, const QString& title,
+                           const QString& defaultText, bool* cancelled) = 0;
+};
+
+// The responder in force; the Qt dialog responder unless one was installed.
+Responder& CurrentResponder();
+// Installs `r` (not owned); nullptr restores the Qt dialog responder.
+// Returns the responder that was installed before.
+Responder* SetResponder(Responder* r);
+
+// An empty title is the application's title (App::Title()).
+int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = QString());
+// "" when cancelled.
+QString InputBox(const QString& prompt, const QString& title = QString(),
+                 const QString& defaultText = QString());
+
+// Lets pending window events run.
+void DoEvents();
+// The system beep.
+void Beep();
+
+}  // namespace vb

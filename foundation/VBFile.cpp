@@ -1,0 +1,142 @@
+#include "foundation/VBFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/vb/Ansi.h"
+#include "platform/vb/App.h"
+#include "platform/vb/Interaction.h"
+
+namespace {
+
+bool IsSeparator(QChar c) { return c == u'/' || c == u'\\'; }
+
+// 0-based index of the last "/" or "\", -1 when there is none.
+qsizetype LastSeparator(const QString& path) {
+  return std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+}
+
+// Writes `bytes` through a temporary file that replaces `path` on success.
+bool ReplaceFile(const QString& path, const QByteArray& bytes) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (file.write(bytes) != bytes.size()) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+}  // namespace
+
+bool VBFile::OutputText(const QString& FilePath, const QStringList& Str) const {
+  QByteArray bytes;
+  for (const QString& line : Str) {
+    bytes.append(vb::ansi::Encode(line));
+    bytes.append("\r\n", 2);
+  }
+  return ReplaceFile(FilePath, bytes);
+}
+
+bool VBFile::OutputUtf8(const QString& FilePath, const QString& Str) const {
+  QByteArray bytes("\xEF\xBB\xBF", 3);
+  bytes.append(Str.toUtf8());
+  return ReplaceFile(FilePath, bytes);
+}
+
+QStringList VBFile::InputText(const QString& FilePath) const {
+  QFile file(FilePath);
+  if (!QFileInfo(FilePath).isFile() || !file.open(QIODevice::ReadOnly)) return {};
+  // A GBK trail byte is never CR or LF, so the line ends can be found in the
+  // decoded text.
+  const QString text = vb::ansi::Decode(file.readAll());
+  QStringList lines;
+  qsizetype pos = 0;
+  while (pos < text.size()) {
+    qsizetype cr = text.indexOf(u'\r', pos);
+    if (cr < 0) {
+      lines.append(text.mid(pos));
+      break;
+    }
+    lines.append(text.mid(pos, cr - pos));
+    pos = cr + 1;
+    if (pos < text.size() && text[pos] == u'\n') ++pos;
+  }
+  return lines;
+}
+
+QString VBFile::NotRepeatFilePath(const QString& FilePath) const {
+  if (!QFileInfo(FilePath).isFile()) return FilePath;
+  const QString folder = ToPath(FilePath);
+  const QString name = PathToNameShort(FilePath);
+  const QString ext = PathToNameExpand(FilePath);
+  for (qint64 k = 1;; ++k) {
+    const QString candidate =
+        folder + name + u'(' + QString::number(k) + QStringLiteral(").") + ext;
+    if (!QFileInfo(candidate).isFile()) return candidate;
+  }
+}
+
+QString VBFile::NotRepeatFolderPath(const QString& FolderPath) const {
+  if (!QFileInfo(FolderPath).isDir()) return FolderPath;
+  for (qint64 k = 1;; ++k) {
+    const QString candidate = FolderPath + u'(' + QString::number(k) + u')';
+    if (!QFileInfo(candidate).isDir()) return candidate;
+  }
+}
+
+QString VBFile::NameToExpand(const QString& Name) const {
+  const qsizetype dot = Name.lastIndexOf(u'.');
+  return dot < 0 ? Name : Name.mid(dot + 1);
+}
+
+QString VBFile::NameToShort(const QString& Name) const {
+  const qsizetype dot = Name.lastIndexOf(u'.');
+  return dot < 0 ? Name : Name.left(dot);
+}
+
+QString VBFile::PathToNameLong(const QString& Path) const {
+  return Path.mid(LastSeparator(Path) + 1);
+}
+
+QString VBFile::PathToNameShort(const QString& Path) const {
+  return NameToShort(PathToNameLong(Path));
+}
+
+QString VBFile::PathToNameExpand(const QString& Path) const {
+  const qsizetype dot = Path.lastIndexOf(u'.');
+  return Path.mid(dot + 1);
+}
+
+QString VBFile::ToPath(const QString& FilePath) const {
+  return FilePath.left(LastSeparator(FilePath) + 1);
+}
+
+bool VBFile::CreateDir(QString& Path) const {
+  if (Path.isEmpty() || !IsSeparator(Path.back())) Path.append(u'/');
+  for (qsizetype i = 0; i < Path.size(); ++i) {
+    if (!IsSeparator(Path[i])) continue;
+    // The level up to and including this separator; "\" separates levels
+    // here as "/" does.
+    QString level = Path.left(i + 1);
+    level.replace(u'\\', u'/');
+    if (QFileInfo(level).isDir()) continue;
+    std::error_code ec;
+    std::filesystem::create_directory(std::filesystem::path(QFile::encodeName(level).toStdString()),
+                                      ec);
+    if (ec) {
+      vb::MsgBox(QString::fromLocal8Bit(ec.message()), vb::vbOKOnly, vb::App::Title());
+      return false;
+    }
+  }
+  return true;
+}
+
+VBFile& myVBFile() {
+  static VBFile instance;
+  return instance;
+}

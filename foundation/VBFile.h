@@ -1,0 +1,54 @@
+#pragma once
+// Whole text files as lists of lines, UTF-8 files, the parts of a file path,
+// free numbered file and folder names, and folders created level by level.
+//
+// Line files are GBK, each line ended by CR LF; on reading, CR LF or CR alone
+// ends a line and LF alone stays in the line. Paths use "/" inside the
+// program; the path helpers split at the last separator of either kind ("/"
+// or "\"). The class holds no state; `myVBFile()` is the shared instance.
+
+#include <QString>
+#include <QStringList>
+
+class VBFile {
+ public:
+  // Writes the elements of `Str` as the lines of the file at `FilePath`,
+  // replacing any file there; an empty list leaves a file of length 0. The
+  // lines go to a temporary file beside the target that then replaces it, so
+  // a failure (False) leaves the old file as it was.
+  bool OutputText(const QString& FilePath, const QStringList& Str) const;
+  // Writes `Str` as UTF-8 with a byte-order mark, replacing any file there.
+  bool OutputUtf8(const QString& FilePath, const QString& Str) const;
+  // The lines of the file at `FilePath`; an empty list when the file is
+  // missing, empty or cannot be read.
+  QStringList InputText(const QString& FilePath) const;
+
+  // `FilePath` when no file of that name exists, else the first free
+  // "folder/name(k).ext" for k = 1, 2, ...
+  QString NotRepeatFilePath(const QString& FilePath) const;
+  // `FolderPath` when no folder of that name exists, else the first free
+  // `FolderPath` & "(k)".
+  QString NotRepeatFolderPath(const QString& FolderPath) const;
+
+  // Extension of a file name (the name itself when it has no ".").
+  QString NameToExpand(const QString& Name) const;
+  // File name without its extension.
+  QString NameToShort(const QString& Name) const;
+  // File name with extension, without the folder.
+  QString PathToNameLong(const QString& Path) const;
+  // File name without folder and extension.
+  QString PathToNameShort(const QString& Path) const;
+  // The text after the last "." of the path (the whole path when it has none).
+  QString PathToNameExpand(const QString& Path) const;
+  // Folder part of a path with its trailing separator; "" for a bare name.
+  QString ToPath(const QString& FilePath) const;
+
+  // Creates every missing folder level of `Path`. A "/" is appended to the
+  // caller's `Path` when it ends with no separator. On a failure the
+  // system's error text is shown and the result is False; the levels made
+  // before stay.
+  bool CreateDir(QString& Path) const;
+};
+
+// The shared instance, created on first use.
+VBFile& myVBFile();

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/vb/Ansi.h"
+#include "platform/vb/Conversion.h"
 #include "platform/vb/Screen.h"
 #include "platform/vb/Strings.h"
 
@@ -189,7 +190,7 @@ QStringList VBString::VariantToArray(const QVariant& myVariant) const {
       return myVariant.toStringList();
     case QMetaType::QVariantList: {
       QStringList out;
-      for (const QVariant& v : myVariant.toList()) out.append(v.toString());
+      for (const QVariant& v : myVariant.toList()) out.append(vb::CStr(v));
       return out;
     }
     default:

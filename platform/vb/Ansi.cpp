@@ -114,8 +114,16 @@ QString Decode(const QByteArray& bytes) {
 qsizetype ByteLen(const QString& text) {
   const Tables& t = T();
   qsizetype len = 0;
-  for (QChar c : text) {
-    quint16 code = t.encode[c.unicode()];
+  const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    char16_t c = p[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
+      ++len;  // one "?", as Encode writes it
+      ++i;
+      continue;
+    }
+    quint16 code = t.encode[c];
     len += (code != 0xFFFF && code > 0xFF) ? 2 : 1;
   }
   return len;
@@ -141,7 +149,8 @@ QString Chr(int code) {
   } else {
     b.append(static_cast<char>(code));
   }
-  return Decode(b);
+  QString r = Decode(b);
+  return r.contains(QChar(0xFFFD)) ? QString() : r;
 }
 
 }  // namespace vb::ansi

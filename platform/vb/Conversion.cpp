@@ -231,7 +231,17 @@ const QDate& ZeroDate() {
   return d;
 }
 
-QDateTime MakeDateTime(const QDate& d, const QTime& t) { return QDateTime(d, t); }
+// A date and a time of day, without a zone: what the conversions work on. A
+// QDateTime is made only for callers, since its local-time set-up is slow.
+struct Stamp {
+  QDate d;
+  QTime t;
+  QDate date() const { return d; }
+  QTime time() const { return t; }
+  bool isValid() const { return d.isValid() && t.isValid(); }
+};
+
+Stamp MakeStamp(const QDate& d, const QTime& t) { return Stamp{d, t}; }
 
 bool InVbRange(const QDate& d) { return d.isValid() && d.year() >= 100 && d.year() <= 9999; }
 
@@ -241,7 +251,7 @@ double ToSerial(const QDate& d, const QTime& t) {
   return days < 0 ? days - frac : days + frac;
 }
 
-bool FromSerial(double serial, QDateTime* out) {
+bool FromSerial(double serial, Stamp* out) {
   if (!std::isfinite(serial) || serial < kMinSerial - 1 || serial >= kMaxSerial) return false;
   double days = std::trunc(serial);
   qint64 ms = std::llround(std::fabs(serial - days) * kMsPerDay);
@@ -251,7 +261,7 @@ bool FromSerial(double serial, QDateTime* out) {
   }
   QDate d = ZeroDate().addDays(static_cast<qint64>(days));
   if (!InVbRange(d)) return false;
-  *out = MakeDateTime(d, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+  *out = MakeStamp(d, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
   return true;
 }
 
@@ -267,7 +277,7 @@ class DateReader {
  public:
   explicit DateReader(QStringView s) : p(s.utf16()), n(s.size()) {}
 
-  bool Read(QDateTime* out) {
+  bool Read(QDate* outDate, QTime* outTime) {
     SkipBlanks();
     if (i >= n) return false;
     QDate date = ZeroDate();
@@ -291,7 +301,8 @@ class DateReader {
     }
     SkipBlanks();
     if (i != n) return false;
-    *out = MakeDateTime(date, time);
+    *outDate = date;
+    *outTime = time;
     return true;
   }
 
@@ -416,28 +427,28 @@ class DateReader {
   }
 };
 
-bool ParseDate(QStringView s, QDateTime* out) { return DateReader(s).Read(out); }
+bool ParseDate(QStringView s, Stamp* out) { return DateReader(s).Read(&out->d, &out->t); }
 
 // A value as a date: date values as they are; numbers as date serials;
 // texts through the date reader.
-bool ToDate(const QVariant& v, Kind k, QDateTime* out) {
+bool ToDate(const QVariant& v, Kind k, Stamp* out) {
   switch (k) {
     case Kind::DateTime: {
-      QDateTime d = v.toDateTime();
+      const QDateTime d = v.toDateTime();
       if (!d.isValid()) return false;
-      *out = d;
+      *out = MakeStamp(d.date(), d.time());
       return true;
     }
     case Kind::Date: {
       QDate d = v.toDate();
       if (!d.isValid()) return false;
-      *out = MakeDateTime(d, QTime(0, 0));
+      *out = MakeStamp(d, QTime(0, 0));
       return true;
     }
     case Kind::Time: {
       QTime t = v.toTime();
       if (!t.isValid()) return false;
-      *out = MakeDateTime(ZeroDate(), t);
+      *out = MakeStamp(ZeroDate(), t);
       return true;
     }
     case Kind::Text: case Kind::Other: return ParseDate(TextOf(v), out);
@@ -619,7 +630,7 @@ QString Two(int v) {
   return QString(b, 2);
 }
 
-QString DateText(const QDateTime& dt) {
+QString DateText(const Stamp& dt) {
   if (!dt.isValid()) return QString();
   const QDate d = dt.date();
   const QTime t = dt.time();
@@ -662,7 +673,7 @@ bool ToDecimal(const QVariant& v, Kind k, Decimal* out, double* value) {
       *out = DecimalOf(*value, 15);
       return true;
     case Kind::Date: case Kind::DateTime: case Kind::Time: {
-      QDateTime dt;
+      Stamp dt;
       if (!ToDate(v, k, &dt)) return false;
       *value = ToSerial(dt.date(), dt.time());
       *out = DecimalOf(*value, 15);
@@ -724,7 +735,23 @@ struct DateToken {
   QString text;
 };
 
+// A text pattern: "@" (a character or a blank) and "&" (a character or
+// nothing) places, "<" lower case, ">" upper case, "!" fill from the left.
+struct TextPattern {
+  struct Item {
+    bool place;
+    bool blank;  // "@"
+    QString text;
+  };
+  std::vector<Item> items;
+  int places = 0;
+  int letterCase = 0;  // -1 lower, 1 upper
+  bool fromLeft = false;
+};
+
 struct Pattern {
+  bool text = false;
+  TextPattern textPattern;
   bool date = false;
   bool twelveHour = false;
   std::vector<DateToken> dateTokens;
@@ -962,7 +989,11 @@ QString FormatNumber(const NumberSection& sec, Decimal dec, bool writeSign) {
     if (sec.point) mantissa += u'.' + FillFraction(sec.fraction, dec.FractionDigits(fracPlaces));
     QString e = QString::number(exp < 0 ? -exp : exp);
     while (e.size() < sec.expDigits) e.prepend(u'0');
-    out = mantissa + sec.expChar + (exp < 0 ? QStringLiteral("-") : sec.expPlus ? QStringLiteral("+") : QString()) + e;
+    out = mantissa + sec.expChar +
+          (exp < 0       ? QStringLiteral("-")
+           : sec.expPlus ? QStringLiteral("+")
+                         : QString()) +
+          e;
     for (const auto& it : sec.afterExp) out += it.text;
   } else {
     dec.RoundDecimals(fracPlaces, false);
@@ -1104,8 +1135,88 @@ std::vector<DateToken> ParseDateTokens(const QString& s, bool* twelveHour) {
   return t;
 }
 
+// True when the pattern has "@" or "&" places and no digit places.
+bool IsTextPattern(const QString& pattern) {
+  bool quoted = false, places = false;
+  for (qsizetype i = 0; i < pattern.size(); ++i) {
+    const QChar c = pattern[i];
+    if (c == u'"') quoted = !quoted;
+    else if (quoted) continue;
+    else if (c == u'\\') ++i;
+    else if (c == u'0' || c == u'#') return false;
+    else if (c == u'@' || c == u'&') places = true;
+  }
+  return places;
+}
+
+TextPattern ParseTextPattern(const QString& s) {
+  TextPattern tp;
+  auto literal = [&tp](const QString& text) {
+    if (!tp.items.empty() && !tp.items.back().place) tp.items.back().text += text;
+    else tp.items.push_back({false, false, text});
+  };
+  const qsizetype n = s.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = s[i];
+    if (c == u'"') {
+      const qsizetype end = s.indexOf(u'"', i + 1);
+      const qsizetype stop = end < 0 ? n : end;
+      literal(s.mid(i + 1, stop - i - 1));
+      i = stop;
+    } else if (c == u'\\') {
+      if (i + 1 < n) literal(QString(s[++i]));
+    } else if (c == u'@' || c == u'&') {
+      tp.items.push_back({true, c == u'@', {}});
+      ++tp.places;
+    } else if (c == u'<') {
+      tp.letterCase = -1;
+    } else if (c == u'>') {
+      tp.letterCase = 1;
+    } else if (c == u'!') {
+      tp.fromLeft = true;
+    } else {
+      literal(QString(c));
+    }
+  }
+  return tp;
+}
+
+QString FormatText(const TextPattern& tp, QString s) {
+  if (tp.letterCase < 0) s = s.toLower();
+  else if (tp.letterCase > 0) s = s.toUpper();
+  const qsizetype len = s.size();
+  const qsizetype extra = len > tp.places ? len - tp.places : 0;
+  QString out;
+  qsizetype place = 0;  // index of the place, left to right
+  for (const TextPattern::Item& it : tp.items) {
+    if (!it.place) {
+      out += it.text;
+      continue;
+    }
+    // Characters fill the places from the right, or from the left with "!";
+    // characters beyond the places go with the first (or last) place.
+    qsizetype idx = tp.fromLeft ? place : len - (tp.places - place);
+    if (!tp.fromLeft && place == 0 && extra > 0) {
+      out += s.left(extra + 1);
+    } else if (tp.fromLeft && place == tp.places - 1 && extra > 0) {
+      out += s.mid(idx);
+    } else if (idx >= 0 && idx < len) {
+      out += s[idx];
+    } else if (it.blank) {
+      out += u' ';
+    }
+    ++place;
+  }
+  return out;
+}
+
 std::shared_ptr<const Pattern> ParsePattern(const QString& pattern) {
   auto p = std::make_shared<Pattern>();
+  p->text = IsTextPattern(pattern);
+  if (p->text) {
+    p->textPattern = ParseTextPattern(SplitSections(pattern).front());
+    return p;
+  }
   p->date = IsDatePattern(pattern);
   if (p->date) {
     p->dateTokens = ParseDateTokens(SplitSections(pattern).front(), &p->twelveHour);
@@ -1130,7 +1241,7 @@ const char16_t* const kWeekdayNames[] = {u"星期日", u"星期一", u"星期二
                                          u"星期四", u"星期五", u"星期六"};
 const char16_t* const kWeekdayAbbr[] = {u"周日", u"周一", u"周二", u"周三",
                                         u"周四", u"周五", u"周六"};
-const char16_t* const kMonthNames[] = {u"一月", u"二月", u"三月", u"四月", u"五月", u"六月",
+const char16_t* const kMonthNames[] = {u"一月", u"二月", u"三月", u"四月", u"五月",   u"六月",
                                        u"七月", u"八月", u"九月", u"十月", u"十一月", u"十二月"};
 
 QString LongDateText(const QDate& d) {
@@ -1145,7 +1256,7 @@ QString LongTimeText(const QTime& t) {
   return QString::number(t.hour()) + u':' + Two(t.minute()) + u':' + Two(t.second());
 }
 
-QString FormatDate(const Pattern& p, const QDateTime& dt) {
+QString FormatDate(const Pattern& p, const Stamp& dt) {
   const QDate d = dt.date();
   const QTime t = dt.time();
   const int weekday = d.dayOfWeek() % 7 + 1;  // 1 = Sunday
@@ -1190,7 +1301,9 @@ QString FormatDate(const Pattern& p, const QDateTime& dt) {
       case DateToken::AmPmLower: out += pm ? QStringLiteral("pm") : QStringLiteral("am"); break;
       case DateToken::APUpper: out += pm ? u'P' : u'A'; break;
       case DateToken::APLower: out += pm ? u'p' : u'a'; break;
-      case DateToken::AmPmLocale: out += pm ? QStringLiteral("下午") : QStringLiteral("上午"); break;
+      case DateToken::AmPmLocale:
+        out += pm ? QStringLiteral("下午") : QStringLiteral("上午");
+        break;
       case DateToken::GeneralDate: out += DateText(dt); break;
       case DateToken::LongTime: out += LongTimeText(t); break;
     }
@@ -1239,7 +1352,7 @@ QString FormatNamed(const QVariant& v, Kind k, Named named) {
     return QString::fromLatin1(d != 0 ? yes : no);
   };
   auto date = [&](auto&& f) {
-    QDateTime dt;
+    Stamp dt;
     if (k == Kind::Text || k == Kind::Other) {
       if (!ParseDate(TextOf(v), &dt)) return TextOf(v);
     } else if (!ToDate(v, k, &dt)) {
@@ -1262,27 +1375,27 @@ QString FormatNamed(const QVariant& v, Kind k, Named named) {
     case Named::YesNo: return choice("Yes", "No");
     case Named::TrueFalse: return choice("True", "False");
     case Named::OnOff: return choice("On", "Off");
-    case Named::GeneralDate: return date([](const QDateTime& dt) { return DateText(dt); });
+    case Named::GeneralDate: return date([](const Stamp& dt) { return DateText(dt); });
     case Named::LongDate:
-      return date([](const QDateTime& dt) { return LongDateText(dt.date()); });
+      return date([](const Stamp& dt) { return LongDateText(dt.date()); });
     case Named::MediumDate:
-      return date([](const QDateTime& dt) {
+      return date([](const Stamp& dt) {
         const QDate d = dt.date();
         return Two(d.year() % 100) + u'-' + Two(d.month()) + u'-' + Two(d.day());
       });
     case Named::ShortDate:
-      return date([](const QDateTime& dt) { return ShortDateText(dt.date()); });
+      return date([](const Stamp& dt) { return ShortDateText(dt.date()); });
     case Named::LongTime:
-      return date([](const QDateTime& dt) { return LongTimeText(dt.time()); });
+      return date([](const Stamp& dt) { return LongTimeText(dt.time()); });
     case Named::MediumTime:
-      return date([](const QDateTime& dt) {
+      return date([](const Stamp& dt) {
         QTime t = dt.time();
         int h = t.hour() % 12;
         return (t.hour() >= 12 ? QStringLiteral("下午 ") : QStringLiteral("上午 ")) +
                Two(h == 0 ? 12 : h) + u':' + Two(t.minute());
       });
     case Named::ShortTime:
-      return date([](const QDateTime& dt) {
+      return date([](const Stamp& dt) {
         return Two(dt.time().hour()) + u':' + Two(dt.time().minute());
       });
     case Named::None: break;
@@ -1292,8 +1405,9 @@ QString FormatNamed(const QVariant& v, Kind k, Named named) {
 
 QString FormatWithPattern(const QVariant& v, Kind k, const QString& pattern) {
   const std::shared_ptr<const Pattern> p = CachedPattern(pattern);
+  if (p->text) return FormatText(p->textPattern, CStr(v));
   if (p->date) {
-    QDateTime dt;
+    Stamp dt;
     if (k == Kind::Text || k == Kind::Other) {
       if (!ParseDate(TextOf(v), &dt)) return TextOf(v);
     } else if (!ToDate(v, k, &dt)) {
@@ -1303,7 +1417,8 @@ QString FormatWithPattern(const QVariant& v, Kind k, const QString& pattern) {
   }
   Decimal dec;
   double value = 0;
-  if (!ToDecimal(v, k, &dec, &value)) return k == Kind::Text || k == Kind::Other ? TextOf(v) : CStr(v);
+  if (!ToDecimal(v, k, &dec, &value))
+    return k == Kind::Text || k == Kind::Other ? TextOf(v) : CStr(v);
   const auto& secs = p->sections;
   // Sections: positive; negative (written without a sign); zero.
   if (dec.IsZero() && secs.size() >= 3 && !secs[2].empty) return FormatNumber(secs[2], dec, true);
@@ -1395,7 +1510,7 @@ bool IsNumeric(const QVariant& v) {
 
 bool IsDate(const QVariant& v) {
   const Kind k = KindOf(v);
-  QDateTime dt;
+  Stamp dt;
   if (IsDateKind(k)) return ToDate(v, k, &dt);
   if (k != Kind::Text) return false;
   return ParseDate(TextOf(v), &dt);
@@ -1412,7 +1527,7 @@ double CDbl(const QVariant& v, bool* ok) {
     case Kind::Unsigned: d = static_cast<double>(v.toULongLong()); break;
     case Kind::Double: case Kind::Float: d = v.toDouble(); break;
     case Kind::Date: case Kind::DateTime: case Kind::Time: {
-      QDateTime dt;
+      Stamp dt;
       good = ToDate(v, k, &dt);
       if (good) d = ToSerial(dt.date(), dt.time());
       break;
@@ -1461,7 +1576,8 @@ bool CBool(const QVariant& v, bool* ok) {
     r = v.toBool();
   } else if (k == Kind::Text) {
     const QString t = TextOf(v).trimmed();
-    if (t.compare(u"True", Qt::CaseInsensitive) == 0 || t.compare(u"#TRUE#", Qt::CaseInsensitive) == 0) {
+    if (t.compare(u"True", Qt::CaseInsensitive) == 0 ||
+        t.compare(u"#TRUE#", Qt::CaseInsensitive) == 0) {
       r = true;
     } else if (t.compare(u"False", Qt::CaseInsensitive) == 0 ||
                t.compare(u"#FALSE#", Qt::CaseInsensitive) == 0) {
@@ -1480,10 +1596,10 @@ bool CBool(const QVariant& v, bool* ok) {
 }
 
 QDateTime CDate(const QVariant& v, bool* ok) {
-  QDateTime dt;
+  Stamp dt;
   const bool good = ToDate(v, KindOf(v), &dt);
   if (ok) *ok = good;
-  return good ? dt : QDateTime();
+  return good ? QDateTime(dt.d, dt.t) : QDateTime();
 }
 
 QString CStr(const QVariant& v) {
@@ -1496,7 +1612,7 @@ QString CStr(const QVariant& v) {
     case Kind::Double: return DoubleText(v.toDouble(), 15);
     case Kind::Float: return DoubleText(v.toFloat(), 7);
     case Kind::Date: case Kind::DateTime: case Kind::Time: {
-      QDateTime dt;
+      Stamp dt;
       return ToDate(v, k, &dt) ? DateText(dt) : QString();
     }
     case Kind::Text: case Kind::Other: return TextOf(v);

@@ -32,7 +32,8 @@ bool IsNumeric(const QVariant& v);
 bool IsDate(const QVariant& v);
 
 // Conversions; `ok` (when given) tells whether the value converted. On
-// failure the result is 0, "" or an invalid date.
+// failure the result is 0, "" or an invalid date. Between dates and numbers
+// the conversions use VB's date serials (days since 1899-12-30).
 double CDbl(const QVariant& v, bool* ok = nullptr);
 // Rounded half to even, as VB. The results are 32-bit (CInt too: no 16-bit
 // limit); a value out of range fails.
@@ -48,7 +49,7 @@ QString CStr(const QVariant& v);
 // Str: as CStr for numbers, with a leading blank for values >= 0.
 QString Str(double d);
 
-// VB Round (half to even) to `digits` decimals.
+// VB Round (half to even on the 15-digit decimal value) to `digits` decimals.
 double Round(double d, int digits = 0);
 // Int: the largest whole number <= d; Fix: d without its fraction.
 double Int(double d);
@@ -60,7 +61,11 @@ QString Hex(qint64 n);
 // ("yyyy-mm-dd", "YYYY-MM-DD", "yyyymmdd", "yyyy年mm月dd日",
 // "yyyy-mm-dd hh-nn-ss", "hh:mm:ss", "Short Date", "Long Date", ...). An empty
 // pattern gives CStr. A text that is numeric is formatted as a number by a
-// number pattern, and a text that is a date as a date by a date pattern.
+// number pattern, and a text that is a date as a date by a date pattern; any
+// other text comes back as it is, NULL as "". Numbers round half away from
+// zero on their 15-digit decimal value (Format(1.005, "0.00") = "1.01"); a
+// number under a date pattern is a date serial. Number patterns may have
+// sections "positive;negative;zero"; "@"/"&" patterns place characters.
 QString Format(const QVariant& v, const QString& pattern = QString());
 
 }  // namespace vb

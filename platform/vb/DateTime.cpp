@@ -34,6 +34,14 @@ QDateTime FromWallMs(qint64 ms) {
   return QDateTime(d, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms - days * kMsPerDay)));
 }
 
+// `n` steps of `unitMs` added on the wall clock; beyond the date range (about
+// 3.6 million days) the result is invalid, before any overflow.
+QDateTime AddWall(const QDateTime& d, qint64 n, qint64 unitMs) {
+  constexpr qint64 kRangeMs = 4000000 * kMsPerDay;
+  if (n > kRangeMs / unitMs || n < -kRangeMs / unitMs) return QDateTime();
+  return FromWallMs(WallMs(d) + n * unitMs);
+}
+
 enum class Interval { None, Year, Quarter, Month, DayOfYear, Day, Weekday, Week, Hour, Minute,
                       Second };
 
@@ -93,11 +101,11 @@ QDateTime DateAdd(const QString& interval, double number, const QDateTime& date)
     case Interval::Quarter: return AddMonths(date, n * 3);
     case Interval::Month: return AddMonths(date, n);
     case Interval::DayOfYear: case Interval::Day: case Interval::Weekday:
-      return FromWallMs(WallMs(date) + n * kMsPerDay);
-    case Interval::Week: return FromWallMs(WallMs(date) + n * 7 * kMsPerDay);
-    case Interval::Hour: return FromWallMs(WallMs(date) + n * 3600000);
-    case Interval::Minute: return FromWallMs(WallMs(date) + n * 60000);
-    case Interval::Second: return FromWallMs(WallMs(date) + n * 1000);
+      return AddWall(date, n, kMsPerDay);
+    case Interval::Week: return AddWall(date, n, 7 * kMsPerDay);
+    case Interval::Hour: return AddWall(date, n, 3600000);
+    case Interval::Minute: return AddWall(date, n, 60000);
+    case Interval::Second: return AddWall(date, n, 1000);
     case Interval::None: break;
   }
   return QDateTime();

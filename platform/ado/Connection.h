@@ -1,0 +1,91 @@
+#pragma once
+// A database connection, as ADO's Connection object. The provider is chosen
+// from the connection string:
+//   Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<file>;…;Jet OLEDB:Database password=<pw|Null>
+//       a SQLite file under the same name, spoken to in the Jet dialect;
+//   Provider=SQLOLEDB.1;Password=…;User ID=…;Data Source=<server>  (also OraOLEDB…)
+//       a database server through ODBC (see RegisterServer); an empty Data
+//       Source is the embedded default registered for "";
+//   Provider=MSDASQL.1;Driver=Microsoft Visual Foxpro Driver;SourceDB=<folder>;SourceType=DBF
+//       the .dbf files of a folder as tables.
+// Copies share one connection, as object references do. Nothing is thrown:
+// operations answer false and keep the provider's error in LastError().
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <memory>
+
+#include "platform/ado/Recordset.h"
+#include "platform/ado/Types.h"
+
+namespace ado {
+
+// ADO's generic provider failure; a lost connection is reported with it.
+constexpr qint32 E_FAIL = qint32(0x80004005);
+
+struct Error {
+  qint32 Number = 0;       // 0: no error
+  QString Description;     // the provider's text, never holding a password
+  QString Source;
+  bool IsError() const { return Number != 0; }
+};
+
+// A database server as the installation's settings describe it. A server
+// named in a connection string's Data Source is looked up here; one that was
+// never registered is reached with the default driver (FreeTDS).
+struct ServerTarget {
+  QString odbcDriver;   // "FreeTDS", "PostgreSQL Unicode", …; empty with sqliteFile
+  QString host;         // empty: the Data Source itself
+  int port = 0;         // 0: the driver's default
+  QString database;     // empty: the login's default database
+  // The embedded default: a SQLite file standing in for the server. Its
+  // tables are reached with the owner prefix (qovantrel.T) as on the server.
+  QString sqliteFile;
+  QString schema;       // the owner that sqliteFile stands for ("qovantrel")
+};
+void RegisterServer(const QString& dataSource, const ServerTarget& target);
+void UnregisterServer(const QString& dataSource);
+
+enum SchemaEnum : int { adSchemaTables = 20 };
+
+class Connection {
+ public:
+  // A new, closed connection object.
+  Connection();
+
+  QString ConnectionString() const;
+  void SetConnectionString(const QString& s);
+  int ConnectionTimeout() const;
+  void SetConnectionTimeout(int seconds);
+
+  // Opens with `connectionString`, or with ConnectionString() when it is
+  // empty. False on failure (LastError() tells why).
+  bool Open(const QString& connectionString = QString());
+  void Close();
+  int State() const;  // adStateOpen or adStateClosed
+
+  // Runs a statement that returns no rows.
+  bool Execute(const QString& sql, qint64* recordsAffected = nullptr);
+  // Runs a query into a client-side snapshot: all rows read, the first row
+  // current. A recordset whose rows come from one table keeps the table's
+  // key, so that AddNew/Update/Delete and field assignments are written back.
+  bool OpenRecordset(const QString& sql, Recordset* rs);
+  // adSchemaTables: fields TABLE_NAME and TABLE_TYPE ("TABLE", "VIEW",
+  // "SYSTEM TABLE", …), in the provider's order.
+  Recordset OpenSchema(SchemaEnum schema);
+
+  bool BeginTrans();
+  bool CommitTrans();
+  bool RollbackTrans();
+
+  // The error of the last failed operation (Number 0 after a success).
+  Error LastError() const;
+
+  struct Impl;
+
+ private:
+  std::shared_ptr<Impl> mImpl;
+};
+
+}  // namespace ado

@@ -1,0 +1,67 @@
+#pragma once
+// What a data source provides to Connection and Recordset (internal to the
+// ado layer). One provider instance serves one open connection.
+
+#include <QMap>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+#include "platform/ado/Connection.h"
+#include "platform/ado/RecordsetData.h"
+
+namespace ado::detail {
+
+// The connection string split into its keys (names compared ignoring case,
+// values as written).
+class ConnectionParams {
+ public:
+  static ConnectionParams Parse(const QString& connectionString);
+  QString Value(const QString& key) const;  // "" when absent
+  bool Has(const QString& key) const;
+  QString Provider() const { return Value(QStringLiteral("Provider")); }
+ private:
+  QMap<QString, QString> mValues;  // lower-cased key -> value
+};
+
+struct TableEntry {
+  QString name;
+  QString type;  // "TABLE", "VIEW", "SYSTEM TABLE"
+};
+
+class Provider {
+ public:
+  virtual ~Provider() = default;
+
+  virtual bool Open(const ConnectionParams& params, int timeoutSeconds, Error* error) = 0;
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+
+  virtual bool Execute(const QString& sql, qint64* affected, Error* error) = 0;
+  // Fills `out` with the fields (ADO type codes, defined sizes, attributes)
+  // and every row. When the rows come from one table with a key, sets
+  // out->source so that the recordset can write rows back.
+  virtual bool Query(const QString& sql, RecordsetData* out, Error* error) = 0;
+  virtual bool Tables(QVector<TableEntry>* out, Error* error) = 0;
+
+  virtual bool BeginTrans(Error* error) = 0;
+  virtual bool CommitTrans(Error* error) = 0;
+  virtual bool RollbackTrans(Error* error) = 0;
+};
+
+// The provider for a connection string; null with *error set when the
+// provider named is not one this layer has.
+std::unique_ptr<Provider> CreateProvider(const ConnectionParams& params, Error* error);
+
+// Providers (each in its own file).
+std::unique_ptr<Provider> CreateJetProvider();     // SQLite with the Jet dialect
+std::unique_ptr<Provider> CreateServerProvider();  // ODBC, or the embedded SQLite default
+std::unique_ptr<Provider> CreateDbfProvider();     // a folder of .dbf tables
+// The embedded stand-in of a server: target.sqliteFile reached as schema
+// target.schema (used by the server provider for such targets).
+std::unique_ptr<Provider> CreateEmbeddedServerProvider(const ServerTarget& target);
+// The target registered for a Data Source (the default driver when none).
+ServerTarget LookupServer(const QString& dataSource);
+
+}  // namespace ado::detail

@@ -19,20 +19,62 @@ function(tarvokin_library name dir)
                              TARVOKIN_VERSION="${PROJECT_VERSION}")
 endfunction()
 
-# tarvokin_tests(<library> <folder>): tests/<folder>/*.cpp as one test
-# executable test_<library>, each GoogleTest case registered with CTest.
+# tarvokin_tests(<library> <folder> [LABEL <label>]): tests/<folder>/*.cpp as
+# one test executable test_<library> (test_<library>_<label> with LABEL), each
+# GoogleTest case registered with CTest under the label <library> (or <label>).
 function(tarvokin_tests lib dir)
+  cmake_parse_arguments(ARG "" "LABEL" "" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp
                                    ${CMAKE_SOURCE_DIR}/tests/${dir}/*.h)
   if(NOT srcs)
     return()
   endif()
-  add_executable(test_${lib} ${srcs})
-  target_link_libraries(test_${lib} PRIVATE ${lib} tarvokin_testsupport)
-  target_compile_options(test_${lib} PRIVATE -Wall -Wextra)
-  add_dependencies(test_${lib} model)
-  gtest_discover_tests(test_${lib}
+  set(exe test_${lib})
+  set(label ${lib})
+  if(ARG_LABEL)
+    set(exe test_${lib}_${ARG_LABEL})
+    set(label ${ARG_LABEL})
+  endif()
+  add_executable(${exe} ${srcs})
+  target_link_libraries(${exe} PRIVATE ${lib} tarvokin_testsupport)
+  target_compile_options(${exe} PRIVATE -Wall -Wextra)
+  add_dependencies(${exe} model)
+  gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${lib})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${label})
+endfunction()
+
+# tarvokin_sql_databases(<out_var> <srcdir> <outdir>): every <srcdir>/*.sql
+# whose first line is "-- builds: <file>" is built into <outdir>/<file> by
+# mkjetdb, again whenever the script changes. A line
+# "-- password-from: <ini> <key>" among the first lines (the ini relative to
+# <srcdir>) stamps the file with that setting. The outputs go to <out_var>.
+function(tarvokin_sql_databases out_var srcdir outdir)
+  file(GLOB scripts CONFIGURE_DEPENDS ${srcdir}/*.sql)
+  set(outputs)
+  foreach(script IN LISTS scripts)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script})
+    file(STRINGS ${script} head LIMIT_COUNT 5)
+    list(GET head 0 first)
+    if(NOT first MATCHES "^--[ \t]*builds:[ \t]*([^ \t].*[^ \t\r]|[^ \t\r])[ \t\r]*$")
+      continue()
+    endif()
+    set(out ${outdir}/${CMAKE_MATCH_1})
+    set(password_args)
+    set(extra_deps)
+    foreach(line IN LISTS head)
+      if(line MATCHES "^--[ \t]*password-from:[ \t]*([^ \t]+)[ \t]+([^ \t\r]+)")
+        set(password_args --password-from ${srcdir}/${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+        list(APPEND extra_deps ${srcdir}/${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${outdir}
+      COMMAND mkjetdb ${password_args} ${script} ${out}
+      DEPENDS ${script} mkjetdb ${extra_deps}
+      COMMENT "Building ${out}" VERBATIM)
+    list(APPEND outputs ${out})
+  endforeach()
+  set(${out_var} ${outputs} PARENT_SCOPE)
 endfunction()

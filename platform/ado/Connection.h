@@ -21,15 +21,7 @@
 
 namespace ado {
 
-// ADO's generic provider failure; a lost connection is reported with it.
-constexpr qint32 E_FAIL = qint32(0x80004005);
-
-struct Error {
-  qint32 Number = 0;       // 0: no error
-  QString Description;     // the provider's text, never holding a password
-  QString Source;
-  bool IsError() const { return Number != 0; }
-};
+// E_FAIL and Error are in Types.h (recordsets report errors too).
 
 // A database server as the installation's settings describe it. A server
 // named in a connection string's Data Source is looked up here; one that was

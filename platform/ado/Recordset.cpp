@@ -1,8 +1,20 @@
 #include "platform/ado/Recordset.h"
 
+#include "platform/ado/Connection.h"
 #include "platform/ado/RecordsetData.h"
 
 namespace ado {
+
+namespace {
+
+Error NoRowError() {
+  return {qint32(0x800A0BCD),
+          QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                         "Requested operation requires a current record."),
+          QStringLiteral("ADODB.Recordset")};
+}
+
+}  // namespace
 
 Recordset Recordset::New() {
   Recordset r;
@@ -20,7 +32,19 @@ bool Recordset::Open() {
   if (!mData) return false;
   mData->open = true;
   mData->position = 0;
+  mData->ResetEdit();
   return true;
+}
+
+bool Recordset::Open(const QString& source, Connection connection) {
+  // The rows go into this recordset object itself, so that every reference
+  // to it sees them (as a recordset variable passed to Open does in ADO).
+  if (!mData) mData = std::make_shared<detail::RecordsetData>();
+  Recordset fresh;
+  const bool ok = connection.OpenRecordset(source, &fresh);
+  *mData = std::move(*fresh.mData);
+  if (!ok) mData->lastError = connection.LastError();
+  return ok;
 }
 
 void Recordset::Close() {
@@ -28,7 +52,9 @@ void Recordset::Close() {
   mData->open = false;
   mData->adding = false;
   mData->rows.clear();
+  mData->keys.clear();
   mData->position = -1;
+  mData->ResetEdit();
 }
 
 int Recordset::State() const { return mData && mData->open ? adStateOpen : adStateClosed; }
@@ -55,27 +81,38 @@ bool Recordset::Bof() const {
   return !mData || !mData->open || (!mData->adding && (mData->position < 0 || mData->rows.isEmpty()));
 }
 
+void Recordset::LeaveRow() {
+  if (!mData->editing && !mData->adding) {
+    mData->ResetEdit();  // chunk read offsets start again on the next row
+    return;
+  }
+  // A row that cannot be saved is not kept half-changed in memory.
+  if (!Update()) CancelUpdate();
+}
+
 void Recordset::MoveFirst() {
-  if (mData && mData->open) { mData->adding = false; mData->position = 0; }
+  if (mData && mData->open) { LeaveRow(); mData->position = 0; }
 }
 
 void Recordset::MoveLast() {
   if (mData && mData->open) {
-    mData->adding = false;
+    LeaveRow();
     mData->position = mData->rows.isEmpty() ? 0 : mData->rows.size() - 1;
   }
 }
 
 void Recordset::MoveNext() {
-  if (mData && mData->open && mData->position < mData->rows.size()) {
-    mData->adding = false;
-    ++mData->position;
+  if (mData && mData->open && (mData->adding || mData->position < mData->rows.size())) {
+    bool wasAdding = mData->adding;
+    LeaveRow();
+    // A saved new row is current; the next one is past it.
+    if (!wasAdding || mData->position < mData->rows.size()) ++mData->position;
   }
 }
 
 void Recordset::MovePrevious() {
-  if (mData && mData->open && mData->position >= 0) {
-    mData->adding = false;
+  if (mData && mData->open && (mData->adding || mData->position >= 0)) {
+    LeaveRow();
     --mData->position;
   }
 }
@@ -87,6 +124,8 @@ qsizetype Recordset::AbsolutePosition() const {
 
 bool Recordset::AddNew() {
   if (!mData || !mData->open) return false;
+  LeaveRow();
+  mData->ResetEdit();
   mData->adding = true;
   mData->pending = QVector<QVariant>(mData->fields.size());
   return true;
@@ -94,20 +133,68 @@ bool Recordset::AddNew() {
 
 bool Recordset::Update() {
   if (!mData || !mData->open) return false;
-  if (mData->adding) {
-    mData->rows.push_back(mData->pending);
-    mData->pending.clear();
-    mData->adding = false;
-    mData->position = mData->rows.size() - 1;
+  detail::RecordsetData& d = *mData;
+  d.lastError = Error();
+  if (d.adding) {
+    QVariant key;
+    if (d.source) {
+      if (!d.source->Insert(&d.pending, d.changed, &key, &d.lastError)) return false;
+    }
+    d.rows.push_back(std::move(d.pending));
+    if (d.source) {
+      d.keys.resize(d.rows.size() - 1);
+      d.keys.push_back(key);
+    }
+    d.pending.clear();
+    d.adding = false;
+    d.position = d.rows.size() - 1;
+    d.ResetEdit();
+    return true;
+  }
+  if (d.editing) {
+    if (d.source && d.position >= 0 && d.position < d.rows.size()) {
+      const QVariant key = d.position < d.keys.size() ? d.keys[d.position] : QVariant();
+      if (!d.source->Update(key, &d.rows[d.position], d.changed, &d.lastError)) return false;
+    }
+    d.ResetEdit();
   }
   return true;
 }
 
+void Recordset::CancelUpdate() {
+  if (!mData || !mData->open) return;
+  detail::RecordsetData& d = *mData;
+  if (d.adding) {
+    d.adding = false;
+    d.pending.clear();
+    if (d.position > d.rows.size()) d.position = d.rows.size();
+  } else if (d.editing && !d.original.isEmpty() && d.position >= 0 && d.position < d.rows.size()) {
+    d.rows[d.position] = d.original;
+  }
+  d.ResetEdit();
+}
+
 bool Recordset::Delete() {
   if (!mData || !mData->open || mData->adding) return false;
-  if (mData->position < 0 || mData->position >= mData->rows.size()) return false;
-  mData->rows.removeAt(mData->position);
+  detail::RecordsetData& d = *mData;
+  d.lastError = Error();
+  if (d.position < 0 || d.position >= d.rows.size()) {
+    d.lastError = NoRowError();
+    return false;
+  }
+  if (d.editing) CancelUpdate();
+  if (d.source) {
+    const QVariant key = d.position < d.keys.size() ? d.keys[d.position] : QVariant();
+    if (!d.source->Delete(key, &d.lastError)) return false;
+    if (d.position < d.keys.size()) d.keys.removeAt(d.position);
+  }
+  d.rows.removeAt(d.position);
+  d.ResetEdit();
   return true;
 }
+
+bool Recordset::WritesBack() const { return mData && mData->source != nullptr; }
+
+Error Recordset::LastError() const { return mData ? mData->lastError : Error(); }
 
 }  // namespace ado

@@ -15,6 +15,7 @@
 namespace ado {
 
 namespace detail { struct RecordsetData; }
+class Connection;
 
 class Recordset {
  public:
@@ -26,6 +27,9 @@ class Recordset {
   // Adds a field; only while the recordset is closed.
   bool AppendField(const QString& name, int type, qint64 definedSize = 0, int attributes = 0);
   bool Open();
+  // Opens the rows of `source` (a statement, as Connection::OpenRecordset) on
+  // `connection`; false with LastError() set on failure.
+  bool Open(const QString& source, Connection connection);
   void Close();
   int State() const;
 
@@ -46,12 +50,29 @@ class Recordset {
 
   // Starts a new row (all fields NULL) that Update saves at the end.
   bool AddNew();
-  // Saves the row being added; the new row becomes the current row.
+  // Saves the row being added (the new row becomes the current row), or the
+  // fields assigned in the current row. A recordset whose rows came from one
+  // table writes the row there by its key; false (LastError()) when that
+  // fails, the row staying in edit.
   bool Update();
-  // Deletes the current row; the recordset then stands on the next row.
+  // Drops the row being added or restores the assigned fields.
+  void CancelUpdate();
+  // Deletes the current row (in the table too when the rows came from one);
+  // the recordset then stands on the next row.
   bool Delete();
+  // Whether AddNew/Update/Delete reach a table (false for a disconnected
+  // recordset or rows of a join or an expression).
+  bool WritesBack() const;
+
+  // The error of the last failed write (Number 0 after a success).
+  Error LastError() const;
 
  private:
+  friend class Connection;
+  explicit Recordset(std::shared_ptr<detail::RecordsetData> data) : mData(std::move(data)) {}
+  // Saves an assigned row before the recordset moves off it, as ADO does.
+  void LeaveRow();
+
   std::shared_ptr<detail::RecordsetData> mData;
 };
 

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <memory>
+
+#include "platform/ado/Types.h"
 
 namespace ado::detail {
 
@@ -12,6 +15,27 @@ struct FieldDef {
   int type = 0;
   qint64 definedSize = 0;
   int attributes = 0;
+};
+
+// Writes the rows of a recordset back to the table they came from, by the
+// key kept for each row (a SQLite rowid, a server's primary key, a record
+// number). A provider sets it when a query's rows come from one table; a
+// recordset without one (disconnected, or a join) changes only in memory.
+struct RowWriter {
+  virtual ~RowWriter() = default;
+  // Whether field `index` is a column of the table (expression columns are
+  // not written).
+  virtual bool Writable(int index) const = 0;
+  // Inserts a row from the fields flagged in `set`; on success *key is the
+  // new row's key and *row holds the values as stored (defaults, generated
+  // keys, normalised dates).
+  virtual bool Insert(QVector<QVariant>* row, const QVector<bool>& set, QVariant* key,
+                      Error* error) = 0;
+  // Writes the fields flagged in `changed` of the row with `key`; *row then
+  // holds the values as stored.
+  virtual bool Update(const QVariant& key, QVector<QVariant>* row,
+                      const QVector<bool>& changed, Error* error) = 0;
+  virtual bool Delete(const QVariant& key, Error* error) = 0;
 };
 
 struct RecordsetData {
@@ -25,6 +49,23 @@ struct RecordsetData {
   bool adding = false;
   QVector<QVariant> pending;
 
+  // Write-back: the writer and one key per row (parallel to rows) when the
+  // rows came from one table.
+  std::shared_ptr<RowWriter> source;
+  QVector<QVariant> keys;
+
+  // Edit state of the current (or pending) row: which fields were assigned,
+  // which got a chunk (the first AppendChunk replaces, later ones append),
+  // where the next GetChunk reads, and the row as it was before the first
+  // assignment (restored by CancelUpdate).
+  bool editing = false;
+  QVector<bool> changed;
+  QVector<bool> chunked;
+  QVector<qint64> chunkOffset;
+  QVector<QVariant> original;
+
+  Error lastError;
+
   int IndexOf(const QString& name) const {
     for (int i = 0; i < fields.size(); ++i)
       if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
@@ -34,6 +75,14 @@ struct RecordsetData {
   QVector<QVariant>* CurrentRow() {
     if (adding) return &pending;
     return (position >= 0 && position < rows.size()) ? &rows[position] : nullptr;
+  }
+  // Clears the edit state (after Update, CancelUpdate or a move).
+  void ResetEdit() {
+    editing = false;
+    changed.fill(false, fields.size());
+    chunked.fill(false, fields.size());
+    chunkOffset.fill(0, fields.size());
+    original.clear();
   }
 };
 

@@ -2,6 +2,9 @@
 // ADO type codes and field attributes, with ADO's values: the system compares
 // field types against them.
 
+#include <QString>
+#include <QtGlobal>
+
 namespace ado {
 
 enum DataTypeEnum : int {
@@ -20,5 +23,19 @@ enum FieldAttributeEnum : int {
 };
 
 enum ObjectStateEnum : int { adStateClosed = 0, adStateOpen = 1 };
+
+// ADO's generic provider failure; a lost connection is reported with it.
+constexpr qint32 E_FAIL = qint32(0x80004005);
+// Other provider errors: a statement the provider refused (syntax, unknown
+// table or column, …) and a write that breaks a constraint.
+constexpr qint32 DB_E_ERRORSINCOMMAND = qint32(0x80040E14);
+constexpr qint32 DB_E_INTEGRITYVIOLATION = qint32(0x80040E2F);
+
+struct Error {
+  qint32 Number = 0;       // 0: no error
+  QString Description;     // the provider's text, never holding a password
+  QString Source;
+  bool IsError() const { return Number != 0; }
+};
 
 }  // namespace ado

@@ -1,0 +1,246 @@
+#include "data/ParameterStores.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include "data/Settings.h"
+#include "data/UserContext.h"
+#include "data/VBDbOper.h"
+#include "foundation/VBApi.h"
+#include "foundation/VBFile.h"
+#include "foundation/VBRegOper.h"
+#include "foundation/VBString.h"
+#include "platform/vb/App.h"
+#include "platform/vb/Conversion.h"
+#include "platform/vb/Interaction.h"
+#include "platform/win/Registry.h"
+
+namespace {
+
+QString Lit(const QString& v) { return VBDbOper::TextLiteral(v); }
+
+// Reads the first row's value of `sql`; false when the statement failed.
+bool ReadValue(VBDbOper& db, const QString& sql, bool* found, QString* value) {
+  ado::Recordset rs;
+  if (!db.Query(sql, rs, true)) return false;
+  *found = rs.RecordCount() > 0 && !rs.Eof();
+  if (*found) {
+    const QVariant v = rs.Fields(0).Value();
+    *value = vb::IsNull(v) ? QString() : v.toString();
+  }
+  return true;
+}
+
+// Delete + insert in one transaction of `db`; false (and nothing changed)
+// when either fails.
+bool Replace(VBDbOper& db, const QString& deleteSql, const QString& insertSql) {
+  if (!db.OpenDataBase(QString(), true, false)) return false;
+  // A caller that already holds a transaction keeps it: the two statements
+  // then join it.
+  const bool own = db.Connection.BeginTrans();
+  const bool ok = db.Query(deleteSql, true) && db.Query(insertSql, true);
+  if (!own) return ok;
+  if (ok && db.Connection.CommitTrans()) return true;
+  if (ok)  // the statements ran but the commit failed: say why
+    vb::MsgBox(db.Connection.LastError().Description, vb::vbCritical, QStringLiteral("错误信息"));
+  db.Connection.RollbackTrans();
+  return false;
+}
+
+QString SystemDeleteSql(const QString& key) {
+  return QStringLiteral("delete from 系统参数 where 参数名称=") + Lit(key);
+}
+
+QString SystemInsertSql(const QString& key, const QString& value) {
+  return QStringLiteral("insert into 系统参数(参数名称,参数值) values(") + Lit(key) +
+         QLatin1Char(',') + Lit(value) + QLatin1Char(')');
+}
+
+QString WebCondition(const QString& key) {
+  return QStringLiteral(" where UnitID=") + Lit(myUnitCode()) + QStringLiteral(" and Name=") +
+         Lit(key);
+}
+
+const QString kRegistryKey = QStringLiteral("software\\qovantrel\\Tarvokin\\系统参数");
+
+QString FilePath(const QString& path) {
+  return path.isEmpty() ? vb::App::Path() + QStringLiteral("/config.ini") : path;
+}
+
+QString Separator(const QString& midStr) { return midStr.isEmpty() ? QStringLiteral("=") : midStr; }
+
+// Index of the line that answers `key`, -1 when none.
+qsizetype FindLine(const QStringList& lines, const QString& key, const QString& sep) {
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (lines[i].count(sep) != 1) continue;
+    if (lines[i].left(lines[i].indexOf(sep)) == key) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+// ---- system and project store ----------------------------------------------
+
+QString GetParameterDB2(VBDbOper& VBDbOper1, const QString& Key, const QString& dValue) {
+  bool found = false;
+  QString value;
+  if (!ReadValue(VBDbOper1,
+                 QStringLiteral("select 参数值 from 系统参数 where 参数名称=") + Lit(Key), &found,
+                 &value))
+    return QString();
+  if (!found) {
+    SetParameterDB2(VBDbOper1, Key, dValue);
+    return dValue;
+  }
+  return value;
+}
+
+QString SetParameterDB2(VBDbOper& VBDbOper1, const QString& Key, const QString& Value, bool* ok) {
+  const bool written = Replace(VBDbOper1, SystemDeleteSql(Key), SystemInsertSql(Key, Value));
+  if (ok) *ok = written;
+  return Value;
+}
+
+QString GetParameterDB(const QString& Key, const QString& dValue) {
+  return GetParameterDB2(myDbSystem(), Key, dValue);
+}
+
+QString SetParameterDB(const QString& Key, const QString& Value, bool* ok) {
+  return SetParameterDB2(myDbSystem(), Key, Value, ok);
+}
+
+// ---- central store ----------------------------------------------------------
+
+QString GetParameterDB_Web(const QString& Key, const QString& dValue) {
+  bool found = false;
+  QString value;
+  if (!ReadValue(myDbWeb(),
+                 QStringLiteral("select Value from qovantrel.Forest_UnitParameter") + WebCondition(Key),
+                 &found, &value))
+    return QString();
+  if (!found) return SetParameterDB_Web(Key, dValue);
+  return value;
+}
+
+QString SetParameterDB_Web(const QString& Key, const QString& Value, bool* ok) {
+  const QString insert =
+      QStringLiteral("insert into qovantrel.Forest_UnitParameter (ID,Name,Value,UnitID) values(") +
+      Lit(myVBApi().SoleID()) + QLatin1Char(',') + Lit(Key) + QLatin1Char(',') + Lit(Value) +
+      QLatin1Char(',') + Lit(myUnitCode()) + QLatin1Char(')');
+  const bool written = Replace(
+      myDbWeb(), QStringLiteral("delete from qovantrel.Forest_UnitParameter") + WebCondition(Key),
+      insert);
+  if (ok) *ok = written;
+  return written ? Value : QString();
+}
+
+// ---- registry and file store ------------------------------------------------
+
+QString GetParameter(const QString& Key, const QString& dValue) {
+  const QString value = myVBRegOper().GetKeyValue(win::HKEY_LOCAL_MACHINE, kRegistryKey, Key);
+  if (value.isEmpty()) {
+    SetParameter(Key, dValue);
+    return dValue;
+  }
+  return value;
+}
+
+QString SetParameter(const QString& Key, const QString& Value, bool* ok) {
+  // The text with its terminating zero, however long.
+  const bool written = myVBRegOper().UpdateKey(win::HKEY_LOCAL_MACHINE, kRegistryKey, Key,
+                                               win::REG_SZ, Value, 0x7fffffff);
+  if (ok) *ok = written;
+  return Value;
+}
+
+QString GetParameterFile(const QString& Key, const QString& dValue, const QString& Path,
+                         const QString& MidStr) {
+  const QString path = FilePath(Path), sep = Separator(MidStr);
+  const QStringList lines = myVBFile().InputText(path);
+  const qsizetype i = lines.isEmpty() ? -1 : FindLine(lines, Key, sep);
+  if (i < 0) {
+    SetParameterFile(Key, dValue, path, sep);
+    return dValue;
+  }
+  return lines[i].mid(lines[i].indexOf(sep) + sep.size());
+}
+
+QString SetParameterFile(const QString& Key, const QString& Value, const QString& Path,
+                         const QString& MidStr, bool* ok) {
+  const QString path = FilePath(Path), sep = Separator(MidStr);
+  QStringList lines = myVBFile().InputText(path);
+  const QString line = Key + sep + Value;
+  const qsizetype i = FindLine(lines, Key, sep);
+  if (i < 0)
+    lines << line;
+  else
+    lines[i] = line;
+  const bool written = myVBFile().OutputText(path, lines);
+  if (ok) *ok = written;
+  return Value;
+}
+
+// ---- versions ---------------------------------------------------------------
+
+int CompareVersion(const QString& Version1, const QString& Version2) {
+  const QString point = QStringLiteral(".");
+  if (myVBString().findStrCount(Version1, point) != 2 ||
+      myVBString().findStrCount(Version2, point) != 2)
+    return 0;
+  double a[3], b[3];
+  for (int k = 0; k < 3; ++k) {
+    const QString p = myVBString().SelectStr(Version1, k + 1, point);
+    const QString q = myVBString().SelectStr(Version2, k + 1, point);
+    if (!vb::IsNumeric(p) || !vb::IsNumeric(q)) return 0;
+    a[k] = vb::Int(vb::CDbl(p));
+    b[k] = vb::Int(vb::CDbl(q));
+  }
+  for (int k = 0; k < 3; ++k) {
+    if (a[k] > b[k]) return 1;
+    if (a[k] < b[k]) return 3;
+  }
+  return 2;
+}
+
+QString GetSystemVersion() {
+  const QString current = QStringLiteral("5.1.0");
+  const QString stored = GetParameterDB(QStringLiteral("系统版本"), current);
+  const int c = CompareVersion(stored, current);
+  if (c == 1 || c == 2) return stored;
+  SetParameterDB(QStringLiteral("系统版本"), current);
+  return current;
+}
+
+bool OpenSystemDataBase(bool Prompt) {
+  return myDbSystem().OpenDataBaseAccess(vb::App::Path() + QStringLiteral("/Model/Database.mdb"),
+                                         mySettings().DatabasePassword(), Prompt);
+}
+
+// ---- central link -------------------------------------------------------------
+
+void SetWebDBLink() {
+  const Settings& s = mySettings();
+  const QString address = s.CentralServer();
+  myDbWeb().myConnectionString = QStringLiteral("Provider=SQLOLEDB.1;Password=") +
+                                 s.CentralPassword() +
+                                 QStringLiteral(";Persist Security Info=True;User ID=") +
+                                 s.CentralUser() + QStringLiteral(";Data Source=") + address;
+  ado::ServerTarget target;
+  if (address.trimmed().isEmpty()) {
+    // No server: the embedded central database of this installation.
+    const QString file = vb::App::Path() + QStringLiteral("/Central.db");
+    if (!QFileInfo::exists(file))
+      QFile::copy(vb::App::Path() + QStringLiteral("/Model/Central.db"), file);
+    QFile(file).setPermissions(QFile(file).permissions() | QFileDevice::WriteOwner);
+    target.sqliteFile = file;
+    target.schema = QStringLiteral("qovantrel");
+  } else {
+    target.odbcDriver = s.CentralOdbcDriver();
+    target.port = s.CentralPort();
+    target.database = s.CentralDatabase();
+  }
+  ado::RegisterServer(address, target);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The installation's settings: one registry of named values with defaults.
+// The defaults are the shipped Model/Settings.ini of the program folder; an
+// installation overrides any of them in Settings.ini of the program folder
+// (same sections and keys). Values are read once and kept until Reload().
+//
+// Several values are secrets (passwords): callers pass them to providers and
+// never log or show them.
+
+#include <QMap>
+#include <QString>
+
+class Settings {
+ public:
+  // "Section/Key": the override when the installation sets the key, else the
+  // shipped default, else "".
+  QString Value(const QString& key) const;
+  // Reads both files again (after an installation changed its Settings.ini).
+  void Reload();
+
+  QString DatabasePassword() const { return Value(QStringLiteral("Database/Password")); }
+  QString CentralServer() const { return Value(QStringLiteral("Central/Server")); }
+  int CentralPort() const { return Value(QStringLiteral("Central/Port")).toInt(); }
+  QString CentralOdbcDriver() const { return Value(QStringLiteral("Central/OdbcDriver")); }
+  QString CentralDatabase() const { return Value(QStringLiteral("Central/Database")); }
+  QString CentralUser() const { return Value(QStringLiteral("Central/User")); }
+  QString CentralPassword() const { return Value(QStringLiteral("Central/Password")); }
+  QString DefaultManagementPassword() const {
+    return Value(QStringLiteral("Management/DefaultPassword"));
+  }
+  QString DefaultSqlServer() const { return Value(QStringLiteral("DataLink/DefaultSqlServer")); }
+
+  // The two files (for the installation's tools and for tests).
+  static QString DefaultsPath();   // <program folder>/Model/Settings.ini
+  static QString OverridesPath();  // <program folder>/Settings.ini
+
+ private:
+  void EnsureLoaded() const;
+  mutable bool mLoaded = false;
+  mutable QMap<QString, QString> mDefaults;
+  mutable QMap<QString, QString> mOverrides;
+};
+
+// The shared instance, created on first use.
+Settings& mySettings();

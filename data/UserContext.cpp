@@ -1,0 +1,11 @@
+#include "data/UserContext.h"
+
+QString& myUnitCode() {
+  static QString code;
+  return code;
+}
+
+QString& myUnitName() {
+  static QString name;
+  return name;
+}

@@ -1,0 +1,857 @@
+#include "data/VBDbOper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <filesystem>
+
+#include "data/AppSettings.h"
+#include "data/DataDialogs.h"
+#include "data/Settings.h"
+#include "foundation/VBFile.h"
+#include "foundation/VBNormal.h"
+#include "platform/vb/App.h"
+#include "platform/vb/Conversion.h"
+#include "platform/vb/Interaction.h"
+#include "platform/vb/Strings.h"
+
+namespace {
+
+const QString kErrorTitle = QStringLiteral("错误信息");
+
+bool Blank(const QString& s) { return vb::Trim(s).isEmpty(); }
+
+bool IsWordChar(QChar c) {
+  return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#' || c == u'@';
+}
+
+// Skips blanks and comments from `i`; returns the index of the first other
+// character (s.size() at the end).
+qsizetype SkipBlanks(const QString& s, qsizetype i) {
+  const qsizetype n = s.size();
+  while (i < n) {
+    if (s[i].isSpace()) {
+      ++i;
+    } else if (s[i] == u'-' && i + 1 < n && s[i + 1] == u'-') {
+      while (i < n && s[i] != u'\n' && s[i] != u'\r') ++i;
+    } else if (s[i] == u'/' && i + 1 < n && s[i + 1] == u'*') {
+      const qsizetype end = s.indexOf(QStringLiteral("*/"), i + 2);
+      i = end < 0 ? n : end + 2;
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
+// True when the select starting at `i` has an INTO clause at its own level
+// (a make-table query). Literals, bracketed names, comments and
+// parenthesised sub-queries are passed over.
+bool HasTopLevelInto(const QString& s, qsizetype i) {
+  const qsizetype n = s.size();
+  int depth = 0;
+  while (i < n) {
+    const QChar c = s[i];
+    if (c == u'\'' || c == u'"' || c == u'`') {
+      // A quoted literal or name; a doubled quote stays inside it.
+      ++i;
+      while (i < n) {
+        if (s[i] == c) {
+          if (i + 1 < n && s[i + 1] == c) { i += 2; continue; }
+          break;
+        }
+        ++i;
+      }
+      ++i;
+    } else if (c == u'[') {
+      const qsizetype end = s.indexOf(QLatin1Char(']'), i + 1);
+      i = end < 0 ? n : end + 1;
+    } else if ((c == u'-' && i + 1 < n && s[i + 1] == u'-') ||
+               (c == u'/' && i + 1 < n && s[i + 1] == u'*')) {
+      i = SkipBlanks(s, i);
+    } else if (c == u'(') {
+      ++depth; ++i;
+    } else if (c == u')') {
+      --depth; ++i;
+    } else if (IsWordChar(c)) {
+      const qsizetype start = i;
+      while (i < n && IsWordChar(s[i])) ++i;
+      if (depth == 0 && QStringView(s).mid(start, i - start).compare(u"into", Qt::CaseInsensitive) == 0)
+        return true;
+    } else {
+      ++i;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---- construction ----------------------------------------------------------
+
+VBDbOper::VBDbOper() {
+  InitDataTypes();
+  InitMoTypes();
+  InitOperationSymbols();
+}
+
+VBDbOper::~VBDbOper() { CloseDataBase(); }
+
+void VBDbOper::InitDataTypes() {
+  const QString num = QStringLiteral("数字"), date = QStringLiteral("日期"),
+                text = QStringLiteral("文本"), bin = QStringLiteral("adBinary");
+  mDataTypes = {
+      {16, num, 3},   {2, num, 3},    {3, num, 3},    {20, num, 4},   {17, num, 4},
+      {18, num, 4},   {19, num, 4},   {21, num, 4},   {4, num, 6},    {5, num, 7},
+      {6, num, 5},    {14, num, 5},   {131, num, 5},  {11, QStringLiteral("Bool"), 11},
+      {10, QStringLiteral("adError"), 10},            {72, QStringLiteral("adGUID"), 15},
+      {7, date, 8},   {133, date, 8}, {134, date, 8}, {135, date, 8}, {8, text, 10},
+      {130, text, 10}, {129, text, 10}, {200, text, 10}, {201, text, 10}, {202, text, 10},
+      {203, text, 10}, {128, bin, 9}, {204, bin, 17}, {205, bin, 11},
+  };
+}
+
+void VBDbOper::InitMoTypes() {
+  mMoTypes = {
+      {0, QStringLiteral("未定"), QStringLiteral("None")},
+      {3, QStringLiteral("长整数"), QStringLiteral("Long")},
+      {5, QStringLiteral("双精度"), QStringLiteral("Double")},
+      {7, QStringLiteral("日期"), QStringLiteral("Date")},
+      {8, QStringLiteral("文本"), QStringLiteral("String")},
+      {11, QStringLiteral("Bool"), QStringLiteral("Boolean")},
+      {21, QStringLiteral("点"), QStringLiteral("Point")},
+      {22, QStringLiteral("线"), QStringLiteral("Line")},
+      {23, QStringLiteral("面"), QStringLiteral("Polygon")},
+      {24, QStringLiteral("点集合"), QStringLiteral("Points collection")},
+  };
+}
+
+void VBDbOper::InitOperationSymbols() {
+  mOperationSymbols = {
+      {QStringLiteral("等于"), QStringLiteral(" = ")},
+      {QStringLiteral("不等于"), QStringLiteral(" <> ")},
+      {QStringLiteral("小于"), QStringLiteral(" < ")},
+      {QStringLiteral("小于等于"), QStringLiteral(" <= ")},
+      {QStringLiteral("大于"), QStringLiteral(" > ")},
+      {QStringLiteral("大于等于"), QStringLiteral(" >= ")},
+      {QStringLiteral("包含"), QStringLiteral(" like ")},
+      {QStringLiteral("不包含"), QStringLiteral(" not like ")},
+      {QStringLiteral("或"), QStringLiteral(" or ")},
+      {QStringLiteral("与"), QStringLiteral(" and ")},
+  };
+}
+
+void VBDbOper::Fail(bool Prompt, const QString& text) const {
+  if (Prompt) vb::MsgBox(text, vb::vbCritical, kErrorTitle);
+}
+
+// ---- statements ------------------------------------------------------------
+
+VBDbOper::Kind VBDbOper::Classify(const QString& s, bool* bareName) {
+  if (bareName) *bareName = false;
+  const qsizetype start = SkipBlanks(s, 0);
+  qsizetype end = start;
+  while (end < s.size() && s[end].unicode() < 128 && IsWordChar(s[end])) ++end;
+  const QString word = s.mid(start, end - start).toLower();
+  // A word that goes on with other letters (a Chinese table name) is a name.
+  const bool wholeWord = end >= s.size() || !IsWordChar(s[end]);
+  if (wholeWord) {
+    if (word == QStringLiteral("select"))
+      return HasTopLevelInto(s, end) ? Kind::Execute : Kind::Query;
+    static const QStringList queries = {
+        QStringLiteral("with"), QStringLiteral("transform"), QStringLiteral("parameters"),
+        QStringLiteral("values"), QStringLiteral("pragma"), QStringLiteral("explain")};
+    if (queries.contains(word)) return Kind::Query;
+    static const QStringList actions = {
+        QStringLiteral("drop"),     QStringLiteral("create"),   QStringLiteral("insert"),
+        QStringLiteral("update"),   QStringLiteral("delete"),   QStringLiteral("alter"),
+        QStringLiteral("backup"),   QStringLiteral("kill"),     QStringLiteral("restore"),
+        QStringLiteral("into"),     QStringLiteral("truncate"), QStringLiteral("exec"),
+        QStringLiteral("execute"),  QStringLiteral("grant"),    QStringLiteral("revoke"),
+        QStringLiteral("merge"),    QStringLiteral("replace"),  QStringLiteral("vacuum"),
+        QStringLiteral("reindex"),  QStringLiteral("analyze"),  QStringLiteral("attach"),
+        QStringLiteral("detach"),   QStringLiteral("begin"),    QStringLiteral("commit"),
+        QStringLiteral("rollback"), QStringLiteral("set"),      QStringLiteral("declare"),
+        QStringLiteral("use")};
+    if (actions.contains(word)) return Kind::Execute;
+  }
+  if (bareName) *bareName = true;
+  return Kind::Query;
+}
+
+QString VBDbOper::TextLiteral(const QString& value) {
+  QString v = value;
+  v.replace(QLatin1Char('\''), QStringLiteral("''"));
+  return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
+bool VBDbOper::OpenDataBase(const QString& ConnectionString, bool Prompt, bool LinkAgain) {
+  const bool open = Connection.State() == ado::adStateOpen;
+  if (LinkAgain) {
+    if (open) Connection.Close();
+  } else if (open) {
+    if (Blank(ConnectionString) || ConnectionString == myConnectionString) {
+      State = true;
+      return true;
+    }
+    Connection.Close();
+  }
+  if (!Blank(ConnectionString)) myConnectionString = ConnectionString;
+  Connection.SetConnectionString(myConnectionString);
+  Connection.SetConnectionTimeout(5);
+  if (!Connection.Open()) {
+    Fail(Prompt, Connection.LastError().Description);
+    State = false;
+    return false;
+  }
+  State = true;
+  return true;
+}
+
+bool VBDbOper::OpenDataBaseAccess(const QString& DataBasePath, const QString& DataBasePassword,
+                                  bool Prompt) {
+  return OpenDataBase(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
+                          DataBasePath +
+                          QStringLiteral(";Persist Security Info=False;Jet OLEDB:Database password=") +
+                          (DataBasePassword.isEmpty() ? QStringLiteral("Null") : DataBasePassword),
+                      Prompt, false);
+}
+
+bool VBDbOper::OpenDataBaseFoxpro(const QString& DataBasePath, bool Prompt) {
+  return OpenDataBase(QStringLiteral("Provider=MSDASQL.1;Driver=Microsoft Visual Foxpro Driver;SourceDB=") +
+                          DataBasePath + QStringLiteral(";SourceType=DBF"),
+                      Prompt, false);
+}
+
+bool VBDbOper::OpenDataBaseOracle(const QString& DataSource, const QString& UserID,
+                                  const QString& Password, bool Prompt) {
+  return OpenDataBase(QStringLiteral("Provider=OraOLEDB.Oracle.1;Password=") + Password +
+                          QStringLiteral(";Persist Security Info=True;User ID=") + UserID +
+                          QStringLiteral(";Data Source=") + DataSource,
+                      Prompt, false);
+}
+
+bool VBDbOper::OpenDataBaseSqlServer(const QString& DataSource, const QString& UserID,
+                                     const QString& Password, bool Prompt) {
+  return OpenDataBase(QStringLiteral("Provider=SQLOLEDB.1;Password=") + Password +
+                          QStringLiteral(";Persist Security Info=True;User ID=") + UserID +
+                          QStringLiteral(";Data Source=") + DataSource,
+                      Prompt, false);
+}
+
+void VBDbOper::CloseDataBase() {
+  if (Connection.State() == ado::adStateOpen) Connection.Close();
+  State = false;
+}
+
+QStringList VBDbOper::GetTablesName(bool TABLE, bool view, bool Prompt) {
+  QStringList names;
+  ado::Recordset rs = Connection.OpenSchema(ado::adSchemaTables);
+  if (rs.IsNothing() || rs.State() != ado::adStateOpen) {
+    Fail(Prompt, Connection.LastError().Description);
+    return QStringList();
+  }
+  const ado::Field type = rs.Fields(QStringLiteral("TABLE_TYPE"));
+  const ado::Field name = rs.Fields(QStringLiteral("TABLE_NAME"));
+  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+    const QString t = type.Value().toString();
+    if ((TABLE && t == QStringLiteral("TABLE")) || (view && t == QStringLiteral("VIEW")))
+      names << name.Value().toString();
+  }
+  return names;
+}
+
+bool VBDbOper::RightBase(const QStringList& IncludeTableNames) {
+  if (!OpenDataBase(QString(), false, false)) return false;
+  if (IncludeTableNames.isEmpty()) return true;
+  const QStringList names = GetTablesName(true, true, false);
+  if (names.isEmpty()) return false;
+  for (const QString& n : IncludeTableNames)
+    if (!names.contains(n, Qt::CaseSensitive)) return false;
+  return true;
+}
+
+bool VBDbOper::DataBaseLink(const QString& AppName, const QStringList& IncludeTableNames,
+                            bool LinkAgain) {
+  const QString section = QStringLiteral("DataBaseLink"), key = QStringLiteral("ConnectionString");
+  const QString wrong = QStringLiteral("您连接的不是") +
+                        (AppName.isEmpty() ? QStringLiteral("您需要")
+                                           : QLatin1Char('[') + AppName + QLatin1Char(']')) +
+                        QStringLiteral("的数据库,请重新连接！");
+  QString working = LinkAgain ? myConnectionString : GetConnectionSetting(AppName, section, key);
+  if (!LinkAgain && OpenDataBase(working, false, false)) {
+    if (RightBase(IncludeTableNames)) return true;
+    vb::MsgBox(wrong, vb::vbInformation, QStringLiteral("系统提示"));
+  }
+  for (;;) {
+    if (Blank(working))
+      working = QStringLiteral(
+                    "Provider=SQLOLEDB.1;Password=;Persist Security Info=True;User ID=sa;"
+                    "Initial Catalog=ORVEX;Data Source=") +
+                mySettings().DefaultSqlServer();
+    QString chosen = working;
+    if (!PromptDataLink(chosen)) return false;
+    working = chosen;
+    if (!OpenDataBase(working, false, true)) continue;
+    if (RightBase(IncludeTableNames)) {
+      if (!AppName.isEmpty()) SaveConnectionSetting(AppName, section, key, working);
+      return true;
+    }
+    vb::MsgBox(wrong, vb::vbInformation, QStringLiteral("系统提示"));
+  }
+}
+
+bool VBDbOper::Query(const QString& s, ado::Recordset& myRs, bool Prompt) {
+  return RunQuery(s, myRs, Prompt, true);
+}
+
+bool VBDbOper::Query(const QString& s, bool Prompt) {
+  ado::Recordset rs;
+  return RunQuery(s, rs, Prompt, true);
+}
+
+bool VBDbOper::RunQuery(const QString& s, ado::Recordset& myRs, bool Prompt, bool mayRetry) {
+  if (!OpenDataBase(QString(), Prompt, false)) return false;
+  bool bare = false;
+  bool ok;
+  if (Classify(s, &bare) == Kind::Execute) {
+    mLastStatement = s;
+    ok = Connection.Execute(s);
+  } else {
+    mLastStatement = bare ? QStringLiteral("select * from ") + s : s;
+    myRs = ado::Recordset::New();
+    ok = Connection.OpenRecordset(mLastStatement, &myRs);
+  }
+  if (ok) return true;
+  const ado::Error error = Connection.LastError();
+  if (error.Number == ado::E_FAIL && mayRetry) {
+    // The connection was lost: reopen it and run the statement once more.
+    if (!OpenDataBase(QString(), Prompt, true)) return false;
+    return RunQuery(s, myRs, Prompt, false);
+  }
+  Fail(Prompt, error.Description);
+  return false;
+}
+
+ado::Recordset VBDbOper::QueryR(const QString& s, bool Prompt) {
+  if (!OpenDataBase(QString(), Prompt, false)) return ado::Recordset();
+  bool bare = false;
+  if (Classify(s, &bare) == Kind::Execute) {
+    mLastStatement = s;
+    if (!Connection.Execute(s)) Fail(Prompt, Connection.LastError().Description);
+    return ado::Recordset();
+  }
+  mLastStatement = bare ? QStringLiteral("select * from ") + s : s;
+  ado::Recordset rs = ado::Recordset::New();
+  if (!Connection.OpenRecordset(mLastStatement, &rs)) {
+    Fail(Prompt, Connection.LastError().Description);
+    return ado::Recordset();
+  }
+  return rs;
+}
+
+bool VBDbOper::CompactAccessDatabase(const QString& DataBasePath, const QString& DataBasePassword,
+                                     bool Prompt) {
+  static const QRegularExpression split(QStringLiteral(R"(^(.*)[\\/]([^.\\/]+)(\.[^.\\/]*)?$)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = split.match(DataBasePath);
+  if (!m.hasMatch() || m.captured(1).isEmpty()) return true;
+  const QString ext = m.captured(3);
+  const QString scratch = m.captured(1) + QLatin1Char('/') + m.captured(2) + QStringLiteral(".~") +
+                          ext.mid(1);
+  auto failed = [&](const QString& text) {
+    if (Prompt) vb::MsgBox(text, vb::vbInformation, QStringLiteral("错误提示"));
+    QFile::remove(scratch);
+    return false;
+  };
+  VBDbOper db;
+  if (!db.OpenDataBaseAccess(DataBasePath, DataBasePassword, false))
+    return failed(db.Connection.LastError().Description);
+  QFile::remove(scratch);
+  if (!db.Connection.Execute(QStringLiteral("VACUUM INTO ") + TextLiteral(scratch)))
+    return failed(db.Connection.LastError().Description);
+  db.CloseDataBase();
+  // Replace the file with its compacted copy in one step.
+  std::error_code ec;
+  std::filesystem::rename(QFile::encodeName(scratch).toStdString(),
+                          QFile::encodeName(DataBasePath).toStdString(), ec);
+  if (ec) return failed(QString::fromLocal8Bit(ec.message().c_str()));
+  return true;
+}
+
+// ---- record builders -------------------------------------------------------
+
+QVariant VBDbOper::ReturnDataType(qint32 TypeID, int ReturnType) const {
+  for (const TypeRow& r : mDataTypes) {
+    if (r.code != TypeID) continue;
+    if (ReturnType == 2) return r.word;
+    if (ReturnType == 3) return r.second;
+    return QVariant();
+  }
+  return QVariant();
+}
+
+QVariant VBDbOper::ReturnMoType(qint32 TypeID, int ReturnType) const {
+  for (const TypeRow& r : mMoTypes) {
+    if (r.code != TypeID) continue;
+    if (ReturnType == 2) return r.word;
+    if (ReturnType == 3) return r.second;
+    return QVariant();
+  }
+  return QVariant();
+}
+
+QString VBDbOper::ReturnOperationSymbol(const QString& Str) const {
+  for (const auto& p : mOperationSymbols)
+    if (p.first == Str) return p.second;
+  return QString();
+}
+
+bool VBDbOper::LearnTypes(const QString& TableName, ado::Recordset& rs) {
+  if (rs.IsNothing())
+    rs = QueryR(QStringLiteral("select * from ") + TableName + QStringLiteral(" where 1=0"), true);
+  return !rs.IsNothing();
+}
+
+bool VBDbOper::FieldTypeWord(const ado::Recordset& rs, const QString& name, QString* word) const {
+  // The names go between brackets into the statement: one that the table
+  // does not have (or that could leave the brackets) is refused.
+  if (rs.IsNothing() || name.isEmpty() || name.contains(QLatin1Char(']'))) return false;
+  const ado::Field f = rs.Fields(name);
+  if (f.IsNothing()) return false;
+  *word = ReturnDataType(f.Type(), 2).toString();
+  return true;
+}
+
+namespace {
+
+QString MissingField(const QString& table, const QString& field) {
+  return QStringLiteral("表[") + table + QStringLiteral("]中没有字段[") + field + QStringLiteral("]");
+}
+
+}  // namespace
+
+bool VBDbOper::EditInsert(const QString& TableName, const QStringList& Field,
+                          const QStringList& Value, ado::Recordset& rs, bool Prompt) {
+  LearnTypes(TableName, rs);
+  if (Field.isEmpty() || Value.isEmpty()) return false;
+  QString names, values;
+  for (qsizetype i = 0; i < Field.size(); ++i) {
+    QString word;
+    if (!FieldTypeWord(rs, Field[i], &word)) {
+      Fail(Prompt, MissingField(TableName, Field[i]));
+      return false;
+    }
+    if (i >= Value.size()) {
+      Fail(Prompt, QStringLiteral("字段值的个数少于字段的个数"));
+      return false;
+    }
+    const QString& v = Value[i];
+    names += QLatin1Char('[') + Field[i] + QStringLiteral("],");
+    if (word == QStringLiteral("数字"))
+      values += myVBNormal().SqlNumValue(v);
+    else
+      values += v.isEmpty() ? QStringLiteral("Null") : TextLiteral(v);
+    values += QLatin1Char(',');
+  }
+  names.chop(1);
+  values.chop(1);
+  return Query(QStringLiteral("insert into [") + TableName + QStringLiteral("] (") + names +
+                   QStringLiteral(")values(") + values + QLatin1Char(')'),
+               Prompt);
+}
+
+bool VBDbOper::EditInsert(const QString& TableName, const QStringList& Field,
+                          const QStringList& Value, bool Prompt) {
+  ado::Recordset rs;
+  return EditInsert(TableName, Field, Value, rs, Prompt);
+}
+
+bool VBDbOper::EditUpdate(const QString& TableName, const QStringList& Field,
+                          const QStringList& Value, const QString& debarMeCondition,
+                          ado::Recordset& rs, bool Prompt) {
+  LearnTypes(TableName, rs);
+  if (Field.isEmpty() || Value.isEmpty()) return false;
+  QString sets;
+  for (qsizetype i = 0; i < Field.size(); ++i) {
+    QString word;
+    if (!FieldTypeWord(rs, Field[i], &word)) {
+      Fail(Prompt, MissingField(TableName, Field[i]));
+      return false;
+    }
+    if (i >= Value.size()) {
+      Fail(Prompt, QStringLiteral("字段值的个数少于字段的个数"));
+      return false;
+    }
+    const QString& v = Value[i];
+    QString literal;
+    if (word == QStringLiteral("数字")) {
+      literal = vb::IsNumeric(v) ? myVBNormal().SqlNumValue(v) : QStringLiteral("null");
+    } else if (word == QStringLiteral("文本")) {
+      literal = v.isEmpty() ? QStringLiteral("null") : TextLiteral(v);
+    } else if (word == QStringLiteral("日期")) {
+      literal = vb::IsDate(v) ? TextLiteral(v) : QStringLiteral("null");
+    } else {
+      continue;  // other types are not written
+    }
+    sets += QLatin1Char('[') + Field[i] + QStringLiteral("]=") + literal + QLatin1Char(',');
+  }
+  if (sets.isEmpty()) {
+    Fail(Prompt, QStringLiteral("没有可以更新的字段"));
+    return false;
+  }
+  sets.chop(1);
+  const QString condition = Blank(debarMeCondition) ? QStringLiteral("1 = 1") : debarMeCondition;
+  return Query(QStringLiteral("update [") + TableName + QStringLiteral("] set ") + sets +
+                   QStringLiteral(" where ") + condition,
+               true);
+}
+
+bool VBDbOper::EditUpdate(const QString& TableName, const QStringList& Field,
+                          const QStringList& Value, const QString& debarMeCondition, bool Prompt) {
+  ado::Recordset rs;
+  return EditUpdate(TableName, Field, Value, debarMeCondition, rs, Prompt);
+}
+
+bool VBDbOper::EqualRecord(const QString& TableName, const QStringList& Field,
+                           const QStringList& Value, const QStringList& CantnEqualFeilds,
+                           const QString& debarMeCondition, ado::Recordset& rs, bool Prompt) {
+  LearnTypes(TableName, rs);
+  if (CantnEqualFeilds.isEmpty()) return false;
+  QString condition;
+  for (const QString& name : CantnEqualFeilds) {
+    const qsizetype j = Field.indexOf(name);
+    if (j < 0) continue;
+    QString word;
+    if (!FieldTypeWord(rs, Field[j], &word)) {
+      Fail(Prompt, MissingField(TableName, Field[j]));
+      return false;
+    }
+    if (j >= Value.size()) {
+      Fail(Prompt, QStringLiteral("字段值的个数少于字段的个数"));
+      return false;
+    }
+    const QString& v = Value[j];
+    QString cmp;
+    if (word == QStringLiteral("数字"))
+      cmp = vb::IsNumeric(v) ? QLatin1Char('=') + myVBNormal().SqlNumValue(v) : QStringLiteral("=null");
+    else if (word == QStringLiteral("文本"))
+      cmp = QLatin1Char('=') + TextLiteral(v);
+    else if (word == QStringLiteral("日期"))
+      cmp = vb::IsDate(v) ? QStringLiteral("=#") + v + QLatin1Char('#') : QStringLiteral("=null");
+    else
+      continue;
+    condition += QStringLiteral(" and ") + Field[j] + cmp;
+  }
+  if (condition.isEmpty()) {
+    Fail(Prompt, QStringLiteral("没有可以比较的字段"));
+    return false;
+  }
+  QString sql = QStringLiteral("select * from ") + TableName + QStringLiteral(" where ") +
+                condition.mid(4);
+  if (!Blank(debarMeCondition)) sql += QStringLiteral(" and ") + debarMeCondition;
+  const ado::Recordset found = QueryR(sql, true);
+  return !found.IsNothing() && found.RecordCount() > 0;
+}
+
+bool VBDbOper::EqualRecord(const QString& TableName, const QStringList& Field,
+                           const QStringList& Value, const QStringList& CantnEqualFeilds,
+                           const QString& debarMeCondition, bool Prompt) {
+  ado::Recordset rs;
+  return EqualRecord(TableName, Field, Value, CantnEqualFeilds, debarMeCondition, rs, Prompt);
+}
+
+QString VBDbOper::PurposeValues(const QString& TableName, const QString& FieldY,
+                                const QString& ValuesY, const QString& FieldMD, bool Prompt) {
+  ado::Recordset rs;
+  if (!Query(QStringLiteral("select ") + FieldY + QStringLiteral(" from ") + TableName +
+                 QStringLiteral(" where 1=0"),
+             rs, true))
+    return QString();
+  ado::Field key = rs.Fields(FieldY);
+  if (key.IsNothing()) key = rs.Fields(0);
+  if (key.IsNothing()) return QString();
+  const QString word = ReturnDataType(key.Type(), 2).toString();
+  QString literal;
+  if (word == QStringLiteral("数字")) {
+    if (!vb::IsNumeric(ValuesY)) return QString();
+    literal = myVBNormal().SqlNumValue(ValuesY);
+  } else if (word == QStringLiteral("文本")) {
+    literal = TextLiteral(ValuesY);
+  } else if (word == QStringLiteral("日期")) {
+    if (!vb::IsDate(ValuesY)) return QString();
+    literal = QLatin1Char('#') + ValuesY + QLatin1Char('#');
+  } else {
+    return QString();
+  }
+  return PurposeValues2(TableName, FieldY + QLatin1Char('=') + literal, FieldMD, Prompt);
+}
+
+QString VBDbOper::PurposeValues2(const QString& TableName, const QString& whereStr,
+                                 const QString& FieldMD, bool Prompt) {
+  QString sql = QStringLiteral("select ") + FieldMD + QStringLiteral(" from ") + TableName;
+  if (!whereStr.isEmpty()) sql += QStringLiteral(" where ") + whereStr;
+  ado::Recordset rs;
+  if (!Query(sql, rs, true) || rs.Eof()) return QString();
+  ado::Field f = rs.Fields(FieldMD);
+  if (f.IsNothing()) f = rs.Fields(0);
+  if (vb::IsNull(f.Value())) {
+    Fail(Prompt, QStringLiteral("无效使用 Null"));
+    return QString();
+  }
+  return myVBNormal().FieldValue(f);
+}
+
+// ---- table copy -------------------------------------------------------------
+
+namespace {
+
+QString ColumnList(const ado::Recordset& rs) {
+  QStringList cols;
+  for (int i = 0; i < rs.FieldCount(); ++i)
+    cols << QLatin1Char('[') + rs.Fields(i).Name() + QLatin1Char(']');
+  return cols.join(QLatin1Char(','));
+}
+
+QString OtherTable(const QString& path, const QString& password, const QString& table) {
+  return QStringLiteral("[;DataBase=") + path + QStringLiteral(";Pwd=") + password +
+         QStringLiteral("].") + table;
+}
+
+}  // namespace
+
+bool VBDbOper::ExportTable(const QString& Path, const QString& Password, const QString& TableName,
+                           const QString& Where) {
+  ado::Recordset rs;
+  if (!Query(QStringLiteral("select * from ") + TableName + QStringLiteral(" where 1=0"), rs, true))
+    return false;
+  const QString cols = ColumnList(rs);
+  QString sql = QStringLiteral("insert into ") + OtherTable(Path, Password, TableName) +
+                QLatin1Char('(') + cols + QStringLiteral(") select ") + cols +
+                QStringLiteral(" from ") + TableName;
+  if (!Where.isEmpty()) sql += QStringLiteral(" where ") + Where;
+  return Query(sql, true);
+}
+
+bool VBDbOper::ImportTable(const QString& Path, const QString& Password, const QString& TableName,
+                           const QString& Where, bool Prompt) {
+  LastImportErrors.clear();
+  ado::Recordset rs;
+  if (!Query(QStringLiteral("select * from ") + TableName + QStringLiteral(" where 1=0"), rs, Prompt))
+    return false;
+  const QString cols = ColumnList(rs);
+  QString sql = QStringLiteral("insert into ") + TableName + QLatin1Char('(') + cols +
+                QStringLiteral(") select ") + cols + QStringLiteral(" from ") +
+                OtherTable(Path, Password, TableName);
+  if (!Where.isEmpty()) sql += QStringLiteral(" where ") + Where;
+  if (Query(sql, Prompt)) return true;
+  return CopyRowByRow(Path, Password, TableName, Where, Prompt);
+}
+
+bool VBDbOper::CopyRowByRow(const QString& Path, const QString& Password, const QString& TableName,
+                            const QString& Where, bool Prompt) {
+  VBDbOper source;
+  if (!source.OpenDataBaseAccess(Path, Password, Prompt)) return false;
+  QString select = QStringLiteral("select * from ") + TableName;
+  if (!Where.isEmpty()) select += QStringLiteral(" where ") + Where;
+  ado::Recordset from;
+  if (!source.Query(select, from, Prompt)) return false;
+
+  const QString probe = QStringLiteral("select * from ") + TableName + QStringLiteral(" where 1=0");
+  ado::Recordset to = QueryR(probe, Prompt);
+  if (to.IsNothing()) return false;
+  // Target field i takes source field from[i] (same name), or stays NULL.
+  QVector<int> sourceIndex(to.FieldCount(), -1);
+  for (int i = 0; i < to.FieldCount(); ++i) {
+    const QString name = to.Fields(i).Name();
+    for (int j = 0; j < from.FieldCount(); ++j)
+      if (from.Fields(j).Name().compare(name, Qt::CaseInsensitive) == 0) sourceIndex[i] = j;
+  }
+
+  // Every row in one transaction; a row that cannot be written is left out
+  // and reported, the others are kept.
+  const bool ownTransaction = Connection.BeginTrans();
+  qsizetype row = 0;
+  for (from.MoveFirst(); !from.Eof(); from.MoveNext()) {
+    ++row;
+    bool ok = to.AddNew();
+    for (int i = 0; ok && i < to.FieldCount(); ++i) {
+      if (sourceIndex[i] < 0) continue;
+      ado::Field target = to.Fields(i);
+      ok = target.SetValue(from.Fields(sourceIndex[i]).Value());
+    }
+    if (ok) ok = to.Update();
+    if (!ok) {
+      const QString why = to.LastError().Description;
+      LastImportErrors << QStringLiteral("行 ") + QString::number(row) + QStringLiteral(": ") +
+                              (why.isEmpty() ? QStringLiteral("无法写入") : why);
+      to.CancelUpdate();
+    }
+  }
+  bool committed = true;
+  if (ownTransaction) committed = Connection.CommitTrans();
+  if (!committed) {
+    Connection.RollbackTrans();
+    LastImportErrors << Connection.LastError().Description;
+  }
+  if (!LastImportErrors.isEmpty() && Prompt)
+    vb::MsgBox(QStringLiteral("有 ") + QString::number(LastImportErrors.size()) +
+                   QStringLiteral(" 行没有导入:\n") + LastImportErrors.mid(0, 10).join(QLatin1Char('\n')),
+               vb::vbCritical, kErrorTitle);
+  return committed && LastImportErrors.isEmpty();
+}
+
+// ---- binary fields ------------------------------------------------------------
+
+bool VBDbOper::OpenFile(const ado::Field& blobColumn, const QString& FileName, bool Prompt) {
+  if (blobColumn.IsNothing()) {
+    Fail(Prompt, QStringLiteral("字段不存在"));
+    return false;
+  }
+  const QVariant v = blobColumn.Value();
+  if (vb::IsNull(v) || blobColumn.ActualSize() == 0) return false;
+  const QByteArray bytes = blobColumn.GetChunk(blobColumn.ActualSize());
+  QSaveFile file(FileName);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    Fail(Prompt, file.errorString());
+    return false;
+  }
+  return true;
+}
+
+bool VBDbOper::SaveFile(ado::Field& blobColumn, const QString& pathName, bool Prompt) {
+  QFile file(pathName);
+  if (blobColumn.IsNothing() || !file.open(QIODevice::ReadOnly)) {
+    Fail(Prompt, blobColumn.IsNothing() ? QStringLiteral("字段不存在") : file.errorString());
+    return false;
+  }
+  const qint64 length = file.size();
+  if (length <= 0) return true;
+  constexpr qint64 kPiece = 2048;
+  // The first piece (length mod 2048) replaces what the field held; the rest
+  // follow in whole pieces.
+  qint64 piece = length % kPiece;
+  if (piece == 0) piece = kPiece;
+  for (qint64 done = 0; done < length; done += piece, piece = kPiece) {
+    const QByteArray bytes = file.read(piece);
+    if (bytes.size() != piece) {
+      Fail(Prompt, file.errorString());
+      return false;
+    }
+    if (!blobColumn.AppendChunk(bytes)) {
+      Fail(Prompt, QStringLiteral("无法写入字段"));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool VBDbOper::SaveImage(const QString& SQL, const QString& FieldName, QString& myFileName,
+                         QLabel* myImageBox, bool Prompt) {
+  QString scratch;
+  auto fail = [&](const QString& text) {
+    if (!scratch.isEmpty()) QFile::remove(scratch);
+    Fail(Prompt, text);
+    return false;
+  };
+  if (myFileName.isEmpty()) {
+    if (!myImageBox) {
+      const QString chosen = AddImage(nullptr, false);
+      if (!chosen.isEmpty()) myFileName = chosen;
+    } else {
+      scratch = vb::App::Path() + QStringLiteral("/temp.bmp");
+      if (!myImageBox->pixmap().save(scratch, "BMP")) return fail(QStringLiteral("无法保存图片"));
+      myFileName = scratch;
+    }
+  }
+  if (myFileName.isEmpty() || !QFileInfo(myFileName).isFile()) {
+    if (!scratch.isEmpty()) QFile::remove(scratch);
+    return false;
+  }
+  ado::Recordset rs;
+  if (!Query(SQL, rs, true) || rs.Eof()) {
+    if (!scratch.isEmpty()) QFile::remove(scratch);
+    return false;
+  }
+  ado::Field field = rs.Fields(FieldName);
+  if (field.IsNothing()) return fail(QStringLiteral("字段[") + FieldName + QStringLiteral("]不存在"));
+  if (!SaveFile(field, myFileName, false)) return fail(QStringLiteral("无法读取文件"));
+  if (!scratch.isEmpty()) QFile::remove(scratch);
+  scratch.clear();
+  if (!rs.Update()) return fail(rs.LastError().Description);
+  return true;
+}
+
+bool VBDbOper::OpenImage(const QString& SQL, const QString& FieldName, QString& myFileName,
+                         QLabel* myImageBox, bool Prompt) {
+  if (myImageBox) myImageBox->clear();
+  ado::Recordset rs;
+  if (!Query(SQL, rs, true)) return false;
+  if (rs.Eof()) {
+    Fail(Prompt, QStringLiteral("没有找到记录"));
+    return false;
+  }
+  const ado::Field field = rs.Fields(FieldName);
+  if (field.IsNothing()) {
+    Fail(Prompt, QStringLiteral("字段[") + FieldName + QStringLiteral("]不存在"));
+    return false;
+  }
+  if (vb::IsNull(field.Value())) {
+    if (myImageBox) {
+      myImageBox->clear();
+      return false;
+    }
+    return true;
+  }
+  if (Blank(myFileName)) {
+    QDir().mkpath(vb::App::Path() + QStringLiteral("/TEMP"));
+    myFileName = myVBFile().NotRepeatFilePath(vb::App::Path() + QStringLiteral("/TEMP/temp.bmp"));
+  }
+  OpenFile(field, myFileName, false);
+  if (myImageBox && QFileInfo(myFileName).isFile()) {
+    QPixmap picture(myFileName);
+    if (picture.isNull()) {
+      Fail(Prompt, QStringLiteral("无效的图片"));
+      return false;
+    }
+    myImageBox->setPixmap(picture);
+  }
+  return true;
+}
+
+QString VBDbOper::AddImage(QLabel* myImageBox, bool Prompt) {
+  const QString path = PromptOpenFile(
+      QStringLiteral("选择照片文件"),
+      QStringLiteral("常用图形格式(*.JPG;*.BMP;*.GIF)|*.JPG;*.BMP;*.GIF|(*.JPG)|*.JPG|(*.BMP)|*.BMP|"
+                     "(*.GIF)|*.GIF"));
+  if (Blank(path)) return QString();
+  if (myImageBox) {
+    QPixmap picture(path);
+    if (picture.isNull()) {
+      Fail(Prompt, QStringLiteral("无效的图片"));
+      return QString();
+    }
+    myImageBox->setPixmap(picture);
+  }
+  return path;
+}
+
+// ---- shared instances -------------------------------------------------------
+
+VBDbOper& myDbProject() {
+  static VBDbOper instance;
+  return instance;
+}
+
+VBDbOper& myDbSystem() {
+  static VBDbOper instance;
+  return instance;
+}
+
+VBDbOper& myDbWeb() {
+  static VBDbOper instance;
+  return instance;
+}

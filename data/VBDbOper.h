@@ -1,0 +1,182 @@
+#pragma once
+// The data-access class of the system: one instance holds one connection to
+// one database and runs every statement its owner sends there. The system
+// shares three instances (myDbProject, myDbSystem, myDbWeb); windows that
+// read or write other files keep their own.
+//
+// Statements: a text is executed without a recordset or opened as a
+// client-side recordset according to its leading keyword (blanks and
+// comments skipped): select/with/transform open a recordset unless a select
+// has an INTO clause (make-table); drop, create, insert, update, delete,
+// alter, … execute; a bare table or view name reads the whole table
+// ("select * from " is put before it). A statement that fails because the
+// connection was lost (E_FAIL) reopens the connection and runs once more.
+//
+// Results follow the system's rule: True/False, an empty text or an empty
+// list; with the prompt flag the provider's error text is shown in a box
+// titled "错误信息". Nothing is thrown.
+
+#include <QLabel>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include "platform/ado/Connection.h"
+#include "platform/ado/Field.h"
+#include "platform/ado/Recordset.h"
+
+class VBDbOper {
+ public:
+  VBDbOper();
+  ~VBDbOper();
+  VBDbOper(const VBDbOper&) = delete;
+  VBDbOper& operator=(const VBDbOper&) = delete;
+
+  // The remembered connection string: stored by OpenDataBase, or set by the
+  // owner and left to the first statement to open.
+  QString myConnectionString;
+  // The connection every statement of the instance runs on.
+  ado::Connection Connection;
+  // True after a successful open, False after a failed open or CloseDataBase.
+  bool State = false;
+
+  // ---- connections and statements ------------------------------------------
+  // Keeps an open connection when `ConnectionString` is blank or the one
+  // open (unless `LinkAgain`); otherwise (re)opens with it, time-out 5 s.
+  bool OpenDataBase(const QString& ConnectionString = QString(), bool Prompt = true,
+                    bool LinkAgain = false);
+  // A Jet file with its database password (empty: the word Null).
+  bool OpenDataBaseAccess(const QString& DataBasePath = QString(),
+                          const QString& DataBasePassword = QString(), bool Prompt = false);
+  bool OpenDataBaseFoxpro(const QString& DataBasePath = QString(), bool Prompt = false);
+  bool OpenDataBaseOracle(const QString& DataSource = QString(), const QString& UserID = QString(),
+                          const QString& Password = QString(), bool Prompt = false);
+  bool OpenDataBaseSqlServer(const QString& DataSource = QString(),
+                             const QString& UserID = QString(),
+                             const QString& Password = QString(), bool Prompt = false);
+  void CloseDataBase();
+  // Names of the tables and/or views in the provider's order.
+  QStringList GetTablesName(bool TABLE = true, bool view = true, bool Prompt = false);
+  // True when the database opens and holds every named table or view.
+  bool RightBase(const QStringList& IncludeTableNames = QStringList());
+  // Connects to a database the user chooses in the connection dialog until it
+  // holds the named tables (True) or the user cancels (False).
+  bool DataBaseLink(const QString& AppName = QString(),
+                    const QStringList& IncludeTableNames = QStringList(), bool LinkAgain = false);
+  // Runs `s`. A query puts a new recordset into `myRs` (also when it fails);
+  // an executed statement leaves `myRs` as it was.
+  bool Query(const QString& s, ado::Recordset& myRs, bool Prompt = true);
+  bool Query(const QString& s, bool Prompt = true);
+  // The recordset of a query; Nothing for an executed statement or a failure.
+  // Never reconnects.
+  ado::Recordset QueryR(const QString& s, bool Prompt = true);
+  // Compacts the Jet file in place (VACUUM INTO a scratch file beside it, then
+  // replace). A path whose name does not split into base and extension is
+  // left alone (True).
+  bool CompactAccessDatabase(const QString& DataBasePath, const QString& DataBasePassword,
+                             bool Prompt = false);
+
+  // ---- record builders, lookups and type tables ----------------------------
+  // `rs` learns the field types of the table; when it is Nothing it is opened
+  // on "select * from T where 1=0" and kept in the caller's variable. A field
+  // name that the table lacks fails the builder.
+  bool EditInsert(const QString& TableName, const QStringList& Field, const QStringList& Value,
+                  ado::Recordset& rs, bool Prompt = false);
+  bool EditInsert(const QString& TableName, const QStringList& Field, const QStringList& Value,
+                  bool Prompt = false);
+  bool EditUpdate(const QString& TableName, const QStringList& Field, const QStringList& Value,
+                  const QString& debarMeCondition, ado::Recordset& rs, bool Prompt = false);
+  bool EditUpdate(const QString& TableName, const QStringList& Field, const QStringList& Value,
+                  const QString& debarMeCondition, bool Prompt = false);
+  // True when a row with the same values in `CantnEqualFeilds` exists (and
+  // meets `debarMeCondition`, the condition leaving out the record itself).
+  bool EqualRecord(const QString& TableName, const QStringList& Field, const QStringList& Value,
+                   const QStringList& CantnEqualFeilds, const QString& debarMeCondition,
+                   ado::Recordset& rs, bool Prompt = false);
+  bool EqualRecord(const QString& TableName, const QStringList& Field, const QStringList& Value,
+                   const QStringList& CantnEqualFeilds,
+                   const QString& debarMeCondition = QString(), bool Prompt = false);
+  // The text of `FieldMD` in the row where `FieldY` equals `ValuesY`.
+  QString PurposeValues(const QString& TableName, const QString& FieldY, const QString& ValuesY,
+                        const QString& FieldMD, bool Prompt = false);
+  QString PurposeValues2(const QString& TableName, const QString& whereStr,
+                         const QString& FieldMD, bool Prompt = false);
+  // Type word (ReturnType 2) or second number (3) of an ADO type code; an
+  // empty value otherwise.
+  QVariant ReturnDataType(qint32 TypeID, int ReturnType = 2) const;
+  // Chinese (2) or English (3) word of a map field or shape code.
+  QVariant ReturnMoType(qint32 TypeID, int ReturnType = 2) const;
+  // The SQL operator (" like " …) of a Chinese operator word; "" when none.
+  QString ReturnOperationSymbol(const QString& Str) const;
+
+  // ---- table copy and binary fields -----------------------------------------
+  // Copies the rows of `TableName` (those meeting `Where`) into the table of
+  // the same name of another Jet file.
+  bool ExportTable(const QString& Path, const QString& Password, const QString& TableName,
+                   const QString& Where = QString());
+  // Copies the rows of `TableName` of another Jet file into this database:
+  // one statement across both files, or, when that fails, row by row with
+  // typed values in one transaction. Rows that cannot be inserted are left
+  // out and described in LastImportErrors.
+  bool ImportTable(const QString& Path, const QString& Password, const QString& TableName,
+                   const QString& Where = QString(), bool Prompt = false);
+  // The rows the last ImportTable left out, one line each ("行 n: reason").
+  QStringList LastImportErrors;
+
+  // Stores a file (or the picture of `myImageBox`, or a file the user picks)
+  // in field `FieldName` of the first row of `SQL`.
+  bool SaveImage(const QString& SQL, const QString& FieldName, QString& myFileName,
+                 QLabel* myImageBox = nullptr, bool Prompt = false);
+  // Writes field `FieldName` of the first row of `SQL` to `myFileName` (a new
+  // scratch name in TEMP when blank) and shows it in `myImageBox`.
+  bool OpenImage(const QString& SQL, const QString& FieldName, QString& myFileName,
+                 QLabel* myImageBox = nullptr, bool Prompt = false);
+  // The picture file the user picks (shown in `myImageBox`); "" when cancelled.
+  QString AddImage(QLabel* myImageBox = nullptr, bool Prompt = false);
+  // Writes the bytes of a binary field to a file; False for NULL or empty.
+  bool OpenFile(const ado::Field& blobColumn, const QString& FileName, bool Prompt = false);
+  // Reads a file into a binary field of the current row, in pieces of 2048
+  // bytes (the first piece: length mod 2048).
+  bool SaveFile(ado::Field& blobColumn, const QString& pathName, bool Prompt = false);
+
+  // ---- shared with the second data-access class ------------------------------
+  enum class Kind { Query, Execute };
+  // How a statement runs: by its leading keyword (see above). `bareName` is
+  // set when the text is a table or view name that needs "select * from ".
+  static Kind Classify(const QString& s, bool* bareName = nullptr);
+  // A text literal: quoted, every single quote doubled.
+  static QString TextLiteral(const QString& value);
+
+  // The last statement sent to the provider (as sent), for diagnostics.
+  const QString& LastStatement() const { return mLastStatement; }
+
+ private:
+  struct TypeRow {
+    qint32 code;
+    QString word;
+    QVariant second;
+  };
+  void InitDataTypes();
+  void InitMoTypes();
+  void InitOperationSymbols();
+
+  bool RunQuery(const QString& s, ado::Recordset& myRs, bool Prompt, bool mayRetry);
+  // The type word of field `name` of `rs`; false when the field is missing.
+  bool FieldTypeWord(const ado::Recordset& rs, const QString& name, QString* word) const;
+  bool LearnTypes(const QString& TableName, ado::Recordset& rs);
+  void Fail(bool Prompt, const QString& text) const;
+  bool CopyRowByRow(const QString& Path, const QString& Password, const QString& TableName,
+                    const QString& Where, bool Prompt);
+
+  QVector<TypeRow> mDataTypes;
+  QVector<TypeRow> mMoTypes;
+  QVector<QPair<QString, QString>> mOperationSymbols;
+  QString mLastStatement;
+};
+
+// The process-wide connections: the open project database, the system
+// database and the central database.
+VBDbOper& myDbProject();
+VBDbOper& myDbSystem();
+VBDbOper& myDbWeb();

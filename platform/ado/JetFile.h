@@ -1,0 +1,23 @@
+#pragma once
+// Files of the Jet provider: SQLite files that stand in for Access databases.
+// They are not encrypted; a database password is kept as a stamp (a salted
+// hash in the internal table MSysPassword) that a connection's
+// "Jet OLEDB:Database password" must match. A file without a stamp opens with
+// any password.
+
+#include <QString>
+
+namespace ado::jet {
+
+// The internal table holding the password stamp (listed as a SYSTEM TABLE).
+inline constexpr char kPasswordTable[] = "MSysPassword";
+
+// Creates an empty database file at `path` (replacing nothing: false when
+// the file exists).
+bool CreateDatabaseFile(const QString& path, QString* error);
+
+// Stamps the closed file at `path` with `password`; an empty password
+// removes the stamp.
+bool SetDatabasePassword(const QString& path, const QString& password, QString* error);
+
+}  // namespace ado::jet

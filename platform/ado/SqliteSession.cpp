@@ -1,0 +1,674 @@
+#include "platform/ado/SqliteSession.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "platform/vb/Conversion.h"
+
+namespace ado::detail {
+
+void SqliteDbCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+void SqliteStmtFinalizer::operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
+
+namespace {
+
+constexpr int kCacheSize = 48;
+constexpr qint32 kRowNotFound = qint32(0x80040E38);
+const char kKeyColumn[] = "__ado_rowid__";
+
+QString Utf8(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
+
+QString Quoted(const QString& identifier) {
+  QString s = identifier;
+  s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+int Digits(const char* p, int n) {
+  int v = 0;
+  for (int i = 0; i < n; ++i) {
+    if (p[i] < '0' || p[i] > '9') return -1;
+    v = v * 10 + (p[i] - '0');
+  }
+  return v;
+}
+
+// Skips blanks and SQL comments at the start of a statement.
+qsizetype SkipLead(const QString& s) {
+  qsizetype i = 0;
+  const qsizetype n = s.size();
+  while (i < n) {
+    if (s[i].isSpace()) { ++i; continue; }
+    if (s.mid(i, 2) == QLatin1String("--")) {
+      while (i < n && s[i] != QLatin1Char('\n')) ++i;
+      continue;
+    }
+    if (s.mid(i, 2) == QLatin1String("/*")) {
+      qsizetype e = s.indexOf(QLatin1String("*/"), i + 2);
+      i = e < 0 ? n : e + 2;
+      continue;
+    }
+    break;
+  }
+  return i;
+}
+
+// The statement with the rowid as its first column, when it is a plain
+// select whose rows could be rows of one table; empty otherwise.
+QString WithRowid(const QString& sql) {
+  const qsizetype i = SkipLead(sql);
+  if (sql.mid(i, 6).compare(QLatin1String("select"), Qt::CaseInsensitive) != 0) return {};
+  if (i + 6 >= sql.size() || !sql[i + 6].isSpace()) return {};
+  static const QRegularExpression grouped(
+      QStringLiteral("\\b(distinct|group\\s+by|union|intersect|except|having|"
+                     "count|sum|avg|min|max|total|group_concat)\\b"),
+      QRegularExpression::CaseInsensitiveOption);
+  if (grouped.match(sql).hasMatch()) return {};
+  return sql.left(i + 6) + QStringLiteral(" rowid AS ") + QLatin1String(kKeyColumn) +
+         QLatin1Char(',') + sql.mid(i + 6);
+}
+
+bool IsLost(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_NOTADB ||
+         rc == SQLITE_READONLY_DBMOVED || primary == SQLITE_MISUSE;
+}
+
+// What a storage class says about an expression column's field.
+DeclaredType FromValue(int storage, const char* text, int length) {
+  switch (storage) {
+    case SQLITE_INTEGER: return {adInteger, 4, adFldFixed, ValueKind::Auto};
+    case SQLITE_FLOAT: return {adDouble, 8, adFldFixed, ValueKind::Auto};
+    case SQLITE_BLOB: return {adLongVarBinary, 1073741823, adFldLong, ValueKind::Blob};
+    case SQLITE_TEXT:
+      if (length == 19 && ParseIsoDate(text, length).isValid())
+        return {adDate, 8, adFldFixed, ValueKind::Date};
+      return {adVarWChar, 255, 0, ValueKind::Text};
+    default: return {adVarWChar, 255, 0, ValueKind::Text};
+  }
+}
+
+// Writes rows back to one table by rowid.
+class SqliteRowWriter : public RowWriter {
+ public:
+  SqliteRowWriter(std::weak_ptr<SqliteSession> session, QString schema, QString table,
+                  QVector<QString> columns, QVector<ValueKind> kinds)
+      : mSession(std::move(session)), mTable(Quoted(schema) + QLatin1Char('.') + Quoted(table)),
+        mColumns(std::move(columns)), mKinds(std::move(kinds)) {}
+
+  bool Writable(int index) const override {
+    return index >= 0 && index < mColumns.size() && !mColumns[index].isEmpty();
+  }
+
+  bool Insert(QVector<QVariant>* row, const QVector<bool>& set, QVariant* key,
+              Error* error) override {
+    auto s = Session(error);
+    if (!s) return false;
+    QStringList names, marks;
+    QVariantList values;
+    for (int i = 0; i < mColumns.size(); ++i) {
+      if (!Writable(i) || i >= set.size() || !set[i]) continue;
+      names << Quoted(mColumns[i]);
+      marks << QStringLiteral("?");
+      values << row->at(i);
+    }
+    const QString sql = names.isEmpty()
+        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(mTable)
+        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+              .arg(mTable, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    if (!Run(*s, sql, values, error)) return false;
+    *key = QVariant(qint64(sqlite3_last_insert_rowid(s->Handle())));
+    return Reread(*s, *key, row, error);
+  }
+
+  bool Update(const QVariant& key, QVector<QVariant>* row, const QVector<bool>& changed,
+              Error* error) override {
+    auto s = Session(error);
+    if (!s) return false;
+    QStringList sets;
+    QVariantList values;
+    for (int i = 0; i < mColumns.size(); ++i) {
+      if (!Writable(i) || i >= changed.size() || !changed[i]) continue;
+      sets << Quoted(mColumns[i]) + QStringLiteral("=?");
+      values << row->at(i);
+    }
+    if (sets.isEmpty()) return true;
+    values << key;
+    const QString sql =
+        QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(mTable, sets.join(QLatin1Char(',')));
+    if (!Run(*s, sql, values, error)) return false;
+    if (sqlite3_changes(s->Handle()) == 0) return NotFound(*s, error);
+    return Reread(*s, key, row, error);
+  }
+
+  bool Delete(const QVariant& key, Error* error) override {
+    auto s = Session(error);
+    if (!s) return false;
+    if (!Run(*s, QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(mTable), {key}, error))
+      return false;
+    if (sqlite3_changes(s->Handle()) == 0) return NotFound(*s, error);
+    return true;
+  }
+
+ private:
+  std::shared_ptr<SqliteSession> Session(Error* error) const {
+    auto s = mSession.lock();
+    if (!s || !s->IsOpen()) {
+      *error = {E_FAIL, QStringLiteral("Operation is not allowed when the object is closed."),
+                QStringLiteral("ADODB.Recordset")};
+      return nullptr;
+    }
+    if (!s->CheckAlive(error)) return nullptr;
+    return s;
+  }
+
+  static bool NotFound(SqliteSession& s, Error* error) {
+    *error = s.MakeError(kRowNotFound,
+                         QStringLiteral("Row cannot be located for updating. Some values may "
+                                        "have been changed since it was last read."));
+    return false;
+  }
+
+  static bool Run(SqliteSession& s, const QString& sql, const QVariantList& values, Error* error) {
+    sqlite3_stmt* st = s.Cached(sql, error);
+    if (!st) return false;
+    for (int i = 0; i < values.size(); ++i) SqliteSession::Bind(st, i + 1, values[i]);
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+      *error = s.ErrorFor(rc);
+      return false;
+    }
+    return true;
+  }
+
+  // Reads the stored row back: defaults, generated keys and normalised
+  // values then show in the recordset as they are in the table.
+  bool Reread(SqliteSession& s, const QVariant& key, QVector<QVariant>* row, Error* error) {
+    if (mReread.isEmpty()) {
+      QStringList names;
+      for (int i = 0; i < mColumns.size(); ++i)
+        if (Writable(i)) names << Quoted(mColumns[i]);
+      if (names.isEmpty()) return true;
+      mReread = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
+                    .arg(names.join(QLatin1Char(',')), mTable);
+    }
+    sqlite3_stmt* st = s.Cached(mReread, error);
+    if (!st) return false;
+    SqliteSession::Bind(st, 1, key);
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+      int c = 0;
+      for (int i = 0; i < mColumns.size(); ++i)
+        if (Writable(i)) (*row)[i] = SqliteSession::ReadValue(st, c++, mKinds[i]);
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+      *error = s.ErrorFor(rc);
+      return false;
+    }
+    return true;
+  }
+
+  std::weak_ptr<SqliteSession> mSession;
+  QString mTable;
+  QVector<QString> mColumns;  // the table's column of each field; "" for expressions
+  QVector<ValueKind> mKinds;
+  QString mReread;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Declared types and stored dates
+// ---------------------------------------------------------------------------
+
+DeclaredType MapDeclaredType(const QString& declared) {
+  static const QRegularExpression form(
+      QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_ ]*)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*\\d+\\s*)?\\))?"));
+  const QRegularExpressionMatch m = form.match(declared);
+  QString word = m.hasMatch() ? m.captured(1).toUpper().simplified() : QString();
+  const bool hasSize = m.hasMatch() && !m.captured(2).isEmpty();
+  const qint64 size = hasSize ? m.captured(2).toLongLong() : 0;
+  // Words after the type name (PRIMARY KEY, NOT NULL, …) never reach the
+  // declared type; "DOUBLE PRECISION", "CHARACTER VARYING" do.
+  const QString first = word.section(QLatin1Char(' '), 0, 0);
+
+  const int fixedAttr = adFldFixed;
+  if (word.isEmpty()) return {};
+  if (first == u"BIT" || first == u"BOOLEAN" || first == u"BOOL" || first == u"YESNO" ||
+      first == u"LOGICAL" || first == u"LOGICAL1")
+    return {adBoolean, 2, fixedAttr, ValueKind::Bool};
+  if (first == u"BYTE" || first == u"TINYINT" || first == u"INTEGER1")
+    return {adUnsignedTinyInt, 1, fixedAttr, ValueKind::Int};
+  if (first == u"SMALLINT" || first == u"SHORT" || first == u"INTEGER2" || first == u"INT2")
+    return {adSmallInt, 2, fixedAttr, ValueKind::Int};
+  if (first == u"INT" || first == u"INTEGER" || first == u"LONG" || first == u"INTEGER4" ||
+      first == u"INT4" || first == u"COUNTER" || first == u"AUTOINCREMENT" ||
+      first == u"MEDIUMINT" || first == u"IDENTITY")
+    return {adInteger, 4, fixedAttr, ValueKind::Int};
+  if (first == u"BIGINT" || first == u"INT8" || first == u"INTEGER8")
+    return {adBigInt, 8, fixedAttr, ValueKind::BigInt};
+  if (first == u"SINGLE" || first == u"REAL" || first == u"FLOAT4" || first == u"IEEESINGLE")
+    return {adSingle, 4, fixedAttr, ValueKind::Double};
+  if (first == u"FLOAT" || first == u"DOUBLE" || first == u"FLOAT8" || first == u"NUMBER" ||
+      first == u"IEEEDOUBLE")
+    return {adDouble, 8, fixedAttr, ValueKind::Double};
+  if (first == u"CURRENCY" || first == u"MONEY" || first == u"SMALLMONEY")
+    return {adCurrency, 8, fixedAttr, ValueKind::Double};
+  if (first == u"DECIMAL" || first == u"NUMERIC" || first == u"DEC")
+    return {adNumeric, 19, fixedAttr, ValueKind::Double};
+  if (first == u"DATETIME" || first == u"DATE" || first == u"TIME" || first == u"TIMESTAMP" ||
+      first == u"SMALLDATETIME" || first == u"DATETIME2")
+    return {adDate, 8, fixedAttr, ValueKind::Date};
+  if (first == u"GUID" || first == u"UNIQUEIDENTIFIER")
+    return {adGUID, 16, fixedAttr, ValueKind::Text};
+  if (first == u"MEMO" || first == u"LONGTEXT" || first == u"LONGCHAR" || first == u"NOTE" ||
+      first == u"NTEXT" || first == u"CLOB" || first == u"MEDIUMTEXT")
+    return {adLongVarWChar, 536870910, adFldLong, ValueKind::Text};
+  if (first == u"CHAR" || first == u"NCHAR" || (first == u"CHARACTER" && !word.contains(u"VARYING")))
+    return {adWChar, hasSize ? size : 255, fixedAttr, ValueKind::Text};
+  if (first == u"TEXT" || first == u"VARCHAR" || first == u"NVARCHAR" || first == u"STRING" ||
+      first == u"ALPHANUMERIC" || first == u"CHARACTER" || first == u"VARCHAR2" ||
+      first == u"NVARCHAR2")
+    return {adVarWChar, hasSize ? size : 255, 0, ValueKind::Text};
+  if (first == u"BLOB" || first == u"LONGBINARY" || first == u"OLEOBJECT" || first == u"IMAGE" ||
+      first == u"GENERAL" || first == u"LONGBLOB")
+    return {adLongVarBinary, 1073741823, adFldLong, ValueKind::Blob};
+  if (first == u"BINARY" || first == u"VARBINARY")
+    return {adVarBinary, hasSize ? size : 510, 0, ValueKind::Blob};
+  // SQLite's affinity rules for anything else.
+  if (word.contains(u"INT")) return {adInteger, 4, fixedAttr, ValueKind::Int};
+  if (word.contains(u"CHAR") || word.contains(u"CLOB") || word.contains(u"TEXT"))
+    return {adVarWChar, hasSize ? size : 255, 0, ValueKind::Text};
+  if (word.contains(u"BLOB")) return {adLongVarBinary, 1073741823, adFldLong, ValueKind::Blob};
+  if (word.contains(u"REAL") || word.contains(u"FLOA") || word.contains(u"DOUB"))
+    return {adDouble, 8, fixedAttr, ValueKind::Double};
+  return {adNumeric, 19, fixedAttr, ValueKind::Auto};
+}
+
+QString IsoDateText(const QDateTime& d) {
+  return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDateTime ParseIsoDate(const char* p, int n) {
+  if (n != 10 && n != 19) return {};
+  if (p[4] != '-' || p[7] != '-') return {};
+  const int y = Digits(p, 4), mo = Digits(p + 5, 2), d = Digits(p + 8, 2);
+  if (y < 0 || mo < 0 || d < 0) return {};
+  const QDate date(y, mo, d);
+  if (!date.isValid()) return {};
+  if (n == 10) return QDateTime(date, QTime(0, 0));
+  if ((p[10] != ' ' && p[10] != 'T') || p[13] != ':' || p[16] != ':') return {};
+  const int h = Digits(p + 11, 2), mi = Digits(p + 14, 2), s = Digits(p + 17, 2);
+  if (h < 0 || mi < 0 || s < 0) return {};
+  const QTime time(h, mi, s);
+  if (!time.isValid()) return {};
+  return QDateTime(date, time);
+}
+
+// ---------------------------------------------------------------------------
+// The session
+// ---------------------------------------------------------------------------
+
+SqliteSession::SqliteSession(QString errorSource) : mSource(std::move(errorSource)) {}
+
+SqliteSession::~SqliteSession() { Close(); }
+
+bool SqliteSession::Open(const QString& path, int flags, int busyTimeoutMs, Error* error) {
+  Close();
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+  std::unique_ptr<sqlite3, SqliteDbCloser> owner(db);
+  if (rc != SQLITE_OK) {
+    *error = MakeError(E_FAIL, db ? Utf8(sqlite3_errmsg(db)) : Utf8(sqlite3_errstr(rc)));
+    return false;
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, busyTimeoutMs);
+  mDb = std::move(owner);
+  return true;
+}
+
+void SqliteSession::Close() {
+  mCache.clear();
+  mCacheOrder.clear();
+  mWatched.clear();
+  mDepth = 0;
+  mDb.reset();
+}
+
+void SqliteSession::Watch(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return;
+  mWatched.push_back({path, quint64(st.st_dev), quint64(st.st_ino)});
+}
+
+bool SqliteSession::CheckAlive(Error* error) const {
+  if (!mDb) {
+    *error = MakeError(E_FAIL, QStringLiteral("Operation is not allowed when the object is closed."));
+    return false;
+  }
+  for (const Watched& w : mWatched) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(w.path).constData(), &st) != 0 || quint64(st.st_dev) != w.device ||
+        quint64(st.st_ino) != w.inode) {
+      *error = MakeError(E_FAIL, QStringLiteral("The database file '%1' is no longer available.")
+                                     .arg(w.path));
+      return false;
+    }
+  }
+  return true;
+}
+
+Error SqliteSession::MakeError(qint32 number, const QString& text) const {
+  return {number, text, mSource};
+}
+
+Error SqliteSession::ErrorFor(int rc) const {
+  QString text = mDb ? Utf8(sqlite3_errmsg(mDb.get())) : QString();
+  if (text.isEmpty() || text == QLatin1String("not an error")) text = Utf8(sqlite3_errstr(rc));
+  qint32 number = DB_E_ERRORSINCOMMAND;
+  if (IsLost(rc)) number = E_FAIL;
+  else if ((rc & 0xff) == SQLITE_CONSTRAINT) number = DB_E_INTEGRITYVIOLATION;
+  return MakeError(number, text);
+}
+
+sqlite3_stmt* SqliteSession::Cached(const QString& sql, Error* error) {
+  auto it = mCache.find(sql);
+  if (it != mCache.end()) {
+    sqlite3_stmt* st = it->second.get();
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return st;
+  }
+  const QByteArray text = sql.toUtf8();
+  sqlite3_stmt* raw = nullptr;
+  const int rc = sqlite3_prepare_v3(mDb.get(), text.constData(), int(text.size()),
+                                    SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+  SqliteStmtPtr st(raw);
+  if (rc != SQLITE_OK || !raw) {
+    *error = rc != SQLITE_OK ? ErrorFor(rc) : MakeError(DB_E_ERRORSINCOMMAND,
+                                                        QStringLiteral("The statement is empty."));
+    return nullptr;
+  }
+  if (int(mCache.size()) >= kCacheSize && !mCacheOrder.isEmpty()) mCache.erase(mCacheOrder.takeFirst());
+  mCacheOrder.push_back(sql);
+  return mCache.emplace(sql, std::move(st)).first->second.get();
+}
+
+void SqliteSession::ClearCache() {
+  mCache.clear();
+  mCacheOrder.clear();
+}
+
+void SqliteSession::Bind(sqlite3_stmt* st, int index, const QVariant& v) {
+  if (!v.isValid() || v.isNull()) {
+    sqlite3_bind_null(st, index);
+    return;
+  }
+  switch (v.typeId()) {
+    case QMetaType::Bool: sqlite3_bind_int(st, index, v.toBool() ? -1 : 0); return;
+    case QMetaType::Int: case QMetaType::Short: case QMetaType::Char: case QMetaType::SChar:
+    case QMetaType::UChar: case QMetaType::UShort: case QMetaType::UInt: case QMetaType::Long:
+    case QMetaType::LongLong: case QMetaType::ULong:
+      sqlite3_bind_int64(st, index, v.toLongLong());
+      return;
+    case QMetaType::ULongLong: sqlite3_bind_double(st, index, v.toDouble()); return;
+    case QMetaType::Double: case QMetaType::Float: sqlite3_bind_double(st, index, v.toDouble()); return;
+    case QMetaType::QByteArray: {
+      const QByteArray b = v.toByteArray();
+      sqlite3_bind_blob64(st, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+      return;
+    }
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: {
+      const QByteArray t = IsoDateText(v.toDateTime()).toUtf8();
+      sqlite3_bind_text(st, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+      return;
+    }
+    default: {
+      const QByteArray t = v.toString().toUtf8();
+      sqlite3_bind_text(st, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+      return;
+    }
+  }
+}
+
+QVariant SqliteSession::ReadValue(sqlite3_stmt* st, int c, ValueKind kind) {
+  switch (sqlite3_column_type(st, c)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER: {
+      const qint64 v = sqlite3_column_int64(st, c);
+      switch (kind) {
+        case ValueKind::Bool: return QVariant(v != 0);
+        case ValueKind::Double: return QVariant(double(v));
+        case ValueKind::BigInt: return QVariant(v);
+        case ValueKind::Date: return vb::CDate(QVariant(double(v)));
+        case ValueKind::Text: return QVariant(QString::number(v));
+        default: return (v >= INT_MIN && v <= INT_MAX) ? QVariant(int(v)) : QVariant(v);
+      }
+    }
+    case SQLITE_FLOAT: {
+      const double v = sqlite3_column_double(st, c);
+      if (kind == ValueKind::Bool) return QVariant(v != 0);
+      if (kind == ValueKind::Date) return vb::CDate(QVariant(v));
+      return QVariant(v);
+    }
+    case SQLITE_BLOB: {
+      const void* p = sqlite3_column_blob(st, c);
+      return QVariant(QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(st, c)));
+    }
+    default: {
+      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+      const int n = sqlite3_column_bytes(st, c);
+      if (kind == ValueKind::Date) {
+        QDateTime d = ParseIsoDate(p, n);
+        if (!d.isValid()) {
+          bool ok = false;
+          d = vb::CDate(QVariant(QString::fromUtf8(p, n)), &ok);
+          if (!ok) return QVariant(QString::fromUtf8(p, n));
+        }
+        return QVariant(d);
+      }
+      if (kind == ValueKind::Blob) return QVariant(QByteArray(p, n));
+      return QVariant(QString::fromUtf8(p, n));
+    }
+  }
+}
+
+bool SqliteSession::Exec(const QString& sql, qint64* affected, Error* error,
+                         const QVariantList& params) {
+  if (!CheckAlive(error)) return false;
+  const QByteArray text = sql.toUtf8();
+  const char* p = text.constData();
+  const char* end = p + text.size();
+  bool first = true;
+  while (p < end) {
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(mDb.get(), p, int(end - p), &raw, &tail);
+    SqliteStmtPtr st(raw);
+    if (rc != SQLITE_OK) {
+      *error = ErrorFor(rc);
+      return false;
+    }
+    p = tail;
+    if (!raw) continue;  // blanks or a comment
+    if (first)
+      for (int i = 0; i < params.size(); ++i) Bind(raw, i + 1, params[i]);
+    first = false;
+    int step;
+    while ((step = sqlite3_step(raw)) == SQLITE_ROW) {}
+    if (step != SQLITE_DONE) {
+      *error = ErrorFor(step);
+      if (sqlite3_get_autocommit(mDb.get())) mDepth = 0;  // SQLite rolled back
+      return false;
+    }
+    if (affected) *affected = sqlite3_changes64(mDb.get());
+  }
+  return true;
+}
+
+bool SqliteSession::Query(const QString& sql, RecordsetData* out, Error* error,
+                          const QStringList& transientSchemas) {
+  if (!CheckAlive(error)) return false;
+  // A plain select is tried with the rowid in front, so that its rows can be
+  // written back; anything SQLite refuses so runs as written.
+  sqlite3_stmt* st = nullptr;
+  bool keyed = false;
+  const QString withKey = WithRowid(sql);
+  if (!withKey.isEmpty()) {
+    Error ignored;
+    st = Cached(withKey, &ignored);
+    keyed = st != nullptr;
+  }
+  if (!st) st = Cached(sql, error);
+  if (!st) return false;
+
+  const int columns = sqlite3_column_count(st);
+  const int first = keyed ? 1 : 0;
+  const int n = columns - first;
+
+  // One source table: the rowid's table, shared by every column of a table.
+  QString schema, table;
+  bool single = false;
+  if (keyed && sqlite3_column_table_name(st, 0)) {
+    schema = Utf8(sqlite3_column_database_name(st, 0));
+    table = Utf8(sqlite3_column_table_name(st, 0));
+    single = !transientSchemas.contains(schema, Qt::CaseInsensitive) &&
+             schema.compare(QLatin1String("temp"), Qt::CaseInsensitive) != 0;
+  }
+
+  out->fields.clear();
+  out->rows.clear();
+  out->keys.clear();
+  out->fields.reserve(n);
+  QVector<ValueKind> kinds(n, ValueKind::Auto);
+  QVector<QString> origins(n);
+  QVector<bool> fromValues(n, false);
+  for (int i = 0; i < n; ++i) {
+    const int c = i + first;
+    FieldDef f;
+    f.name = Utf8(sqlite3_column_name(st, c));
+    const char* decl = sqlite3_column_decltype(st, c);
+    const char* colTable = sqlite3_column_table_name(st, c);
+    if (colTable) {
+      if (single && (schema != Utf8(sqlite3_column_database_name(st, c)) || table != Utf8(colTable)))
+        single = false;
+      origins[i] = Utf8(sqlite3_column_origin_name(st, c));
+    }
+    DeclaredType t = decl ? MapDeclaredType(Utf8(decl)) : DeclaredType();
+    if (t.type == 0) fromValues[i] = true;
+    f.type = t.type;
+    f.definedSize = t.size;
+    kinds[i] = t.kind;
+    f.attributes = t.attributes | adFldUnknownUpdatable | adFldMayBeNull | adFldIsNullable;
+    if (colTable) {
+      int notNull = 0, primaryKey = 0, autoInc = 0;
+      const QByteArray origin = origins[i].toUtf8();
+      if (sqlite3_table_column_metadata(mDb.get(), sqlite3_column_database_name(st, c), colTable,
+                                        origin.constData(), nullptr, nullptr, &notNull,
+                                        &primaryKey, &autoInc) == SQLITE_OK &&
+          (notNull || primaryKey))
+        f.attributes &= ~adFldIsNullable;
+    }
+    out->fields.push_back(f);
+  }
+
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    QVector<QVariant> row(n);
+    for (int i = 0; i < n; ++i) row[i] = ReadValue(st, i + first, kinds[i]);
+    if (single) out->keys.push_back(QVariant(qint64(sqlite3_column_int64(st, 0))));
+    // An expression column is typed by its first value that is not NULL.
+    for (int i = 0; i < n; ++i) {
+      if (!fromValues[i]) continue;
+      const int storage = sqlite3_column_type(st, i + first);
+      if (storage == SQLITE_NULL) continue;
+      const char* text = storage == SQLITE_TEXT
+          ? reinterpret_cast<const char*>(sqlite3_column_text(st, i + first)) : nullptr;
+      DeclaredType t = FromValue(storage, text, text ? sqlite3_column_bytes(st, i + first) : 0);
+      FieldDef& f = out->fields[i];
+      f.type = t.type;
+      f.definedSize = t.size;
+      f.attributes |= t.attributes;
+      kinds[i] = t.kind;
+      fromValues[i] = false;
+      if (t.kind == ValueKind::Date) {
+        // Earlier rows of this column were NULL; this row is read again.
+        row[i] = ReadValue(st, i + first, t.kind);
+      }
+    }
+    out->rows.push_back(std::move(row));
+  }
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) {
+    *error = ErrorFor(rc);
+    out->rows.clear();
+    out->keys.clear();
+    return false;
+  }
+  for (int i = 0; i < n; ++i)
+    if (fromValues[i]) {  // no value at all: a text column, as Jet reports it
+      out->fields[i].type = adVarWChar;
+      out->fields[i].definedSize = 255;
+    }
+
+  out->source.reset();
+  if (single) {
+    for (int i = 0; i < n; ++i)
+      if (!origins[i].isEmpty()) out->fields[i].attributes |= adFldUpdatable;
+    out->source = std::make_shared<SqliteRowWriter>(weak_from_this(), schema, table, origins, kinds);
+  } else {
+    out->keys.clear();
+  }
+  out->open = columns > 0;
+  out->position = 0;
+  out->adding = false;
+  out->ResetEdit();
+  return true;
+}
+
+bool SqliteSession::Begin(Error* error) {
+  const QString sql = mDepth == 0 ? QStringLiteral("BEGIN")
+                                  : QStringLiteral("SAVEPOINT ado_level_%1").arg(mDepth);
+  if (!Exec(sql, nullptr, error)) return false;
+  ++mDepth;
+  return true;
+}
+
+bool SqliteSession::Commit(Error* error) {
+  if (mDepth == 0 || sqlite3_get_autocommit(mDb.get())) {
+    mDepth = 0;
+    *error = MakeError(qint32(0x8004D00E), QStringLiteral("No transaction is active."));
+    return false;
+  }
+  const QString sql = mDepth == 1 ? QStringLiteral("COMMIT")
+                                  : QStringLiteral("RELEASE ado_level_%1").arg(mDepth - 1);
+  if (!Exec(sql, nullptr, error)) return false;
+  --mDepth;
+  return true;
+}
+
+bool SqliteSession::Rollback(Error* error) {
+  if (mDepth == 0 || sqlite3_get_autocommit(mDb.get())) {
+    mDepth = 0;
+    *error = MakeError(qint32(0x8004D00E), QStringLiteral("No transaction is active."));
+    return false;
+  }
+  // Statements still reading would keep the rollback from finishing.
+  for (auto& entry : mCache) sqlite3_reset(entry.second.get());
+  const QString sql = mDepth == 1
+      ? QStringLiteral("ROLLBACK")
+      : QStringLiteral("ROLLBACK TO ado_level_%1; RELEASE ado_level_%1").arg(mDepth - 1);
+  if (!Exec(sql, nullptr, error)) return false;
+  --mDepth;
+  return true;
+}
+
+}  // namespace ado::detail

@@ -1,0 +1,107 @@
+#pragma once
+// One SQLite connection, wrapped once for the SQLite providers (the Jet files
+// and the embedded stand-in of the central server): the handle and its
+// statements have one owner each, errors become ado::Error (a lost file is
+// E_FAIL), and query results become recordsets whose field types come from
+// the declared column types, since SQLite keeps no type per column.
+
+#include <unordered_map>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+#include "platform/ado/RecordsetData.h"
+#include "platform/ado/Types.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace ado::detail {
+
+struct SqliteDbCloser { void operator()(sqlite3* db) const; };
+struct SqliteStmtFinalizer { void operator()(sqlite3_stmt* st) const; };
+using SqliteStmtPtr = std::unique_ptr<sqlite3_stmt, SqliteStmtFinalizer>;
+
+// How a stored value is read into a QVariant; chosen per field from its
+// declared type.
+enum class ValueKind : unsigned char { Auto, Int, BigInt, Double, Bool, Date, Text, Blob };
+
+// The ADO field for a declared column type ("VARCHAR(50)", "DATETIME",
+// "Long", "Memo", …; Jet's and SQL's names both): type code, defined size,
+// the fixed/long attributes and how values are read.
+struct DeclaredType {
+  int type = 0;
+  qint64 size = 0;
+  int attributes = 0;
+  ValueKind kind = ValueKind::Auto;
+};
+DeclaredType MapDeclaredType(const QString& declared);
+
+// Dates are stored as "yyyy-MM-dd HH:mm:ss".
+QString IsoDateText(const QDateTime& d);
+// The stored text of a date (also "yyyy-MM-dd" and "yyyy-MM-ddTHH:mm:ss");
+// an invalid date when it is none of these.
+QDateTime ParseIsoDate(const char* text, int length);
+
+class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
+ public:
+  // `errorSource` names the provider in errors.
+  explicit SqliteSession(QString errorSource);
+  ~SqliteSession();
+  SqliteSession(const SqliteSession&) = delete;
+  SqliteSession& operator=(const SqliteSession&) = delete;
+
+  // Opens `path` with sqlite3_open_v2 `flags`. False with *error.
+  bool Open(const QString& path, int flags, int busyTimeoutMs, Error* error);
+  void Close();
+  bool IsOpen() const { return mDb != nullptr; }
+  sqlite3* Handle() const { return mDb.get(); }
+
+  // Files whose disappearance (deleted, moved, replaced) makes the session
+  // lost: every operation checks them first and fails with E_FAIL.
+  void Watch(const QString& path);
+  bool CheckAlive(Error* error) const;
+
+  // The error of the handle's last failure with result code `rc`.
+  Error ErrorFor(int rc) const;
+  Error MakeError(qint32 number, const QString& text) const;
+
+  // Runs every statement of `sql`; `params` are bound to the first one.
+  // *affected: rows changed by the last statement.
+  bool Exec(const QString& sql, qint64* affected, Error* error, const QVariantList& params = {});
+  // Runs a query into *out (fields, all rows, open, on the first row). When
+  // the rows come from one table with a rowid, and that table's schema is not
+  // in `transientSchemas`, out->source writes them back by rowid.
+  bool Query(const QString& sql, RecordsetData* out, Error* error,
+             const QStringList& transientSchemas = {});
+
+  // A prepared statement of one statement's text, kept for reuse (reset and
+  // unbound when handed out); null with *error.
+  sqlite3_stmt* Cached(const QString& sql, Error* error);
+  void ClearCache();
+
+  // Transactions, nested ones as savepoints.
+  bool Begin(Error* error);
+  bool Commit(Error* error);
+  bool Rollback(Error* error);
+  int TransactionDepth() const { return mDepth; }
+
+  static void Bind(sqlite3_stmt* st, int index, const QVariant& v);
+  static QVariant ReadValue(sqlite3_stmt* st, int column, ValueKind kind);
+
+ private:
+  struct Watched {
+    QString path;
+    quint64 device = 0, inode = 0;
+  };
+  QString mSource;
+  std::unique_ptr<sqlite3, SqliteDbCloser> mDb;
+  QVector<Watched> mWatched;
+  std::unordered_map<QString, SqliteStmtPtr> mCache;
+  QStringList mCacheOrder;  // oldest first
+  int mDepth = 0;
+};
+
+}  // namespace ado::detail

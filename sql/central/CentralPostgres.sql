@@ -1,0 +1,39 @@
+-- The central database of a registering unit on PostgreSQL: the tables that
+-- every installation of the unit shares. Run once by the unit's administrator
+-- (psql -d <database> -f CentralPostgres.sql) as the owner of the database;
+-- the program never creates these tables. Safe to run again.
+--
+-- The installations log in with the central login (a setting of each
+-- installation) and name the tables with their owner, qovantrel.<table>, in
+-- the login's database. Names are left unquoted so that the program's
+-- unquoted statements find them. Grant the login the rights below if it does
+-- not own the schema:
+--   GRANT USAGE ON SCHEMA qovantrel TO <login>;
+--   GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA qovantrel TO <login>;
+
+CREATE SCHEMA IF NOT EXISTS qovantrel;
+
+-- Certificate numbers handed out per unit. A number goes to one certificate
+-- only: the unique key makes a second installation's insert of a number that
+-- is already taken fail instead of issuing it twice (rows without a number
+-- do not take part).
+CREATE TABLE IF NOT EXISTS qovantrel.Forest_Card (
+  UnitID   varchar(20)  NOT NULL,
+  Code     integer,
+  Year     integer,
+  SystemID varchar(50),
+  SuMu     varchar(100),
+  GaCha    varchar(100),
+  Name     varchar(255),
+  CONSTRAINT Forest_Card_UnitID_Code_key UNIQUE (UnitID, Code)
+);
+
+-- Named parameters per unit ("发证年度", "管理密码", …), one set per UnitID.
+CREATE TABLE IF NOT EXISTS qovantrel.Forest_UnitParameter (
+  ID     varchar(50),
+  Name   varchar(100),
+  Value  varchar(1000),
+  UnitID varchar(20)
+);
+CREATE INDEX IF NOT EXISTS Forest_UnitParameter_UnitID_Name
+  ON qovantrel.Forest_UnitParameter (UnitID, Name);

@@ -1,0 +1,55 @@
+-- The central database of a registering unit on SQL Server: the tables that
+-- every installation of the unit shares. Run once by the unit's administrator
+-- in the default database of the central login (sqlcmd -d <database> -i
+-- CentralSqlServer.sql); the program never creates these tables. Safe to run
+-- again.
+--
+-- The installations name no catalogue: they log in with the central login (a
+-- setting of each installation) and name the tables with their owner,
+-- qovantrel.<table>. Give the login its rights if it does not own the schema:
+--   GRANT SELECT, INSERT, UPDATE, DELETE ON SCHEMA::qovantrel TO <user>;
+
+IF SCHEMA_ID(N'qovantrel') IS NULL
+  EXEC(N'CREATE SCHEMA qovantrel');
+GO
+
+-- Certificate numbers handed out per unit. A number goes to one certificate
+-- only: the unique key makes a second installation's insert of a number that
+-- is already taken fail instead of issuing it twice.
+IF OBJECT_ID(N'qovantrel.Forest_Card', N'U') IS NULL
+CREATE TABLE qovantrel.Forest_Card (
+  UnitID   nvarchar(20)  NOT NULL,
+  Code     int           NULL,
+  Year     int           NULL,
+  SystemID nvarchar(50)  NULL,
+  SuMu     nvarchar(100) NULL,
+  GaCha    nvarchar(100) NULL,
+  Name     nvarchar(255) NULL
+);
+GO
+
+-- Filtered, so that rows without a number (NULL, read as 0) do not collide;
+-- SQL Server's plain unique constraint would admit only one of them.
+IF NOT EXISTS (SELECT 1 FROM sys.indexes
+               WHERE name = N'UQ_Forest_Card_UnitID_Code'
+                 AND object_id = OBJECT_ID(N'qovantrel.Forest_Card'))
+  CREATE UNIQUE INDEX UQ_Forest_Card_UnitID_Code
+    ON qovantrel.Forest_Card (UnitID, Code) WHERE Code IS NOT NULL;
+GO
+
+-- Named parameters per unit (发证年度, 管理密码, …), one set per UnitID.
+IF OBJECT_ID(N'qovantrel.Forest_UnitParameter', N'U') IS NULL
+CREATE TABLE qovantrel.Forest_UnitParameter (
+  ID     nvarchar(50)   NULL,
+  Name   nvarchar(100)  NULL,
+  Value  nvarchar(1000) NULL,
+  UnitID nvarchar(20)   NULL
+);
+GO
+
+IF NOT EXISTS (SELECT 1 FROM sys.indexes
+               WHERE name = N'IX_Forest_UnitParameter_UnitID_Name'
+                 AND object_id = OBJECT_ID(N'qovantrel.Forest_UnitParameter'))
+  CREATE INDEX IX_Forest_UnitParameter_UnitID_Name
+    ON qovantrel.Forest_UnitParameter (UnitID, Name);
+GO

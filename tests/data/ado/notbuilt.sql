@@ -1,0 +1,2 @@
+-- a script without a builds line is left alone
+create table x (a Long);

@@ -1,0 +1,357 @@
+// The data-access class: which statements run and which open recordsets,
+// the reconnect after a lost connection, the record builders' statements and
+// the values they carry to the database.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "data/VBDbOper.h"
+#include "foundation/VBNormal.h"
+#include "tests/data/test_DataFixtures.h"
+#include "tests/support/ScriptedResponder.h"
+
+using datatest::JetFixture;
+using testing_support::ScriptedResponder;
+
+namespace {
+
+struct KindCase {
+  const char* sql;
+  VBDbOper::Kind kind;
+  bool bare;
+};
+
+TEST(StatementKind, ByLeadingKeywordNotByWordsInside) {
+  using K = VBDbOper::Kind;
+  const KindCase cases[] = {
+      {"图斑", K::Query, true},
+      {"[图斑]", K::Query, true},
+      {"   SELECT * from 图斑", K::Query, false},
+      {"select * from 图斑 where 备注='update me'", K::Query, false},
+      {"select created, dropped from t", K::Query, false},
+      {"select * into 新表 from 图斑", K::Execute, false},
+      {"SELECT a INTO b FROM c", K::Execute, false},
+      {"select * from t where a in (select x into y from z)", K::Query, false},
+      {"select '[into]' as x, [into] from t", K::Query, false},
+      {"-- note\n/* block */ delete from 图斑", K::Execute, false},
+      {"  drop table x", K::Execute, false},
+      {"CREATE TABLE t (a int)", K::Execute, false},
+      {"insert into t values(1)", K::Execute, false},
+      {"update t set a='select'", K::Execute, false},
+      {"selectx", K::Query, true},
+      {"updates", K::Query, true},
+  };
+  for (const KindCase& c : cases) {
+    bool bare = false;
+    EXPECT_EQ(VBDbOper::Classify(QString::fromUtf8(c.sql), &bare), c.kind) << c.sql;
+    EXPECT_EQ(bare, c.bare) << c.sql;
+  }
+}
+
+TEST_F(JetFixture, BareNameReadsTheWholeTable) {
+  ASSERT_TRUE(mDb.Query(QStringLiteral("insert into 图斑(编号) values('a')"), true));
+  ado::Recordset rs;
+  ASSERT_TRUE(mDb.Query(QStringLiteral("图斑"), rs, true));
+  EXPECT_EQ(mDb.LastStatement(), QStringLiteral("select * from 图斑"));
+  EXPECT_EQ(rs.RecordCount(), 1);
+  ASSERT_TRUE(mDb.Query(QStringLiteral("  SELECT 编号 FROM 图斑"), rs, true));
+  EXPECT_EQ(mDb.LastStatement(), QStringLiteral("  SELECT 编号 FROM 图斑"));
+}
+
+TEST_F(JetFixture, SelectWithActionWordInsideValueIsAQuery) {
+  ASSERT_TRUE(mDb.Query(QStringLiteral("insert into 图斑(编号,备注) values('a','update')"), true));
+  ado::Recordset rs;
+  ASSERT_TRUE(mDb.Query(QStringLiteral("select * from 图斑 where 备注='update'"), rs, true));
+  EXPECT_EQ(rs.RecordCount(), 1);
+  EXPECT_FALSE(mDb.QueryR(QStringLiteral("select * from 图斑 where 备注='update'")).IsNothing());
+}
+
+TEST_F(JetFixture, SelectIntoMakesATableAndLeavesTheRecordset) {
+  ASSERT_TRUE(mDb.Query(QStringLiteral("insert into 图斑(编号) values('a')"), true));
+  ado::Recordset before = ado::Recordset::New();
+  ado::Recordset rs = before;
+  ASSERT_TRUE(mDb.Query(QStringLiteral("select * into 图斑副本 from 图斑"), rs, true));
+  EXPECT_EQ(Count(QStringLiteral("图斑副本")), 1);
+  EXPECT_TRUE(mDb.QueryR(QStringLiteral("select * into 图斑副本2 from 图斑")).IsNothing());
+  EXPECT_EQ(Count(QStringLiteral("图斑副本2")), 1);
+}
+
+TEST_F(JetFixture, FailedQueryShowsTheProviderTextAndLeavesANewClosedRecordset) {
+  ado::Recordset rs;
+  ASSERT_TRUE(mDb.Query(QStringLiteral("图斑"), rs, true));
+  ado::Recordset earlier = rs;
+  {
+    ScriptedResponder box;
+    box.Msg(vb::vbOK);
+    EXPECT_FALSE(mDb.Query(QStringLiteral("select * from 图斑 where"), rs, true));
+    ASSERT_EQ(box.Prompts().size(), 1u);
+    EXPECT_EQ(box.Prompts()[0].title, QStringLiteral("错误信息"));
+    EXPECT_FALSE(box.Prompts()[0].prompt.isEmpty());
+    EXPECT_EQ(box.Prompts()[0].buttons, vb::vbCritical);
+  }
+  EXPECT_FALSE(rs.IsNothing());
+  EXPECT_NE(rs.State(), ado::adStateOpen);
+  EXPECT_EQ(earlier.State(), ado::adStateOpen);
+  // Without the prompt flag nothing is shown.
+  EXPECT_FALSE(mDb.Query(QStringLiteral("drop table 没有这个表"), false));
+  EXPECT_TRUE(mDb.QueryR(QStringLiteral("没有这个表"), false).IsNothing());
+}
+
+TEST_F(JetFixture, ClosedConnectionReopensWithTheRememberedString) {
+  mDb.CloseDataBase();
+  EXPECT_FALSE(mDb.State);
+  EXPECT_TRUE(mDb.Query(QStringLiteral("图斑"), true));
+  EXPECT_TRUE(mDb.State);
+}
+
+TEST_F(JetFixture, LostConnectionIsReopenedOnceAndTheStatementRunsAgain) {
+  // Another file takes the place of the open one: the connection is lost.
+  const QString other = Path(QStringLiteral("other.fpd"));
+  ASSERT_TRUE(datatest::MakeDatabase(other, {QStringLiteral("create table 图斑 (编号 VarChar(50))"),
+                                             QStringLiteral("insert into 图斑 values('x')")}));
+  ASSERT_TRUE(QFile::remove(mPath));
+  ASSERT_TRUE(QFile::rename(other, mPath));
+  ado::Recordset rs;
+  ASSERT_TRUE(mDb.Query(QStringLiteral("图斑"), rs, true));
+  EXPECT_EQ(rs.RecordCount(), 1);
+}
+
+TEST_F(JetFixture, LostConnectionThatCannotBeReopenedFailsWithOneMessage) {
+  ASSERT_TRUE(QFile::remove(mPath));
+  ScriptedResponder box;
+  box.Msg(vb::vbOK);
+  EXPECT_FALSE(mDb.Query(QStringLiteral("图斑"), true));
+  EXPECT_EQ(box.Prompts().size(), 1u);
+  EXPECT_FALSE(mDb.State);
+  // QueryR does not reconnect: the file is back, but the call still fails.
+  ASSERT_TRUE(datatest::MakeDatabase(mPath, {QStringLiteral("create table 图斑 (编号 VarChar(50))")}));
+  VBDbOper db;
+  ASSERT_TRUE(db.OpenDataBaseAccess(mPath));
+  const QString other = Path(QStringLiteral("other.fpd"));
+  ASSERT_TRUE(datatest::MakeDatabase(other, {QStringLiteral("create table 图斑 (编号 VarChar(50))")}));
+  ASSERT_TRUE(QFile::remove(mPath));
+  ASSERT_TRUE(QFile::rename(other, mPath));
+  EXPECT_TRUE(db.QueryR(QStringLiteral("图斑"), false).IsNothing());
+}
+
+TEST(OpenDataBase, BadFilesAndPasswordsFailWithTheProviderText) {
+  QTemporaryDir dir;
+  const QString damaged = dir.path() + QStringLiteral("/damaged.mdb");
+  {
+    QFile f(damaged);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+  }
+  const QString locked = dir.path() + QStringLiteral("/locked.mdb");
+  ASSERT_TRUE(datatest::MakeDatabase(locked, {QStringLiteral("create table t (a Long)")},
+                                     QStringLiteral("right")));
+  struct Case {
+    QString path, password;
+  } cases[] = {{damaged, QString()},
+               {dir.path() + QStringLiteral("/missing.mdb"), QString()},
+               {locked, QStringLiteral("wrong")}};
+  for (const Case& c : cases) {
+    VBDbOper db;
+    EXPECT_FALSE(db.OpenDataBaseAccess(c.path, c.password, false)) << qPrintable(c.path);
+    ScriptedResponder box;
+    box.Msg(vb::vbOK);
+    EXPECT_FALSE(db.OpenDataBaseAccess(c.path, c.password, true));
+    ASSERT_EQ(box.Prompts().size(), 1u);
+    EXPECT_EQ(box.Prompts()[0].title, QStringLiteral("错误信息"));
+    EXPECT_FALSE(box.Prompts()[0].prompt.contains(QStringLiteral("wrong")));
+    EXPECT_FALSE(db.State);
+  }
+  VBDbOper db;
+  EXPECT_TRUE(db.OpenDataBaseAccess(locked, QStringLiteral("right"), false));
+}
+
+TEST(OpenDataBase, ConnectionStringsOfTheOpeners) {
+  VBDbOper db;
+  db.OpenDataBaseAccess(QStringLiteral("/nowhere/a.mdb"), QString(), false);
+  EXPECT_EQ(db.myConnectionString,
+            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/nowhere/a.mdb;Persist "
+                           "Security Info=False;Jet OLEDB:Database password=Null"));
+  db.OpenDataBaseFoxpro(QStringLiteral("/nowhere"), false);
+  EXPECT_EQ(db.myConnectionString,
+            QStringLiteral("Provider=MSDASQL.1;Driver=Microsoft Visual Foxpro Driver;SourceDB=/nowhere;"
+                           "SourceType=DBF"));
+}
+
+TEST_F(JetFixture, TablesAndRightBase) {
+  ASSERT_TRUE(mDb.Query(QStringLiteral("create view 视图_图斑 as select * from 图斑"), true));
+  EXPECT_EQ(mDb.GetTablesName(true, false), QStringList{QStringLiteral("图斑")});
+  EXPECT_EQ(mDb.GetTablesName(false, true), QStringList{QStringLiteral("视图_图斑")});
+  EXPECT_TRUE(mDb.GetTablesName(false, false).isEmpty());
+  EXPECT_TRUE(mDb.RightBase({}));
+  EXPECT_TRUE(mDb.RightBase({QStringLiteral("图斑"), QStringLiteral("视图_图斑")}));
+  EXPECT_FALSE(mDb.RightBase({QStringLiteral("图斑"), QStringLiteral("林户")}));
+  VBDbOper closed;
+  EXPECT_FALSE(closed.RightBase({}));
+}
+
+// ---- record builders ------------------------------------------------------
+
+TEST_F(JetFixture, EditInsertWritesTheStatementExactly) {
+  ado::Recordset rs;
+  ASSERT_TRUE(mDb.EditInsert(QStringLiteral("图斑"),
+                             {QStringLiteral("面积"), QStringLiteral("备注"), QStringLiteral("调查时间")},
+                             {QStringLiteral("12.5"), QString(), QStringLiteral("2009-5-1")}, rs));
+  EXPECT_EQ(mDb.LastStatement(),
+            QStringLiteral("insert into [图斑] ([面积],[备注],[调查时间])values(12.5,Null,'2009-5-1')"));
+  EXPECT_FALSE(rs.IsNothing());  // the field types stay with the caller
+}
+
+struct LiteralCase {
+  const char* field;
+  const char* value;
+  const char* insert;  // the value as EditInsert writes it
+  const char* update;  // the assignment EditUpdate writes ("" = left out)
+};
+
+TEST_F(JetFixture, BuildersWriteEachValueByItsFieldType) {
+  const LiteralCase cases[] = {
+      {"面积", "1,000", "1000", "[面积]=1000"},
+      {"面积", " 2.5 ", "2.5", "[面积]=2.5"},
+      {"面积", "abc", "Null", "[面积]=null"},
+      {"面积", "", "Null", "[面积]=null"},
+      {"备注", "it's", "'it''s'", "[备注]='it''s'"},
+      {"备注", "", "Null", "[备注]=null"},
+      {"调查时间", "2009-5-1", "'2009-5-1'", "[调查时间]='2009-5-1'"},
+      {"调查时间", "not a date", "'not a date'", "[调查时间]=null"},
+      {"已发证", "True", "'True'", ""},
+  };
+  ado::Recordset rs;
+  for (const LiteralCase& c : cases) {
+    const QString f = QString::fromUtf8(c.field), v = QString::fromUtf8(c.value);
+    mDb.EditInsert(QStringLiteral("图斑"), {QStringLiteral("编号"), f}, {QStringLiteral("k"), v}, rs, false);
+    EXPECT_EQ(mDb.LastStatement(), QStringLiteral("insert into [图斑] ([编号],[") + f +
+                                       QStringLiteral("])values('k',") + QString::fromUtf8(c.insert) +
+                                       QLatin1Char(')'))
+        << c.field << " " << c.value;
+    mDb.Query(QStringLiteral("delete from 图斑"), true);
+    const QString update = QString::fromUtf8(c.update);
+    const bool built = mDb.EditUpdate(QStringLiteral("图斑"), {QStringLiteral("编号"), f},
+                                      {QStringLiteral("k"), v}, QString(), rs, false);
+    EXPECT_TRUE(built);
+    EXPECT_EQ(mDb.LastStatement(), QStringLiteral("update [图斑] set [编号]='k'") +
+                                       (update.isEmpty() ? QString() : QLatin1Char(',') + update) +
+                                       QStringLiteral(" where 1 = 1"))
+        << c.field << " " << c.value;
+  }
+}
+
+TEST_F(JetFixture, TextValuesRoundTripExactly) {
+  const QString values[] = {QStringLiteral("O'Brien's ''x''"), QString(10000, QChar(u'林')),
+                            QStringLiteral("line 1\r\nline 2\nline 3"), QStringLiteral("a;b -- c /* d */")};
+  int k = 0;
+  for (const QString& v : values) {
+    const QString id = QString::number(++k);
+    ASSERT_TRUE(mDb.EditInsert(QStringLiteral("图斑"), {QStringLiteral("编号"), QStringLiteral("备注")},
+                               {id, v}, true));
+    ado::Recordset rs;
+    ASSERT_TRUE(mDb.Query(QStringLiteral("select 备注 from 图斑 where 编号='") + id + QLatin1Char('\''), rs));
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.Fields(0).Value().toString(), v);
+  }
+}
+
+TEST_F(JetFixture, UnknownFieldOrShortValueListFailsAndWritesNothing) {
+  ScriptedResponder box;
+  box.Msg(vb::vbOK);
+  EXPECT_FALSE(mDb.EditInsert(QStringLiteral("图斑"), {QStringLiteral("编号"), QStringLiteral("面积) values(1);--")},
+                              {QStringLiteral("a"), QStringLiteral("1")}, true));
+  EXPECT_EQ(box.Prompts().size(), 1u);
+  EXPECT_FALSE(mDb.EditInsert(QStringLiteral("图斑"), {QStringLiteral("编号"), QStringLiteral("面积")},
+                              {QStringLiteral("a")}, false));
+  EXPECT_FALSE(mDb.EditUpdate(QStringLiteral("图斑"), {QStringLiteral("没有")}, {QStringLiteral("a")},
+                              QString(), false));
+  EXPECT_FALSE(mDb.EditInsert(QStringLiteral("图斑"), {}, {}, false));
+  EXPECT_EQ(Count(QStringLiteral("图斑")), 0);
+}
+
+TEST_F(JetFixture, EditUpdateChangesOnlyTheRowsOfTheCondition) {
+  for (const char* id : {"a", "b"})
+    ASSERT_TRUE(mDb.EditInsert(QStringLiteral("图斑"), {QStringLiteral("编号"), QStringLiteral("面积")},
+                               {QString::fromUtf8(id), QStringLiteral("1")}));
+  ASSERT_TRUE(mDb.EditUpdate(QStringLiteral("图斑"), {QStringLiteral("面积")}, {QStringLiteral("2")},
+                             QStringLiteral("编号='a'")));
+  EXPECT_EQ(Count(QStringLiteral("select * from 图斑 where 面积=2")), 1);
+  ASSERT_TRUE(mDb.EditUpdate(QStringLiteral("图斑"), {QStringLiteral("面积")}, {QStringLiteral("3")},
+                             QStringLiteral("  ")));
+  EXPECT_EQ(Count(QStringLiteral("select * from 图斑 where 面积=3")), 2);
+  // Only a Boolean field: nothing to assign, the builder fails.
+  EXPECT_FALSE(mDb.EditUpdate(QStringLiteral("图斑"), {QStringLiteral("已发证")}, {QStringLiteral("True")},
+                              QString(), false));
+}
+
+TEST_F(JetFixture, EqualRecordComparesTheNamedFieldsAndLeavesOutTheRecordItself) {
+  ASSERT_TRUE(mDb.EditInsert(QStringLiteral("图斑"),
+                             {QStringLiteral("编号"), QStringLiteral("面积"), QStringLiteral("备注")},
+                             {QStringLiteral("x"), QStringLiteral("5"), QStringLiteral("it's")}));
+  const QStringList fields = {QStringLiteral("编号"), QStringLiteral("面积"), QStringLiteral("备注")};
+  const QStringList values = {QStringLiteral("y"), QStringLiteral("5"), QStringLiteral("it's")};
+  EXPECT_TRUE(mDb.EqualRecord(QStringLiteral("图斑"), fields, values,
+                              {QStringLiteral("备注"), QStringLiteral("不在列表中")}));
+  EXPECT_EQ(mDb.LastStatement(), QStringLiteral("select * from 图斑 where  备注='it''s'"));
+  EXPECT_FALSE(mDb.EqualRecord(QStringLiteral("图斑"), fields, values,
+                               {QStringLiteral("备注"), QStringLiteral("面积")}, QStringLiteral("编号<>'x'")));
+  EXPECT_EQ(mDb.LastStatement(),
+            QStringLiteral("select * from 图斑 where  备注='it''s' and 面积=5 and 编号<>'x'"));
+  // An empty number compares with =null: never a duplicate.
+  EXPECT_FALSE(mDb.EqualRecord(QStringLiteral("图斑"), fields, {QStringLiteral("y"), QString(), QString()},
+                               {QStringLiteral("面积")}));
+  EXPECT_FALSE(mDb.EqualRecord(QStringLiteral("图斑"), fields, values, {QStringLiteral("不在列表中")}, QString(),
+                               false));
+}
+
+TEST_F(JetFixture, PurposeValuesLooksUpOneFieldByAnother) {
+  ASSERT_TRUE(mDb.EditInsert(QStringLiteral("图斑"),
+                             {QStringLiteral("编号"), QStringLiteral("面积"), QStringLiteral("备注")},
+                             {QStringLiteral("x'1"), QStringLiteral("5"), QStringLiteral(" 备注一 ")}));
+  EXPECT_EQ(mDb.PurposeValues(QStringLiteral("图斑"), QStringLiteral("编号"), QStringLiteral("x'1"),
+                              QStringLiteral("备注")),
+            QStringLiteral("备注一"));
+  EXPECT_EQ(mDb.PurposeValues(QStringLiteral("图斑"), QStringLiteral("面积"), QStringLiteral("5"),
+                              QStringLiteral("编号")),
+            QStringLiteral("x'1"));
+  EXPECT_EQ(mDb.PurposeValues(QStringLiteral("图斑"), QStringLiteral("面积"), QStringLiteral("five"),
+                              QStringLiteral("编号")),
+            QString());
+  EXPECT_EQ(mDb.PurposeValues(QStringLiteral("图斑"), QStringLiteral("编号"), QStringLiteral("none"),
+                              QStringLiteral("备注")),
+            QString());
+  // A NULL value is a failure, shown with the prompt flag.
+  ScriptedResponder box;
+  box.Msg(vb::vbOK);
+  EXPECT_EQ(mDb.PurposeValues(QStringLiteral("图斑"), QStringLiteral("编号"), QStringLiteral("x'1"),
+                              QStringLiteral("调查时间"), true),
+            QString());
+}
+
+TEST(TypeTables, WordsNumbersAndOperators) {
+  VBDbOper db;
+  EXPECT_EQ(db.ReturnDataType(135, 2).toString(), QStringLiteral("日期"));
+  EXPECT_EQ(db.ReturnDataType(204, 3).toInt(), 17);
+  EXPECT_EQ(db.ReturnDataType(202, 2).toString(), QStringLiteral("文本"));
+  EXPECT_EQ(db.ReturnDataType(131, 2).toString(), QStringLiteral("数字"));
+  EXPECT_FALSE(db.ReturnDataType(12, 2).isValid());
+  EXPECT_FALSE(db.ReturnDataType(3, 1).isValid());
+  EXPECT_EQ(db.ReturnMoType(23, 2).toString(), QStringLiteral("面"));
+  EXPECT_EQ(db.ReturnMoType(24, 3).toString(), QStringLiteral("Points collection"));
+  EXPECT_EQ(db.ReturnOperationSymbol(QStringLiteral("不包含")), QStringLiteral(" not like "));
+  EXPECT_EQ(db.ReturnOperationSymbol(QStringLiteral("小于等于")), QStringLiteral(" <= "));
+  EXPECT_EQ(db.ReturnOperationSymbol(QStringLiteral("包括")), QString());
+}
+
+TEST_F(JetFixture, CompactReplacesTheFileAndKeepsItsRows) {
+  ASSERT_TRUE(mDb.EditInsert(QStringLiteral("图斑"), {QStringLiteral("编号")}, {QStringLiteral("a")}));
+  mDb.CloseDataBase();
+  EXPECT_TRUE(mDb.CompactAccessDatabase(mPath, QString(), false));
+  EXPECT_FALSE(QFile::exists(Path(QStringLiteral("林权.~fpd"))));
+  EXPECT_EQ(Count(QStringLiteral("图斑")), 1);
+  // A base name with a dot is left alone.
+  EXPECT_TRUE(mDb.CompactAccessDatabase(Path(QStringLiteral("a.b.mdb")), QString(), false));
+}
+
+}  // namespace

@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/ado/Connection.h"
+#include "platform/ado/JetFile.h"
+#include "platform/ado/Provider.h"
+
+namespace {
+
+QString JetString(const QString& path, const QString& password = QStringLiteral("Null")) {
+  return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Persist Security Info=False;"
+                        "Jet OLEDB:Database password=%2")
+      .arg(path, password);
+}
+
+// A fresh database file in a temporary folder, open on `db`.
+class JetFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(mDir.isValid());
+    mPath = File(QStringLiteral("林权.fpd"));
+    ASSERT_TRUE(db.Open(JetString(mPath))) << db.LastError().Description.toStdString();
+  }
+  QString File(const QString& name) {
+    const QString path = mDir.filePath(name);
+    QString error;
+    if (!QFile::exists(path)) {
+      EXPECT_TRUE(ado::jet::CreateDatabaseFile(path, &error)) << error.toStdString();
+    }
+    return path;
+  }
+  void Run(const QString& sql) {
+    ASSERT_TRUE(db.Execute(sql)) << sql.toStdString() << ": " << db.LastError().Description.toStdString();
+  }
+  ado::Recordset Rows(const QString& sql) {
+    ado::Recordset rs;
+    EXPECT_TRUE(db.OpenRecordset(sql, &rs)) << sql.toStdString() << ": "
+                                            << db.LastError().Description.toStdString();
+    return rs;
+  }
+
+  QTemporaryDir mDir;
+  QString mPath;
+  ado::Connection db;
+};
+
+TEST(ConnectionParams, KeysIgnoreCaseAndValuesMayBeQuoted) {
+  auto p = ado::detail::ConnectionParams::Parse(
+      QStringLiteral("Provider=MSDASQL.1;Driver={Microsoft Visual Foxpro Driver};SourceDB= /a b/c ;"
+                     "Password=\"x;y\"\"z\";Empty=;junk"));
+  EXPECT_EQ(p.Provider(), QStringLiteral("MSDASQL.1"));
+  EXPECT_EQ(p.Value(QStringLiteral("driver")), QStringLiteral("Microsoft Visual Foxpro Driver"));
+  EXPECT_EQ(p.Value(QStringLiteral("SOURCEDB")), QStringLiteral("/a b/c"));
+  EXPECT_EQ(p.Value(QStringLiteral("Password")), QStringLiteral("x;y\"z"));
+  EXPECT_TRUE(p.Has(QStringLiteral("Empty")));
+  EXPECT_FALSE(p.Has(QStringLiteral("junk")));
+}
+
+TEST(ConnectionParams, ServersNotRegisteredGoThroughFreeTds) {
+  auto t = ado::detail::LookupServer(QStringLiteral("10.0.0.5"));
+  EXPECT_EQ(t.odbcDriver, QStringLiteral("FreeTDS"));
+  EXPECT_EQ(t.host, QStringLiteral("10.0.0.5"));
+  ado::ServerTarget pg;
+  pg.odbcDriver = QStringLiteral("PostgreSQL Unicode");
+  ado::RegisterServer(QStringLiteral("Central"), pg);
+  EXPECT_EQ(ado::detail::LookupServer(QStringLiteral("central")).odbcDriver, pg.odbcDriver);
+  ado::UnregisterServer(QStringLiteral("Central"));
+  EXPECT_EQ(ado::detail::LookupServer(QStringLiteral("Central")).odbcDriver, QStringLiteral("FreeTDS"));
+  EXPECT_TRUE(ado::detail::LookupServer(QString()).odbcDriver.isEmpty());
+}
+
+TEST(Connection, UnknownProviderFails) {
+  ado::Connection c;
+  EXPECT_FALSE(c.Open(QStringLiteral("Provider=Nonsense.1;Data Source=x")));
+  EXPECT_TRUE(c.LastError().IsError());
+  EXPECT_EQ(c.State(), ado::adStateClosed);
+}
+
+TEST_F(JetFileTest, OpenCloseAndReopenKeepTheString) {
+  Run(QStringLiteral("create table T (a Long)"));
+  Run(QStringLiteral("insert into T values (1)"));
+  db.Close();
+  EXPECT_EQ(db.State(), ado::adStateClosed);
+  ado::Recordset rs;
+  EXPECT_FALSE(db.OpenRecordset(QStringLiteral("select * from T"), &rs));
+  EXPECT_EQ(db.LastError().Number, ado::E_FAIL);  // closed: callers reconnect
+  EXPECT_FALSE(rs.IsNothing());
+  EXPECT_EQ(rs.State(), ado::adStateClosed);
+  ASSERT_TRUE(db.Open());
+  EXPECT_EQ(db.State(), ado::adStateOpen);
+  EXPECT_EQ(Rows(QStringLiteral("select * from T")).RecordCount(), 1);
+}
+
+TEST_F(JetFileTest, MissingDamagedAndPasswordedFilesFailLikeJet) {
+  db.Close();
+  ado::Connection c;
+  const QString missing = mDir.filePath(QStringLiteral("none.mdb"));
+  EXPECT_FALSE(c.Open(JetString(missing)));
+  EXPECT_EQ(c.LastError().Description, QStringLiteral("Could not find file '%1'.").arg(missing));
+  EXPECT_FALSE(QFile::exists(missing));  // never created
+
+  const QString damaged = mDir.filePath(QStringLiteral("damaged.mdb"));
+  QFile f(damaged);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray(4096, 'x'));
+  f.close();
+  EXPECT_FALSE(c.Open(JetString(damaged)));
+  EXPECT_EQ(c.LastError().Description, QStringLiteral("Unrecognized database format '%1'.").arg(damaged));
+
+  QString error;
+  ASSERT_TRUE(ado::jet::SetDatabasePassword(mPath, QStringLiteral("secret"), &error)) << error.toStdString();
+  struct Case { const char* password; bool opens; };
+  for (const Case& k : {Case{"secret", true}, Case{"Secret", false}, Case{"Null", false}, Case{"", false}}) {
+    EXPECT_EQ(c.Open(JetString(mPath, QLatin1String(k.password))), k.opens) << k.password;
+    if (!k.opens) {
+      EXPECT_EQ(c.LastError().Description, QStringLiteral("Not a valid password."));
+      EXPECT_FALSE(c.LastError().Description.contains(QLatin1String("secret")));
+    }
+    c.Close();
+  }
+  // The stamp is a system table, not one of the database's tables.
+  ASSERT_TRUE(c.Open(JetString(mPath, QStringLiteral("secret"))));
+  ado::Recordset tables = c.OpenSchema(ado::adSchemaTables);
+  for (; !tables.Eof(); tables.MoveNext())
+    if (tables.Fields(QStringLiteral("TABLE_NAME")).Value().toString() == QLatin1String(ado::jet::kPasswordTable)) {
+      EXPECT_EQ(tables.Fields(QStringLiteral("TABLE_TYPE")).Value().toString(), QStringLiteral("SYSTEM TABLE"));
+    }
+  // Without a stamp any password opens.
+  c.Close();
+  ASSERT_TRUE(ado::jet::SetDatabasePassword(mPath, QString(), &error));
+  EXPECT_TRUE(c.Open(JetString(mPath, QStringLiteral("anything"))));
+}
+
+TEST_F(JetFileTest, FieldTypesComeFromDeclaredTypes) {
+  Run(QStringLiteral("create table T (id Counter, name VarChar(50), note Memo, n Long, s Short, "
+                     "b Byte, x Double, f Single, m Currency, d DateTime, ok Bit, pic LongBinary, "
+                     "plain Text)"));
+  Run(QStringLiteral("insert into T (name, note, n, s, b, x, f, m, d, ok, pic, plain) values "
+                     "('甲', 'long', 7, 2, 3, 1.5, 2.5, 3.25, '2009-5-1', -1, x'0102', 'p')"));
+  ado::Recordset rs = Rows(QStringLiteral("select *, n * 2 as twice, name || 'x' as nx, "
+                                          "max(d) over () as latest from T"));
+  struct Case { const char* field; int type; qint64 size; QVariant value; };
+  const Case cases[] = {
+      {"name", ado::adVarWChar, 50, QStringLiteral("甲")},
+      {"note", ado::adLongVarWChar, 536870910, QStringLiteral("long")},
+      {"n", ado::adInteger, 4, 7},
+      {"s", ado::adSmallInt, 2, 2},
+      {"b", ado::adUnsignedTinyInt, 1, 3},
+      {"x", ado::adDouble, 8, 1.5},
+      {"f", ado::adSingle, 4, 2.5},
+      {"m", ado::adCurrency, 8, 3.25},
+      {"d", ado::adDate, 8, QDateTime(QDate(2009, 5, 1), QTime(0, 0))},
+      {"ok", ado::adBoolean, 2, true},
+      {"pic", ado::adLongVarBinary, 1073741823, QByteArray("\x01\x02", 2)},
+      {"plain", ado::adVarWChar, 255, QStringLiteral("p")},
+      {"twice", ado::adInteger, 4, 14},
+      {"nx", ado::adVarWChar, 255, QStringLiteral("甲x")},
+      {"latest", ado::adDate, 8, QDateTime(QDate(2009, 5, 1), QTime(0, 0))},
+  };
+  ASSERT_EQ(rs.RecordCount(), 1);
+  for (const Case& k : cases) {
+    ado::Field f = rs.Fields(QLatin1String(k.field));
+    ASSERT_FALSE(f.IsNothing()) << k.field;
+    EXPECT_EQ(f.Type(), k.type) << k.field;
+    EXPECT_EQ(f.DefinedSize(), k.size) << k.field;
+    EXPECT_EQ(f.Value(), k.value) << k.field;
+  }
+  EXPECT_EQ(rs.Fields(QStringLiteral("id")).Type(), ado::adInteger);
+  EXPECT_EQ(rs.Fields(QStringLiteral("pic")).ActualSize(), 2);
+  ado::Recordset plain = Rows(QStringLiteral("select name, n * 2 as twice from T"));
+  EXPECT_TRUE(plain.Fields(QStringLiteral("name")).Attributes() & ado::adFldUpdatable);
+  EXPECT_FALSE(plain.Fields(QStringLiteral("twice")).Attributes() & ado::adFldUpdatable);
+}
+
+TEST_F(JetFileTest, DatesAndYesNoAreStoredInOneForm) {
+  Run(QStringLiteral("create table T (k Long, d DateTime, ok YesNo)"));
+  Run(QStringLiteral("insert into T values (1, '2009-5-1', 'True')"));
+  Run(QStringLiteral("insert into T values (2, '2026/1/2 8:05', 1)"));
+  Run(QStringLiteral("insert into T values (3, '2009-05-01 00:00:00', 0)"));
+  Run(QStringLiteral("insert into T values (4, 'not a date', 'False')"));
+  Run(QStringLiteral("update T set d = '2010-3-4' where k = 3"));
+  ado::Recordset raw = Rows(QStringLiteral("select k, '[' || d || ']' as t, ok + 0 as o "
+                                           "from T order by k"));
+  const QStringList texts = {QStringLiteral("[2009-05-01 00:00:00]"), QStringLiteral("[2026-01-02 08:05:00]"),
+                             QStringLiteral("[2010-03-04 00:00:00]"), QStringLiteral("[not a date]")};
+  const QList<int> flags = {-1, -1, 0, 0};
+  for (int i = 0; i < 4; ++i, raw.MoveNext()) {
+    EXPECT_EQ(raw.Fields(QStringLiteral("t")).Value().toString(), texts[i]);
+    EXPECT_EQ(raw.Fields(QStringLiteral("o")).Value().toInt(), flags[i]);
+  }
+  EXPECT_EQ(Rows(QStringLiteral("select * from T where d = #2009-05-01#")).RecordCount(), 1);
+  EXPECT_EQ(Rows(QStringLiteral("select * from T where d >= #2009-06-01# and d < #2026-01-03#")).RecordCount(), 2);
+  EXPECT_EQ(Rows(QStringLiteral("select * from T where ok = True")).RecordCount(), 2);
+  // A table made after the open is normalised too.
+  Run(QStringLiteral("create table U (d Date)"));
+  Run(QStringLiteral("insert into U values ('2011-2-3')"));
+  EXPECT_EQ(Rows(QStringLiteral("select * from U where d = #2011-02-03#")).RecordCount(), 1);
+}
+
+TEST_F(JetFileTest, AssignedFieldsAddedAndDeletedRowsReachTheTable) {
+  Run(QStringLiteral("create table T (id Counter, name VarChar(20), d DateTime, n Long default 5)"));
+  Run(QStringLiteral("insert into T (name) values ('a')"));
+  Run(QStringLiteral("insert into T (name) values ('b')"));
+  ado::Recordset rs = Rows(QStringLiteral("select * from T order by id"));
+  ASSERT_TRUE(rs.WritesBack());
+  rs.Fields(QStringLiteral("name")).SetValue(QStringLiteral("a2"));
+  rs.Fields(QStringLiteral("d")).SetValue(QStringLiteral("2009-5-1"));
+  ASSERT_TRUE(rs.Update()) << rs.LastError().Description.toStdString();
+  EXPECT_EQ(rs.Fields(QStringLiteral("d")).Value(), QDateTime(QDate(2009, 5, 1), QTime(0, 0)));
+  ASSERT_TRUE(rs.AddNew());
+  rs.Fields(QStringLiteral("name")).SetValue(QStringLiteral("c"));
+  ASSERT_TRUE(rs.Update()) << rs.LastError().Description.toStdString();
+  EXPECT_EQ(rs.Fields(QStringLiteral("id")).Value().toInt(), 3);   // generated
+  EXPECT_EQ(rs.Fields(QStringLiteral("n")).Value().toInt(), 5);    // default
+  rs.MoveFirst();
+  rs.MoveNext();
+  ASSERT_TRUE(rs.Delete());
+  // Moving off an assigned row saves it, as ADO does.
+  rs.MoveFirst();
+  rs.Fields(QStringLiteral("n")).SetValue(9);
+  rs.MoveNext();
+
+  ado::Recordset back = Rows(QStringLiteral("select name, n from T order by id"));
+  QStringList got;
+  for (; !back.Eof(); back.MoveNext())
+    got << back.Fields(0).Value().toString() + QLatin1Char(':') + back.Fields(1).Value().toString();
+  EXPECT_EQ(got, (QStringList{QStringLiteral("a2:9"), QStringLiteral("c:5")}));
+}
+
+TEST_F(JetFileTest, RowsOfJoinsAndViewsChangeOnlyInMemory) {
+  Run(QStringLiteral("create table T (k Long, v Text(10))"));
+  Run(QStringLiteral("create table U (k Long)"));
+  Run(QStringLiteral("insert into T values (1, 'x')"));
+  Run(QStringLiteral("insert into U values (1)"));
+  Run(QStringLiteral("create view V as select * from T"));
+  for (const char* sql : {"select T.v from T, U where T.k = U.k", "select * from V",
+                          "select distinct v from T", "select count(*) as c from T"}) {
+    ado::Recordset rs = Rows(QLatin1String(sql));
+    EXPECT_FALSE(rs.WritesBack()) << sql;
+    EXPECT_EQ(rs.RecordCount(), 1) << sql;
+  }
+}
+
+TEST_F(JetFileTest, ChunksReplaceThenAppendAndReadBackInPieces) {
+  Run(QStringLiteral("create table 附件 (编号 Text(20), 文件 LongBinary)"));
+  Run(QStringLiteral("insert into 附件 (编号, 文件) values ('1', x'FFFF')"));
+  QByteArray bytes(5000, Qt::Uninitialized);
+  for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7);
+  ado::Recordset rs = Rows(QStringLiteral("select * from 附件 where 编号='1'"));
+  ado::Field f = rs.Fields(QStringLiteral("文件"));
+  ASSERT_TRUE(f.AppendChunk(bytes.left(904)));  // replaces the old value
+  ASSERT_TRUE(f.AppendChunk(bytes.mid(904, 2048)));
+  ASSERT_TRUE(f.AppendChunk(bytes.mid(2952)));
+  ASSERT_TRUE(rs.Update()) << rs.LastError().Description.toStdString();
+
+  ado::Recordset back = Rows(QStringLiteral("select 文件 from 附件"));
+  ado::Field g = back.Fields(0);
+  EXPECT_EQ(g.ActualSize(), 5000);
+  QByteArray read = g.GetChunk(3000);
+  read += g.GetChunk(3000);
+  EXPECT_EQ(read, bytes);
+  EXPECT_TRUE(g.GetChunk(10).isEmpty());
+  // A new row starts appending afresh.
+  back.MoveFirst();
+  EXPECT_EQ(g.GetChunk(g.ActualSize()), bytes);
+}
+
+TEST_F(JetFileTest, RollbackLeavesNothingAndCommitKeepsAll) {
+  Run(QStringLiteral("create table T (k Long)"));
+  ASSERT_TRUE(db.BeginTrans());
+  Run(QStringLiteral("insert into T values (1)"));
+  ASSERT_TRUE(db.BeginTrans());  // nested
+  Run(QStringLiteral("insert into T values (2)"));
+  ASSERT_TRUE(db.RollbackTrans());
+  ASSERT_TRUE(db.CommitTrans());
+  EXPECT_EQ(Rows(QStringLiteral("select * from T")).RecordCount(), 1);
+  ASSERT_TRUE(db.BeginTrans());
+  Run(QStringLiteral("insert into T values (3)"));
+  ASSERT_TRUE(db.RollbackTrans());
+  EXPECT_EQ(Rows(QStringLiteral("select * from T")).RecordCount(), 1);
+  EXPECT_FALSE(db.CommitTrans());
+}
+
+TEST_F(JetFileTest, ErrorsCarrySqliteTextAndALostFileIsEFail) {
+  EXPECT_FALSE(db.Execute(QStringLiteral("select * from nowhere")));
+  EXPECT_EQ(db.LastError().Number, ado::DB_E_ERRORSINCOMMAND);
+  EXPECT_TRUE(db.LastError().Description.contains(QLatin1String("nowhere")));
+  Run(QStringLiteral("create table T (k Long primary key)"));
+  Run(QStringLiteral("insert into T values (1)"));
+  EXPECT_FALSE(db.Execute(QStringLiteral("insert into T values (1)")));
+  EXPECT_NE(db.LastError().Number, ado::E_FAIL);
+
+  // The file goes away under the open connection: every statement fails with
+  // E_FAIL, and a reconnect tells what is wrong.
+  ASSERT_TRUE(QFile::rename(mPath, mPath + QStringLiteral(".moved")));
+  EXPECT_FALSE(db.Execute(QStringLiteral("insert into T values (2)")));
+  EXPECT_EQ(db.LastError().Number, ado::E_FAIL);
+  ado::Recordset rs;
+  EXPECT_FALSE(db.OpenRecordset(QStringLiteral("select * from T"), &rs));
+  EXPECT_EQ(db.LastError().Number, ado::E_FAIL);
+  EXPECT_FALSE(db.Open());
+  ASSERT_TRUE(QFile::rename(mPath + QStringLiteral(".moved"), mPath));
+  ASSERT_TRUE(db.Open());
+  EXPECT_EQ(Rows(QStringLiteral("select * from T")).RecordCount(), 1);
+}
+
+TEST_F(JetFileTest, SchemaListsTablesAndViewsInCreationOrder) {
+  Run(QStringLiteral("create table 图斑 (k Long)"));
+  Run(QStringLiteral("create view 视图_合同 as select * from 图斑"));
+  Run(QStringLiteral("create table 林户 (k Long)"));
+  ado::Recordset rs = db.OpenSchema(ado::adSchemaTables);
+  ASSERT_FALSE(rs.IsNothing());
+  QStringList got;
+  for (; !rs.Eof(); rs.MoveNext())
+    got << rs.Fields(QStringLiteral("TABLE_NAME")).Value().toString() + QLatin1Char('/') +
+               rs.Fields(QStringLiteral("TABLE_TYPE")).Value().toString();
+  EXPECT_EQ(got, (QStringList{QStringLiteral("图斑/TABLE"), QStringLiteral("视图_合同/VIEW"),
+                              QStringLiteral("林户/TABLE")}));
+}
+
+TEST_F(JetFileTest, JetStatementsAcrossTwoFiles) {
+  const QString other = File(QStringLiteral("other.mdb"));
+  QString error;
+  ASSERT_TRUE(ado::jet::SetDatabasePassword(other, QStringLiteral("pw2"), &error));
+  {
+    ado::Connection o;
+    ASSERT_TRUE(o.Open(JetString(other, QStringLiteral("pw2"))));
+    ASSERT_TRUE(o.Execute(QStringLiteral("create table 字段值 (表格 Text(20), 值 Text(20), d DateTime)")));
+  }
+  Run(QStringLiteral("create table 字段值 (表格 Text(20), 值 Text(20), d DateTime)"));
+  Run(QStringLiteral("insert into 字段值 values ('图斑', 'O''Neil', #2009-05-01#)"));
+  Run(QStringLiteral("insert into [;DataBase=%1;Pwd=pw2].字段值 (表格, 值, d) select 表格, 值, d from 字段值")
+          .arg(other));
+  EXPECT_FALSE(db.Execute(QStringLiteral("insert into [;DataBase=%1;Pwd=wrong].字段值 select * from 字段值")
+                              .arg(other)));
+  EXPECT_EQ(db.LastError().Description, QStringLiteral("Not a valid password."));
+  Run(QStringLiteral("delete from 字段值"));
+  Run(QStringLiteral("insert into 字段值 select * from [;DataBase=%1;Pwd=pw2].字段值").arg(other));
+  ado::Recordset rs = Rows(QStringLiteral("select 值 & '-' & 表格 as t, d from 字段值 where d = #2009-05-01#"));
+  ASSERT_EQ(rs.RecordCount(), 1);
+  EXPECT_EQ(rs.Fields(QStringLiteral("t")).Value().toString(), QStringLiteral("O'Neil-图斑"));
+  // Nothing stays attached after the statements.
+  EXPECT_EQ(Rows(QStringLiteral("select * from pragma_database_list")).RecordCount(), 2);  // main, temp
+}
+
+TEST(EmbeddedServer, OwnerPrefixReachesTheFileAndMissingFileFails) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("central.db"));
+  QString error;
+  ASSERT_TRUE(ado::jet::CreateDatabaseFile(file, &error));
+  ado::ServerTarget t;
+  t.sqliteFile = file;
+  t.schema = QStringLiteral("qovantrel");
+  auto p = ado::detail::CreateEmbeddedServerProvider(t);
+  ado::Error e;
+  ASSERT_TRUE(p->Open(ado::detail::ConnectionParams(), 5, &e)) << e.Description.toStdString();
+  ASSERT_TRUE(p->Execute(QStringLiteral("create table qovantrel.Forest_Card (UnitID text, Code integer)"),
+                         nullptr, &e)) << e.Description.toStdString();
+  qint64 n = 0;
+  ASSERT_TRUE(p->Execute(QStringLiteral("insert into qovantrel.Forest_Card values ('150102', 7)"), &n, &e));
+  EXPECT_EQ(n, 1);
+  ado::detail::RecordsetData rows;
+  ASSERT_TRUE(p->Query(QStringLiteral("select Code from qovantrel.Forest_Card where UnitID='150102'"), &rows, &e));
+  ASSERT_EQ(rows.rows.size(), 1);
+  EXPECT_EQ(rows.rows[0][0].toInt(), 7);
+  EXPECT_TRUE(rows.source != nullptr);  // rows of the attached table write back
+  EXPECT_FALSE(p->Execute(QStringLiteral("select * from qovantrel.Nothing"), nullptr, &e));
+  EXPECT_NE(e.Number, ado::E_FAIL);
+  p->Close();
+
+  t.sqliteFile = dir.filePath(QStringLiteral("missing.db"));
+  auto q = ado::detail::CreateEmbeddedServerProvider(t);
+  EXPECT_FALSE(q->Open(ado::detail::ConnectionParams(), 5, &e));
+  EXPECT_EQ(e.Number, ado::E_FAIL);
+  EXPECT_FALSE(QFile::exists(t.sqliteFile));
+}
+
+#ifdef TARVOKIN_ADO_BUILT_DIR
+TEST(Mkjetdb, ScriptsWithABuildsLineBecomeStampedDatabases) {
+  QTemporaryDir dir;
+  const QString built = QStringLiteral(TARVOKIN_ADO_BUILT_DIR "/sample.mdb");
+  ASSERT_TRUE(QFile::exists(built));
+  EXPECT_FALSE(QFile::exists(QStringLiteral(TARVOKIN_ADO_BUILT_DIR "/notbuilt.mdb")));
+  EXPECT_FALSE(QFile::exists(QStringLiteral(TARVOKIN_ADO_BUILT_DIR "/sample.sql")));
+  const QString copy = dir.filePath(QStringLiteral("sample.mdb"));
+  ASSERT_TRUE(QFile::copy(built, copy));
+  ado::Connection c;
+  EXPECT_FALSE(c.Open(JetString(copy)));
+  ASSERT_TRUE(c.Open(JetString(copy, QStringLiteral("sample-pw")))) << c.LastError().Description.toStdString();
+  ado::Recordset rs;
+  ASSERT_TRUE(c.OpenRecordset(QStringLiteral("select * from 系统参数 where 修改时间 = #2009-05-01#"), &rs));
+  ASSERT_EQ(rs.RecordCount(), 1);
+  EXPECT_EQ(rs.Fields(QStringLiteral("参数值")).Value().toString(), QStringLiteral("1.0;2"));
+  ASSERT_TRUE(c.OpenRecordset(QStringLiteral("select * from 视图_参数"), &rs));
+  EXPECT_EQ(rs.RecordCount(), 2);
+}
+#endif
+
+}  // namespace

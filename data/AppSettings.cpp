@@ -1,11 +1,14 @@
 #include "data/AppSettings.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStringList>
 
 #include "platform/vb/App.h"
-#include "platform/win/Installation.h"
 
 namespace {
 
@@ -18,29 +21,61 @@ QString SettingKey(const QString& app, const QString& section, const QString& ke
 
 const QString kProtected = QStringLiteral("protected:");
 
-// A key stream tied to this user and installation.
-QByteArray Pad(qsizetype length) {
-  QByteArray seed = qgetenv("USER") + QByteArray::number(win::InstallationNumber()) +
-                    QByteArrayLiteral("tarvokin.datalink");
+// The current user's secret key: 32 random bytes in a file that only the user
+// may read, made on first use. Passwords in saved settings are encrypted with
+// it, so the settings file alone does not give them away.
+QByteArray UserKey() {
+  static QByteArray key;
+  if (!key.isEmpty()) return key;
+  QString dir = qEnvironmentVariable("XDG_CONFIG_HOME");
+  if (dir.isEmpty()) dir = QDir::homePath() + QStringLiteral("/.config");
+  dir += QStringLiteral("/tarvokin");
+  const QString path = dir + QStringLiteral("/user.key");
+  QFile f(path);
+  if (f.open(QIODevice::ReadOnly)) key = f.readAll();
+  if (key.size() != 32) {
+    key.resize(32);
+    QRandomGenerator::system()->generate(key.begin(), key.end());
+    QDir().mkpath(dir);
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly)) {
+      out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+      out.write(key);
+      out.commit();
+    }
+  }
+  return key;
+}
+
+// A key stream from the user's key and a per-value nonce.
+QByteArray Pad(const QByteArray& nonce, qsizetype length) {
   QByteArray pad;
-  while (pad.size() < length) {
-    seed = QCryptographicHash::hash(seed, QCryptographicHash::Sha256);
-    pad += seed;
+  for (quint32 block = 0; pad.size() < length; ++block) {
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(UserKey());
+    h.addData(nonce);
+    h.addData(QByteArray::number(block));
+    pad += h.result();
   }
   return pad.left(length);
 }
 
 QString Protect(const QString& text) {
+  QByteArray nonce(16, '\0');
+  QRandomGenerator::system()->generate(nonce.begin(), nonce.end());
   QByteArray bytes = text.toUtf8();
-  const QByteArray pad = Pad(bytes.size());
+  const QByteArray pad = Pad(nonce, bytes.size());
   for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char(bytes[i] ^ pad[i]);
-  return kProtected + QString::fromLatin1(bytes.toBase64());
+  return kProtected + QString::fromLatin1((nonce + bytes).toBase64());
 }
 
 QString Unprotect(const QString& text) {
-  if (!text.startsWith(kProtected)) return text;
-  QByteArray bytes = QByteArray::fromBase64(text.mid(kProtected.size()).toLatin1());
-  const QByteArray pad = Pad(bytes.size());
+  if (!text.startsWith(kProtected)) return text;  // a string saved in plain text earlier
+  const QByteArray all = QByteArray::fromBase64(text.mid(kProtected.size()).toLatin1());
+  if (all.size() < 16) return QString();
+  const QByteArray nonce = all.left(16);
+  QByteArray bytes = all.mid(16);
+  const QByteArray pad = Pad(nonce, bytes.size());
   for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char(bytes[i] ^ pad[i]);
   return QString::fromUtf8(bytes);
 }
@@ -80,6 +115,7 @@ bool SaveSetting(const QString& AppName, const QString& Section, const QString& 
   QSettings store(StorePath(), QSettings::IniFormat);
   store.setValue(SettingKey(AppName, Section, Key), Setting);
   store.sync();
+  QFile::setPermissions(StorePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   return store.status() == QSettings::NoError;
 }
 

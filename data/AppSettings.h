@@ -4,7 +4,8 @@
 // of the program folder (a per-user folder in an installed program).
 //
 // A connection string may hold a password: SaveConnectionSetting stores the
-// value of its Password/Pwd keys protected for this user and installation,
+// value of its Password/Pwd keys encrypted with the user's own key (a file in
+// the user's configuration folder that only the user may read), and
 // GetConnectionSetting restores it; a string saved in plain text earlier is
 // read as it is.
 

@@ -1,30 +1,21 @@
 #include "data/ClsDbOper.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QPixmap>
 
 #include "data/AppSettings.h"
+#include "data/BinaryFields.h"
 #include "data/DataDialogs.h"
+#include "data/RecordBuilders.h"
 #include "data/Settings.h"
 #include "foundation/VBNormal.h"
-#include "platform/vb/App.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Strings.h"
 
-namespace {
-
-bool Blank(const QString& s) { return vb::Trim(s).isEmpty(); }
-QString Lit(const QString& v) { return VBDbOper::TextLiteral(v); }
-
-}  // namespace
+using records::Blank;
 
 ClsDbOper::~ClsDbOper() { CloseDataBase(); }
 
-void ClsDbOper::Fail(bool Prompt, const QString& text) const {
-  if (Prompt) vb::MsgBox(text, vb::vbCritical, QStringLiteral("错误信息"));
-}
+void ClsDbOper::Fail(bool Prompt, const QString& text) const { records::ShowError(Prompt, text); }
 
 bool ClsDbOper::OpenDataBase(const QString& ConnectionString, bool Prompt) {
   if (Connection.State() == ado::adStateOpen) {
@@ -154,31 +145,17 @@ ado::Recordset ClsDbOper::QueryR(const QString& s, bool Prompt) {
 
 void ClsDbOper::SaveImage(const QString& SQL, const QString& FieldName, QString& myFileName,
                           QLabel* myImageBox, bool Prompt) {
-  QString scratch;
-  auto done = [&](const QString& failure) {
-    if (!scratch.isEmpty()) QFile::remove(scratch);
-    if (!failure.isEmpty()) Fail(Prompt, failure);
-  };
-  if (myFileName.isEmpty()) {
-    if (!myImageBox) {
-      const QString chosen = AddImage(nullptr, false);
-      if (!chosen.isEmpty()) myFileName = chosen;
-    } else {
-      scratch = vb::App::Path() + QStringLiteral("/temp.bmp");
-      if (!myImageBox->pixmap().save(scratch, "BMP")) return done(QStringLiteral("无法保存图片"));
-      myFileName = scratch;
-    }
-  }
-  if (myFileName.isEmpty() || !QFileInfo(myFileName).isFile()) return done(QString());
-  ado::Recordset rs;
-  if (!Query(SQL, rs, false) || rs.Eof())
-    return done(rs.IsNothing() ? Connection.LastError().Description : QStringLiteral("没有找到记录"));
-  ado::Field field = rs.Fields(FieldName);
-  if (field.IsNothing()) return done(QStringLiteral("字段[") + FieldName + QStringLiteral("]不存在"));
-  if (!SaveFile(field, myFileName, false)) return done(QStringLiteral("无法读取文件"));
-  if (!scratch.isEmpty()) QFile::remove(scratch);
-  scratch.clear();
-  if (!rs.Update()) return done(rs.LastError().Description);
+  std::optional<QString> failure;
+  const bool stored = binaryfields::StoreImage(
+      FieldName, myFileName, myImageBox,
+      [&](ado::Recordset& rs, std::optional<QString>* notOpened) {
+        if (Query(SQL, rs, false) && !rs.Eof()) return true;
+        *notOpened = rs.IsNothing() ? Connection.LastError().Description
+                                    : QStringLiteral("没有找到记录");
+        return false;
+      },
+      &failure);
+  if (!stored && failure && !failure->isEmpty()) Fail(Prompt, *failure);
 }
 
 void ClsDbOper::OpenImage(const QString& SQL, const QString& FieldName, QString& myFileName,
@@ -189,41 +166,33 @@ void ClsDbOper::OpenImage(const QString& SQL, const QString& FieldName, QString&
     Fail(Prompt, rs.IsNothing() ? Connection.LastError().Description : QStringLiteral("没有找到记录"));
     return;
   }
-  const ado::Field field = rs.Fields(FieldName);
-  if (field.IsNothing()) {
-    Fail(Prompt, QStringLiteral("字段[") + FieldName + QStringLiteral("]不存在"));
-    return;
-  }
-  if (vb::IsNull(field.Value())) return;
-  if (Blank(myFileName)) myFileName = vb::App::Path() + QStringLiteral("/temp.bmp");
-  OpenFile(field, myFileName, false);
-  if (myImageBox && QFileInfo(myFileName).isFile()) {
-    QPixmap picture(myFileName);
-    if (picture.isNull())
-      Fail(Prompt, QStringLiteral("无效的图片"));
-    else
-      myImageBox->setPixmap(picture);
-  }
+  QString failure;
+  if (binaryfields::ShowImage(rs, FieldName, myFileName, myImageBox,
+                              binaryfields::ScratchName::FixedInProgramFolder,
+                              &failure) == binaryfields::ImageShown::Failed)
+    Fail(Prompt, failure);
 }
 
-QString ClsDbOper::AddImage(QLabel* myImageBox, bool Prompt) { return mTables.AddImage(myImageBox, Prompt); }
+QString ClsDbOper::AddImage(QLabel* myImageBox, bool Prompt) {
+  return binaryfields::PickImage(myImageBox, Prompt);
+}
 
 bool ClsDbOper::OpenFile(const ado::Field& blobColumn, const QString& FileName, bool Prompt) {
-  return mTables.OpenFile(blobColumn, FileName, Prompt);
+  return binaryfields::WriteToFile(blobColumn, FileName, Prompt);
 }
 
 bool ClsDbOper::SaveFile(ado::Field& blobColumn, const QString& pathName, bool Prompt) {
-  return mTables.SaveFile(blobColumn, pathName, Prompt);
+  return binaryfields::ReadFromFile(blobColumn, pathName, Prompt);
 }
 
 // ---- builders -----------------------------------------------------------------
 
 QVariant ClsDbOper::ReturnDataType(qint32 TypeID, int ReturnType) const {
-  return mTables.ReturnDataType(TypeID, ReturnType);
+  return records::DataTypeInfo(TypeID, ReturnType);
 }
 
 QVariant ClsDbOper::ReturnMoType(qint32 TypeID, int ReturnType) const {
-  return mTables.ReturnMoType(TypeID, ReturnType);
+  return records::MoTypeInfo(TypeID, ReturnType);
 }
 
 void ClsDbOper::LearnTypes(const QString& TableName, ado::Recordset& rs) {
@@ -231,52 +200,21 @@ void ClsDbOper::LearnTypes(const QString& TableName, ado::Recordset& rs) {
     rs = QueryR(QStringLiteral("select * from ") + TableName + QStringLiteral(" where 1=0"), false);
 }
 
-bool ClsDbOper::FieldWord(const ado::Recordset& rs, const QString& name, QString* word) const {
-  if (rs.IsNothing() || name.isEmpty() || name.contains(QLatin1Char(']'))) return false;
-  const ado::Field f = rs.Fields(name);
-  if (f.IsNothing()) return false;
-  *word = ReturnDataType(f.Type(), 2).toString();
-  return true;
-}
-
 namespace {
 
-QString Missing(const QString& table, const QString& field) {
-  return QStringLiteral("表[") + table + QStringLiteral("]中没有字段[") + field + QStringLiteral("]");
-}
+// A text value is written as given ('' when empty); update sets fields of
+// every type.
+const records::BuildRules kRules{false, true};
 
 }  // namespace
 
 bool ClsDbOper::EditInsert(const QString& TableName, const QStringList& Field,
                            const QStringList& Value, ado::Recordset& rs, bool Prompt) {
   LearnTypes(TableName, rs);
-  if (Field.isEmpty() || Value.isEmpty()) return false;
-  QString names, values;
-  for (qsizetype i = 0; i < Field.size(); ++i) {
-    QString word;
-    if (!FieldWord(rs, Field[i], &word)) {
-      Fail(Prompt, Missing(TableName, Field[i]));
-      return false;
-    }
-    if (i >= Value.size()) {
-      Fail(Prompt, QStringLiteral("字段值的个数少于字段的个数"));
-      return false;
-    }
-    const QString& v = Value[i];
-    names += QLatin1Char('[') + Field[i] + QStringLiteral("],");
-    if (word == QStringLiteral("数字"))
-      values += myVBNormal().SqlNumValue(v);
-    else if (word == QStringLiteral("日期"))
-      values += v.isEmpty() ? QStringLiteral("Null") : Lit(v);
-    else
-      values += Lit(v);
-    values += QLatin1Char(',');
-  }
-  names.chop(1);
-  values.chop(1);
-  return Query(QStringLiteral("insert into [") + TableName + QStringLiteral("] (") + names +
-                   QStringLiteral(")values(") + values + QLatin1Char(')'),
-               false);
+  const records::Statement st =
+      records::InsertStatement(TableName, Field, Value, records::TypesOf(rs), kRules);
+  if (!records::Ready(st, Prompt)) return false;
+  return Query(st.sql, false);
 }
 
 bool ClsDbOper::EditInsert(const QString& TableName, const QStringList& Field,
@@ -289,33 +227,10 @@ bool ClsDbOper::EditUpdate(const QString& TableName, const QStringList& Field,
                            const QStringList& Value, const QString& debarMeCondition,
                            ado::Recordset& rs, bool Prompt) {
   LearnTypes(TableName, rs);
-  if (Field.isEmpty() || Value.isEmpty()) return false;
-  QString sets;
-  for (qsizetype i = 0; i < Field.size(); ++i) {
-    QString word;
-    if (!FieldWord(rs, Field[i], &word)) {
-      Fail(Prompt, Missing(TableName, Field[i]));
-      return false;
-    }
-    if (i >= Value.size()) {
-      Fail(Prompt, QStringLiteral("字段值的个数少于字段的个数"));
-      return false;
-    }
-    const QString& v = Value[i];
-    QString literal;
-    if (word == QStringLiteral("数字"))
-      literal = vb::IsNumeric(v) ? myVBNormal().SqlNumValue(v) : QStringLiteral("null");
-    else if (word == QStringLiteral("日期"))
-      literal = vb::IsDate(v) ? Lit(v) : QStringLiteral("null");
-    else
-      literal = Lit(v);
-    sets += QLatin1Char('[') + Field[i] + QStringLiteral("]=") + literal + QLatin1Char(',');
-  }
-  sets.chop(1);
-  const QString condition = Blank(debarMeCondition) ? QStringLiteral("1 = 1") : debarMeCondition;
-  return Query(QStringLiteral("update [") + TableName + QStringLiteral("] set ") + sets +
-                   QStringLiteral(" where ") + condition,
-               false);
+  const records::Statement st = records::UpdateStatement(TableName, Field, Value, debarMeCondition,
+                                                         records::TypesOf(rs), kRules);
+  if (!records::Ready(st, Prompt)) return false;
+  return Query(st.sql, false);
 }
 
 bool ClsDbOper::EditUpdate(const QString& TableName, const QStringList& Field,
@@ -328,40 +243,10 @@ bool ClsDbOper::EqualRecord(const QString& TableName, const QStringList& Field,
                             const QStringList& Value, const QStringList& CantnEqualFeilds,
                             const QString& debarMeCondition, ado::Recordset& rs, bool Prompt) {
   LearnTypes(TableName, rs);
-  if (CantnEqualFeilds.isEmpty()) return false;
-  QString condition;
-  for (const QString& name : CantnEqualFeilds) {
-    const qsizetype j = Field.indexOf(name);
-    if (j < 0) continue;
-    QString word;
-    if (!FieldWord(rs, Field[j], &word)) {
-      Fail(Prompt, Missing(TableName, Field[j]));
-      return false;
-    }
-    if (j >= Value.size()) {
-      Fail(Prompt, QStringLiteral("字段值的个数少于字段的个数"));
-      return false;
-    }
-    const QString& v = Value[j];
-    QString cmp;
-    if (word == QStringLiteral("数字"))
-      cmp = vb::IsNumeric(v) ? QLatin1Char('=') + myVBNormal().SqlNumValue(v) : QStringLiteral("=null");
-    else if (word == QStringLiteral("文本"))
-      cmp = QLatin1Char('=') + Lit(v);
-    else if (word == QStringLiteral("日期"))
-      cmp = vb::IsDate(v) ? QStringLiteral("=#") + v + QLatin1Char('#') : QStringLiteral("=null");
-    else
-      continue;
-    condition += QStringLiteral(" and ") + Field[j] + cmp;
-  }
-  if (condition.isEmpty()) {
-    Fail(Prompt, QStringLiteral("没有可以比较的字段"));
-    return false;
-  }
-  QString sql = QStringLiteral("select * from ") + TableName + QStringLiteral(" where ") +
-                condition.mid(4);
-  if (!Blank(debarMeCondition)) sql += QStringLiteral(" and ") + debarMeCondition;
-  const ado::Recordset found = QueryR(sql, false);
+  const records::Statement st = records::EqualRecordStatement(
+      TableName, Field, Value, CantnEqualFeilds, debarMeCondition, records::TypesOf(rs));
+  if (!records::Ready(st, Prompt)) return false;
+  const ado::Recordset found = QueryR(st.sql, false);
   return !found.IsNothing() && found.RecordCount() > 0;
 }
 
@@ -383,19 +268,9 @@ QString ClsDbOper::PurposeValues(const QString& TableName, const QString& FieldY
   }
   ado::Field key = rs.Fields(FieldY);
   if (key.IsNothing()) key = rs.Fields(0);
-  const QString word = ReturnDataType(key.Type(), 2).toString();
   QString literal;
-  if (word == QStringLiteral("数字")) {
-    if (!vb::IsNumeric(ValuesY)) return QString();
-    literal = myVBNormal().SqlNumValue(ValuesY);
-  } else if (word == QStringLiteral("文本")) {
-    literal = Lit(ValuesY);
-  } else if (word == QStringLiteral("日期")) {
-    if (!vb::IsDate(ValuesY)) return QString();
-    literal = QLatin1Char('#') + ValuesY + QLatin1Char('#');
-  } else {
+  if (!records::KeyLiteral(ReturnDataType(key.Type(), 2).toString(), ValuesY, &literal))
     return QString();
-  }
   ado::Recordset found;
   if (!Query(QStringLiteral("select ") + FieldMD + QStringLiteral(" from ") + TableName +
                  QStringLiteral(" where ") + FieldY + QLatin1Char('=') + literal,

@@ -79,12 +79,8 @@ class ClsDbOper {
 
  private:
   void Fail(bool Prompt, const QString& text) const;
-  bool FieldWord(const ado::Recordset& rs, const QString& name, QString* word) const;
   void LearnTypes(const QString& TableName, ado::Recordset& rs);
 
   QString mConnectionString;
   QString mLastStatement;
-  // Type tables and the file helpers, shared with VBDbOper (its connection
-  // is never used).
-  VBDbOper mTables;
 };

@@ -1,19 +1,15 @@
 #include "data/VBDbOper.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QPixmap>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <filesystem>
 
 #include "data/AppSettings.h"
+#include "data/BinaryFields.h"
 #include "data/DataDialogs.h"
+#include "data/RecordBuilders.h"
 #include "data/Settings.h"
-#include "foundation/VBFile.h"
 #include "foundation/VBNormal.h"
-#include "platform/vb/App.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Strings.h"
@@ -22,7 +18,7 @@ namespace {
 
 const QString kErrorTitle = QStringLiteral("错误信息");
 
-bool Blank(const QString& s) { return vb::Trim(s).isEmpty(); }
+using records::Blank;
 
 bool IsWordChar(QChar c) {
   return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#' || c == u'@';
@@ -92,42 +88,9 @@ bool HasTopLevelInto(const QString& s, qsizetype i) {
 
 // ---- construction ----------------------------------------------------------
 
-VBDbOper::VBDbOper() {
-  InitDataTypes();
-  InitMoTypes();
-  InitOperationSymbols();
-}
+VBDbOper::VBDbOper() { InitOperationSymbols(); }
 
 VBDbOper::~VBDbOper() { CloseDataBase(); }
-
-void VBDbOper::InitDataTypes() {
-  const QString num = QStringLiteral("数字"), date = QStringLiteral("日期"),
-                text = QStringLiteral("文本"), bin = QStringLiteral("adBinary");
-  mDataTypes = {
-      {16, num, 3},   {2, num, 3},    {3, num, 3},    {20, num, 4},   {17, num, 4},
-      {18, num, 4},   {19, num, 4},   {21, num, 4},   {4, num, 6},    {5, num, 7},
-      {6, num, 5},    {14, num, 5},   {131, num, 5},  {11, QStringLiteral("Bool"), 11},
-      {10, QStringLiteral("adError"), 10},            {72, QStringLiteral("adGUID"), 15},
-      {7, date, 8},   {133, date, 8}, {134, date, 8}, {135, date, 8}, {8, text, 10},
-      {130, text, 10}, {129, text, 10}, {200, text, 10}, {201, text, 10}, {202, text, 10},
-      {203, text, 10}, {128, bin, 9}, {204, bin, 17}, {205, bin, 11},
-  };
-}
-
-void VBDbOper::InitMoTypes() {
-  mMoTypes = {
-      {0, QStringLiteral("未定"), QStringLiteral("None")},
-      {3, QStringLiteral("长整数"), QStringLiteral("Long")},
-      {5, QStringLiteral("双精度"), QStringLiteral("Double")},
-      {7, QStringLiteral("日期"), QStringLiteral("Date")},
-      {8, QStringLiteral("文本"), QStringLiteral("String")},
-      {11, QStringLiteral("Bool"), QStringLiteral("Boolean")},
-      {21, QStringLiteral("点"), QStringLiteral("Point")},
-      {22, QStringLiteral("线"), QStringLiteral("Line")},
-      {23, QStringLiteral("面"), QStringLiteral("Polygon")},
-      {24, QStringLiteral("点集合"), QStringLiteral("Points collection")},
-  };
-}
 
 void VBDbOper::InitOperationSymbols() {
   mOperationSymbols = {
@@ -144,9 +107,7 @@ void VBDbOper::InitOperationSymbols() {
   };
 }
 
-void VBDbOper::Fail(bool Prompt, const QString& text) const {
-  if (Prompt) vb::MsgBox(text, vb::vbCritical, kErrorTitle);
-}
+void VBDbOper::Fail(bool Prompt, const QString& text) const { records::ShowError(Prompt, text); }
 
 // ---- statements ------------------------------------------------------------
 
@@ -182,11 +143,7 @@ VBDbOper::Kind VBDbOper::Classify(const QString& s, bool* bareName) {
   return Kind::Query;
 }
 
-QString VBDbOper::TextLiteral(const QString& value) {
-  QString v = value;
-  v.replace(QLatin1Char('\''), QStringLiteral("''"));
-  return QLatin1Char('\'') + v + QLatin1Char('\'');
-}
+QString VBDbOper::TextLiteral(const QString& value) { return records::TextLiteral(value); }
 
 bool VBDbOper::OpenDataBase(const QString& ConnectionString, bool Prompt, bool LinkAgain) {
   const bool open = Connection.State() == ado::adStateOpen;
@@ -385,23 +342,11 @@ bool VBDbOper::CompactAccessDatabase(const QString& DataBasePath, const QString&
 // ---- record builders -------------------------------------------------------
 
 QVariant VBDbOper::ReturnDataType(qint32 TypeID, int ReturnType) const {
-  for (const TypeRow& r : mDataTypes) {
-    if (r.code != TypeID) continue;
-    if (ReturnType == 2) return r.word;
-    if (ReturnType == 3) return r.second;
-    return QVariant();
-  }
-  return QVariant();
+  return records::DataTypeInfo(TypeID, ReturnType);
 }
 
 QVariant VBDbOper::ReturnMoType(qint32 TypeID, int ReturnType) const {
-  for (const TypeRow& r : mMoTypes) {
-    if (r.code != TypeID) continue;
-    if (ReturnType == 2) return r.word;
-    if (ReturnType == 3) return r.second;
-    return QVariant();
-  }
-  return QVariant();
+  return records::MoTypeInfo(TypeID, ReturnType);
 }
 
 QString VBDbOper::ReturnOperationSymbol(const QString& Str) const {
@@ -416,52 +361,21 @@ bool VBDbOper::LearnTypes(const QString& TableName, ado::Recordset& rs) {
   return !rs.IsNothing();
 }
 
-bool VBDbOper::FieldTypeWord(const ado::Recordset& rs, const QString& name, QString* word) const {
-  // The names go between brackets into the statement: one that the table
-  // does not have (or that could leave the brackets) is refused.
-  if (rs.IsNothing() || name.isEmpty() || name.contains(QLatin1Char(']'))) return false;
-  const ado::Field f = rs.Fields(name);
-  if (f.IsNothing()) return false;
-  *word = ReturnDataType(f.Type(), 2).toString();
-  return true;
-}
-
 namespace {
 
-QString MissingField(const QString& table, const QString& field) {
-  return QStringLiteral("表[") + table + QStringLiteral("]中没有字段[") + field + QStringLiteral("]");
-}
+// An empty value other than a number is written as Null; update leaves out
+// fields that are not number, text or date.
+const records::BuildRules kRules{true, false};
 
 }  // namespace
 
 bool VBDbOper::EditInsert(const QString& TableName, const QStringList& Field,
                           const QStringList& Value, ado::Recordset& rs, bool Prompt) {
   LearnTypes(TableName, rs);
-  if (Field.isEmpty() || Value.isEmpty()) return false;
-  QString names, values;
-  for (qsizetype i = 0; i < Field.size(); ++i) {
-    QString word;
-    if (!FieldTypeWord(rs, Field[i], &word)) {
-      Fail(Prompt, MissingField(TableName, Field[i]));
-      return false;
-    }
-    if (i >= Value.size()) {
-      Fail(Prompt, QStringLiteral("字段值的个数少于字段的个数"));
-      return false;
-    }
-    const QString& v = Value[i];
-    names += QLatin1Char('[') + Field[i] + QStringLiteral("],");
-    if (word == QStringLiteral("数字"))
-      values += myVBNormal().SqlNumValue(v);
-    else
-      values += v.isEmpty() ? QStringLiteral("Null") : TextLiteral(v);
-    values += QLatin1Char(',');
-  }
-  names.chop(1);
-  values.chop(1);
-  return Query(QStringLiteral("insert into [") + TableName + QStringLiteral("] (") + names +
-                   QStringLiteral(")values(") + values + QLatin1Char(')'),
-               Prompt);
+  const records::Statement st =
+      records::InsertStatement(TableName, Field, Value, records::TypesOf(rs), kRules);
+  if (!records::Ready(st, Prompt)) return false;
+  return Query(st.sql, Prompt);
 }
 
 bool VBDbOper::EditInsert(const QString& TableName, const QStringList& Field,
@@ -474,40 +388,10 @@ bool VBDbOper::EditUpdate(const QString& TableName, const QStringList& Field,
                           const QStringList& Value, const QString& debarMeCondition,
                           ado::Recordset& rs, bool Prompt) {
   LearnTypes(TableName, rs);
-  if (Field.isEmpty() || Value.isEmpty()) return false;
-  QString sets;
-  for (qsizetype i = 0; i < Field.size(); ++i) {
-    QString word;
-    if (!FieldTypeWord(rs, Field[i], &word)) {
-      Fail(Prompt, MissingField(TableName, Field[i]));
-      return false;
-    }
-    if (i >= Value.size()) {
-      Fail(Prompt, QStringLiteral("字段值的个数少于字段的个数"));
-      return false;
-    }
-    const QString& v = Value[i];
-    QString literal;
-    if (word == QStringLiteral("数字")) {
-      literal = vb::IsNumeric(v) ? myVBNormal().SqlNumValue(v) : QStringLiteral("null");
-    } else if (word == QStringLiteral("文本")) {
-      literal = v.isEmpty() ? QStringLiteral("null") : TextLiteral(v);
-    } else if (word == QStringLiteral("日期")) {
-      literal = vb::IsDate(v) ? TextLiteral(v) : QStringLiteral("null");
-    } else {
-      continue;  // other types are not written
-    }
-    sets += QLatin1Char('[') + Field[i] + QStringLiteral("]=") + literal + QLatin1Char(',');
-  }
-  if (sets.isEmpty()) {
-    Fail(Prompt, QStringLiteral("没有可以更新的字段"));
-    return false;
-  }
-  sets.chop(1);
-  const QString condition = Blank(debarMeCondition) ? QStringLiteral("1 = 1") : debarMeCondition;
-  return Query(QStringLiteral("update [") + TableName + QStringLiteral("] set ") + sets +
-                   QStringLiteral(" where ") + condition,
-               true);
+  const records::Statement st = records::UpdateStatement(TableName, Field, Value, debarMeCondition,
+                                                         records::TypesOf(rs), kRules);
+  if (!records::Ready(st, Prompt)) return false;
+  return Query(st.sql, true);
 }
 
 bool VBDbOper::EditUpdate(const QString& TableName, const QStringList& Field,
@@ -520,40 +404,10 @@ bool VBDbOper::EqualRecord(const QString& TableName, const QStringList& Field,
                            const QStringList& Value, const QStringList& CantnEqualFeilds,
                            const QString& debarMeCondition, ado::Recordset& rs, bool Prompt) {
   LearnTypes(TableName, rs);
-  if (CantnEqualFeilds.isEmpty()) return false;
-  QString condition;
-  for (const QString& name : CantnEqualFeilds) {
-    const qsizetype j = Field.indexOf(name);
-    if (j < 0) continue;
-    QString word;
-    if (!FieldTypeWord(rs, Field[j], &word)) {
-      Fail(Prompt, MissingField(TableName, Field[j]));
-      return false;
-    }
-    if (j >= Value.size()) {
-      Fail(Prompt, QStringLiteral("字段值的个数少于字段的个数"));
-      return false;
-    }
-    const QString& v = Value[j];
-    QString cmp;
-    if (word == QStringLiteral("数字"))
-      cmp = vb::IsNumeric(v) ? QLatin1Char('=') + myVBNormal().SqlNumValue(v) : QStringLiteral("=null");
-    else if (word == QStringLiteral("文本"))
-      cmp = QLatin1Char('=') + TextLiteral(v);
-    else if (word == QStringLiteral("日期"))
-      cmp = vb::IsDate(v) ? QStringLiteral("=#") + v + QLatin1Char('#') : QStringLiteral("=null");
-    else
-      continue;
-    condition += QStringLiteral(" and ") + Field[j] + cmp;
-  }
-  if (condition.isEmpty()) {
-    Fail(Prompt, QStringLiteral("没有可以比较的字段"));
-    return false;
-  }
-  QString sql = QStringLiteral("select * from ") + TableName + QStringLiteral(" where ") +
-                condition.mid(4);
-  if (!Blank(debarMeCondition)) sql += QStringLiteral(" and ") + debarMeCondition;
-  const ado::Recordset found = QueryR(sql, true);
+  const records::Statement st = records::EqualRecordStatement(
+      TableName, Field, Value, CantnEqualFeilds, debarMeCondition, records::TypesOf(rs));
+  if (!records::Ready(st, Prompt)) return false;
+  const ado::Recordset found = QueryR(st.sql, true);
   return !found.IsNothing() && found.RecordCount() > 0;
 }
 
@@ -574,19 +428,9 @@ QString VBDbOper::PurposeValues(const QString& TableName, const QString& FieldY,
   ado::Field key = rs.Fields(FieldY);
   if (key.IsNothing()) key = rs.Fields(0);
   if (key.IsNothing()) return QString();
-  const QString word = ReturnDataType(key.Type(), 2).toString();
   QString literal;
-  if (word == QStringLiteral("数字")) {
-    if (!vb::IsNumeric(ValuesY)) return QString();
-    literal = myVBNormal().SqlNumValue(ValuesY);
-  } else if (word == QStringLiteral("文本")) {
-    literal = TextLiteral(ValuesY);
-  } else if (word == QStringLiteral("日期")) {
-    if (!vb::IsDate(ValuesY)) return QString();
-    literal = QLatin1Char('#') + ValuesY + QLatin1Char('#');
-  } else {
+  if (!records::KeyLiteral(ReturnDataType(key.Type(), 2).toString(), ValuesY, &literal))
     return QString();
-  }
   return PurposeValues2(TableName, FieldY + QLatin1Char('=') + literal, FieldMD, Prompt);
 }
 
@@ -707,82 +551,22 @@ bool VBDbOper::CopyRowByRow(const QString& Path, const QString& Password, const 
 // ---- binary fields ------------------------------------------------------------
 
 bool VBDbOper::OpenFile(const ado::Field& blobColumn, const QString& FileName, bool Prompt) {
-  if (blobColumn.IsNothing()) {
-    Fail(Prompt, QStringLiteral("字段不存在"));
-    return false;
-  }
-  const QVariant v = blobColumn.Value();
-  if (vb::IsNull(v) || blobColumn.ActualSize() == 0) return false;
-  const QByteArray bytes = blobColumn.GetChunk(blobColumn.ActualSize());
-  QSaveFile file(FileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    Fail(Prompt, file.errorString());
-    return false;
-  }
-  return true;
+  return binaryfields::WriteToFile(blobColumn, FileName, Prompt);
 }
 
 bool VBDbOper::SaveFile(ado::Field& blobColumn, const QString& pathName, bool Prompt) {
-  QFile file(pathName);
-  if (blobColumn.IsNothing() || !file.open(QIODevice::ReadOnly)) {
-    Fail(Prompt, blobColumn.IsNothing() ? QStringLiteral("字段不存在") : file.errorString());
-    return false;
-  }
-  const qint64 length = file.size();
-  if (length <= 0) return true;
-  constexpr qint64 kPiece = 2048;
-  // The first piece (length mod 2048) replaces what the field held; the rest
-  // follow in whole pieces.
-  qint64 piece = length % kPiece;
-  if (piece == 0) piece = kPiece;
-  for (qint64 done = 0; done < length; done += piece, piece = kPiece) {
-    const QByteArray bytes = file.read(piece);
-    if (bytes.size() != piece) {
-      Fail(Prompt, file.errorString());
-      return false;
-    }
-    if (!blobColumn.AppendChunk(bytes)) {
-      Fail(Prompt, QStringLiteral("无法写入字段"));
-      return false;
-    }
-  }
-  return true;
+  return binaryfields::ReadFromFile(blobColumn, pathName, Prompt);
 }
 
 bool VBDbOper::SaveImage(const QString& SQL, const QString& FieldName, QString& myFileName,
                          QLabel* myImageBox, bool Prompt) {
-  QString scratch;
-  auto fail = [&](const QString& text) {
-    if (!scratch.isEmpty()) QFile::remove(scratch);
-    Fail(Prompt, text);
-    return false;
-  };
-  if (myFileName.isEmpty()) {
-    if (!myImageBox) {
-      const QString chosen = AddImage(nullptr, false);
-      if (!chosen.isEmpty()) myFileName = chosen;
-    } else {
-      scratch = vb::App::Path() + QStringLiteral("/temp.bmp");
-      if (!myImageBox->pixmap().save(scratch, "BMP")) return fail(QStringLiteral("无法保存图片"));
-      myFileName = scratch;
-    }
-  }
-  if (myFileName.isEmpty() || !QFileInfo(myFileName).isFile()) {
-    if (!scratch.isEmpty()) QFile::remove(scratch);
-    return false;
-  }
-  ado::Recordset rs;
-  if (!Query(SQL, rs, true) || rs.Eof()) {
-    if (!scratch.isEmpty()) QFile::remove(scratch);
-    return false;
-  }
-  ado::Field field = rs.Fields(FieldName);
-  if (field.IsNothing()) return fail(QStringLiteral("字段[") + FieldName + QStringLiteral("]不存在"));
-  if (!SaveFile(field, myFileName, false)) return fail(QStringLiteral("无法读取文件"));
-  if (!scratch.isEmpty()) QFile::remove(scratch);
-  scratch.clear();
-  if (!rs.Update()) return fail(rs.LastError().Description);
-  return true;
+  std::optional<QString> failure;
+  const bool stored = binaryfields::StoreImage(
+      FieldName, myFileName, myImageBox,
+      [&](ado::Recordset& rs, std::optional<QString>*) { return Query(SQL, rs, true) && !rs.Eof(); },
+      &failure);
+  if (!stored && failure) Fail(Prompt, *failure);
+  return stored;
 }
 
 bool VBDbOper::OpenImage(const QString& SQL, const QString& FieldName, QString& myFileName,
@@ -794,49 +578,26 @@ bool VBDbOper::OpenImage(const QString& SQL, const QString& FieldName, QString& 
     Fail(Prompt, QStringLiteral("没有找到记录"));
     return false;
   }
-  const ado::Field field = rs.Fields(FieldName);
-  if (field.IsNothing()) {
-    Fail(Prompt, QStringLiteral("字段[") + FieldName + QStringLiteral("]不存在"));
-    return false;
+  QString failure;
+  switch (binaryfields::ShowImage(rs, FieldName, myFileName, myImageBox,
+                                  binaryfields::ScratchName::UniqueInTemp, &failure)) {
+    case binaryfields::ImageShown::Shown:
+      return true;
+    case binaryfields::ImageShown::NullField:
+      if (myImageBox) {
+        myImageBox->clear();
+        return false;
+      }
+      return true;
+    case binaryfields::ImageShown::Failed:
+      break;
   }
-  if (vb::IsNull(field.Value())) {
-    if (myImageBox) {
-      myImageBox->clear();
-      return false;
-    }
-    return true;
-  }
-  if (Blank(myFileName)) {
-    QDir().mkpath(vb::App::Path() + QStringLiteral("/TEMP"));
-    myFileName = myVBFile().NotRepeatFilePath(vb::App::Path() + QStringLiteral("/TEMP/temp.bmp"));
-  }
-  OpenFile(field, myFileName, false);
-  if (myImageBox && QFileInfo(myFileName).isFile()) {
-    QPixmap picture(myFileName);
-    if (picture.isNull()) {
-      Fail(Prompt, QStringLiteral("无效的图片"));
-      return false;
-    }
-    myImageBox->setPixmap(picture);
-  }
-  return true;
+  Fail(Prompt, failure);
+  return false;
 }
 
 QString VBDbOper::AddImage(QLabel* myImageBox, bool Prompt) {
-  const QString path = PromptOpenFile(
-      QStringLiteral("选择照片文件"),
-      QStringLiteral("常用图形格式(*.JPG;*.BMP;*.GIF)|*.JPG;*.BMP;*.GIF|(*.JPG)|*.JPG|(*.BMP)|*.BMP|"
-                     "(*.GIF)|*.GIF"));
-  if (Blank(path)) return QString();
-  if (myImageBox) {
-    QPixmap picture(path);
-    if (picture.isNull()) {
-      Fail(Prompt, QStringLiteral("无效的图片"));
-      return QString();
-    }
-    myImageBox->setPixmap(picture);
-  }
-  return path;
+  return binaryfields::PickImage(myImageBox, Prompt);
 }
 
 // ---- shared instances -------------------------------------------------------

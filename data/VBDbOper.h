@@ -152,25 +152,14 @@ class VBDbOper {
   const QString& LastStatement() const { return mLastStatement; }
 
  private:
-  struct TypeRow {
-    qint32 code;
-    QString word;
-    QVariant second;
-  };
-  void InitDataTypes();
-  void InitMoTypes();
   void InitOperationSymbols();
 
   bool RunQuery(const QString& s, ado::Recordset& myRs, bool Prompt, bool mayRetry);
-  // The type word of field `name` of `rs`; false when the field is missing.
-  bool FieldTypeWord(const ado::Recordset& rs, const QString& name, QString* word) const;
   bool LearnTypes(const QString& TableName, ado::Recordset& rs);
   void Fail(bool Prompt, const QString& text) const;
   bool CopyRowByRow(const QString& Path, const QString& Password, const QString& TableName,
                     const QString& Where, bool Prompt);
 
-  QVector<TypeRow> mDataTypes;
-  QVector<TypeRow> mMoTypes;
   QVector<QPair<QString, QString>> mOperationSymbols;
   QString mLastStatement;
 };

@@ -1,0 +1,203 @@
+#include "data/RecordBuilders.h"
+
+#include <QVector>
+
+#include "foundation/VBNormal.h"
+#include "platform/ado/Field.h"
+#include "platform/vb/Conversion.h"
+#include "platform/vb/Interaction.h"
+#include "platform/vb/Strings.h"
+
+namespace records {
+
+namespace {
+
+QString TooFewValues() { return QStringLiteral("字段值的个数少于字段的个数"); }
+
+struct TypeRow {
+  qint32 code;
+  QString word;
+  QVariant second;
+};
+
+QVariant Lookup(const QVector<TypeRow>& rows, qint32 TypeID, int ReturnType) {
+  for (const TypeRow& r : rows) {
+    if (r.code != TypeID) continue;
+    if (ReturnType == 2) return r.word;
+    if (ReturnType == 3) return r.second;
+    return QVariant();
+  }
+  return QVariant();
+}
+
+}  // namespace
+
+bool Ready(const Statement& st, bool Prompt) {
+  if (st.ok()) return true;
+  if (!st.error.isEmpty()) ShowError(Prompt, st.error);
+  return false;
+}
+
+Statement InsertStatement(const QString& TableName, const QStringList& Field,
+                          const QStringList& Value, const FieldTypeLookup& types,
+                          const BuildRules& rules) {
+  if (Field.isEmpty() || Value.isEmpty()) return {};
+  QString names, values;
+  for (qsizetype i = 0; i < Field.size(); ++i) {
+    QString word;
+    if (!types(Field[i], &word)) return {QString(), MissingField(TableName, Field[i])};
+    if (i >= Value.size()) return {QString(), TooFewValues()};
+    const QString& v = Value[i];
+    names += QLatin1Char('[') + Field[i] + QStringLiteral("],");
+    if (word == QStringLiteral("数字"))
+      values += myVBNormal().SqlNumValue(v);
+    else if (v.isEmpty() && (rules.emptyTextIsNull || word == QStringLiteral("日期")))
+      values += QStringLiteral("Null");
+    else
+      values += TextLiteral(v);
+    values += QLatin1Char(',');
+  }
+  names.chop(1);
+  values.chop(1);
+  return {QStringLiteral("insert into [") + TableName + QStringLiteral("] (") + names +
+          QStringLiteral(")values(") + values + QLatin1Char(')'), QString()};
+}
+
+Statement UpdateStatement(const QString& TableName, const QStringList& Field,
+                          const QStringList& Value, const QString& debarMeCondition,
+                          const FieldTypeLookup& types, const BuildRules& rules) {
+  if (Field.isEmpty() || Value.isEmpty()) return {};
+  QString sets;
+  for (qsizetype i = 0; i < Field.size(); ++i) {
+    QString word;
+    if (!types(Field[i], &word)) return {QString(), MissingField(TableName, Field[i])};
+    if (i >= Value.size()) return {QString(), TooFewValues()};
+    const QString& v = Value[i];
+    QString literal;
+    if (word == QStringLiteral("数字")) {
+      literal = vb::IsNumeric(v) ? myVBNormal().SqlNumValue(v) : QStringLiteral("null");
+    } else if (word == QStringLiteral("文本")) {
+      literal = v.isEmpty() && rules.emptyTextIsNull ? QStringLiteral("null") : TextLiteral(v);
+    } else if (word == QStringLiteral("日期")) {
+      literal = vb::IsDate(v) ? TextLiteral(v) : QStringLiteral("null");
+    } else if (rules.setEveryType) {
+      literal = TextLiteral(v);
+    } else {
+      continue;
+    }
+    sets += QLatin1Char('[') + Field[i] + QStringLiteral("]=") + literal + QLatin1Char(',');
+  }
+  if (sets.isEmpty()) return {QString(), QStringLiteral("没有可以更新的字段")};
+  sets.chop(1);
+  const QString condition = Blank(debarMeCondition) ? QStringLiteral("1 = 1") : debarMeCondition;
+  return {QStringLiteral("update [") + TableName + QStringLiteral("] set ") + sets +
+          QStringLiteral(" where ") + condition, QString()};
+}
+
+Statement EqualRecordStatement(const QString& TableName, const QStringList& Field,
+                               const QStringList& Value, const QStringList& CantnEqualFeilds,
+                               const QString& debarMeCondition, const FieldTypeLookup& types) {
+  if (CantnEqualFeilds.isEmpty()) return {};
+  QString condition;
+  for (const QString& name : CantnEqualFeilds) {
+    const qsizetype j = Field.indexOf(name);
+    if (j < 0) continue;
+    QString word;
+    if (!types(Field[j], &word)) return {QString(), MissingField(TableName, Field[j])};
+    if (j >= Value.size()) return {QString(), TooFewValues()};
+    const QString& v = Value[j];
+    QString cmp;
+    if (word == QStringLiteral("数字"))
+      cmp = vb::IsNumeric(v) ? QLatin1Char('=') + myVBNormal().SqlNumValue(v) : QStringLiteral("=null");
+    else if (word == QStringLiteral("文本"))
+      cmp = QLatin1Char('=') + TextLiteral(v);
+    else if (word == QStringLiteral("日期"))
+      cmp = vb::IsDate(v) ? QStringLiteral("=#") + v + QLatin1Char('#') : QStringLiteral("=null");
+    else
+      continue;
+    condition += QStringLiteral(" and ") + Field[j] + cmp;
+  }
+  if (condition.isEmpty()) return {QString(), QStringLiteral("没有可以比较的字段")};
+  QString sql = QStringLiteral("select * from ") + TableName + QStringLiteral(" where ") +
+                condition.mid(4);
+  if (!Blank(debarMeCondition)) sql += QStringLiteral(" and ") + debarMeCondition;
+  return {sql, QString()};
+}
+
+bool KeyLiteral(const QString& word, const QString& value, QString* literal) {
+  if (word == QStringLiteral("数字")) {
+    if (!vb::IsNumeric(value)) return false;
+    *literal = myVBNormal().SqlNumValue(value);
+  } else if (word == QStringLiteral("文本")) {
+    *literal = TextLiteral(value);
+  } else if (word == QStringLiteral("日期")) {
+    if (!vb::IsDate(value)) return false;
+    *literal = QLatin1Char('#') + value + QLatin1Char('#');
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool FieldTypeWord(const ado::Recordset& rs, const QString& name, QString* word) {
+  if (rs.IsNothing() || name.isEmpty() || name.contains(QLatin1Char(']'))) return false;
+  const ado::Field f = rs.Fields(name);
+  if (f.IsNothing()) return false;
+  *word = DataTypeInfo(f.Type(), 2).toString();
+  return true;
+}
+
+FieldTypeLookup TypesOf(const ado::Recordset& rs) {
+  return [&rs](const QString& name, QString* word) { return FieldTypeWord(rs, name, word); };
+}
+
+QVariant DataTypeInfo(qint32 TypeID, int ReturnType) {
+  static const QVector<TypeRow> rows = [] {
+    const QString num = QStringLiteral("数字"), date = QStringLiteral("日期"),
+                  text = QStringLiteral("文本"), bin = QStringLiteral("adBinary");
+    return QVector<TypeRow>{
+        {16, num, 3},   {2, num, 3},    {3, num, 3},    {20, num, 4},   {17, num, 4},
+        {18, num, 4},   {19, num, 4},   {21, num, 4},   {4, num, 6},    {5, num, 7},
+        {6, num, 5},    {14, num, 5},   {131, num, 5},  {11, QStringLiteral("Bool"), 11},
+        {10, QStringLiteral("adError"), 10},            {72, QStringLiteral("adGUID"), 15},
+        {7, date, 8},   {133, date, 8}, {134, date, 8}, {135, date, 8}, {8, text, 10},
+        {130, text, 10}, {129, text, 10}, {200, text, 10}, {201, text, 10}, {202, text, 10},
+        {203, text, 10}, {128, bin, 9}, {204, bin, 17}, {205, bin, 11},
+    };
+  }();
+  return Lookup(rows, TypeID, ReturnType);
+}
+
+QVariant MoTypeInfo(qint32 TypeID, int ReturnType) {
+  static const QVector<TypeRow> rows = {
+      {0, QStringLiteral("未定"), QStringLiteral("None")},
+      {3, QStringLiteral("长整数"), QStringLiteral("Long")},
+      {5, QStringLiteral("双精度"), QStringLiteral("Double")},
+      {7, QStringLiteral("日期"), QStringLiteral("Date")},
+      {8, QStringLiteral("文本"), QStringLiteral("String")},
+      {11, QStringLiteral("Bool"), QStringLiteral("Boolean")},
+      {21, QStringLiteral("点"), QStringLiteral("Point")},
+      {22, QStringLiteral("线"), QStringLiteral("Line")},
+      {23, QStringLiteral("面"), QStringLiteral("Polygon")},
+      {24, QStringLiteral("点集合"), QStringLiteral("Points collection")},
+  };
+  return Lookup(rows, TypeID, ReturnType);
+}
+
+QString TextLiteral(const QString& value) {
+  QString v = value;
+  v.replace(QLatin1Char('\''), QStringLiteral("''"));
+  return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
+bool Blank(const QString& s) { return vb::Trim(s).isEmpty(); }
+
+QString MissingField(const QString& table, const QString& field) {
+  return QStringLiteral("表[") + table + QStringLiteral("]中没有字段[") + field + QStringLiteral("]");
+}
+
+void ShowError(bool Prompt, const QString& text) {
+  if (Prompt) vb::MsgBox(text, vb::vbCritical, QStringLiteral("错误信息"));
+}
+
+}  // namespace records

@@ -1,0 +1,79 @@
+#pragma once
+// The statement texts the data-access classes (VBDbOper, ClsDbOper) build
+// from field names and values, the type tables they look field types up in,
+// and the small helpers they share. Only texts are built here; running them
+// is left to the class.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+#include "platform/ado/Recordset.h"
+
+namespace records {
+
+// The type word ("数字", "文本", "日期" …) of field `name`; false when the
+// table has no such field.
+using FieldTypeLookup = std::function<bool(const QString& name, QString* word)>;
+
+// Where the two classes write values differently.
+struct BuildRules {
+  // True: an empty value of any field that is not a number is written as
+  // Null. False: only an empty date is Null; an empty text is ''.
+  bool emptyTextIsNull = true;
+  // True: an update also sets fields that are neither number, text nor date
+  // (in quotes). False: such fields are left out.
+  bool setEveryType = false;
+};
+
+// A built statement, or why none was built. `error` is the text for the
+// error box; it is empty when the builder fails without a message.
+struct Statement {
+  QString sql;
+  QString error;
+  bool ok() const { return !sql.isEmpty(); }
+};
+
+// True when `st` was built; otherwise shows its error (with `Prompt`).
+bool Ready(const Statement& st, bool Prompt);
+
+// "insert into [T] ([a],[b])values(…)".
+Statement InsertStatement(const QString& TableName, const QStringList& Field,
+                          const QStringList& Value, const FieldTypeLookup& types,
+                          const BuildRules& rules);
+// "update [T] set [a]=…,[b]=… where <condition or 1 = 1>".
+Statement UpdateStatement(const QString& TableName, const QStringList& Field,
+                          const QStringList& Value, const QString& debarMeCondition,
+                          const FieldTypeLookup& types, const BuildRules& rules);
+// "select * from T where a=… and b=…[ and <condition>]" over the fields of
+// `CantnEqualFeilds` that `Field` names.
+Statement EqualRecordStatement(const QString& TableName, const QStringList& Field,
+                               const QStringList& Value, const QStringList& CantnEqualFeilds,
+                               const QString& debarMeCondition, const FieldTypeLookup& types);
+// The literal `value` takes in a comparison with a field of type `word`;
+// false when the value does not fit the type or the type is not compared.
+bool KeyLiteral(const QString& word, const QString& value, QString* literal);
+
+// The type word of field `name` of `rs`; false when `rs` is Nothing or the
+// field is missing. Names go between brackets into statements, so one
+// holding "]" is refused as well.
+bool FieldTypeWord(const ado::Recordset& rs, const QString& name, QString* word);
+// A lookup over the fields of `rs` (which must outlive it).
+FieldTypeLookup TypesOf(const ado::Recordset& rs);
+
+// Type word (ReturnType 2) or second number (3) of an ADO type code.
+QVariant DataTypeInfo(qint32 TypeID, int ReturnType);
+// Chinese (2) or English (3) word of a map field or shape code.
+QVariant MoTypeInfo(qint32 TypeID, int ReturnType);
+
+// A text literal: quoted, every single quote doubled.
+QString TextLiteral(const QString& value);
+// True for an empty or all-blank text.
+bool Blank(const QString& s);
+// "表[T]中没有字段[F]".
+QString MissingField(const QString& table, const QString& field);
+// With `Prompt`, shows `text` in the "错误信息" box.
+void ShowError(bool Prompt, const QString& text);
+
+}  // namespace records

@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "data/ParameterStores.h"
+#include "data/VBDbOper.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
 
@@ -15,9 +17,18 @@ bool CreateTempFolder() {
   return false;
 }
 
+bool OpenSystemDatabase() {
+  if (OpenSystemDataBase(false)) return true;
+  vb::MsgBox(QStringLiteral("数据库连接失败！"), vb::vbOKOnly | vb::vbExclamation, QStringLiteral("提示"));
+  return false;
+}
+
+void LinkCentralDatabase() { SetWebDBLink(); }
+
 QString VersionText() {
-  return QStringLiteral("%1 %2\n程序文件夹：%3")
-      .arg(vb::App::Title(), vb::App::Version(), QDir::toNativeSeparators(vb::App::Path()));
+  QString text = QStringLiteral("%1 %2").arg(vb::App::Title(), vb::App::Version());
+  if (myDbSystem().State) text += QStringLiteral("\n系统版本：") + GetSystemVersion();
+  return text + QStringLiteral("\n程序文件夹：") + QDir::toNativeSeparators(vb::App::Path());
 }
 
 }  // namespace Startup

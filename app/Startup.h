@@ -9,7 +9,16 @@ namespace Startup {
 // "创建临时文件夹失败！" and returns false.
 bool CreateTempFolder();
 
-// "Tarvokin <version>" and the program folder, as the program reports them.
+// Opens the system database Model/Database.mdb; on failure shows
+// "数据库连接失败！" and returns false.
+bool OpenSystemDatabase();
+
+// Gives the central database its connection string (opened by its first
+// statement).
+void LinkCentralDatabase();
+
+// "Tarvokin <version>", the system version and the program folder, as the
+// program reports them.
 QString VersionText();
 
 }  // namespace Startup

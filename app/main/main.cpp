@@ -1,5 +1,6 @@
-// The program. Until the main window exists it prepares its program folder
-// and reports its version and that folder.
+// The program. Until the main window exists it opens its system database,
+// prepares its program folder, links the central database and reports its
+// version and program folder.
 
 #include <QApplication>
 #include <cstdio>
@@ -18,7 +19,9 @@ int main(int argc, char** argv) {
     std::printf("%s\n", qPrintable(Startup::VersionText()));
     return 0;
   }
+  if (!Startup::OpenSystemDatabase()) return 1;
   if (!Startup::CreateTempFolder()) return 1;
+  Startup::LinkCentralDatabase();
 
   std::printf("%s\n", qPrintable(Startup::VersionText()));
   std::fflush(stdout);

@@ -1,0 +1,23 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "app/Startup.h"
+#include "data/ParameterStores.h"
+#include "data/VBDbOper.h"
+#include "platform/vb/App.h"
+#include "tests/support/ScriptedResponder.h"
+
+TEST(Startup, OpensTheShippedSystemDatabaseAndReadsTheSystemVersion) {
+  ASSERT_TRUE(Startup::OpenSystemDatabase());
+  EXPECT_EQ(GetSystemVersion(), QStringLiteral("5.1.0"));
+  EXPECT_TRUE(Startup::VersionText().contains(QStringLiteral("系统版本：5.1.0")));
+  myDbSystem().CloseDataBase();
+}
+
+TEST(Startup, AMissingSystemDatabaseIsReportedAndStopsTheStart) {
+  ASSERT_TRUE(QFile::remove(vb::App::Path() + QStringLiteral("/Model/Database.mdb")));
+  testing_support::ScriptedResponder answers;
+  answers.Msg(vb::vbOK, QStringLiteral("数据库连接失败！"));
+  EXPECT_FALSE(Startup::OpenSystemDatabase());
+}

@@ -1,9 +1,15 @@
-# tarvokin_library(<name> <folder> DEPS ...): a static library of every source
-# in <folder> (subfolders "main" excluded: they hold executables).
+# tarvokin_library(<name> <folder> [ALSO <folder>...] DEPS ...): a static
+# library of every source in <folder> (subfolders "main" excluded: they hold
+# executables). Folders that cannot be separated (they call each other) form
+# one library with ALSO.
 function(tarvokin_library name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS
-       ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+  cmake_parse_arguments(ARG "" "" "DEPS;ALSO" ${ARGN})
+  set(srcs)
+  foreach(d IN ITEMS ${dir} ${ARG_ALSO})
+    file(GLOB more CONFIGURE_DEPENDS
+         ${CMAKE_SOURCE_DIR}/${d}/*.cpp ${CMAKE_SOURCE_DIR}/${d}/*.h)
+    list(APPEND srcs ${more})
+  endforeach()
   if(NOT srcs)
     # A folder whose code has not been written yet.
     add_library(${name} INTERFACE)

@@ -10,6 +10,7 @@
 // Statements run or open a recordset by their leading keyword, as in
 // VBDbOper: a DROP or CREATE statement executes.
 
+#include <QComboBox>
 #include <QLabel>
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,29 @@ class ClsDbOper {
   bool Query(const QString& s, ado::Recordset& myRs, bool Prompt = false);
   bool Query(const QString& s, bool Prompt = false);
   ado::Recordset QueryR(const QString& s, bool Prompt = false);
+
+  // The combo and grid fillers of VBDbOper, their statements run without a
+  // prompt of their own: a statement that fails leaves the control cleared
+  // (when `Clear`) with `myText` added, and the failure is shown only with
+  // `Prompt`. The header of an empty grid lists long-binary fields too.
+  void ComboAddArr(QComboBox* myCombo, const QVariant& myArr = QVariant(), bool Clear = true,
+                   const QString& myText = QString(), bool Prompt = false);
+  void ABComboAddArr(ctl::ComboTool* myCombo, const QVariant& myArr = QVariant(), bool Clear = true,
+                     const QString& myText = QString(), bool Prompt = false);
+  void ComboAddValues(QComboBox* myCombo, const QString& TableName, const QString& Filed,
+                      const QString& whereStr = QString(), bool Clear = true,
+                      const QString& myText = QString(), bool Prompt = false);
+  void ABComboAddValues(ctl::ComboTool* myCombo, const QString& TableName, const QString& Filed,
+                        const QString& whereStr = QString(), bool Clear = true,
+                        const QString& myText = QString(), bool Prompt = false);
+  void ComboAddFields(QComboBox* myCombo, const QString& TableName, bool Clear = true,
+                      const QString& myText = QString(), bool Prompt = false);
+  void ABComboAddFields(ctl::ComboTool* myCombo, const QString& TableName, bool Clear = true,
+                        const QString& myText = QString(), bool Prompt = false);
+  void MSHFlexGridShow(ctl::FlexGrid* myMSHFlexGrid, const QString& SQL, ado::Recordset& myRs,
+                       bool Prompt = false);
+  void DataGridShow(ctl::DataGrid* myDataGrid, const QString& SQL, ado::Recordset& myRs,
+                    bool Prompt = false);
 
   // No result; OpenImage with no file name writes temp.bmp in the program
   // folder, the same name every time.

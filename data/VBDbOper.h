@@ -16,6 +16,7 @@
 // list; with the prompt flag the provider's error text is shown in a box
 // titled "错误信息". Nothing is thrown.
 
+#include <QComboBox>
 #include <QLabel>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,9 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Field.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ctl/ComboTool.h"
+#include "platform/ctl/DataGrid.h"
+#include "platform/ctl/FlexGrid.h"
 
 class VBDbOper {
  public:
@@ -109,6 +113,42 @@ class VBDbOper {
   QVariant ReturnMoType(qint32 TypeID, int ReturnType = 2) const;
   // The SQL operator (" like " …) of a Chinese operator word; "" when none.
   QString ReturnOperationSymbol(const QString& Str) const;
+
+  // ---- combo boxes and grids -------------------------------------------------
+  // Each filler clears the control (when `Clear`), puts `myText` first (when
+  // not empty), adds its items in order leaving out one equal to `myText`,
+  // and sets the control's text to `myText`. Statements show their own
+  // failures; the fillers' own failures only with `Prompt`.
+  void ComboAddArr(QComboBox* myCombo, const QVariant& myArr = QVariant(), bool Clear = true,
+                   const QString& myText = QString(), bool Prompt = false);
+  void ABComboAddArr(ctl::ComboTool* myCombo, const QVariant& myArr = QVariant(), bool Clear = true,
+                     const QString& myText = QString(), bool Prompt = false);
+  // The distinct values of `Filed` (NULLs left out; kept by the combo tool form).
+  void ComboAddValues(QComboBox* myCombo, const QString& TableName, const QString& Filed,
+                      const QString& whereStr = QString(), bool Clear = true,
+                      const QString& myText = QString(), bool Prompt = false);
+  void ABComboAddValues(ctl::ComboTool* myCombo, const QString& TableName, const QString& Filed,
+                        const QString& whereStr = QString(), bool Clear = true,
+                        const QString& myText = QString(), bool Prompt = false);
+  // The field names of the table.
+  void ComboAddFields(QComboBox* myCombo, const QString& TableName, bool Clear = true,
+                      const QString& myText = QString(), bool Prompt = false);
+  void ABComboAddFields(ctl::ComboTool* myCombo, const QString& TableName, bool Clear = true,
+                        const QString& myText = QString(), bool Prompt = false);
+  // Fills `myCombo` (may be null) with the distinct values of `Filed` and
+  // returns the parallel values of `RetrunFiled` (empty when it is empty). A
+  // `whereStr` of "无" means no condition.
+  QStringList ComboAddValues2(QComboBox* myCombo, const QString& TableName, const QString& Filed,
+                              const QString& whereStr = QString(), bool Clear = true,
+                              const QString& RetrunFiled = QString(), bool AddCombo = true);
+  // Shows the rows of `SQL` in the grid (Tag 1), or a header row of the field
+  // names (long-binary fields left out) and an empty row (Tag 0).
+  void MSHFlexGridShow(ctl::FlexGrid* myMSHFlexGrid, const QString& SQL, ado::Recordset& myRs,
+                       bool Prompt = false);
+  void MSHFlexGridShow(ctl::FlexGrid* myMSHFlexGrid, const QString& SQL, bool Prompt = false);
+  // Shows the rows of `SQL` in the data grid under "共<n>条记录。".
+  void DataGridShow(ctl::DataGrid* myDataGrid, const QString& SQL, ado::Recordset& myRs,
+                    bool Prompt = false);
 
   // ---- table copy and binary fields -----------------------------------------
   // Copies the rows of `TableName` (those meeting `Where`) into the table of

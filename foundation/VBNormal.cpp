@@ -1,8 +1,11 @@
 #include "foundation/VBNormal.h"
 
+#include <QComboBox>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
+#include "data/VBDbOper.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Strings.h"
 
@@ -157,4 +160,176 @@ QString VBNormal::SqlDateValueMO(const mo::Field& Field1) const {
 VBNormal& myVBNormal() {
   static VBNormal instance;
   return instance;
+}
+
+// ---- tree check boxes ---------------------------------------------------------
+
+void VBNormal::SelectedNode(ctl::Node pNode) const {
+  if (pNode.IsNothing()) return;
+  SelectedChildNode(pNode.Child());
+  if (pNode.Checked()) SelectedParentNode(pNode);
+  pNode.SetSelected(true);
+}
+
+void VBNormal::SelectedChildNode(ctl::Node pNode) const {
+  // Siblings in a loop and levels by recursion: a village may have
+  // thousands of households, a tree only a few levels.
+  for (ctl::Node n = pNode; n; n = n.Next()) {
+    const ctl::Node parent = n.Parent();
+    if (parent) n.SetChecked(parent.Checked());
+    SelectedChildNode(n.Child());
+  }
+}
+
+void VBNormal::SelectedParentNode(ctl::Node pNode) const {
+  for (ctl::Node n = pNode; n && n.Checked();) {
+    ctl::Node parent = n.Parent();
+    if (!parent) break;
+    parent.SetChecked(true);
+    n = parent;
+  }
+}
+
+// ---- list-view cells by header text -------------------------------------------
+
+namespace {
+
+QString CellOf(const ctl::ListItem& item, int column) {
+  return column == 1 ? item.Text() : item.SubItems(column - 1);
+}
+
+void SetCellOf(const ctl::ListItem& item, int column, const QString& value) {
+  if (column == 1) item.SetText(value);
+  else item.SetSubItems(column - 1, value);
+}
+
+}  // namespace
+
+QString VBNormal::GetListViewValue(const ctl::ListView& ListView1, const ctl::ListItem& Item,
+                                   const QString& HeaderText) const {
+  const ctl::ColumnHeaders& headers = ListView1.ColumnHeaders();
+  for (int i = headers.Count(); i >= 1; --i)
+    if (headers.Item(i).Text() == HeaderText) return CellOf(Item, i);
+  return QString();
+}
+
+void VBNormal::SetListViewValue(ctl::ListView& ListView1, const ctl::ListItem& Item,
+                                const QString& HeaderText, const QString& Value) const {
+  const ctl::ColumnHeaders& headers = ListView1.ColumnHeaders();
+  for (int i = 1; i <= headers.Count(); ++i)
+    if (headers.Item(i).Text() == HeaderText) SetCellOf(Item, i, Value);
+}
+
+void VBNormal::SetListViewValue2(ctl::ListView& ListView1, const ctl::ListItem& Item,
+                                 const QString& HeaderText, const ado::Recordset& rs) const {
+  SetListViewValue(ListView1, Item, HeaderText, FieldValue(rs.Fields(HeaderText)));
+}
+
+void VBNormal::SetListViewValue3(ctl::ListView& ListView1, ado::Recordset& rs,
+                                 const QString& TagFieldName) const {
+  if (rs.IsNothing()) return;
+  // Which column shows which field, decided once for all rows.
+  struct Cell { int column; ado::Field field; };
+  std::vector<Cell> cells;
+  const ctl::ColumnHeaders& headers = ListView1.ColumnHeaders();
+  for (int i = 1; i <= headers.Count(); ++i) {
+    const QString name = headers.Item(i).Text();
+    if (FieldExist(rs, name)) cells.push_back({i, rs.Fields(name)});
+  }
+  const ado::Field tag = TagFieldName.isEmpty() ? ado::Field() : rs.Fields(TagFieldName);
+  while (!rs.Eof()) {
+    ctl::ListItem item = ListView1.ListItems().Add();
+    for (const Cell& c : cells) SetCellOf(item, c.column, FieldValue(c.field));
+    if (!TagFieldName.isEmpty()) item.SetTag(FieldValue(tag));
+    rs.MoveNext();
+  }
+}
+
+// ---- combo boxes --------------------------------------------------------------
+
+void VBNormal::ComboIniText(QComboBox* mCombo) const {
+  if (!mCombo) return;
+  mCombo->setCurrentIndex(-1);
+  if (mCombo->isEditable()) mCombo->setEditText(QString());
+}
+
+void VBNormal::ComboSetText(QComboBox* mCombo, const QString& Text) const {
+  if (!mCombo) return;
+  const int i = mCombo->findText(Text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  mCombo->setCurrentIndex(i);
+  if (i < 0 && mCombo->isEditable()) mCombo->setEditText(Text);
+}
+
+void VBNormal::ComboAddList(QComboBox* mCombo, const QString& TableName, const QString& FieldName,
+                            bool KeepOriginal, const QString& WhereString) const {
+  QString sql = QStringLiteral("select distinct ") + FieldName + QStringLiteral(" from ") + TableName;
+  if (!WhereString.isEmpty()) sql += QStringLiteral(" where ") + WhereString;
+  ado::Recordset rs;
+  if (!myDbProject().Query(sql, rs, true)) return;
+  ComboAddList3(mCombo, rs, FieldName, KeepOriginal);
+}
+
+void VBNormal::ComboAddList3(QComboBox* mCombo, ado::Recordset& rs, const QString& FieldName,
+                             bool KeepOriginal) const {
+  if (!mCombo || rs.IsNothing()) return;
+  const ado::Field field = rs.Fields(FieldName);
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const QVariant v = field.Value();
+    if (vb::IsNull(v)) continue;
+    const QString text = vb::CStr(v);
+    if (KeepOriginal && mCombo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
+      continue;
+    if (text.trimmed().isEmpty()) continue;
+    mCombo->addItem(text);
+  }
+}
+
+void VBNormal::ComboAddList2(QComboBox* mCombo, const QString& TableName, const QString& FieldName,
+                             bool ExpandValue) const {
+  if (!mCombo) return;
+  mCombo->clear();
+  const QString dictionary = QStringLiteral("select 值 from 字段值 where 表格='") + TableName +
+                             QStringLiteral("' and 字段='") + FieldName + QStringLiteral("'");
+  auto append = [mCombo](ado::Recordset& rs) {
+    const ado::Field field = rs.Fields(0);
+    for (; !rs.Eof(); rs.MoveNext()) {
+      const QVariant v = field.Value();
+      if (vb::IsNull(v)) continue;
+      const QString text = vb::CStr(v);
+      if (!text.isEmpty()) mCombo->addItem(text);
+    }
+  };
+  ado::Recordset rs;
+  if (myDbProject().Query(dictionary, rs, true)) append(rs);
+  if (!ExpandValue) return;
+  const QString others = QStringLiteral("select distinct ") + FieldName + QStringLiteral(" from ") +
+                         TableName + QStringLiteral(" where ") + FieldName +
+                         QStringLiteral(" not in(") + dictionary + QStringLiteral(")");
+  ado::Recordset more;
+  if (myDbProject().Query(others, more, true)) append(more);
+}
+
+// ---- scratch folder ------------------------------------------------------------
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "foundation/VBDialog.h"
+#include "foundation/VBProgressBar.h"
+#include "platform/vb/App.h"
+
+void VBNormal::DeleteTempFile() const {
+  const QString folder = vb::App::Path() + QStringLiteral("/TEMP");
+  const QStringList names = myVBDialog().FileDialog(QStringLiteral("*.*"), folder);
+  if (names.isEmpty()) return;
+  VBProgressBar progress;
+  progress.SetProgressBar(0, false, int(qMin<qsizetype>(names.size(), INT_MAX)),
+                          QStringLiteral("正在清理临时文件..."));
+  for (const QString& name : names) {
+    const QString path = folder + QLatin1Char('/') + name;
+    // Without forcing: a read-only file stays, as one in use does.
+    if (QFileInfo(path).isWritable()) QFile::remove(path);
+    progress.AddProgressBar(true);
+  }
+  progress.CloseProgressBar();
 }

@@ -1,14 +1,19 @@
 #pragma once
 // General helpers of the system: the value of a record field as text or as a
-// number, substitutes for NULL, padded texts for exported documents, and the
-// SQL literals that callers put into statements built as text. Holds no
-// state; the program shares one instance, myVBNormal().
+// number, substitutes for NULL, padded texts for exported documents, the SQL
+// literals that callers put into statements built as text, list-view cells
+// addressed by header text, combo-box fillers and check marks spread through
+// a tree. Holds no state; the program shares one instance, myVBNormal().
 
 #include <QString>
 #include <QVariant>
 
+class QComboBox;
+
 #include "platform/ado/Field.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ctl/ListView.h"
+#include "platform/ctl/TreeView.h"
 #include "platform/mo/Field.h"
 
 class VBNormal {
@@ -45,6 +50,57 @@ class VBNormal {
   QString SqlDateValue(const QVariant& value) const;
   QString SqlDateValueADO(const ado::Field& Field1) const;
   QString SqlDateValueMO(const mo::Field& Field1) const;
+
+  // ---- tree check boxes --------------------------------------------------
+  // After the check box of `pNode` changed: its descendants take its state,
+  // a checked node checks its ancestors, and the node becomes selected.
+  void SelectedNode(ctl::Node pNode) const;
+  // `pNode` and its following siblings take their parent's state, and so do
+  // all their descendants.
+  void SelectedChildNode(ctl::Node pNode) const;
+  // A checked node checks its ancestors; unchecking never unchecks them.
+  void SelectedParentNode(ctl::Node pNode) const;
+
+  // ---- list-view cells by header text (exact comparison) -----------------
+  // The cell of the last column bearing the header; "" when none does.
+  QString GetListViewValue(const ctl::ListView& ListView1, const ctl::ListItem& Item,
+                           const QString& HeaderText) const;
+  // Writes the value into every column bearing the header.
+  void SetListViewValue(ctl::ListView& ListView1, const ctl::ListItem& Item, const QString& HeaderText,
+                        const QString& Value) const;
+  // The same with FieldValue of the field named as the header.
+  void SetListViewValue2(ctl::ListView& ListView1, const ctl::ListItem& Item, const QString& HeaderText,
+                         const ado::Recordset& rs) const;
+  // One row per record from the current one to the end (the recordset is
+  // left at its end): every column whose header names a field gets its
+  // FieldValue, the tag that of `TagFieldName` when given. The list is not
+  // emptied first.
+  void SetListViewValue3(ctl::ListView& ListView1, ado::Recordset& rs,
+                         const QString& TagFieldName = QString()) const;
+
+  // ---- combo boxes (a non-editable QComboBox is VB's drop-down list) -----
+  // A drop-down list selects nothing; an editable combo gets the empty text.
+  void ComboIniText(QComboBox* mCombo) const;
+  // Sets the text; a drop-down list selects the item with that text, or
+  // nothing when it has none.
+  void ComboSetText(QComboBox* mCombo, const QString& Text) const;
+  // Appends the distinct values of a field of the project database (blank
+  // values passed over; with `KeepOriginal`, values already in the list too).
+  void ComboAddList(QComboBox* mCombo, const QString& TableName, const QString& FieldName,
+                    bool KeepOriginal = false, const QString& WhereString = QString()) const;
+  // Empties the list, then appends the dictionary values of the field from
+  // 字段值 and, with `ExpandValue`, the values the table holds beyond them.
+  void ComboAddList2(QComboBox* mCombo, const QString& TableName, const QString& FieldName,
+                     bool ExpandValue = false) const;
+  // The loop of ComboAddList over `rs` from its current row to its end.
+  void ComboAddList3(QComboBox* mCombo, ado::Recordset& rs, const QString& FieldName,
+                     bool KeepOriginal = false) const;
+
+  // ---- scratch folder ------------------------------------------------------
+  // Deletes the files of TEMP in the program folder under a progress window
+  // (none is shown when there are no files). Subfolders and files that
+  // cannot be deleted stay; never fails and never reports.
+  void DeleteTempFile() const;
 };
 
 VBNormal& myVBNormal();

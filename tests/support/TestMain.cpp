@@ -1,7 +1,7 @@
 // The main of every test executable: Qt on its offscreen platform, a fresh
 // temporary program folder (TARVOKIN_HOME) holding a copy of the built Model
 // folder, and a responder that fails the test on any message box nobody
-// scripted.
+// scripted, and the same for common dialogs.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "platform/vb/App.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedResponder.h"
 
 namespace {
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
   qputenv("TARVOKIN_HOME", home.path().toLocal8Bit());
   vb::App::ResetPath();
 
-  // No scripted answers: any box that a test did not script fails it.
+  // No scripted answers: any box or dialog that a test did not script fails it.
   testing_support::ScriptedResponder strict;
+  testing_support::ScriptedDialogs strictDialogs;
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,190 @@
+#include "foundation/frmLog.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include "foundation/VBDialog.h"
+#include "foundation/VBFile.h"
+#include "platform/ctl/FlexGrid.h"
+#include "platform/vb/Conversion.h"
+#include "platform/vb/Interaction.h"
+#include "platform/vb/Screen.h"
+
+namespace {
+
+const QString kTable = QStringLiteral("系统日志");
+const QString kLayouts = QStringLiteral("表格布局");
+constexpr int kDefaultWidth = 1600;
+
+int PxX(double twips) { return qRound(twips / vb::Screen::TwipsPerPixelX()); }
+int PxY(double twips) { return qRound(twips / vb::Screen::TwipsPerPixelY()); }
+double TwX(int px) { return px * vb::Screen::TwipsPerPixelX(); }
+double TwY(int px) { return px * vb::Screen::TwipsPerPixelY(); }
+
+// A text literal for the layout statements.
+QString Quoted(const QString& s) { return VBDbOper::TextLiteral(s); }
+
+}  // namespace
+
+frmLog::frmLog(QWidget* parent, const QString& ConnectionString)
+    : QWidget(parent, Qt::Window), mConnectionString(ConnectionString) {
+  setWindowTitle(kTable);
+  setWindowIcon(QIcon::fromTheme(QStringLiteral("text-x-generic")));
+  MSHFlexGrid1 = new ctl::FlexGrid(this);
+  MSHFlexGrid1->setObjectName(QStringLiteral("MSHFlexGrid1"));
+  Picture1 = new QWidget(this);
+  Picture1->setObjectName(QStringLiteral("Picture1"));
+  Picture1->resize(PxX(5100), PxY(375));
+  auto button = [this](const char* name, const QString& caption, int left) {
+    auto* b = new QPushButton(caption, Picture1);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(PxX(left), 0, PxX(1215), PxY(375));
+    return b;
+  };
+  Command4 = button("Command4", QStringLiteral("刷新"), 240);
+  Command1 = button("Command1", QStringLiteral("导出"), 1440);
+  Command2 = button("Command2", QStringLiteral("清空"), 2640);
+  Command3 = button("Command3", QStringLiteral("返回"), 3840);
+  connect(Command4, &QPushButton::clicked, this, &frmLog::Refresh);
+  connect(Command1, &QPushButton::clicked, this, &frmLog::Export);
+  connect(Command2, &QPushButton::clicked, this, &frmLog::ClearLog);
+  connect(Command3, &QPushButton::clicked, this, &QWidget::close);
+  connect(MSHFlexGrid1, &ctl::FlexGrid::Click, this, &frmLog::GridClick);
+
+  resize(PxX(9660), PxY(7215));
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect r = rect();
+    r.moveCenter(screen->availableGeometry().center());
+    move(r.topLeft());
+  }
+}
+
+frmLog::~frmLog() = default;
+
+bool frmLog::Form_Load() {
+  mLoaded = true;
+  const QString link =
+      mConnectionString.isEmpty() ? myDbSystem().myConnectionString : mConnectionString;
+  mLinked = DataBaseLink(link, true);
+  if (!mLinked) return false;
+  Fill();
+  return true;
+}
+
+void frmLog::Fill() {
+  mDb.MSHFlexGridShow(MSHFlexGrid1, kTable, false);
+  SetLayout(kTable);
+  MSHFlexGrid1->SetColWidth(0, 400);
+  MSHFlexGrid1->SetColWidth(1, 0);
+}
+
+void frmLog::Refresh() {
+  if (mLinked) Fill();
+}
+
+void frmLog::Export() {
+  const QString path = myVBDialog().SaveDialog(QStringLiteral("日志文件"), QStringLiteral("log"),
+                                               QString(), QStringLiteral("请选择保存文件的位置"),
+                                               1, QString(), QString());
+  if (path.isEmpty()) return;
+  QStringList lines;
+  for (int r = 1; r < MSHFlexGrid1->Rows(); ++r) {
+    QStringList cells;
+    for (int c = 2; c <= 5; ++c) cells << MSHFlexGrid1->TextMatrix(r, c);
+    lines << cells.join(QLatin1Char(','));
+  }
+  const bool ok = myVBFile().OutputText(path, lines);
+  vb::MsgBox(ok ? QStringLiteral("导出成功！") : QStringLiteral("导出失败！"), vb::vbInformation,
+             QStringLiteral("提示"));
+}
+
+void frmLog::ClearLog() {
+  if (vb::MsgBox(QStringLiteral("确定要清空系统日志吗？"), vb::vbYesNo, QStringLiteral("选择")) !=
+      vb::vbYes)
+    return;
+  mDb.Query(QStringLiteral("delete from ") + kTable, true);
+  Refresh();
+}
+
+// ---- layouts and the header sort ------------------------------------------------
+
+bool frmLog::DataBaseLink(const QString& ConnectionString, bool Prompt) {
+  if (!mDb.OpenDataBase(ConnectionString, Prompt)) return false;
+  if (mDb.GetTablesName(true, true, false).contains(kLayouts)) return true;
+  if (Prompt)
+    vb::MsgBox(QStringLiteral("您要连接的数据库里没有表格[表格布局],无法正常运行！"), vb::vbInformation,
+               QStringLiteral("提示"));
+  return false;
+}
+
+void frmLog::SaveLayout(const QString& TableName) {
+  if (!DataBaseLink(QString(), false)) return;
+  mDb.Query(QStringLiteral("delete from 表格布局 where 表名=") + Quoted(TableName), true);
+  for (int i = 0; i < MSHFlexGrid1->Cols(); ++i)
+    mDb.Query(QStringLiteral("insert into 表格布局(表名,列号,宽度)values(") + Quoted(TableName) +
+                  QLatin1Char(',') + QString::number(i) + QLatin1Char(',') +
+                  QString::number(MSHFlexGrid1->ColWidth(i)) + QLatin1Char(')'),
+              true);
+}
+
+void frmLog::SetLayout(const QString& TableName) {
+  if (!DataBaseLink(QString(), false)) return;
+  for (int i = 0; i < MSHFlexGrid1->Cols(); ++i) {
+    ado::Recordset rs;
+    int width = kDefaultWidth;
+    if (mDb.Query(QStringLiteral("select 宽度 from 表格布局 where 表名=") + Quoted(TableName) +
+                      QStringLiteral(" and 列号=") + QString::number(i),
+                  rs, true) &&
+        !rs.Eof())
+      width = vb::CLng(rs.Fields(0).Value());
+    MSHFlexGrid1->SetColWidth(i, width);
+  }
+}
+
+void frmLog::GridClick() {
+  ctl::FlexGrid* g = MSHFlexGrid1;
+  if (mSortStates.size() < g->Cols()) mSortStates.resize(g->Cols());
+  if (g->MouseRow() != 0 || g->MouseCol() < 0) return;
+  const int col = g->MouseCol();
+  g->SetCol(col);
+  int& state = mSortStates[col];
+  for (int r = 1; r < g->Rows(); ++r) {
+    const QString cell = g->TextMatrix(r, col);
+    if (!vb::IsNumeric(cell) && !cell.trimmed().isEmpty()) {
+      state = state == ctl::flexSortStringNoCaseAscending ? ctl::flexSortStringNoCaseDescending
+                                                          : ctl::flexSortStringNoCaseAscending;
+      g->SetSort(state);
+      return;
+    }
+  }
+  state = state == ctl::flexSortNumericAscending ? ctl::flexSortNumericDescending
+                                                 : ctl::flexSortNumericAscending;
+  g->SetSort(state);
+}
+
+// ---- window events ------------------------------------------------------------------
+
+void frmLog::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (mLoaded) return;
+  if (!Form_Load()) QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void frmLog::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const double w = TwX(width()), h = TwY(height());
+  int gridHeight = MSHFlexGrid1->height();
+  if (h > 500) gridHeight = PxY(h - 500);
+  MSHFlexGrid1->setGeometry(0, 0, width(), gridHeight);
+  int left = Picture1->x();
+  if (w > 5100) left = PxX(w - 5100);
+  Picture1->move(left, MSHFlexGrid1->geometry().bottom() + 1 + PxY(100));
+}
+
+void frmLog::closeEvent(QCloseEvent* event) {
+  if (mLinked) SaveLayout(kTable);
+  QWidget::closeEvent(event);
+}

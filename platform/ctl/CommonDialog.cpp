@@ -1,0 +1,221 @@
+#include "platform/ctl/CommonDialog.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+
+#include "platform/ctl/PictureBox.h"
+#include "platform/vb/Interaction.h"
+
+namespace ctl {
+namespace {
+
+// "name|pattern;pattern|…" as Qt name filters, one per pair.
+QStringList QtFilters(const QString& filter) {
+  QStringList out;
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    out << parts[i] + QStringLiteral(" (") + patterns.trimmed() + QLatin1Char(')');
+  }
+  return out;
+}
+
+QWidget* OwnerOf(const DialogRequest& r) {
+  return r.owner ? r.owner : QApplication::activeWindow();
+}
+
+// Shows Qt's dialogs.
+class QtDialogs final : public DialogResponder {
+ public:
+  DialogAnswer Answer(const DialogRequest& r) override {
+    DialogAnswer a;
+    switch (r.kind) {
+      case DialogKind::Open:
+      case DialogKind::Save: {
+        QFileDialog dialog(OwnerOf(r), r.title);
+        dialog.setAcceptMode(r.kind == DialogKind::Save ? QFileDialog::AcceptSave
+                                                        : QFileDialog::AcceptOpen);
+        if (r.kind == DialogKind::Open)
+          dialog.setFileMode(r.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        // The control asks before it overwrites, so that tests see the question.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        const QStringList filters = QtFilters(r.filter);
+        if (!filters.isEmpty()) dialog.setNameFilters(filters);
+        if (r.filterIndex >= 1 && r.filterIndex <= filters.size())
+          dialog.selectNameFilter(filters[r.filterIndex - 1]);
+        if (!r.initDir.isEmpty()) dialog.setDirectory(r.initDir);
+        if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
+        if (dialog.exec() != QDialog::Accepted) return DialogAnswer::Cancel();
+        a.cancelled = false;
+        a.files = dialog.selectedFiles();
+        a.filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+        return a;
+      }
+      case DialogKind::Color: {
+        QColor c = QColorDialog::getColor(VBColor(r.color), OwnerOf(r), r.title);
+        if (!c.isValid()) return DialogAnswer::Cancel();
+        a.cancelled = false;
+        a.color = VBColorNumber(c);
+        return a;
+      }
+      case DialogKind::Font: {
+        QFont initial(r.fontName);
+        if (r.fontSize > 0) initial.setPointSizeF(r.fontSize);
+        initial.setBold(r.fontBold);
+        initial.setItalic(r.fontItalic);
+        initial.setUnderline(r.fontUnderline);
+        initial.setStrikeOut(r.fontStrikethru);
+        bool ok = false;
+        QFont f = QFontDialog::getFont(&ok, initial, OwnerOf(r), r.title);
+        if (!ok) return DialogAnswer::Cancel();
+        a.cancelled = false;
+        a.fontName = f.family();
+        a.fontSize = f.pointSizeF();
+        a.fontBold = f.bold();
+        a.fontItalic = f.italic();
+        a.fontUnderline = f.underline();
+        a.fontStrikethru = f.strikeOut();
+        a.color = r.color;  // Qt's font dialog has no colour
+        return a;
+      }
+      case DialogKind::Folder: {
+        QString dir = QFileDialog::getExistingDirectory(OwnerOf(r), r.title, r.initDir,
+                                                        QFileDialog::ShowDirsOnly);
+        if (dir.isEmpty()) return DialogAnswer::Cancel();
+        a.cancelled = false;
+        a.files << dir;
+        return a;
+      }
+    }
+    return a;
+  }
+};
+
+QtDialogs& QtResponder() {
+  static QtDialogs r;
+  return r;
+}
+
+DialogResponder* g_dialogs = nullptr;
+
+}  // namespace
+
+DialogResponder& CurrentDialogResponder() { return g_dialogs ? *g_dialogs : QtResponder(); }
+
+DialogResponder* SetDialogResponder(DialogResponder* r) {
+  DialogResponder* before = g_dialogs;
+  g_dialogs = r;
+  return before;
+}
+
+CommonDialog::CommonDialog(QObject* parent) : QObject(parent) {}
+
+DialogRequest CommonDialog::Request(DialogKind kind) const {
+  DialogRequest r;
+  r.kind = kind;
+  r.title = mTitle;
+  r.filter = mFilter;
+  r.filterIndex = mFilterIndex;
+  r.initDir = mInitDir;
+  r.fileName = mFileName;
+  r.flags = mFlags;
+  r.multiSelect = kind == DialogKind::Open && (mFlags & cdlOFNAllowMultiselect);
+  r.color = mColor;
+  r.fontName = mFontName;
+  r.fontSize = mFontSize;
+  r.fontBold = mFontBold;
+  r.fontItalic = mFontItalic;
+  r.fontUnderline = mFontUnderline;
+  r.fontStrikethru = mFontStrikethru;
+  r.owner = mOwner;
+  return r;
+}
+
+QString CommonDialog::FileTitle() const {
+  const qsizetype cut = std::max(mFileName.lastIndexOf(QLatin1Char('/')),
+                                 mFileName.lastIndexOf(QLatin1Char('\\')));
+  return mFileName.mid(cut + 1);
+}
+
+bool CommonDialog::ShowFile(DialogKind kind) {
+  DialogRequest request = Request(kind);
+  for (;;) {
+    DialogAnswer a = CurrentDialogResponder().Answer(request);
+    if (a.cancelled || a.files.isEmpty()) {
+      mCancelled = true;
+      mFileNames.clear();
+      return false;
+    }
+    if (kind == DialogKind::Save) {
+      const QString path = a.files.front();
+      if (QFileInfo(path).isFile()) {
+        const int answer = vb::MsgBox(QDir::toNativeSeparators(path) +
+                                          QStringLiteral(" 已存在。\n要替换它吗？"),
+                                      vb::vbYesNo | vb::vbExclamation | vb::vbDefaultButton2,
+                                      QStringLiteral("确认另存为"));
+        if (answer != vb::vbYes) {
+          request.fileName = path;
+          continue;
+        }
+      }
+      a.files = QStringList{path};
+    }
+    if (!request.multiSelect && a.files.size() > 1) a.files = QStringList{a.files.front()};
+    mCancelled = false;
+    mFileNames = a.files;
+    if (a.filterIndex > 0) mFilterIndex = a.filterIndex;
+    if (a.files.size() == 1) {
+      mFileName = a.files.front();
+    } else {
+      // Explorer style: the folder, then the names, separated by NUL.
+      QString folder = QFileInfo(a.files.front()).path();
+      QStringList parts{folder};
+      for (const QString& f : a.files) parts << QFileInfo(f).fileName();
+      mFileName = parts.join(QChar(0));
+    }
+    return true;
+  }
+}
+
+bool CommonDialog::ShowOpen() { return ShowFile(DialogKind::Open); }
+bool CommonDialog::ShowSave() { return ShowFile(DialogKind::Save); }
+
+bool CommonDialog::ShowColor() {
+  DialogAnswer a = CurrentDialogResponder().Answer(Request(DialogKind::Color));
+  mCancelled = a.cancelled;
+  if (!a.cancelled) mColor = a.color;
+  return !a.cancelled;
+}
+
+bool CommonDialog::ShowFont() {
+  DialogAnswer a = CurrentDialogResponder().Answer(Request(DialogKind::Font));
+  mCancelled = a.cancelled;
+  if (a.cancelled) return false;
+  mFontName = a.fontName;
+  mFontSize = a.fontSize;
+  mFontBold = a.fontBold;
+  mFontItalic = a.fontItalic;
+  mFontUnderline = a.fontUnderline;
+  mFontStrikethru = a.fontStrikethru;
+  mColor = a.color;
+  return true;
+}
+
+bool CommonDialog::ShowFolder(const QString& title, QWidget* owner) {
+  DialogRequest r = Request(DialogKind::Folder);
+  r.title = title;
+  if (owner) r.owner = owner;
+  DialogAnswer a = CurrentDialogResponder().Answer(r);
+  mCancelled = a.cancelled || a.files.isEmpty();
+  if (mCancelled) return false;
+  mFileName = a.files.front();
+  mFileNames = a.files.mid(0, 1);
+  return true;
+}
+
+}  // namespace ctl

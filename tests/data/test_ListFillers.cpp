@@ -1,0 +1,126 @@
+// Combo boxes, combo tools and grids filled from a table.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+
+#include "data/ClsDbOper.h"
+#include "data/VBDbOper.h"
+#include "tests/data/test_DataFixtures.h"
+
+namespace {
+
+class FillFixture : public datatest::JetFixture {
+ protected:
+  void SetUp() override {
+    JetFixture::SetUp();
+    for (const char* row : {"('P1', 1.5, '甲')", "('P2', 2.5, '乙')", "('P3', 3.5, '甲')", "('P4', 4.5, NULL)"})
+      ASSERT_TRUE(mDb.Query(QStringLiteral("insert into 图斑 (编号, 面积, 备注) values ") + QString::fromUtf8(row)));
+  }
+  static QStringList Items(const QComboBox& c) {
+    QStringList l;
+    for (int i = 0; i < c.count(); ++i) l << c.itemText(i);
+    return l;
+  }
+};
+
+class RecordingTool : public ctl::ComboTool {
+ public:
+  void CBClear() override { items.clear(); }
+  void CBAddItem(const QString& item) override { items << item; }
+  QString Text() const override { return text; }
+  void SetText(const QString& t) override { text = t; }
+  QStringList items;
+  QString text;
+};
+
+}  // namespace
+
+TEST_F(FillFixture, DistinctValuesWithTheGivenTextOnceAtTheTop) {
+  QComboBox combo;
+  combo.addItem(QStringLiteral("旧"));
+  mDb.ComboAddValues(&combo, QStringLiteral("图斑"), QStringLiteral("备注"), QString(), true,
+                     QStringLiteral("乙"));
+  QStringList items = Items(combo);
+  ASSERT_FALSE(items.isEmpty());
+  EXPECT_EQ(items.first(), QStringLiteral("乙"));
+  EXPECT_EQ(items.count(QStringLiteral("乙")), 1);
+  EXPECT_TRUE(items.contains(QStringLiteral("甲")));
+  EXPECT_FALSE(items.contains(QString()));  // the NULL is left out
+  EXPECT_FALSE(items.contains(QStringLiteral("旧")));
+  EXPECT_EQ(combo.currentText(), QStringLiteral("乙"));
+
+  // Without a text of its own, only the values; a condition narrows them.
+  mDb.ComboAddValues(&combo, QStringLiteral("图斑"), QStringLiteral("备注"), QStringLiteral("面积 < 2"));
+  EXPECT_EQ(Items(combo), QStringList{QStringLiteral("甲")});
+
+  // The combo tool form keeps the NULL as an empty item.
+  RecordingTool tool;
+  mDb.ABComboAddValues(&tool, QStringLiteral("图斑"), QStringLiteral("备注"));
+  EXPECT_TRUE(tool.items.contains(QString()));
+}
+
+TEST_F(FillFixture, ArraysAndFieldNames) {
+  QComboBox combo;
+  combo.addItem(QStringLiteral("x"));
+  mDb.ComboAddArr(&combo, QStringList(), true, QStringLiteral("请选择"));
+  EXPECT_EQ(combo.count(), 0);  // an empty list only clears
+  mDb.ComboAddArr(&combo, QStringList{QStringLiteral("a"), QStringLiteral("b")}, true, QStringLiteral("b"));
+  EXPECT_EQ(Items(combo), (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+
+  RecordingTool tool;
+  mDb.ABComboAddArr(&tool, QStringList(), true, QStringLiteral("全部"));
+  EXPECT_EQ(tool.items, QStringList{QStringLiteral("全部")});
+  EXPECT_EQ(tool.text, QStringLiteral("全部"));
+
+  mDb.ComboAddFields(&combo, QStringLiteral("图斑"));
+  EXPECT_EQ(Items(combo).mid(0, 3),
+            (QStringList{QStringLiteral("编号"), QStringLiteral("面积"), QStringLiteral("备注")}));
+}
+
+TEST_F(FillFixture, SecondFieldListParallelToTheComboItems) {
+  QComboBox combo;
+  const QStringList second = mDb.ComboAddValues2(&combo, QStringLiteral("图斑"), QStringLiteral("编号"),
+                                                 QStringLiteral("无"), true, QStringLiteral("面积"));
+  ASSERT_EQ(combo.count(), 4);
+  ASSERT_EQ(second.size(), 4);
+  EXPECT_EQ(second[combo.findText(QStringLiteral("P3"))], QStringLiteral("3.5"));
+  combo.clear();
+  const QStringList only = mDb.ComboAddValues2(&combo, QStringLiteral("图斑"), QStringLiteral("编号"),
+                                               QStringLiteral("面积 > 3"), true, QStringLiteral("面积"), false);
+  EXPECT_EQ(combo.count(), 0);
+  EXPECT_EQ(only.size(), 2);
+}
+
+TEST_F(FillFixture, GridShowsRowsOrAHeaderOfTheFieldNames) {
+  ctl::FlexGrid grid;
+  ado::Recordset rs;
+  mDb.MSHFlexGridShow(&grid, QStringLiteral("select 编号, 面积 from 图斑"), rs);
+  EXPECT_EQ(grid.Tag().toInt(), 1);
+  EXPECT_EQ(rs.RecordCount(), 4);
+  EXPECT_EQ(grid.TextMatrix(0, 1), QStringLiteral("编号"));
+
+  ado::Recordset none;
+  mDb.MSHFlexGridShow(&grid, QStringLiteral("select * from 图斑 where 1=0"), none);
+  EXPECT_EQ(grid.Tag().toInt(), 0);
+  EXPECT_EQ(grid.Rows(), 2);
+  EXPECT_EQ(grid.Cols(), 6);  // five fields without the long-binary 照片, and the fixed column
+  EXPECT_EQ(grid.TextMatrix(0, 5), QStringLiteral("已发证"));
+  EXPECT_EQ(grid.TextMatrix(1, 1), QString());
+
+  // The second data-access class lists the long-binary field too.
+  ClsDbOper cls;
+  ASSERT_TRUE(cls.OpenDataBase(mDb.myConnectionString));
+  ado::Recordset clsRs;
+  cls.MSHFlexGridShow(&grid, QStringLiteral("select * from 图斑 where 1=0"), clsRs);
+  EXPECT_EQ(grid.Cols(), 7);
+  EXPECT_EQ(grid.TextMatrix(0, 6), QStringLiteral("照片"));
+}
+
+TEST_F(FillFixture, DataGridCaptionCountsTheRows) {
+  ctl::DataGrid grid;
+  ado::Recordset rs;
+  mDb.DataGridShow(&grid, QStringLiteral("图斑"), rs);
+  EXPECT_EQ(grid.Caption(), QStringLiteral("共4条记录。"));
+  EXPECT_EQ(grid.RowCount(), 4);
+}

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/ctl/CommonDialog.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ScriptedResponder.h"
+
+using ctl::CommonDialog;
+using ctl::DialogKind;
+using testing_support::ScriptedDialogs;
+using testing_support::ScriptedResponder;
+
+TEST(CommonDialog, EveryDialogCancelledLeavesItsPropertiesAndSaysSo) {
+  for (DialogKind kind : {DialogKind::Open, DialogKind::Save, DialogKind::Color, DialogKind::Font,
+                          DialogKind::Folder}) {
+    ScriptedDialogs dialogs;
+    dialogs.Cancel(kind);
+    CommonDialog d;
+    d.SetFileName(QStringLiteral("a.txt"));
+    d.SetColor(0x123456);
+    d.SetFontName(QStringLiteral("宋体"));
+    bool shown = true;
+    switch (kind) {
+      case DialogKind::Open: shown = d.ShowOpen(); break;
+      case DialogKind::Save: shown = d.ShowSave(); break;
+      case DialogKind::Color: shown = d.ShowColor(); break;
+      case DialogKind::Font: shown = d.ShowFont(); break;
+      case DialogKind::Folder: shown = d.ShowFolder(QStringLiteral("选择目录：")); break;
+    }
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(d.Cancelled());
+    EXPECT_EQ(d.FileName(), QStringLiteral("a.txt"));
+    EXPECT_EQ(d.Color(), 0x123456);
+    EXPECT_EQ(d.FontName(), QStringLiteral("宋体"));
+    EXPECT_TRUE(d.FileNames().isEmpty());
+  }
+}
+
+TEST(CommonDialog, ColourBlackIsAChoiceNotACancel) {
+  ScriptedDialogs dialogs;
+  dialogs.Color(0);
+  CommonDialog d;
+  d.SetColor(255);
+  EXPECT_TRUE(d.ShowColor());
+  EXPECT_FALSE(d.Cancelled());
+  EXPECT_EQ(d.Color(), 0);
+  ASSERT_EQ(dialogs.Requests().size(), 1u);
+  EXPECT_EQ(dialogs.Requests()[0].color, 255);
+}
+
+TEST(CommonDialog, MultiSelectReturnsFolderAndNamesJoinedByNul) {
+  ScriptedDialogs dialogs;
+  dialogs.Open(QStringList{QStringLiteral("/d/data/a.txt"), QStringLiteral("/d/data/b.txt")})
+      .Open(QStringList{QStringLiteral("/d/data/a.txt")});
+  CommonDialog d;
+  d.SetFlags(ctl::cdlOFNExplorer | ctl::cdlOFNAllowMultiselect);
+  ASSERT_TRUE(d.ShowOpen());
+  EXPECT_EQ(d.FileName(), QStringLiteral("/d/data") + QChar(0) + QStringLiteral("a.txt") + QChar(0) +
+                              QStringLiteral("b.txt"));
+  EXPECT_TRUE(dialogs.Requests()[0].multiSelect);
+  ASSERT_TRUE(d.ShowOpen());
+  EXPECT_EQ(d.FileName(), QStringLiteral("/d/data/a.txt"));
+}
+
+TEST(CommonDialog, SingleOpenTakesOnlyTheFirstFileAndTheFilterIndex) {
+  ScriptedDialogs dialogs;
+  dialogs.Open(QStringList{QStringLiteral("/x/a.shp"), QStringLiteral("/x/b.shp")}, 2);
+  CommonDialog d;
+  d.SetFilter(QStringLiteral("文本(*.txt)|*.txt|图层(*.shp)|*.shp"));
+  d.SetFilterIndex(1);
+  d.SetDialogTitle(QStringLiteral("打开"));
+  ASSERT_TRUE(d.ShowOpen());
+  EXPECT_EQ(d.FileName(), QStringLiteral("/x/a.shp"));
+  EXPECT_EQ(d.FileTitle(), QStringLiteral("a.shp"));
+  EXPECT_EQ(d.FilterIndex(), 2);
+  const ctl::DialogRequest& r = dialogs.Requests()[0];
+  EXPECT_FALSE(r.multiSelect);
+  EXPECT_EQ(r.title, QStringLiteral("打开"));
+  EXPECT_EQ(r.filter, QStringLiteral("文本(*.txt)|*.txt|图层(*.shp)|*.shp"));
+  EXPECT_EQ(r.filterIndex, 1);
+}
+
+class SaveOverExisting : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    existing = dir.filePath(QStringLiteral("有.txt"));
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+  }
+  QTemporaryDir dir;
+  QString existing;
+};
+
+TEST_F(SaveOverExisting, AsksAndReplacesOnYes) {
+  ScriptedDialogs dialogs;
+  ScriptedResponder boxes;
+  dialogs.Save(existing);
+  boxes.Msg(vb::vbYes);
+  CommonDialog d;
+  ASSERT_TRUE(d.ShowSave());
+  EXPECT_EQ(d.FileName(), existing);
+  ASSERT_EQ(boxes.Prompts().size(), 1u);
+  EXPECT_TRUE(boxes.Prompts()[0].prompt.contains(QStringLiteral("要替换它吗？")));
+  EXPECT_EQ(boxes.Prompts()[0].buttons & 7, vb::vbYesNo);
+}
+
+TEST_F(SaveOverExisting, NoShowsTheDialogAgain) {
+  ScriptedDialogs dialogs;
+  ScriptedResponder boxes;
+  const QString fresh = dir.filePath(QStringLiteral("新.txt"));
+  dialogs.Save(existing).Save(fresh);
+  boxes.Msg(vb::vbNo);
+  CommonDialog d;
+  ASSERT_TRUE(d.ShowSave());
+  EXPECT_EQ(d.FileName(), fresh);
+  ASSERT_EQ(dialogs.Requests().size(), 2u);
+  // The second dialog proposes the name refused.
+  EXPECT_EQ(dialogs.Requests()[1].fileName, existing);
+}
+
+TEST_F(SaveOverExisting, NoThenCancelIsACancel) {
+  ScriptedDialogs dialogs;
+  ScriptedResponder boxes;
+  dialogs.Save(existing).Cancel(DialogKind::Save);
+  boxes.Msg(vb::vbNo);
+  CommonDialog d;
+  EXPECT_FALSE(d.ShowSave());
+  EXPECT_TRUE(d.FileName().isEmpty());
+}
+
+TEST(CommonDialog, FontAnswerFillsEveryFontProperty) {
+  ScriptedDialogs dialogs;
+  dialogs.Font(QStringLiteral("黑体"), 12.5, true, true, true, true, 255);
+  CommonDialog d;
+  d.SetFlags(259);
+  ASSERT_TRUE(d.ShowFont());
+  EXPECT_EQ(d.FontName(), QStringLiteral("黑体"));
+  EXPECT_DOUBLE_EQ(d.FontSize(), 12.5);
+  EXPECT_TRUE(d.FontBold() && d.FontItalic() && d.FontUnderline() && d.FontStrikethru());
+  EXPECT_EQ(d.Color(), 255);
+  EXPECT_EQ(dialogs.Requests()[0].flags, 259);
+}

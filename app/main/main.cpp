@@ -1,11 +1,12 @@
 // The program. Until the main window exists it opens its system database,
 // prepares its program folder, links the central database and reports its
-// version and program folder.
+// version and program folder, and shows the about box.
 
 #include <QApplication>
 #include <cstdio>
 
 #include "app/Startup.h"
+#include "app/frmAbout.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
 
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
 
   std::printf("%s\n", qPrintable(Startup::VersionText()));
   std::fflush(stdout);
-  vb::MsgBox(Startup::VersionText(), vb::vbOKOnly | vb::vbInformation, QStringLiteral("提示"));
+  // Until the main window exists, the about box stands for it.
+  frmAbout about;
+  about.exec();
   return 0;
 }

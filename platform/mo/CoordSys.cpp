@@ -13,10 +13,15 @@
 #include <type_traits>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <mutex>
 #include <unordered_map>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace mo {
 
@@ -774,27 +779,55 @@ bool TransformXY(const CoordSys& from, const CoordSys& to, double* x, double* y,
 static_assert(std::is_standard_layout_v<Point> && sizeof(Point) == 3 * sizeof(double),
               "Point is transformed in place as x, y, z doubles");
 
+// Points per PROJ call in TransformPoints: a block (24 bytes a point) stays in
+// the caches while it is copied, transformed and checked, where one pass over
+// a large list would go out to memory three times.
+constexpr size_t kTransformBlock = 4096;
+
+// A new list of many megabytes is asked for in huge pages: faulting in fresh
+// memory 4 KiB at a time costs as much as transforming it.
+static void AdviseHugePages(const void* data, size_t bytes) {
+#ifdef __linux__
+  constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+  if (bytes < 2 * kHuge) return;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHuge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
 bool TransformPoints(const CoordSys& from, const CoordSys& to, const Points& in, Points* out,
                      QString* error) {
-  std::vector<Point> v = in.Vertices();
-  if (!v.empty()) {
-    // x and y of each vertex, a Point apart: one PROJ call for the whole list.
-    double* base = reinterpret_cast<double*>(v.data());
-    const std::string a = from.Definition();
-    const std::string b = to.Definition();
-    if (!a.empty() && !b.empty() && a != b) {
-      PJ* op = proj::CachedTransformer(a, b);
-      if (!op) {
-        if (error) *error = QStringLiteral("无法在两个坐标系统之间转换: ") + proj::LastError();
+  const std::vector<Point>& src = in.Vertices();
+  const std::string a = from.Definition();
+  const std::string b = to.Definition();
+  if (src.empty() || a.empty() || b.empty() || a == b) {
+    *out = Points(src);
+    return true;
+  }
+  PJ* op = proj::CachedTransformer(a, b);
+  if (!op) {
+    if (error) *error = QStringLiteral("无法在两个坐标系统之间转换: ") + proj::LastError();
+    return false;
+  }
+  std::vector<Point> v;
+  v.reserve(src.size());
+  AdviseHugePages(v.data(), src.size() * sizeof(Point));
+  for (size_t first = 0; first < src.size(); first += kTransformBlock) {
+    const size_t n = std::min(kTransformBlock, src.size() - first);
+    v.insert(v.end(), src.begin() + first, src.begin() + first + n);
+    // x and y of each vertex, a Point apart, transformed in place.
+    Point* block = v.data() + first;
+    double* base = reinterpret_cast<double*>(block);
+    proj_trans_generic(op, PJ_FWD, base, sizeof(Point), n, base + 1, sizeof(Point), n, nullptr,
+                       0, 0, nullptr, 0, 0);
+    for (size_t i = 0; i < n; ++i) {
+      if (std::isinf(block[i].X()) || std::isinf(block[i].Y())) {
+        if (error) *error = QStringLiteral("坐标超出坐标系统的范围");
         return false;
-      }
-      proj_trans_generic(op, PJ_FWD, base, sizeof(Point), v.size(), base + 1, sizeof(Point),
-                         v.size(), nullptr, 0, 0, nullptr, 0, 0);
-      for (const Point& p : v) {
-        if (std::isinf(p.X()) || std::isinf(p.Y())) {
-          if (error) *error = QStringLiteral("坐标超出坐标系统的范围");
-          return false;
-        }
       }
     }
   }

@@ -1,0 +1,153 @@
+#include "coords/CoordinateFile.h"
+
+#include <cmath>
+
+#include "coords/DegreeText.h"
+#include "foundation/VBFile.h"
+
+namespace CoordinateFile {
+
+namespace {
+
+// Blanks (spaces) cut from both ends, as the readers compare fields.
+QString CutBlanks(const QString& s) {
+  qsizetype i = 0, n = s.size();
+  while (i < n && s[i] == u' ') ++i;
+  while (n > i && s[n - 1] == u' ') --n;
+  return s.mid(i, n - i);
+}
+
+bool IsPartField(const QString& field) {
+  return CutBlanks(field).compare(u"part", Qt::CaseInsensitive) == 0;
+}
+
+Row PartRow() {
+  Row r;
+  r.IsPart = true;
+  r.X = PartText;
+  r.Y = PartText;
+  return r;
+}
+
+}  // namespace
+
+bool ReadLine(const QString& Line, Row& Result, bool AllowThirdField) {
+  const qsizetype commas = Line.count(u',');
+  if (commas != 1 && !(AllowThirdField && commas == 2)) return false;
+  const QStringList fields = Line.split(u',');
+  const QString& x = fields[0];
+  const QString& y = fields[1];
+  const DegreeText degrees;
+  const int kx = degrees.SiteType(x);
+  const int ky = degrees.SiteType(y);
+  if (kx != ky) return false;
+  if (kx == DegreeText::siteNone) {
+    if (!IsPartField(x) || !IsPartField(y)) return false;
+    Result = PartRow();
+    return true;
+  }
+  Result = Row{false, x, y, kx, commas == 2 ? fields[2] : QString()};
+  return true;
+}
+
+QList<Row> Read(const QString& FilePath, bool AllowThirdField) {
+  QList<Row> rows;
+  Row row;
+  for (const QString& line : myVBFile().InputText(FilePath))
+    if (ReadLine(line, row, AllowThirdField)) rows.append(row);
+  return rows;
+}
+
+bool ReadNumericLine(const QString& Line, NumericRow& Result) {
+  if (Line.count(u',') != 1) return false;
+  const qsizetype comma = Line.indexOf(u',');
+  const QString x = Line.left(comma);
+  const QString y = Line.mid(comma + 1);
+  double vx = 0, vy = 0;
+  if (DegreeText::NumberValue(x, vx) && DegreeText::NumberValue(y, vy)) {
+    NumericRow r;
+    r.X = vx;
+    r.Y = vy;
+    if (std::fabs(vx) >= 360 || std::fabs(vy) >= 90) {
+      r.Type = NumericRow::Projected;
+      r.XText = CutBlanks(x);
+      r.YText = CutBlanks(y);
+    } else {
+      r.Type = NumericRow::Geographic;
+      r.XText = x;
+      r.YText = y;
+    }
+    Result = r;
+    return true;
+  }
+  if (!IsPartField(x) || !IsPartField(y)) return false;
+  Result = NumericRow{NumericRow::Part, PartText, PartText, 0, 0};
+  return true;
+}
+
+QList<NumericRow> ReadNumeric(const QString& FilePath) {
+  QList<NumericRow> rows;
+  NumericRow row;
+  for (const QString& line : myVBFile().InputText(FilePath))
+    if (ReadNumericLine(line, row)) rows.append(row);
+  return rows;
+}
+
+std::vector<mo::Points> ReadParts(const QString& FilePath, int MinPoints) {
+  std::vector<mo::Points> parts;
+  mo::Points current;
+  auto closePart = [&] {
+    if (current.Count() >= MinPoints && current.Count() > 0) parts.push_back(current);
+    current.Clear();
+  };
+  for (const QString& line : myVBFile().InputText(FilePath)) {
+    const QStringList fields = line.split(u',');
+    if (fields.size() < 2) continue;
+    double x = 0, y = 0;
+    if (DegreeText::NumberValue(fields[0], x) && DegreeText::NumberValue(fields[1], y))
+      current.Add(mo::Point(x, y));
+    else if (fields[0] == PartText && fields[1] == PartText)
+      closePart();
+  }
+  closePart();
+  return parts;
+}
+
+QString PointLine(const QString& X, const QString& Y, bool Trim) {
+  return Trim ? CutBlanks(X) + u',' + CutBlanks(Y) : X + u',' + Y;
+}
+
+QString PointLine(double X, double Y) {
+  return DegreeText::NumberText(X) + u',' + DegreeText::NumberText(Y);
+}
+
+QString RowLine(const Row& R, bool Trim) { return R.IsPart ? PartLine : PointLine(R.X, R.Y, Trim); }
+
+QStringList PartsLines(const std::vector<mo::Points>& ShapeParts) {
+  QStringList lines;
+  for (std::size_t i = 0; i < ShapeParts.size(); ++i) {
+    if (i > 0) lines.append(PartLine);
+    for (const mo::Point& p : ShapeParts[i].Vertices()) lines.append(PointLine(p.X(), p.Y()));
+  }
+  return lines;
+}
+
+QStringList PartsLines(const mo::Parts& ShapeParts) {
+  std::vector<mo::Points> parts;
+  parts.reserve(ShapeParts.Count());
+  for (int i = 0; i < ShapeParts.Count(); ++i) parts.push_back(ShapeParts.Item(i));
+  return PartsLines(parts);
+}
+
+bool Write(const QString& FilePath, const QStringList& Lines) {
+  return myVBFile().OutputText(FilePath, Lines);
+}
+
+bool Write(const QString& FilePath, const QList<Row>& Rows, bool Trim) {
+  QStringList lines;
+  lines.reserve(Rows.size());
+  for (const Row& r : Rows) lines.append(RowLine(r, Trim));
+  return Write(FilePath, lines);
+}
+
+}  // namespace CoordinateFile

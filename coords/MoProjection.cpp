@@ -1,0 +1,210 @@
+#include "coords/MoProjection.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cmath>
+#include <limits>
+#include <mutex>
+
+#include "foundation/VBDialog.h"
+#include "foundation/VBFile.h"
+#include "platform/vb/App.h"
+
+namespace {
+
+// The folder of a path with its trailing "/", or "" when the path has no
+// separator; a Windows-style "\" counts as a separator and becomes "/".
+QString FolderOf(const QString& path) {
+  QString folder = myVBFile().ToPath(path);
+  folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  return folder;
+}
+
+// The ".prj" of `name` in `folder`: the exact name, else a file whose name
+// differs only in case (sibling files are found without regard to case).
+QString PrjPath(const QString& folder, const QString& name) {
+  const QString wanted = name + QStringLiteral(".prj");
+  const QString exact = folder + wanted;
+  if (QFileInfo::exists(exact)) return exact;
+  const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+  for (const QString& e : entries)
+    if (e.compare(wanted, Qt::CaseInsensitive) == 0) return folder + e;
+  return exact;
+}
+
+// A projected system with no projection over a defined geographic base is
+// that geographic system; everything else stays as it is.
+mo::CoordSys Unwrapped(const mo::CoordSys& cs) {
+  if (cs.IsProjected()) {
+    const mo::ProjCoordSys p = cs.AsProjCoordSys();
+    if (p.IsWrappedGeographic()) return p.GeoCoordSys();
+  }
+  return cs;
+}
+
+// The systems of the library files read so far, by path. An entry holds as
+// long as the file keeps its size and modification time, so a changed,
+// added or removed file is seen by the next search as if every file were
+// read anew; reading a ".prj" costs milliseconds, and the library holds some
+// two hundred. The objects never leave this cache.
+class LibraryCache {
+ public:
+  mo::CoordSys Get(const QString& path) {
+    const QFileInfo info(path);
+    const qint64 size = info.size();
+    const qint64 time = info.lastModified().toMSecsSinceEpoch();
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      auto it = mEntries.constFind(path);
+      if (it != mEntries.constEnd() && it->size == size && it->time == time) return it->cs;
+    }
+    const mo::CoordSys cs = myMoProjection().ReadCoordinateSystemFile(path);
+    std::lock_guard<std::mutex> lock(mMutex);
+    mEntries.insert(path, {size, time, cs});
+    return cs;
+  }
+
+ private:
+  struct Entry {
+    qint64 size = -1;
+    qint64 time = 0;
+    mo::CoordSys cs;
+  };
+  std::mutex mMutex;
+  QHash<QString, Entry> mEntries;
+};
+
+LibraryCache& libraryCache() {
+  static LibraryCache cache;
+  return cache;
+}
+
+}  // namespace
+
+QString MoProjection::UnknownName() { return QStringLiteral("未知坐标系统"); }
+
+QString MoProjection::GeoLibraryFolder() {
+  return vb::App::Path() + QStringLiteral("/Model/CoordinateSystem/GeoCoordSys");
+}
+
+QString MoProjection::ProjLibraryFolder() {
+  return vb::App::Path() + QStringLiteral("/Model/CoordinateSystem/ProjCoordSys");
+}
+
+mo::Shape MoProjection::Copy(const mo::ShapeRef& shape) {
+  if (auto s = shape.As<mo::Point>()) return *s;
+  if (auto s = shape.As<mo::Points>()) return *s;
+  if (auto s = shape.As<mo::Line>()) return *s;
+  if (auto s = shape.As<mo::Polygon>()) return *s;
+  if (auto s = shape.As<mo::Rectangle>()) return *s;
+  if (auto s = shape.As<mo::Ellipse>()) return *s;
+  return mo::Shape();
+}
+
+mo::CoordSys MoProjection::GetCoordinateSystem(const QString& Name) const {
+  return ReadCoordinateSystemFile(GeoLibraryFolder() + QLatin1Char('/') + Name +
+                                  QStringLiteral(".prj"));
+}
+
+QString MoProjection::CoordinateSystemName(const mo::CoordSys& cs) const {
+  if (!cs.IsDefined()) return UnknownName();
+  for (const QString& folder : {GeoLibraryFolder(), ProjLibraryFolder()}) {
+    // Listed anew on every call, so files added to the library are seen.
+    const QStringList names = myVBDialog().FileDialog(QStringLiteral("*.prj"), folder);
+    for (const QString& name : names) {
+      const mo::CoordSys libraryCs = libraryCache().Get(folder + QLatin1Char('/') + name);
+      if (CompareCoordinateSystem(cs, libraryCs)) return name.left(name.size() - 4);
+    }
+  }
+  return UnknownName();
+}
+
+bool MoProjection::CompareCoordinateSystem(const mo::CoordSys& a, const mo::CoordSys& b) const {
+  return mo::CompareCoordSys(Unwrapped(a), Unwrapped(b));
+}
+
+bool MoProjection::SameCoordinateSystem(const mo::CoordSys& a, const mo::CoordSys& b,
+                                        QString* nameA, QString* nameB) const {
+  const QString na = CoordinateSystemName(a);
+  const QString nb = CoordinateSystemName(b);
+  if (nameA) *nameA = na;
+  if (nameB) *nameB = nb;
+  if (na != nb) return false;
+  // Two systems outside the library share the name "未知坐标系统" without
+  // being the same system.
+  if (na == UnknownName()) return CompareCoordinateSystem(a, b);
+  return true;
+}
+
+mo::CoordSys MoProjection::ReadCoordinateSystemFile(const QString& Path, QString* error) const {
+  const QString folder = FolderOf(Path);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return mo::CoordSys();
+  const QString prj = PrjPath(folder, myVBFile().PathToNameShort(Path));
+  return mo::ReadCoordSysFile(prj, error);
+}
+
+bool MoProjection::WriteCoordinateSystemFile(const QString& Path, const mo::CoordSys& cs,
+                                             QString* error) const {
+  if (Path.isEmpty() || cs.IsNothing()) return false;
+  const QString folder = FolderOf(Path);
+  if (folder.isEmpty()) return false;
+  // A file whose name differs only in case is the same file on the systems
+  // the files come from: it is replaced, not joined by a second one.
+  return cs.Export(PrjPath(folder, myVBFile().PathToNameShort(Path)), error);
+}
+
+QString MoProjection::GetCoordinateSystemInfo(const mo::CoordSys& cs) const {
+  if (!cs.IsDefined()) return UnknownName();
+  const mo::CoordSys u = Unwrapped(cs);
+  if (u.IsProjected()) {
+    const mo::ProjCoordSys p = u.AsProjCoordSys();
+    return QStringLiteral("投影=") + p.Projection().Name() + QStringLiteral(",基准=") +
+           p.GeoCoordSys().Datum().Name();
+  }
+  return QStringLiteral("基准=") + u.AsGeoCoordSys().Datum().Name();
+}
+
+mo::Shape MoProjection::ChangeObjectCoordinateSystem(const mo::ShapeRef& shape,
+                                                     const mo::CoordSys& Source,
+                                                     const mo::CoordSys& Target,
+                                                     QString* error) const {
+  if (Source.IsNothing() || Target.IsNothing()) return Copy(shape);
+  return mo::Transform(Source, Target, shape, error);
+}
+
+mo::Point MoProjection::ChangePointCoordinateSystem(double x, double y, const mo::CoordSys& Source,
+                                                    const mo::CoordSys& Target,
+                                                    QString* error) const {
+  const mo::Point p(x, y);
+  const mo::Shape out = ChangeObjectCoordinateSystem(p, Source, Target, error);
+  if (const mo::Point* q = out.AsPoint()) return *q;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  return mo::Point(nan, nan);
+}
+
+mo::GeoCoordSys MoProjection::New_GeoCoordSys_WGS84() const {
+  mo::GeoCoordSys g;
+  g.SetType(4326);
+  return g;
+}
+
+mo::Shape MoProjection::GetGeoCoordSysObject(const mo::CoordSys& cs, const mo::ShapeRef& shape,
+                                             QString* error) const {
+  if (!cs.IsProjected()) return Copy(shape);
+  return cs.AsProjCoordSys().GeoCoordSys().Transform(cs, shape, error);
+}
+
+mo::Shape MoProjection::GetGeoCoordSys_WGS84Object2(const mo::CoordSys& cs,
+                                                    const mo::ShapeRef& shape,
+                                                    QString* error) const {
+  if (cs.IsNothing()) return Copy(shape);
+  return New_GeoCoordSys_WGS84().Transform(cs, shape, error);
+}
+
+MoProjection& myMoProjection() {
+  static MoProjection instance;
+  return instance;
+}

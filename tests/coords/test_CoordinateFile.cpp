@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "coords/CoordinateFile.h"
+#include "platform/mo/Parts.h"
+#include "platform/vb/Ansi.h"
+
+namespace {
+
+std::string S(const QString& s) { return s.toStdString(); }
+
+class CoordinateFileTest : public ::testing::Test {
+ protected:
+  QString Path(const QString& name) const { return mDir.path() + u'/' + name; }
+
+  // The file as a Windows installation writes it: GBK bytes.
+  QString WriteText(const QString& name, const QString& text) const {
+    QFile f(Path(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(vb::ansi::Encode(text));
+    return Path(name);
+  }
+
+  QByteArray ReadBytes(const QString& name) const {
+    QFile f(Path(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  }
+
+  QTemporaryDir mDir;
+};
+
+struct LineCase {
+  const char* line;
+  bool accepted;
+  bool part;
+  int kind;
+  const char* extra;
+};
+
+void CheckLine(const LineCase& c, bool allowThird) {
+  const QString line = QString::fromUtf8(c.line);
+  CoordinateFile::Row row;
+  row.Kind = 99;
+  ASSERT_EQ(CoordinateFile::ReadLine(line, row, allowThird), c.accepted) << c.line;
+  if (!c.accepted) {
+    EXPECT_EQ(row.Kind, 99) << "a skipped line leaves the row alone: " << c.line;
+    return;
+  }
+  EXPECT_EQ(row.IsPart, c.part) << c.line;
+  EXPECT_EQ(row.Kind, c.kind) << c.line;
+  EXPECT_EQ(S(row.Extra), c.extra) << c.line;
+  if (c.part) {
+    EXPECT_EQ(S(row.X), "Part");
+    EXPECT_EQ(S(row.Y), "Part");
+  } else {
+    // The fields are taken unchanged, blanks included.
+    const QStringList f = line.split(u',');
+    EXPECT_EQ(row.X, f[0]) << c.line;
+    EXPECT_EQ(row.Y, f[1]) << c.line;
+  }
+}
+
+TEST(CoordinateFileLineRule, APointLineHasOneCommaAndTwoFieldsOfOneKind) {
+  const LineCase cases[] = {
+      {"116.5,40.25", true, false, 1, ""},
+      {"1200.5,3400.25", true, false, 0, ""},
+      {"300,3400.25", false, false, 0, ""},  // kinds 1 and 0
+      {"116°30',40°15'", true, false, 3, ""},
+      {"116°30'20\",40", false, false, 0, ""},  // kinds 4 and 1
+      {"116°30'20\",40°0'0\"", true, false, 4, ""},
+      {"116.5°,40.25°", true, false, 2, ""},
+      {" 116.5 , 40.25 ", true, false, 1, ""},
+      {"120,95", true, false, 1, ""},
+      {"-75.5,40", false, false, 0, ""},  // negative numbers are no coordinates
+      {" PART , part ", true, true, -1, ""},
+      {"Part,Part", true, true, -1, ""},
+      {"Part,Point", false, false, 0, ""},
+      {"Part,", false, false, 0, ""},
+      {"116.5,40.25,label", false, false, 0, ""},
+      {"116.5,,40.25", false, false, 0, ""},
+      {"", false, false, 0, ""},
+      {"X,Y", false, false, 0, ""},
+      {"横坐标,纵坐标", false, false, 0, ""},
+      {"116.5\t40.25", false, false, 0, ""},
+      {"116.5;40.25", false, false, 0, ""},
+  };
+  for (const LineCase& c : cases) CheckLine(c, false);
+}
+
+TEST(CoordinateFileLineRule, ABatchReaderTakesAThirdFieldAfterASecondComma) {
+  const LineCase cases[] = {
+      {"116.5,40.25,label", true, false, 1, "label"},
+      {"1200.5,3400.25, 点 1 ", true, false, 0, " 点 1 "},
+      {"116.5,40.25", true, false, 1, ""},
+      {"Part,Part,x", true, true, -1, ""},
+      {"116.5,40.25,a,b", false, false, 0, ""},
+      {"300,3400.25,x", false, false, 0, ""},
+  };
+  for (const LineCase& c : cases) CheckLine(c, true);
+}
+
+struct NumericCase {
+  const char* line;
+  bool accepted;
+  CoordinateFile::NumericRow::Kind type;
+  const char* x;
+  const char* y;
+};
+
+TEST(CoordinateFileNumericRule, NumbersAreProjectedFrom360Or90Up) {
+  using K = CoordinateFile::NumericRow;
+  const NumericCase cases[] = {
+      {"-75.5,40", true, K::Geographic, "-75.5", "40"},
+      {"120,95", true, K::Projected, "120", "95"},
+      {" 1200.5 , 3400.25 ", true, K::Projected, "1200.5", "3400.25"},
+      {"360,10", true, K::Projected, "360", "10"},
+      {"10,-90", true, K::Projected, "10", "-90"},
+      {"-359.9,-89.9", true, K::Geographic, "-359.9", "-89.9"},
+      {" part ,PART", true, K::Part, "Part", "Part"},
+      {"116°30',40°15'", false, K::Part, "", ""},  // degree texts are not numbers here
+      {"116.5,40.25,label", false, K::Part, "", ""},
+      {"Part,x", false, K::Part, "", ""},
+      {"", false, K::Part, "", ""},
+  };
+  for (const NumericCase& c : cases) {
+    CoordinateFile::NumericRow row;
+    ASSERT_EQ(CoordinateFile::ReadNumericLine(QString::fromUtf8(c.line), row), c.accepted) << c.line;
+    if (!c.accepted) continue;
+    EXPECT_EQ(row.Type, c.type) << c.line;
+    EXPECT_EQ(S(row.XText.trimmed()), c.x) << c.line;
+    EXPECT_EQ(S(row.YText.trimmed()), c.y) << c.line;
+    if (c.type == K::Projected) {
+      EXPECT_EQ(S(row.XText), c.x) << "projected texts are trimmed: " << c.line;
+      EXPECT_EQ(S(row.YText), c.y) << c.line;
+    }
+    if (c.type != K::Part) {
+      EXPECT_DOUBLE_EQ(row.X, QString::fromUtf8(c.x).toDouble()) << c.line;
+      EXPECT_DOUBLE_EQ(row.Y, QString::fromUtf8(c.y).toDouble()) << c.line;
+    }
+  }
+}
+
+TEST_F(CoordinateFileTest, LinesEndAtCrLfOrCrAndBadLinesAreSkipped) {
+  const QString path = WriteText("a.GPS",
+                                 QStringLiteral("横坐标,纵坐标\r\n"
+                                                "116°30',40°15'\r\n"
+                                                "\r\n"
+                                                "1200.5,3400.25\r"
+                                                "300,3400.25\r\n"
+                                                "Part,Part\r\n"
+                                                "116°30'20\",40°0'0\""));  // no line end at the end
+  const QList<CoordinateFile::Row> rows = CoordinateFile::Read(path);
+  ASSERT_EQ(rows.size(), 4);
+  EXPECT_EQ(S(rows[0].X), "116°30'");
+  EXPECT_EQ(S(rows[0].Y), "40°15'");
+  EXPECT_EQ(rows[0].Kind, 3);
+  EXPECT_EQ(S(rows[1].X), "1200.5");
+  EXPECT_EQ(rows[1].Kind, 0);
+  EXPECT_TRUE(rows[2].IsPart);
+  EXPECT_EQ(rows[3].Kind, 4);
+}
+
+TEST_F(CoordinateFileTest, AFileOfLfLineEndsIsOneLongLineAndGivesNothing) {
+  const QString path = WriteText("lf.GPS", QStringLiteral("116.5,40.25\n117,41\n"));
+  EXPECT_TRUE(CoordinateFile::Read(path).isEmpty());
+  EXPECT_TRUE(CoordinateFile::ReadNumeric(path).isEmpty());
+}
+
+TEST_F(CoordinateFileTest, AMissingFileReadsAsEmpty) {
+  EXPECT_TRUE(CoordinateFile::Read(Path("none.GPS")).isEmpty());
+  EXPECT_TRUE(CoordinateFile::ReadNumeric(Path("none.GPS")).isEmpty());
+  EXPECT_TRUE(CoordinateFile::ReadParts(Path("none.GPS"), 2).empty());
+}
+
+TEST_F(CoordinateFileTest, WrittenFilesAreGbkWithCrLfAfterEveryLine) {
+  QList<CoordinateFile::Row> rows = {
+      {false, QStringLiteral("116°30'00\""), QStringLiteral("40°0'00\""), 4, {}},
+      {true, QStringLiteral("Part"), QStringLiteral("Part"), -1, {}},
+      {false, QStringLiteral(" 1200.5 "), QStringLiteral("3400.25"), 0, QStringLiteral("label")},
+  };
+  ASSERT_TRUE(CoordinateFile::Write(Path("out.GPS"), rows));
+  // The degree sign is the GBK pair A1 E3; the third field is not written.
+  EXPECT_EQ(ReadBytes("out.GPS"),
+            QByteArray("116\xA1\xE3" "30'00\",40\xA1\xE3" "0'00\"\r\nPart,Part\r\n 1200.5 ,3400.25\r\n"));
+  ASSERT_TRUE(CoordinateFile::Write(Path("trim.GPS"), rows, true));
+  EXPECT_TRUE(ReadBytes("trim.GPS").endsWith("\r\n1200.5,3400.25\r\n"));
+
+  // What one writer writes, the line rule reads back.
+  const QList<CoordinateFile::Row> back = CoordinateFile::Read(Path("out.GPS"));
+  ASSERT_EQ(back.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(back[i].IsPart, rows[i].IsPart);
+    EXPECT_EQ(back[i].X, rows[i].X);
+    EXPECT_EQ(back[i].Y, rows[i].Y);
+    EXPECT_EQ(back[i].Kind, rows[i].Kind);
+  }
+
+  ASSERT_TRUE(CoordinateFile::Write(Path("empty.GPS"), QStringList()));
+  EXPECT_EQ(ReadBytes("empty.GPS"), QByteArray());
+  EXPECT_FALSE(CoordinateFile::Write(Path("no/such/folder/x.GPS"), rows));
+}
+
+TEST(CoordinateFileLines, PartsAreSeparatedByPartLinesInGeneralNumberText) {
+  mo::Parts parts;
+  parts.Add(mo::Points{{1200.5, 3400.25}, {0.1 + 0.2, 1e-5}});
+  parts.Add(mo::Points{{-75.5, 40}});
+  EXPECT_EQ(CoordinateFile::PartsLines(parts),
+            (QStringList{"1200.5,3400.25", "0.3,1E-05", "Part,Part", "-75.5,40"}));
+  EXPECT_TRUE(CoordinateFile::PartsLines(mo::Parts()).isEmpty());
+  EXPECT_EQ(S(CoordinateFile::PointLine(4500000.125, 39.5)), "4500000.125,39.5");
+  EXPECT_EQ(S(CoordinateFile::PointLine(QStringLiteral(" a "), QStringLiteral(" b "), true)), "a,b");
+}
+
+TEST_F(CoordinateFileTest, TheShapeRuleTakesTheFirstTwoFieldsAndDropsShortParts) {
+  const QString path = WriteText("shape.GPS",
+                                 QStringLiteral("1,1\r\n"
+                                                "2,2,label\r\n"
+                                                "-3,3\r\n"
+                                                "Part,Part\r\n"
+                                                "5,5\r\n"
+                                                "part,part\r\n"  // not exactly "Part": skipped
+                                                "6,6\r\n"
+                                                " Part,Part\r\n"
+                                                "Part,Part,x\r\n"
+                                                "7,7\r\n"));
+  const std::vector<mo::Points> polygon = CoordinateFile::ReadParts(path, 3);
+  ASSERT_EQ(polygon.size(), 1u);
+  ASSERT_EQ(polygon[0].Count(), 3);
+  EXPECT_EQ(polygon[0].Item(2).X(), -3);
+
+  const std::vector<mo::Points> line = CoordinateFile::ReadParts(path, 2);
+  ASSERT_EQ(line.size(), 2u);
+  EXPECT_EQ(line[1].Count(), 2);
+  EXPECT_EQ(line[1].Item(1).X(), 6);  // the lone 7,7 after the last part line is dropped
+}
+
+}  // namespace

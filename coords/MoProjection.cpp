@@ -1,5 +1,6 @@
 #include "coords/MoProjection.h"
 
+#include <QVector>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -111,10 +112,26 @@ mo::CoordSys MoProjection::GetCoordinateSystem(const QString& Name) const {
 
 QString MoProjection::CoordinateSystemName(const mo::CoordSys& cs) const {
   if (!cs.IsDefined()) return UnknownName();
-  for (const QString& folder : {GeoLibraryFolder(), ProjLibraryFolder()}) {
-    // Listed anew on every call, so files added to the library are seen.
-    const QStringList names = myVBDialog().FileDialog(QStringLiteral("*.prj"), folder);
-    for (const QString& name : names) {
+  const QString code = QString::number(Unwrapped(cs).Type());
+  const QString codeSuffix = QStringLiteral(" [") + code + QStringLiteral("].prj");
+  // Listed anew on every call, so files added to the library are seen.
+  const QStringList folders{GeoLibraryFolder(), ProjLibraryFolder()};
+  QVector<QStringList> listed;
+  for (const QString& folder : folders)
+    listed.push_back(myVBDialog().FileDialog(QStringLiteral("*.prj"), folder));
+  // A library file named with the system's code is tried first: reading a
+  // file identifies its system, which takes milliseconds, so the whole
+  // library is read only for a system that no file names.
+  if (code != QStringLiteral("0")) {
+    for (int f = 0; f < folders.size(); ++f)
+      for (const QString& name : listed[f])
+        if (name.endsWith(codeSuffix) &&
+            CompareCoordinateSystem(cs, libraryCache().Get(folders[f] + QLatin1Char('/') + name)))
+          return name.left(name.size() - 4);
+  }
+  for (int f = 0; f < folders.size(); ++f) {
+    const QString& folder = folders[f];
+    for (const QString& name : listed[f]) {
       const mo::CoordSys libraryCs = libraryCache().Get(folder + QLatin1Char('/') + name);
       if (CompareCoordinateSystem(cs, libraryCs)) return name.left(name.size() - 4);
     }

@@ -298,17 +298,17 @@ class JetProvider : public Provider {
   }
 
   bool BeginTrans(Error* error) override { return Alive(error) && mSession->Begin(error); }
-  bool CommitTrans(Error* error) override { return Alive(error) && mSession->Commit(error); }
+  bool CommitTrans(Error* error) override { return Alive(error, true) && mSession->Commit(error); }
   bool RollbackTrans(Error* error) override { return Alive(error) && mSession->Rollback(error); }
 
  private:
-  bool Alive(Error* error) const {
+  bool Alive(Error* error, bool always = false) const {
     if (!mSession) {
       *error = {E_FAIL, QStringLiteral("Operation is not allowed when the object is closed."),
                 kSource};
       return false;
     }
-    return mSession->CheckAlive(error);
+    return mSession->CheckAlive(error, always);
   }
 
   // Attaches the other files a statement names, each checked like an open:

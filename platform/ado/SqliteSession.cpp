@@ -348,11 +348,12 @@ void SqliteSession::Watch(const QString& path) {
   mWatched.push_back({path, quint64(st.st_dev), quint64(st.st_ino)});
 }
 
-bool SqliteSession::CheckAlive(Error* error) const {
+bool SqliteSession::CheckAlive(Error* error, bool always) const {
   if (!mDb) {
     *error = MakeError(E_FAIL, QStringLiteral("Operation is not allowed when the object is closed."));
     return false;
   }
+  if (mDepth > 0 && !always) return true;
   for (const Watched& w : mWatched) {
     struct stat st {};
     if (::stat(QFile::encodeName(w.path).constData(), &st) != 0 || quint64(st.st_dev) != w.device ||

@@ -62,7 +62,10 @@ class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
   // Files whose disappearance (deleted, moved, replaced) makes the session
   // lost: every operation checks them first and fails with E_FAIL.
   void Watch(const QString& path);
-  bool CheckAlive(Error* error) const;
+  // False (E_FAIL) when the session is closed or its file was deleted or
+  // replaced. Inside a transaction the file is checked only when `always`
+  // (at commit), so that a batch of statements does not stat it each time.
+  bool CheckAlive(Error* error, bool always = false) const;
 
   // The error of the handle's last failure with result code `rc`.
   Error ErrorFor(int rc) const;

@@ -307,6 +307,18 @@ TEST_F(JetFileTest, ErrorsCarrySqliteTextAndALostFileIsEFail) {
   EXPECT_EQ(Rows(QStringLiteral("select * from T")).RecordCount(), 1);
 }
 
+TEST_F(JetFileTest, AFileLostDuringATransactionFailsItsCommit) {
+  Run(QStringLiteral("create table T (k Long primary key)"));
+  ASSERT_TRUE(db.BeginTrans());
+  Run(QStringLiteral("insert into T values (1)"));
+  ASSERT_TRUE(QFile::rename(mPath, mPath + QStringLiteral(".moved")));
+  // The rows written since would go to the moved file: the commit says so.
+  EXPECT_FALSE(db.CommitTrans());
+  EXPECT_EQ(db.LastError().Number, ado::E_FAIL);
+  db.RollbackTrans();
+  ASSERT_TRUE(QFile::rename(mPath + QStringLiteral(".moved"), mPath));
+}
+
 TEST_F(JetFileTest, SchemaListsTablesAndViewsInCreationOrder) {
   Run(QStringLiteral("create table 图斑 (k Long)"));
   Run(QStringLiteral("create view 视图_合同 as select * from 图斑"));

@@ -3,10 +3,16 @@
 namespace mo {
 
 Field::Field(const QString& name, const QVariant& value)
-    : mData(std::make_shared<Data>(Data{name, value})) {}
+    : mData(std::make_shared<Data>(Data{name, value, {}})) {}
+
+Field::Field(const QString& name, std::function<QVariant()> read)
+    : mData(std::make_shared<Data>(Data{name, QVariant(), std::move(read)})) {}
 
 QString Field::Name() const { return mData ? mData->name : QString(); }
-QVariant Field::Value() const { return mData ? mData->value : QVariant(); }
+QVariant Field::Value() const {
+  if (!mData) return QVariant();
+  return mData->read ? mData->read() : mData->value;
+}
 void Field::SetValue(const QVariant& v) {
   if (mData) mData->value = v;
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace mo {
@@ -13,6 +14,9 @@ class Field {
  public:
   Field() = default;
   Field(const QString& name, const QVariant& value);
+  // A field whose Value is read through `read` each time (a recordset's
+  // field, following its current record).
+  Field(const QString& name, std::function<QVariant()> read);
 
   bool IsNothing() const { return !mData; }
   QString Name() const;
@@ -23,6 +27,7 @@ class Field {
   struct Data {
     QString name;
     QVariant value;
+    std::function<QVariant()> read;
   };
   std::shared_ptr<Data> mData;
 };

@@ -1,5 +1,7 @@
 #include "platform/mo/ImageLayer.h"
 
+#include "platform/mo/Ogr.h"
+
 #include <gdal.h>
 #include <cpl_error.h>
 
@@ -17,29 +19,8 @@ namespace mo {
 
 namespace {
 
-void RegisterGdal() {
-  static std::once_flag once;
-  std::call_once(once, [] { GDALAllRegister(); });
-}
-
-// GDAL's messages go into LastError, not to stderr.
-class QuietErrors {
- public:
-  QuietErrors() {
-    CPLPushErrorHandler(CPLQuietErrorHandler);
-    CPLErrorReset();
-  }
-  ~QuietErrors() { CPLPopErrorHandler(); }
-  QuietErrors(const QuietErrors&) = delete;
-  QuietErrors& operator=(const QuietErrors&) = delete;
-};
-
-struct DatasetCloser {
-  void operator()(void* ds) const {
-    if (ds) GDALClose(ds);
-  }
-};
-using DatasetPtr = std::unique_ptr<void, DatasetCloser>;
+using ogr::QuietErrors;
+using DatasetPtr = std::unique_ptr<void, ogr::DatasetCloser>;
 
 // The extensions the layer-adding dialog offers for images, each with the
 // GDAL driver that reads it (nullptr: no GDAL driver reads that format).
@@ -155,7 +136,7 @@ bool ImageLayer::SetFile(const QString& path) {
     return false;
   }
 
-  RegisterGdal();
+  ogr::RegisterOnce();
   QuietErrors quiet;
   const QByteArray name = QFile::encodeName(info.absoluteFilePath());
   DatasetPtr ds(GDALOpenEx(name.constData(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr,
@@ -343,7 +324,7 @@ QImage ImageLayer::ReadImage(const Rectangle& area, QSize size) const {
 }
 
 QStringList ImageLayer::Extensions() {
-  RegisterGdal();
+  ogr::RegisterOnce();
   QStringList out;
   for (const auto& e : kImageExtensions)
     if (e.driver && GDALGetDriverByName(e.driver)) out << QString::fromLatin1(e.extension);

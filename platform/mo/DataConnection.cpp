@@ -1,102 +1,119 @@
 #include "platform/mo/DataConnection.h"
 
-#include <cpl_string.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
-#include "platform/mo/Ogr.h"
-#include "platform/vb/Ansi.h"
+#include "platform/mo/FeatureStore.h"
+#include "platform/mo/OgrSource.h"
+#include "platform/mo/ShapeFileIo.h"
 
 namespace mo {
 
 namespace {
 
-// The longest start of `name` that takes at most `bytes` bytes in GBK.
-QString CutToGbkBytes(const QString& name, qsizetype bytes) {
-  QString out;
-  qsizetype used = 0;
-  for (qsizetype i = 0; i < name.size(); ++i) {
-    const qsizetype w = vb::ansi::IsDoubleByte(name[i].unicode()) ? 2 : 1;
-    if (used + w > bytes) break;
-    used += w;
-    out += name[i];
+struct CadPrefix {
+  const char* text;
+  ogr::CadKind kind;
+};
+constexpr CadPrefix kCadPrefixes[] = {{"[CADArea]", ogr::CadKind::Area},
+                                      {"[CADLine]", ogr::CadKind::Line},
+                                      {"[CADPoint]", ogr::CadKind::Point},
+                                      {"[CADText]", ogr::CadKind::Text}};
+
+// The kind of feature a drawing connection's database names, and its folder
+// in *folder; nullopt for a plain folder.
+std::optional<ogr::CadKind> CadKindOf(const QString& database, QString* folder = nullptr) {
+  for (const CadPrefix& p : kCadPrefixes) {
+    const QLatin1String prefix(p.text);
+    if (database.startsWith(prefix, Qt::CaseInsensitive)) {
+      if (folder) *folder = database.mid(prefix.size());
+      return p.kind;
+    }
   }
-  return out;
+  return std::nullopt;
 }
 
-bool AddField(OGRLayerH layer, const TableDesc& t, int i) {
-  OGRFieldType type;
-  int width = 0, decimals = 0;
-  switch (t.FieldType(i)) {
-    case moLong:
-      type = OFTInteger;
-      width = t.FieldPrecision(i) > 0 ? t.FieldPrecision(i) : t.FieldLength(i);
-      if (width <= 0) width = 10;
-      break;
-    case moDouble:
-      type = OFTReal;
-      width = t.FieldPrecision(i) > 0 ? t.FieldPrecision(i) : t.FieldLength(i);
-      if (width <= 0) width = 24;
-      decimals = t.FieldScale(i) > 0 ? t.FieldScale(i) : 0;
-      if (t.FieldPrecision(i) <= 0 && t.FieldLength(i) <= 0 && decimals == 0) decimals = 15;
-      break;
-    case moDate:
-      type = OFTDate;
-      width = 8;
-      break;
-    case moString:
-      type = OFTString;
-      width = t.FieldLength(i) > 0 ? t.FieldLength(i) : 50;
-      break;
-    case moBoolean:
-      type = OFTInteger;
-      width = 1;
-      break;
-    default:
-      return false;
-  }
-  const QByteArray name = vb::ansi::Encode(CutToGbkBytes(t.FieldName(i), 10));
-  if (name.isEmpty()) return false;
-  OGRFieldDefnH fd = OGR_Fld_Create(name.constData(), type);
-  if (t.FieldType(i) == moBoolean) OGR_Fld_SetSubType(fd, OFSTBoolean);
-  OGR_Fld_SetWidth(fd, width);
-  OGR_Fld_SetPrecision(fd, decimals);
-  const bool ok = OGR_L_CreateField(layer, fd, TRUE) == OGRERR_NONE;
-  OGR_Fld_Destroy(fd);
-  return ok;
+bool IsDrawing(const QFileInfo& fi, bool dwg) {
+  return fi.suffix().compare(QLatin1String("dxf"), Qt::CaseInsensitive) == 0 ||
+         (dwg && fi.suffix().compare(QLatin1String("dwg"), Qt::CaseInsensitive) == 0);
 }
 
 }  // namespace
 
 void DataConnection::SetDatabase(const QString& folder) {
   mDatabase = folder;
+  Disconnect();
+}
+
+void DataConnection::SetServer(const QString& server) {
+  mServer = server;
+  Disconnect();
+}
+
+void DataConnection::SetUser(const QString& user) {
+  mUser = user;
+  Disconnect();
+}
+
+void DataConnection::SetPassword(const QString& password) {
+  mPassword = password;
+  Disconnect();
+}
+
+void DataConnection::Disconnect() {
   mConnected = false;
+  mSource.reset();
+}
+
+DataConnection::Mode DataConnection::CurrentMode() const {
+  if (!mServer.isEmpty()) return Mode::Server;
+  return CadKindOf(mDatabase) ? Mode::Drawings : Mode::Folder;
 }
 
 QString DataConnection::Folder() const {
   QString f = mDatabase;
+  CadKindOf(mDatabase, &f);
   f.replace(QLatin1Char('\\'), QLatin1Char('/'));
   return f;
 }
 
 bool DataConnection::Connect() {
-  mConnected = !mDatabase.isEmpty() && QFileInfo(Folder()).isDir();
+  Disconnect();
+  if (CurrentMode() == Mode::Server) {
+    mSource = ogr::OpenPostgis(ogr::ParseServerLogin(mServer, mDatabase, mUser, mPassword));
+    mConnected = bool(mSource);
+    return mConnected;
+  }
+  const QString folder = Folder();
+  mConnected = !folder.isEmpty() && QFileInfo(folder).isDir();
   return mConnected;
 }
 
 QStringList DataConnection::GeoDatasets() const {
   QStringList names;
   if (!mConnected) return names;
-  for (const QFileInfo& fi : QDir(Folder()).entryInfoList(QDir::Files, QDir::Name))
-    if (fi.suffix().compare(QLatin1String("shp"), Qt::CaseInsensitive) == 0)
-      names << fi.completeBaseName();
+  switch (CurrentMode()) {
+    case Mode::Server:
+      return ogr::SpatialLayerNames(mSource.get());
+    case Mode::Drawings: {
+      const bool dwg = ogr::CanReadDwg();
+      for (const QFileInfo& fi : QDir(Folder()).entryInfoList(QDir::Files, QDir::Name))
+        if (IsDrawing(fi, dwg)) names << fi.fileName();
+      return names;
+    }
+    case Mode::Folder:
+      for (const QFileInfo& fi : QDir(Folder()).entryInfoList(QDir::Files, QDir::Name))
+        if (fi.suffix().compare(QLatin1String("shp"), Qt::CaseInsensitive) == 0)
+          names << fi.completeBaseName();
+      return names;
+  }
   return names;
 }
 
 QString DataConnection::ShpPath(const QString& name) const {
-  if (!mConnected || name.isEmpty()) return {};
+  if (!mConnected || name.isEmpty() || CurrentMode() != Mode::Folder) return {};
   for (const QFileInfo& fi : QDir(Folder()).entryInfoList(QDir::Files, QDir::Name))
     if (fi.suffix().compare(QLatin1String("shp"), Qt::CaseInsensitive) == 0 &&
         fi.completeBaseName().compare(name, Qt::CaseInsensitive) == 0)
@@ -104,60 +121,78 @@ QString DataConnection::ShpPath(const QString& name) const {
   return {};
 }
 
+QString DataConnection::DrawingPath(const QString& name) const {
+  if (!mConnected || name.isEmpty() || CurrentMode() != Mode::Drawings) return {};
+  const bool dwg = ogr::CanReadDwg();
+  for (const QFileInfo& fi : QDir(Folder()).entryInfoList(QDir::Files, QDir::Name))
+    if (IsDrawing(fi, dwg) && fi.fileName().compare(name, Qt::CaseInsensitive) == 0)
+      return fi.filePath();
+  return {};
+}
+
 std::shared_ptr<GeoDataset> DataConnection::FindGeoDataset(const QString& name) const {
-  const QString path = ShpPath(name);
-  if (path.isEmpty()) return nullptr;
-  return GeoDataset::Open(path, QFileInfo(path).completeBaseName());
+  if (!mConnected) return nullptr;
+  switch (CurrentMode()) {
+    case Mode::Server: {
+      OGRLayerH layer = ogr::FindSpatialLayer(mSource.get(), name);
+      auto store = layer ? ogr::LoadLayer(layer) : nullptr;
+      if (!store) return nullptr;
+      return GeoDataset::FromStore(std::move(store), QString::fromUtf8(OGR_L_GetName(layer)));
+    }
+    case Mode::Drawings: {
+      const QString path = DrawingPath(name);
+      if (path.isEmpty()) return nullptr;
+      ogr::Dataset drawing = ogr::OpenDrawing(path);
+      if (!drawing) return nullptr;
+      auto store = ogr::LoadDrawing(drawing.get(), *CadKindOf(mDatabase));
+      if (!store) return nullptr;
+      return GeoDataset::FromStore(std::move(store), QFileInfo(path).fileName());
+    }
+    case Mode::Folder: {
+      const QString path = ShpPath(name);
+      if (path.isEmpty()) return nullptr;
+      return GeoDataset::Open(path, QFileInfo(path).completeBaseName());
+    }
+  }
+  return nullptr;
 }
 
 std::shared_ptr<GeoDataset> DataConnection::AddGeoDataset(const QString& name, int shapeType,
                                                            const TableDesc& table) {
-  if (!mConnected || name.isEmpty() || name.contains(QLatin1Char('/')) ||
-      name.contains(QLatin1Char('\\')) || !ShpPath(name).isEmpty())
+  if (!mConnected || CurrentMode() != Mode::Folder || name.isEmpty() ||
+      name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+      !ShpPath(name).isEmpty())
     return nullptr;
-  if (shapeType != moShapeTypePoint && shapeType != moShapeTypeLine &&
-      shapeType != moShapeTypePolygon)
-    return nullptr;
-  ogr::RegisterOnce();
-  const QString shp = QDir(Folder()).filePath(name + ".shp");
-  bool ok = false;
-  {
-    ogr::QuietErrors quiet;
-    GDALDriverH drv = GDALGetDriverByName("ESRI Shapefile");
-    ogr::Dataset ds = ogr::OwnDataset(
-        drv ? GDALCreate(drv, QFile::encodeName(shp).constData(), 0, 0, 0, GDT_Unknown, nullptr)
-            : nullptr);
-    if (ds) {
-      // Field names and texts arrive as GBK bytes already: no recoding.
-      const char* options[] = {"ENCODING=", nullptr};
-      OGRLayerH layer = GDALDatasetCreateLayer(ds.get(), QFile::encodeName(name).constData(),
-                                               nullptr, ogr::GeometryTypeOf(shapeType),
-                                               const_cast<char**>(options));
-      ok = layer != nullptr;
-      for (int i = 0; ok && i < table.FieldCount(); ++i) ok = AddField(layer, table, i);
-    }
+  int fileShapeType = 0;
+  switch (shapeType) {
+    case moShapeTypePoint: fileShapeType = 1; break;
+    case moShapeTypeLine: fileShapeType = 3; break;
+    case moShapeTypePolygon: fileShapeType = 5; break;
+    default: return nullptr;
   }
+  std::optional<shp::Table> fields = shp::MakeTable(table);
+  if (!fields) return nullptr;
+  shp::FileSet set;
+  set.shapeType = shapeType;
+  set.fileShapeType = fileShapeType;
+  set.table = std::move(*fields);
   const QString base = QDir(Folder()).filePath(name);
-  if (ok) {
-    QFile cpg(base + ".cpg");
-    ok = cpg.open(QIODevice::WriteOnly | QIODevice::Truncate) && cpg.write("936") == 3;
-  }
-  if (!ok) {
+  if (!shp::Write(base + ".shp", set)) {
     for (const char* ext : {".shp", ".shx", ".dbf", ".cpg", ".prj"}) QFile::remove(base + ext);
     return nullptr;
   }
-  return GeoDataset::Open(shp, name);
+  return GeoDataset::Open(base + ".shp", name);
 }
 
 CoordSys DataConnection::FindCoordinateSystem(const QString& name) const {
+  if (mConnected && CurrentMode() == Mode::Server) {
+    OGRLayerH layer = ogr::FindSpatialLayer(mSource.get(), name);
+    return layer ? ogr::CoordSysOf(OGR_L_GetSpatialRef(layer)) : CoordSys();
+  }
   const QString shp = ShpPath(name);
   if (shp.isEmpty()) return CoordSys();
-  const QFileInfo fi(shp);
-  for (const QFileInfo& e : fi.absoluteDir().entryInfoList(QDir::Files))
-    if (e.completeBaseName() == fi.completeBaseName() &&
-        e.suffix().compare(QLatin1String("prj"), Qt::CaseInsensitive) == 0)
-      return ReadCoordSysFile(e.filePath());
-  return CoordSys();
+  const QString prj = shp::Sibling(shp, QStringLiteral("prj"));
+  return prj.isEmpty() ? CoordSys() : ReadCoordSysFile(prj);
 }
 
 }  // namespace mo

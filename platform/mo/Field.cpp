@@ -3,10 +3,14 @@
 namespace mo {
 
 Field::Field(const QString& name, const QVariant& value)
-    : mData(std::make_shared<Data>(Data{name, value, {}})) {}
+    : mData(std::make_shared<Data>(Data{name, value, {}, {}})) {}
 
 Field::Field(const QString& name, std::function<QVariant()> read)
-    : mData(std::make_shared<Data>(Data{name, QVariant(), std::move(read)})) {}
+    : mData(std::make_shared<Data>(Data{name, QVariant(), std::move(read), {}})) {}
+
+Field::Field(const QString& name, std::function<QVariant()> read,
+             std::function<void(const QVariant&)> write)
+    : mData(std::make_shared<Data>(Data{name, QVariant(), std::move(read), std::move(write)})) {}
 
 QString Field::Name() const { return mData ? mData->name : QString(); }
 QVariant Field::Value() const {
@@ -14,7 +18,11 @@ QVariant Field::Value() const {
   return mData->read ? mData->read() : mData->value;
 }
 void Field::SetValue(const QVariant& v) {
-  if (mData) mData->value = v;
+  if (!mData) return;
+  if (mData->write)
+    mData->write(v);
+  else
+    mData->value = v;
 }
 
 }  // namespace mo

@@ -17,6 +17,10 @@ class Field {
   // A field whose Value is read through `read` each time (a recordset's
   // field, following its current record).
   Field(const QString& name, std::function<QVariant()> read);
+  // A field that also writes through `write` (a field of a recordset being
+  // edited; the recordset decides what a value changes).
+  Field(const QString& name, std::function<QVariant()> read,
+        std::function<void(const QVariant&)> write);
 
   bool IsNothing() const { return !mData; }
   QString Name() const;
@@ -28,6 +32,7 @@ class Field {
     QString name;
     QVariant value;
     std::function<QVariant()> read;
+    std::function<void(const QVariant&)> write;
   };
   std::shared_ptr<Data> mData;
 };

@@ -1,5 +1,6 @@
 #pragma once
-// One shapefile of a data connection, opened for reading.
+// A dataset of a data connection: a shapefile, a kind of feature of a CAD
+// drawing or a table of a spatial database.
 
 #include <QString>
 #include <memory>
@@ -8,22 +9,30 @@
 
 namespace mo {
 
+class FeatureStore;
 class Recordset;
 
 class GeoDataset {
  public:
-  // Opens the shapefile at `shpPath` (its name is `name`). Null when it is
-  // not a readable shapefile: a truncated .shp, a missing .shx, a .dbf that
-  // is not one.
+  // The shapefile at `shpPath` (its name is `name`), checked by its headers;
+  // the records are read on first use. Null when it is not a readable
+  // shapefile: a truncated .shp, a missing .shx, a damaged .dbf.
   static std::shared_ptr<GeoDataset> Open(const QString& shpPath, const QString& name);
+  // A dataset over records already in memory.
+  static std::shared_ptr<GeoDataset> FromStore(std::shared_ptr<FeatureStore> store,
+                                               const QString& name);
 
   QString Name() const { return mName; }
-  QString Path() const { return mPath; }  // the .shp
+  QString Path() const { return mPath; }  // the .shp; "" when not a shapefile
   int ShapeType() const { return mShapeType; }
   mo::TableDesc TableDesc() const { return mTable; }
 
-  // A new recordset over every record, at the first one. Null when the
-  // files can no longer be opened.
+  // The records, shared with every other dataset and layer of the same
+  // file. Null when the files can no longer be read.
+  std::shared_ptr<FeatureStore> Store() const;
+
+  // A new recordset over every live record, at the first one. Null when the
+  // records cannot be read.
   std::shared_ptr<Recordset> Records() const;
 
  private:
@@ -31,6 +40,7 @@ class GeoDataset {
   QString mPath;
   int mShapeType = 0;
   mo::TableDesc mTable;
+  mutable std::shared_ptr<FeatureStore> mStore;
 };
 
 }  // namespace mo

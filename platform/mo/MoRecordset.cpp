@@ -1,171 +1,279 @@
 #include "platform/mo/MoRecordset.h"
 
-#include <QDate>
-#include <QFile>
-#include <algorithm>
-#include <vector>
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
 
-#include "platform/mo/Ogr.h"
-#include "platform/vb/Ansi.h"
+#include "platform/mo/FeatureStore.h"
+#include "platform/mo/ShapeFileIo.h"
 
 namespace mo {
 
 struct Recordset::State {
-  ogr::Dataset dataset;
-  OGRLayerH layer = nullptr;
-  mo::TableDesc table;
-  ogr::Feature current;
-  // The table file, for texts: where each field lies in a record.
-  QFile dbf;
-  qint64 headerLen = 0, recordLen = 0;
-  struct Slot {
-    qint64 offset = 0, length = 0;
-  };
-  std::vector<Slot> slots;
+  std::shared_ptr<FeatureStore> store;
+  std::vector<int> fids;  // in the store's generation `generation`
+  int generation = 0;
+  std::size_t pos = 0;
+  // The current record was removed by a pack: pos is already the record
+  // after it, which MoveNext then goes to.
+  bool atGap = false;
 
-  void ReadLayout() {
-    if (!dbf.open(QIODevice::ReadOnly)) return;
-    const QByteArray h = dbf.read(32);
-    if (h.size() < 32) return;
-    headerLen = quint8(h[8]) | (quint8(h[9]) << 8);
-    recordLen = quint8(h[10]) | (quint8(h[11]) << 8);
-    const QByteArray d = dbf.read(headerLen > 32 ? headerLen - 32 : 0);
-    qint64 offset = 1;  // after the deletion flag
-    for (qsizetype at = 0; at + 32 <= d.size() && d[at] != '\x0D'; at += 32) {
-      const qint64 len = quint8(d[at + 16]);
-      slots.push_back({offset, len});
-      offset += len;
+  int editMode = moEditNone;
+  int editFid = -1;  // the record being edited (moEditInProgress)
+  QVariantList buffer;
+  Shape bufferShape;
+
+  // Carries the record numbers over a commit that renumbered the records.
+  void Follow() {
+    if (!store || store->Generation() == generation) return;
+    std::vector<int> now;
+    now.reserve(fids.size());
+    std::size_t newPos = 0;
+    bool found = false;
+    for (std::size_t i = 0; i < fids.size(); ++i) {
+      if (i == pos) newPos = now.size();
+      const int m = store->MapId(fids[i], generation);
+      if (m < 0) continue;
+      if (i == pos) found = true;
+      now.push_back(m);
     }
-    if (offset > recordLen || int(slots.size()) != table.FieldCount()) slots.clear();
+    if (pos >= fids.size()) newPos = now.size();
+    if (pos < fids.size() && !found && !atGap) atGap = true;
+    if (editMode == moEditInProgress) editFid = store->MapId(editFid, generation);
+    fids = std::move(now);
+    pos = newPos;
+    generation = store->Generation();
   }
-
-  // Records not marked deleted (OGR counts those too); -1 when the table
-  // file cannot tell. Read once: the files do not change under a reader.
-  int liveCount = -2;
-  int LiveCount(qint64 total) {
-    if (liveCount != -2) return liveCount;
-    liveCount = -1;
-    if (!dbf.isOpen() || recordLen <= 0 || headerLen <= 0 || !dbf.seek(headerLen)) return liveCount;
-    qint64 live = 0, left = total;
-    const qint64 chunk = 4096;
-    while (left > 0) {
-      const qint64 n = std::min(left, chunk);
-      const QByteArray b = dbf.read(n * recordLen);
-      if (b.size() != n * recordLen) return liveCount;
-      for (qint64 r = 0; r < n; ++r) live += b[r * recordLen] != '*';
-      left -= n;
-    }
-    liveCount = static_cast<int>(live);
-    return liveCount;
+  // The current record number; -1 at the end or on a removed record.
+  int Current() {
+    Follow();
+    if (atGap || pos >= fids.size()) return -1;
+    const int fid = fids[pos];
+    return store->Live(fid) ? fid : -1;
   }
-
-  // The text of field i of the current record as stored; null when unknown.
-  QByteArray RawText(int i) {
-    if (i >= int(slots.size()) || !current) return QByteArray();
-    const qint64 fid = OGR_F_GetFID(current.get());
-    if (fid < 0 || !dbf.seek(headerLen + fid * recordLen + slots[i].offset)) return QByteArray();
-    QByteArray b = dbf.read(slots[i].length);
-    if (b.size() != slots[i].length) return QByteArray();
-    return b;
+  void SkipDead() {
+    while (pos < fids.size() && !store->Live(fids[pos])) ++pos;
   }
-
-  void Next() {
-    ogr::QuietErrors quiet;
-    current.reset(layer ? OGR_L_GetNextFeature(layer) : nullptr);
-  }
+  bool Updatable() const { return store && store->Updatable(); }
 
   QVariant Attribute(int i) {
-    OGRFeatureH f = current.get();
-    if (f && table.FieldType(i) == moString) {
-      QByteArray raw = RawText(i);
-      if (!raw.isNull()) {
-        // The .dbf pads texts with blanks to the field's width: the padding is
-        // not part of the value (leading and inner blanks are).
-        qsizetype n = raw.size();
-        while (n > 0 && raw[n - 1] == ' ') --n;
-        raw.truncate(n);
-        return QVariant(vb::ansi::Decode(raw));
-      }
-    }
-    if (!f || !OGR_F_IsFieldSetAndNotNull(f, i)) {
-      // A blank text stays text; a blank number or date reads empty.
-      return f && table.FieldType(i) == moString ? QVariant(QString()) : QVariant();
-    }
-    switch (table.FieldType(i)) {
-      case moLong: {
-        const GIntBig v = OGR_F_GetFieldAsInteger64(f, i);
-        if (v >= INT_MIN && v <= INT_MAX) return QVariant(int(v));
-        return QVariant(qlonglong(v));
-      }
-      case moBoolean: return QVariant(OGR_F_GetFieldAsInteger(f, i) != 0);
-      case moDouble: return QVariant(OGR_F_GetFieldAsDouble(f, i));
-      case moDate: {
-        int y = 0, m = 0, d = 0, hh = 0, mm = 0, tz = 0;
-        float ss = 0;
-        if (!OGR_F_GetFieldAsDateTimeEx(f, i, &y, &m, &d, &hh, &mm, &ss, &tz)) return QVariant();
-        const QDate date(y, m, d);
-        return date.isValid() ? QVariant(date) : QVariant();
-      }
-      default: return QVariant(vb::ansi::Decode(QByteArray(OGR_F_GetFieldAsString(f, i))));
-    }
+    if (editMode != moEditNone) return buffer.value(i);
+    const int fid = Current();
+    return fid < 0 ? QVariant() : store->Value(fid, i);
+  }
+  QVariant ShapeValue() {
+    if (editMode != moEditNone) return QVariant::fromValue(bufferShape);
+    const int fid = Current();
+    return fid < 0 ? QVariant() : QVariant::fromValue(store->ShapeOf(fid));
+  }
+  QVariant FeatureId() {
+    Follow();
+    if (editMode == moEditInProgress) return editFid < 0 ? QVariant() : QVariant(editFid);
+    if (editMode == moEditAdd) return QVariant();
+    const int fid = Current();
+    return fid < 0 ? QVariant() : QVariant(fid);
   }
 };
 
-Recordset::Recordset(std::shared_ptr<void> dataset, const mo::TableDesc& table,
-                     const QString& dbfPath)
+Recordset::Recordset(std::shared_ptr<FeatureStore> store, std::vector<int> fids)
     : mS(std::make_shared<State>()) {
-  mS->dataset = std::move(dataset);
-  mS->layer = mS->dataset ? GDALDatasetGetLayer(mS->dataset.get(), 0) : nullptr;
-  mS->table = table;
-  if (!dbfPath.isEmpty()) {
-    mS->dbf.setFileName(dbfPath);
-    mS->ReadLayout();
-  }
+  mS->store = std::move(store);
+  mS->fids = std::move(fids);
+  if (mS->store) mS->generation = mS->store->Generation();
+  else mS->fids.clear();
   MoveFirst();
 }
 
 Recordset::~Recordset() = default;
 
-bool Recordset::Eof() const { return !mS->current; }
+bool Recordset::Eof() const {
+  mS->Follow();
+  return !mS->atGap && mS->pos >= mS->fids.size();
+}
 
 void Recordset::MoveFirst() {
-  if (mS->layer) OGR_L_ResetReading(mS->layer);
-  mS->Next();
+  mS->Follow();
+  mS->pos = 0;
+  mS->atGap = false;
+  if (mS->store) mS->SkipDead();
 }
 
 void Recordset::MoveNext() {
-  if (mS->current) mS->Next();
+  mS->Follow();
+  if (mS->atGap) {
+    mS->atGap = false;
+  } else if (mS->pos < mS->fids.size()) {
+    ++mS->pos;
+  }
+  if (mS->store) mS->SkipDead();
 }
 
 int Recordset::Count() const {
-  if (!mS->layer) return 0;
-  const GIntBig n = OGR_L_GetFeatureCount(mS->layer, TRUE);
-  if (n <= 0) return 0;
-  const int live = mS->LiveCount(n);
-  return live >= 0 ? live : static_cast<int>(n);
+  mS->Follow();
+  int n = 0;
+  for (int fid : mS->fids) n += mS->store->Live(fid);
+  return n;
 }
 
-TableDesc Recordset::TableDesc() const { return mS->table; }
+TableDesc Recordset::TableDesc() const {
+  return mS->store ? mS->store->TableDesc() : mo::TableDesc();
+}
 
 Field Recordset::Fields(const QString& name) const {
-  // The field keeps the recordset's state alive, as a field object of the
-  // map control outlives nothing it reads from.
+  // The field keeps the recordset's state alive and reads the current
+  // record (or the edit buffer) on each Value.
   std::shared_ptr<State> s = mS;
+  if (!s->store) return Field();
   if (name.compare(QLatin1String("shape"), Qt::CaseInsensitive) == 0) {
-    return Field(name, [s]() -> QVariant {
-      if (!s->current) return QVariant();
-      return QVariant::fromValue(ogr::ToShape(OGR_F_GetGeometryRef(s->current.get())));
-    });
+    return Field(
+        name, [s]() { return s->ShapeValue(); },
+        [s](const QVariant& v) {
+          // A shape comes as a QVariant holding mo::Shape; an empty QVariant
+          // clears it. Anything else is not a shape and changes nothing.
+          if (s->editMode == moEditNone) return;
+          if (!v.isValid())
+            s->bufferShape = Shape();
+          else if (v.metaType() == QMetaType::fromType<Shape>())
+            s->bufferShape = v.value<Shape>();
+        });
   }
-  if (name.compare(QLatin1String("featureid"), Qt::CaseInsensitive) == 0) {
-    return Field(name, [s]() -> QVariant {
-      if (!s->current) return QVariant();
-      return QVariant(static_cast<int>(OGR_F_GetFID(s->current.get())));
-    });
-  }
-  const int i = mS->table.IndexOf(name);
+  if (name.compare(QLatin1String("featureid"), Qt::CaseInsensitive) == 0)
+    return Field(name, [s]() { return s->FeatureId(); });
+  const int i = s->store->TableDesc().IndexOf(name);
   if (i < 0) return Field();
-  return Field(mS->table.FieldName(i), [s, i]() -> QVariant { return s->Attribute(i); });
+  return Field(
+      s->store->TableDesc().FieldName(i), [s, i]() { return s->Attribute(i); },
+      [s, i](const QVariant& v) {
+        if (s->editMode == moEditNone || i >= s->buffer.size()) return;
+        s->buffer[i] = v;
+      });
+}
+
+bool Recordset::Updatable() const { return mS->Updatable(); }
+
+int Recordset::EditMode() const { return mS->editMode; }
+
+void Recordset::Edit() {
+  if (!mS->Updatable()) return;
+  const int fid = mS->Current();
+  if (fid < 0) return;
+  if (mS->editMode == moEditInProgress && mS->editFid == fid) return;  // already editing it
+  const int n = mS->store->TableDesc().FieldCount();
+  mS->buffer.clear();
+  for (int i = 0; i < n; ++i) mS->buffer.append(mS->store->Value(fid, i));
+  mS->bufferShape = mS->store->ShapeOf(fid);
+  mS->editFid = fid;
+  mS->editMode = moEditInProgress;
+}
+
+void Recordset::AddNew() {
+  if (!mS->Updatable()) return;
+  mS->buffer = QVariantList();
+  for (int i = 0; i < mS->store->TableDesc().FieldCount(); ++i) mS->buffer.append(QVariant());
+  mS->bufferShape = Shape();
+  mS->editFid = -1;
+  mS->editMode = moEditAdd;
+}
+
+bool Recordset::Update() {
+  mS->Follow();
+  if (mS->editMode == moEditNone || !mS->Updatable()) return false;
+  bool ok = false;
+  if (mS->editMode == moEditInProgress)
+    ok = mS->editFid >= 0 && mS->store->SetRecord(mS->editFid, mS->buffer, mS->bufferShape);
+  else
+    ok = mS->store->Append(mS->buffer, mS->bufferShape) >= 0;
+  if (ok) CancelUpdate();
+  return ok;
+}
+
+void Recordset::CancelUpdate() {
+  mS->editMode = moEditNone;
+  mS->editFid = -1;
+  mS->buffer.clear();
+  mS->bufferShape = Shape();
+}
+
+bool Recordset::Delete() {
+  if (!mS->Updatable()) return false;
+  CancelUpdate();
+  const int fid = mS->Current();
+  return fid >= 0 && mS->store->Remove(fid);
+}
+
+bool Recordset::StopEditing() {
+  if (!mS->store) return false;
+  if (mS->editMode != moEditNone && !Update()) return false;
+  return mS->store->Commit();
+}
+
+bool Recordset::Export(const QString& path, const CoordSys& cs) const {
+  if (!mS->store || path.isEmpty()) return false;
+  mS->Follow();
+  std::optional<shp::FileSet> set = mS->store->FileSetOf(mS->fids);
+  if (!set) return false;
+  const CoordSys from = mS->store->CoordinateSystem();
+  if (!from.IsNothing() && !cs.IsNothing() && !CompareCoordSys(from, cs)) {
+    for (shp::Geometry& g : set->shapes) {
+      if (g.IsNull()) continue;
+      const Shape moved = Transform(from, cs, shp::ToShape(g));
+      std::optional<shp::Geometry> back =
+          moved.IsNothing() ? std::nullopt : shp::FromShape(moved, set->shapeType);
+      if (!back) return false;
+      back->ComputeBox();
+      g = std::move(*back);
+    }
+  }
+  QString shpPath = QDir::fromNativeSeparators(path);
+  if (QFileInfo(shpPath).suffix().compare(QLatin1String("shp"), Qt::CaseInsensitive) != 0)
+    shpPath += QLatin1String(".shp");
+  if (!shp::Write(shpPath, *set)) return false;
+  if (cs.IsNothing()) return true;
+  const QFileInfo fi(shpPath);
+  return cs.Export(fi.absoluteDir().filePath(fi.completeBaseName() + QLatin1String(".prj")));
+}
+
+Statistics Recordset::CalculateStatistics(const QString& field) const {
+  // The standard deviation is that of the population (divided by the count,
+  // not by count - 1): the records are the whole layer or search, not a sample.
+  Statistics st;
+  if (!mS->store) return st;
+  mS->Follow();
+  const mo::TableDesc t = mS->store->TableDesc();
+  const int i = t.IndexOf(field);
+  if (i < 0 || (t.FieldType(i) != moLong && t.FieldType(i) != moDouble)) return st;
+  std::vector<double> values;
+  for (int fid : mS->fids) {
+    if (!mS->store->Live(fid)) continue;
+    const QVariant v = mS->store->Value(fid, i);
+    bool ok = false;
+    const double x = v.isValid() ? v.toDouble(&ok) : 0;
+    if (!ok || !std::isfinite(x)) continue;
+    values.push_back(x);
+  }
+  if (values.empty()) return st;
+  st.Count = int(values.size());
+  st.Min = st.Max = values.front();
+  for (double x : values) {
+    st.Min = std::min(st.Min, x);
+    st.Max = std::max(st.Max, x);
+    st.Sum += x;
+  }
+  st.Mean = st.Sum / st.Count;
+  double sq = 0;
+  for (double x : values) sq += (x - st.Mean) * (x - st.Mean);
+  st.StdDev = std::sqrt(sq / st.Count);
+  return st;
+}
+
+std::shared_ptr<FeatureStore> Recordset::Store() const { return mS->store; }
+
+std::vector<int> Recordset::Ids() const {
+  mS->Follow();
+  std::vector<int> ids;
+  for (int fid : mS->fids)
+    if (mS->store->Live(fid)) ids.push_back(fid);
+  return ids;
 }
 
 }  // namespace mo

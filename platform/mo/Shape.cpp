@@ -172,11 +172,16 @@ double DistanceTo(const ShapeRef& a, const ShapeRef& b) {
   if (!ga.g || !gb.g || GEOSisEmpty_r(h, ga.g) || GEOSisEmpty_r(h, gb.g)) return -1;
   double d = -1;
   int ok = 0;
-  if (ga.cache && ga.cache->PreparedGeometry())
+  // A prepared distance measures between the outlines, so a shape lying
+  // inside the other would get the distance to its boundary: shapes that
+  // meet are 0 apart.
+  if (ga.cache && ga.cache->PreparedGeometry()) {
+    if (GEOSPreparedIntersects_r(h, ga.cache->PreparedGeometry(), gb.g) == 1) return 0;
     ok = GEOSPreparedDistance_r(h, ga.cache->PreparedGeometry(), gb.g, &d);
-  else if (gb.cache && gb.cache->PreparedGeometry())
+  } else if (gb.cache && gb.cache->PreparedGeometry()) {
+    if (GEOSPreparedIntersects_r(h, gb.cache->PreparedGeometry(), ga.g) == 1) return 0;
     ok = GEOSPreparedDistance_r(h, gb.cache->PreparedGeometry(), ga.g, &d);
-  else
+  } else
     ok = GEOSDistance_r(h, ga.g, gb.g, &d);
   return ok == 1 ? d : -1;
 }

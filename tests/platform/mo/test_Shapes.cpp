@@ -244,6 +244,10 @@ TEST(ShapeDistance, DistancesToPointsSegmentsAndShapes) {
   EXPECT_DOUBLE_EQ(Point(5, 3).DistanceTo(TwoPartLine()), std::sqrt(5.0));  // beyond the end (3, 4)
   EXPECT_DOUBLE_EQ(Point(5, 5).DistanceTo(Shape()), -1);
   EXPECT_DOUBLE_EQ(Point(5, 5).DistanceTo(Polygon()), -1);
+  // A shape inside a polygon is 0 from it, whichever side asks.
+  const Line inside(Points{{2, 2}, {8, 8}});
+  EXPECT_DOUBLE_EQ(inside.DistanceTo(sq), 0);
+  EXPECT_DOUBLE_EQ(sq.DistanceTo(inside), 0);
   // To a segment: the perpendicular foot, or the nearer end beyond it.
   EXPECT_DOUBLE_EQ(Point(5, 3).DistanceToSegment(Point(0, 0), Point(10, 0)), 3);
   EXPECT_DOUBLE_EQ(Point(13, 4).DistanceToSegment(Point(0, 0), Point(10, 0)), 5);

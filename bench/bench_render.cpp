@@ -1,0 +1,175 @@
+// Redraw of a feature layer: the synthetic county of 100,000 patches drawn
+// into a 1920 x 1080 image at full extent and at 1:10,000 in the middle, as
+// ../shared/bench/bench-render.sh has QGIS and Mapnik draw it (fill and a
+// one-pixel outline, no labels). Also the same views drawn into a map in
+// another coordinate system (geographic WGS 84): the first frame carries the
+// layer over, the following ones reuse it; and both views labelled by a
+// label placer.
+//
+// Usage: bench_render [file.shp] [frames]
+//   default file: $DATA/plain/county100k.shp (DATA defaults to
+//   /tmp/tarvokin-peers/county); made with make-county.sh when missing.
+// Prints the median, minimum and maximum milliseconds per frame of each view.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "platform/mo/CoordSys.h"
+#include "platform/mo/DataConnection.h"
+#include "platform/mo/FeatureStore.h"
+#include "platform/mo/LayerDrawing.h"
+#include "platform/mo/MapLayer.h"
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+
+QString SharedBench() {
+  // bench/ of this tree -> ../shared/bench beside the tree.
+  return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(
+      QStringLiteral("../../shared/bench"));
+}
+
+bool MakeCounty(const QString& data) {
+  std::printf("generating the county into %s ...\n", qPrintable(data));
+  std::fflush(stdout);
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DATA"), data);
+  env.insert(QStringLiteral("CHECK"), QStringLiteral("0"));
+  p.setProcessEnvironment(env);
+  p.setProcessChannelMode(QProcess::ForwardedChannels);
+  p.start(QStringLiteral("bash"), {SharedBench() + QStringLiteral("/make-county.sh")});
+  return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The extent grown to the image's shape about its centre, as a map shows it.
+mo::Rectangle Fitted(const mo::Rectangle& r) {
+  double w = r.Width(), h = r.Height();
+  if (w / h < double(kWidth) / kHeight)
+    w = h * kWidth / kHeight;
+  else
+    h = w * kHeight / kWidth;
+  const mo::Point c = r.Center();
+  return mo::Rectangle(c.X() - w / 2, c.Y() + h / 2, c.X() + w / 2, c.Y() - h / 2);
+}
+
+struct Stats {
+  double first = 0, median = 0, min = 0, max = 0;
+};
+
+Stats Frames(const mo::MapLayer& layer, const mo::Rectangle& extent, const mo::CoordSys& mapCs,
+             int frames, const QString& png) {
+  mo::MapView v;
+  v.extent = extent;
+  v.device = QRectF(0, 0, kWidth, kHeight);
+  QImage img(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+  auto frame = [&] {
+    QElapsedTimer t;
+    t.start();
+    img.fill(Qt::white);
+    QPainter p(&img);
+    mo::DrawLayer(p, v, layer, mapCs);
+    p.end();
+    return t.nsecsElapsed() / 1e6;
+  };
+  Stats s;
+  s.first = frame();
+  std::vector<double> ms;
+  for (int i = 0; i < frames; ++i) ms.push_back(frame());
+  std::sort(ms.begin(), ms.end());
+  s.median = ms[ms.size() / 2];
+  s.min = ms.front();
+  s.max = ms.back();
+  if (!png.isEmpty()) img.save(png);
+  return s;
+}
+
+void Print(const char* what, const Stats& s) {
+  std::printf("%-28s first %8.1f ms   median %8.1f ms   min %8.1f   max %8.1f\n", what, s.first,
+              s.median, s.min, s.max);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  const QString data = qEnvironmentVariableIsEmpty("DATA")
+                           ? QStringLiteral("/tmp/tarvokin-peers/county")
+                           : qEnvironmentVariable("DATA");
+  const QString shp = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                               : data + QStringLiteral("/plain/county100k.shp");
+  const int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+  if (!QFileInfo::exists(shp) && (argc > 1 || !MakeCounty(data) || !QFileInfo::exists(shp))) {
+    std::fprintf(stderr, "no layer at %s\n", qPrintable(shp));
+    return 1;
+  }
+
+  QElapsedTimer t;
+  t.start();
+  mo::DataConnection dc;
+  dc.SetDatabase(QFileInfo(shp).absolutePath());
+  if (!dc.Connect()) return 1;
+  mo::MapLayer layer;
+  layer.SetGeoDataset(dc.FindGeoDataset(QFileInfo(shp).completeBaseName()));
+  if (!layer.Valid()) {
+    std::fprintf(stderr, "cannot read %s\n", qPrintable(shp));
+    return 1;
+  }
+  const int count = layer.GeoDataset()->Store()->LiveCount();
+  std::printf("layer %s: %d records, opened in %.0f ms\n", qPrintable(shp), count,
+              t.nsecsElapsed() / 1e6);
+
+  // QGIS' style of the peers: fill 181,217,156, outline 60,110,40, 1 pixel.
+  mo::Symbol s;
+  s.SetSymbolType(mo::moFillSymbol);
+  s.SetColor(mo::FromQColor(QColor(181, 217, 156)));
+  s.SetOutline(true);
+  s.SetOutlineColor(mo::FromQColor(QColor(60, 110, 40)));
+  s.SetSize(1);
+  layer.SetSymbol(s);
+
+  const mo::CoordSys cs = layer.CoordinateSystem();
+  const mo::Rectangle full = Fitted(layer.Extent());
+  // 1:10,000 at 96 dpi: 1920 pixels are 20 inches, 5080 m.
+  const double w = 10000.0 * kWidth / 96.0 * 0.0254, h = w * kHeight / kWidth;
+  const double cx = 500000, cy = 4500000;
+  const mo::Rectangle close(cx - w / 2, cy + h / 2, cx + w / 2, cy - h / 2);
+  const QString out = QDir::temp().filePath(QStringLiteral("tarvokin-render-"));
+  Print("full extent", Frames(layer, full, cs, frames, out + QStringLiteral("full.png")));
+  Print("1:10,000", Frames(layer, close, cs, frames, out + QStringLiteral("1to10k.png")));
+
+  // Labelled by a label placer on the patch numbers.
+  auto placer = std::make_shared<mo::LabelPlacer>();
+  placer->SetField(QStringLiteral("图斑编号"));
+  layer.SetRenderer(placer);
+  Print("full extent, labelled", Frames(layer, full, cs, frames, QString()));
+  Print("1:10,000, labelled", Frames(layer, close, cs, frames, out + QStringLiteral("labels.png")));
+  layer.SetRenderer(nullptr);
+
+  // The same in a geographic map: the layer is carried over once.
+  mo::GeoCoordSys wgs84;
+  wgs84.SetType(4326);
+  auto geo = [&](const mo::Rectangle& r) {
+    double xs[2] = {r.MinX(), r.MaxX()}, ys[2] = {r.MinY(), r.MaxY()};
+    mo::TransformXY(cs, wgs84, xs, ys, 2);
+    return Fitted(mo::Rectangle(xs[0], ys[1], xs[1], ys[0]));
+  };
+  Print("full extent, WGS 84 map", Frames(layer, geo(full), wgs84, frames, QString()));
+  Print("1:10,000, WGS 84 map", Frames(layer, geo(close), wgs84, frames, QString()));
+  std::printf("images: %sfull.png, %s1to10k.png, %slabels.png\n", qPrintable(out), qPrintable(out),
+              qPrintable(out));
+  return 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Raster images of a folder as map image layers, in the manner of the
+// shapefile opener: a remembered folder, the images it holds and one layer
+// by file name. A layer's Name is its file name without extension, File the
+// full path and Tag the folder ending in a separator. Callers make a new
+// object for each use.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "platform/mo/ImageLayer.h"
+
+class MoOpenImage {
+ public:
+  // True when `path` is an existing folder, which is then remembered; false
+  // leaves the remembered folder as it was.
+  bool OpenDataBase(const QString& path);
+  // The names of the remembered folder's "*.tif" files followed by its
+  // "*.jpg" files, each list in file-list order; empty when the folder does
+  // not exist (or none was opened).
+  QStringList TabelNames() const;
+  // A new layer, not on any map, for the file `name` of the remembered
+  // folder (which gets a trailing separator when it lacks one). Nothing
+  // when the folder or the file does not exist, or the file cannot be
+  // opened as an image.
+  std::optional<mo::ImageLayer> GetLayer(const QString& name);
+
+  // The remembered folder; "" until OpenDataBase succeeds.
+  QString Folder() const { return mFolder; }
+
+ private:
+  QString mFolder;
+};

@@ -1,0 +1,120 @@
+#pragma once
+// The records of one dataset, held in memory with their indexes: what every
+// layer, dataset and recordset of that dataset reads and edits. Opening the
+// same shapefile twice gives the same store, so an edit made through one
+// layer is seen by every other layer and recordset of that file at once.
+//
+// Record numbers (featureid) run from 0 in file order, deleted records
+// included, until the next commit: a commit that packs the file renumbers
+// the records, and Generation() then changes; MapId() carries a number from
+// an earlier generation over.
+//
+// Edits change the memory copy and its indexes immediately and reach the
+// files at Commit (StopEditing); a store that still has edits when its last
+// user lets go of it commits them, so nothing that was updated is lost.
+//
+// Indexes: a packed R-tree of the records' extents, built on the first
+// spatial question, with records changed or added since then kept beside it
+// until it is rebuilt; an equality index per field, built on the first
+// equality search of that field (图斑编号 and the like), kept up to date by
+// edits.
+//
+// Single-threaded, as the map control is.
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/mo/CoordSys.h"
+#include "platform/mo/Expression.h"
+#include "platform/mo/Shape.h"
+#include "platform/mo/ShapeFileIo.h"
+#include "platform/mo/TableDesc.h"
+
+namespace mo {
+
+class FeatureStore {
+ public:
+  // The store of the shapefile at `shpPath`, shared with everything that has
+  // the same file open (same canonical path). Null, with *error, when the
+  // set cannot be read.
+  static std::shared_ptr<FeatureStore> OfShapefile(const QString& shpPath,
+                                                   QString* error = nullptr);
+  // A read-only store of records made elsewhere (a CAD drawing, a database
+  // table): rows[i] holds the values of the fields of `table` for shapes[i].
+  static std::shared_ptr<FeatureStore> InMemory(int shapeType, const mo::TableDesc& table,
+                                                std::vector<shp::Geometry> shapes,
+                                                std::vector<QVariantList> rows,
+                                                const CoordSys& cs = CoordSys());
+  ~FeatureStore();
+  FeatureStore(const FeatureStore&) = delete;
+  FeatureStore& operator=(const FeatureStore&) = delete;
+
+  QString Path() const;  // the .shp; "" for an in-memory store
+  int ShapeType() const;
+  const mo::TableDesc& TableDesc() const;
+  // The .prj beside the shapefile (read when the store opens), or the
+  // system given to InMemory; Nothing when there is none.
+  CoordSys CoordinateSystem() const;
+  // A shapefile whose files can be written.
+  bool Updatable() const;
+
+  int RecordCount() const;  // record numbers 0 .. RecordCount() - 1
+  bool Live(int fid) const;  // in range and not deleted
+  int LiveCount() const;
+  std::vector<int> LiveIds() const;  // ascending
+
+  // Geometry as stored, for drawing and measuring without copies; a null
+  // record for a number out of range.
+  const shp::Geometry& GeometryOf(int fid) const;
+  Shape ShapeOf(int fid) const;
+  Rectangle ExtentOf(int fid) const;  // empty for a null or dead record
+  Rectangle Extent() const;           // of every live record; empty when none
+  // Value of attribute `field` (index into TableDesc) as ShapeFileIo decodes
+  // it; an empty QVariant out of range.
+  QVariant Value(int fid, int field) const;
+
+  // Editing (false / -1 with *error, and nothing changed, on failure).
+  // `values` holds one entry per field; an invalid QVariant stores a blank.
+  // A value that cannot be stored or a shape that does not fit the layer
+  // fails the whole call.
+  bool SetRecord(int fid, const QVariantList& values, const Shape& shape,
+                 QString* error = nullptr);
+  int Append(const QVariantList& values, const Shape& shape, QString* error = nullptr);
+  bool Remove(int fid);
+  bool Dirty() const;
+  // Writes the edits to the files (packed when records were removed).
+  bool Commit(QString* error = nullptr);
+
+  int Generation() const;
+  // The number that record `fid` of generation `generation` has now; -1 when
+  // it was removed or is unknown.
+  int MapId(int fid, int generation) const;
+
+  // Live records whose extents meet `area`, ascending.
+  std::vector<int> Candidates(const Rectangle& area) const;
+  // Live records whose `field` equals `value` by Expression::Equal,
+  // answered from the field's index; ascending.
+  std::vector<int> EqualTo(int field, const QVariant& value) const;
+  // Live records matching the bound expression (plain equalities through
+  // the index, everything else by testing each record); ascending. Among
+  // `within` only, when given.
+  std::vector<int> Select(const Expression& e, const std::vector<int>* within = nullptr) const;
+
+  // The live records among `fids` as a file set of the same fields (the
+  // shapefile's own columns; for an in-memory store those MakeTable gives),
+  // for writing them elsewhere. nullopt, with *error, when a value of an
+  // in-memory store does not fit its column.
+  std::optional<shp::FileSet> FileSetOf(const std::vector<int>& fids,
+                                        QString* error = nullptr) const;
+
+ private:
+  FeatureStore();
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
+
+}  // namespace mo

@@ -1,0 +1,592 @@
+#include "platform/mo/LayerDrawing.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include "platform/mo/FeatureStore.h"
+#include "platform/mo/GeoDataset.h"
+#include "platform/mo/LabelPlacement.h"
+#include "platform/mo/MoRecordset.h"
+#include "platform/mo/ProjectedGeometries.h"
+#include "platform/mo/SymbolPainter.h"
+
+namespace mo {
+
+using draw::Affine;
+using draw::GeometryPainter;
+using draw::Kind;
+using draw::Style;
+
+// --- MapView
+
+double MapView::PixelsPerUnit() const {
+  if (extent.IsEmpty()) return 0;
+  const double w = extent.Width(), h = extent.Height();
+  double ppu = 0;
+  if (w > 0) ppu = device.width() / w;
+  if (h > 0) {
+    const double k = device.height() / h;
+    ppu = ppu > 0 ? std::min(ppu, k) : k;
+  }
+  return ppu > 0 && std::isfinite(ppu) ? ppu : 0;
+}
+
+QPointF MapView::ToDevice(double x, double y) const { return Affine::Of(*this).Map(x, y); }
+
+Point MapView::ToMap(const QPointF& p) const {
+  const Affine a = Affine::Of(*this);
+  if (a.sx == 0) return extent.Center();
+  return Point((p.x() - a.tx) / a.sx, (p.y() - a.ty) / a.sy);
+}
+
+namespace {
+
+// Areas (fill and outline) are drawn without antialiasing, as the map
+// control always drew them: on a map of many small patches smoothing about
+// doubles the frame time and blurs the edges that neighbours share. Lines,
+// markers and texts are smoothed.
+constexpr bool kSmoothAreas = false;
+// Nested groups deeper than this are taken for a group that holds itself.
+constexpr int kMaxGroupDepth = 8;
+// Dots of one feature of a dot-density renderer, at most.
+constexpr int kMaxDotsPerFeature = 20000;
+
+Kind KindOf(int shapeType) {
+  switch (shapeType) {
+    case moShapeTypePoint:
+    case moShapeTypeMultipoint:
+      return Kind::Marker;
+    case moShapeTypeLine:
+      return Kind::Line;
+    default:
+      return Kind::Area;
+  }
+}
+
+// Draws geometries with one symbol, preparing its pen and brush once for
+// each kind of shape met.
+class SymbolDrawer {
+ public:
+  SymbolDrawer(QPainter& p, const MapView& v, GeometryPainter& gp, const Symbol& s)
+      : mP(p), mV(v), mGp(gp), mSymbol(s) {}
+  ~SymbolDrawer() { Finish(); }
+
+  void Draw(const shp::Geometry& g) {
+    if (g.IsNull() || g.VertexCount() == 0) return;
+    const Kind kind = KindOf(g.shapeType);
+    const Style& style = Use(kind);
+    if (!style.Visible()) return;
+    switch (kind) {
+      case Kind::Marker:
+        mGp.Markers(g, style);
+        break;
+      case Kind::Line:
+        mGp.Outline(g, false);
+        break;
+      case Kind::Area:
+        mGp.Area(g);
+        break;
+    }
+  }
+
+  void Finish() {
+    if (mCurrent) mGp.FlushDots(mStyles[size_t(*mCurrent)]->DotColor());
+  }
+
+ private:
+  const Style& Use(Kind kind) {
+    const int k = int(kind);
+    if (!mStyles[size_t(k)]) mStyles[size_t(k)].emplace(mSymbol, kind, mV);
+    if (mCurrent != k) {
+      Finish();
+      mCurrent = k;
+      const Style& s = *mStyles[size_t(k)];
+      s.Apply(mP);
+      mP.setRenderHint(QPainter::Antialiasing, kind != Kind::Area || kSmoothAreas);
+    }
+    return *mStyles[size_t(k)];
+  }
+
+  QPainter& mP;
+  const MapView& mV;
+  GeometryPainter& mGp;
+  const Symbol& mSymbol;
+  std::array<std::optional<Style>, 3> mStyles;
+  std::optional<int> mCurrent;
+};
+
+// The value of a field as the renderers compare and write it: text without
+// its trailing blanks.
+QString ValueText(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return QString();
+  QString s;
+  if (v.typeId() == QMetaType::QDate)
+    s = v.toDate().toString(Qt::ISODate);
+  else
+    s = v.toString();
+  qsizetype n = s.size();
+  while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
+  s.truncate(n);
+  return s;
+}
+
+bool NumberOf(const QVariant& v, double* out) {
+  if (!v.isValid() || v.isNull()) return false;
+  bool ok = false;
+  const double d = v.toDouble(&ok);
+  if (!ok || !std::isfinite(d)) return false;
+  *out = d;
+  return true;
+}
+
+// The map area the device shows (more than the extent when the extent was
+// not fitted to the device's shape).
+Rectangle VisibleArea(const MapView& v) {
+  const Point a = v.ToMap(v.device.topLeft()), b = v.ToMap(v.device.bottomRight());
+  return Rectangle(a.X(), a.Y(), b.X(), b.Y());
+}
+
+Rectangle Grown(const Rectangle& r, double by) {
+  return Rectangle(r.MinX() - by, r.MaxY() + by, r.MaxX() + by, r.MinY() - by);
+}
+
+// The extent of `r` carried from one system into another, from points
+// along its edges; empty when none can be carried.
+Rectangle ExtentIn(const Rectangle& r, const CoordSys& from, const CoordSys& to) {
+  constexpr int kSteps = 8;
+  std::vector<double> xs, ys;
+  for (int i = 0; i <= kSteps; ++i) {
+    const double t = double(i) / kSteps;
+    const double x = r.MinX() + t * r.Width(), y = r.MinY() + t * r.Height();
+    xs.insert(xs.end(), {x, x, r.MinX(), r.MaxX()});
+    ys.insert(ys.end(), {r.MinY(), r.MaxY(), y, y});
+  }
+  TransformXY(from, to, xs.data(), ys.data(), xs.size());
+  Rectangle out;
+  for (size_t i = 0; i < xs.size(); ++i) {
+    if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) continue;
+    out = out.Union(Rectangle(xs[i], ys[i], xs[i], ys[i]));
+  }
+  return out;
+}
+
+// The records of a layer that a draw shows, with their geometries in the
+// map's system.
+class LayerSource {
+ public:
+  LayerSource(const MapLayer& layer, const CoordSys& mapCs, const MapView& v) {
+    const std::shared_ptr<GeoDataset> ds = layer.GeoDataset();
+    if (!ds) return;
+    mStore = ds->Store();
+    if (!mStore) return;
+    const CoordSys layerCs = layer.CoordinateSystem();
+    const bool carry = !layerCs.IsNothing() && !mapCs.IsNothing() && layerCs.IsDefined() &&
+                       mapCs.IsDefined() && !CompareCoordSys(layerCs, mapCs);
+    // Markers and outlines of records just outside still reach in.
+    const double margin = (KindOf(mStore->ShapeType()) == Kind::Marker ? 32 : 2) / v.PixelsPerUnit();
+    const Rectangle view = Grown(VisibleArea(v), margin);
+    if (!carry) {
+      mIds = layer.IdsIn(view);
+      return;
+    }
+    Rectangle query = ExtentIn(view, mapCs, layerCs);
+    if (query.IsEmpty()) query = mStore->Extent();
+    std::vector<int> ids = layer.IdsIn(query);
+    mProjected = draw::ProjectedGeometries::For(mStore, layerCs, mapCs);
+    mProjected->Update(ids);
+    for (int fid : ids) {
+      const shp::Geometry& g = mProjected->Of(fid);
+      if (g.IsNull()) continue;
+      if (g.xmax < view.MinX() || g.xmin > view.MaxX() || g.ymax < view.MinY() ||
+          g.ymin > view.MaxY())
+        continue;
+      mIds.push_back(fid);
+    }
+  }
+
+  bool Ok() const { return bool(mStore); }
+  const FeatureStore& Store() const { return *mStore; }
+  const std::vector<int>& Ids() const { return mIds; }
+  const shp::Geometry& Of(int fid) const {
+    return mProjected ? mProjected->Of(fid) : mStore->GeometryOf(fid);
+  }
+
+ private:
+  std::shared_ptr<FeatureStore> mStore;
+  std::shared_ptr<draw::ProjectedGeometries> mProjected;
+  std::vector<int> mIds;
+};
+
+struct LabelJob {
+  QString field;
+  TextSymbol symbol;
+  bool allowDuplicates = false;
+  bool placed = false;  // a label placer: no overlaps
+  bool fitted = false;  // polygon labels only where they fit
+};
+
+// One DrawLayer call: the shapes by renderer, then the labels.
+class LayerPass {
+ public:
+  LayerPass(QPainter& p, const MapView& v, const MapLayer& layer, const LayerSource& src)
+      : mP(p), mV(v), mLayer(layer), mSrc(src), mGp(p, v) {}
+
+  void Run() {
+    Render(mLayer.Renderer().get(), true, 0);
+    DrawLabels();
+  }
+
+ private:
+  void Render(const Renderer* r, bool top, int depth) {
+    if (!r) {
+      DrawAll(mLayer.Symbol());
+    } else if (auto vm = dynamic_cast<const ValueMapRenderer*>(r)) {
+      DrawValueMap(*vm);
+    } else if (auto cb = dynamic_cast<const ClassBreaksRenderer*>(r)) {
+      DrawClassBreaks(*cb);
+    } else if (auto lr = dynamic_cast<const LabelRenderer*>(r)) {
+      // Alone, a labelling renderer writes over the layer's own symbol.
+      if (top) DrawAll(mLayer.Symbol());
+      mLabels.push_back(
+          LabelJob{lr->Field(), lr->Symbol(0), lr->AllowDuplicates(), false, lr->FittedText()});
+    } else if (auto lp = dynamic_cast<const LabelPlacer*>(r)) {
+      if (top) DrawAll(mLayer.Symbol());
+      mLabels.push_back(
+          LabelJob{lp->Field(), lp->DefaultSymbol(), lp->AllowDuplicates(), true, false});
+    } else if (auto dd = dynamic_cast<const DotDensityRenderer*>(r)) {
+      if (top) DrawAll(mLayer.Symbol());
+      DrawDots(*dd);
+    } else if (auto ch = dynamic_cast<const ChartRenderer*>(r)) {
+      if (top) DrawAll(mLayer.Symbol());
+      DrawCharts(*ch);
+    } else if (auto gr = dynamic_cast<const GroupRenderer*>(r)) {
+      if (depth >= kMaxGroupDepth) return;
+      if (gr->DrawBackground()) DrawAll(mLayer.Symbol());
+      for (int i = 0; i < gr->Count(); ++i) Render(gr->Item(i).get(), false, depth + 1);
+    } else {
+      DrawAll(mLayer.Symbol());
+    }
+  }
+
+  int FieldIndex(const QString& name) const { return mSrc.Store().TableDesc().IndexOf(name); }
+
+  void DrawIds(const std::vector<int>& ids, const Symbol& s) {
+    SymbolDrawer d(mP, mV, mGp, s);
+    for (int fid : ids) d.Draw(mSrc.Of(fid));
+  }
+
+  void DrawAll(const Symbol& s) { DrawIds(mSrc.Ids(), s); }
+
+  void DrawValueMap(const ValueMapRenderer& r) {
+    const int field = FieldIndex(r.Field());
+    QHash<QString, int> index;
+    for (int i = 0; i < r.ValueCount(); ++i) {
+      const QString key = ValueText(r.Value(i));
+      if (!index.contains(key)) index.insert(key, i);
+    }
+    const int n = r.ValueCount();
+    std::vector<std::vector<int>> groups(size_t(n) + 1);
+    for (int fid : mSrc.Ids()) {
+      const QString text = field >= 0 ? ValueText(mSrc.Store().Value(fid, field)) : QString();
+      const auto it = index.constFind(text);
+      if (it != index.constEnd())
+        groups[size_t(*it)].push_back(fid);
+      else if (r.UseDefault())
+        groups[size_t(n)].push_back(fid);
+    }
+    DrawIds(groups[size_t(n)], r.DefaultSymbol());
+    for (int i = 0; i < n; ++i) DrawIds(groups[size_t(i)], r.Symbol(i));
+  }
+
+  void DrawClassBreaks(const ClassBreaksRenderer& r) {
+    const int field = FieldIndex(r.Field());
+    if (field < 0) return;
+    std::vector<std::vector<int>> groups(size_t(r.BreakCount()) + 1);
+    for (int fid : mSrc.Ids()) {
+      double value;
+      if (NumberOf(mSrc.Store().Value(fid, field), &value))
+        groups[size_t(r.ClassOf(value))].push_back(fid);
+    }
+    for (int k = 0; k <= r.BreakCount(); ++k) DrawIds(groups[size_t(k)], r.Symbol(k));
+  }
+
+  void DrawDots(const DotDensityRenderer& r) {
+    const int field = FieldIndex(r.Field());
+    if (field < 0 || !(r.DotValue() > 0)) return;
+    const Affine& a = mGp.affine();
+    std::vector<QPointF> dots;
+    for (int fid : mSrc.Ids()) {
+      const shp::Geometry& g = mSrc.Of(fid);
+      double value;
+      if (g.shapeType != moShapeTypePolygon || g.VertexCount() < 3 ||
+          !NumberOf(mSrc.Store().Value(fid, field), &value))
+        continue;
+      const double wanted = std::floor(value / r.DotValue());
+      if (!(wanted >= 1)) continue;
+      const int count = int(std::min<double>(wanted, kMaxDotsPerFeature));
+      // The same dots for a record on every draw: the generator starts
+      // from the record number.
+      std::uint64_t state = 0x9E3779B97F4A7C15ull * std::uint64_t(fid + 1);
+      auto next = [&state] {
+        state += 0x9E3779B97F4A7C15ull;
+        std::uint64_t z = state;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return double((z ^ (z >> 31)) >> 11) / double(1ull << 53);
+      };
+      int placed = 0;
+      for (long tries = 50L * count + 100; placed < count && tries > 0; --tries) {
+        const double x = g.xmin + next() * (g.xmax - g.xmin);
+        const double y = g.ymin + next() * (g.ymax - g.ymin);
+        if (!draw::InsideArea(g, x, y)) continue;
+        dots.push_back(a.Map(x, y));
+        ++placed;
+      }
+    }
+    if (dots.empty()) return;
+    const double size = std::max(1.0, draw::LineWidth(r.DotSize(), mV));
+    QPen pen(ToQColor(r.DotColor()), size, Qt::SolidLine, Qt::SquareCap);
+    if (r.DotSize() <= 1) pen.setWidthF(0);
+    mP.setRenderHint(QPainter::Antialiasing, false);
+    mP.setPen(pen);
+    mP.drawPoints(dots.data(), int(dots.size()));
+  }
+
+  void DrawCharts(const ChartRenderer& r) {
+    std::vector<int> fields;
+    std::vector<QColor> colors;
+    for (int i = 0; i < r.FieldCount(); ++i) {
+      const int f = FieldIndex(r.Field(i));
+      if (f < 0) continue;
+      fields.push_back(f);
+      colors.push_back(ToQColor(r.Color(i)));
+    }
+    if (fields.empty()) return;
+    const FeatureStore& store = mSrc.Store();
+    // Bars are measured against the largest value on the whole layer, so
+    // that a bar keeps its height whatever part of the map is shown.
+    double largest = 0;
+    if (r.ChartType() == moBar) {
+      for (int fid : store.LiveIds())
+        for (int f : fields) {
+          double value;
+          if (NumberOf(store.Value(fid, f), &value)) largest = std::max(largest, value);
+        }
+    }
+    const Affine& a = mGp.affine();
+    const double size = mV.PointsToPixels(r.Size());
+    const double barWidth = mV.PointsToPixels(r.BarWidth());
+    mP.setRenderHint(QPainter::Antialiasing, true);
+    mP.setPen(QPen(Qt::black, draw::LineWidth(1, mV)));
+    std::vector<double> values(fields.size());
+    for (int fid : mSrc.Ids()) {
+      double x, y;
+      if (!draw::AnchorOf(mSrc.Of(fid), &x, &y)) continue;
+      const QPointF at = a.Map(x, y);
+      double total = 0;
+      for (size_t i = 0; i < fields.size(); ++i) {
+        double value = 0;
+        values[i] = NumberOf(store.Value(fid, fields[i]), &value) && value > 0 ? value : 0;
+        total += values[i];
+      }
+      if (total <= 0) continue;
+      if (r.ChartType() == moBar) {
+        if (largest <= 0) continue;
+        double left = at.x() - barWidth * double(fields.size()) / 2;
+        for (size_t i = 0; i < fields.size(); ++i, left += barWidth) {
+          const double h = size * values[i] / largest;
+          if (h <= 0) continue;
+          mP.setBrush(colors[i]);
+          mP.drawRect(QRectF(left, at.y() - h, barWidth, h));
+        }
+      } else {
+        const QRectF box(at.x() - size / 2, at.y() - size / 2, size, size);
+        // Slices clockwise from twelve o'clock, in field order.
+        double start = 90.0;
+        for (size_t i = 0; i < fields.size(); ++i) {
+          if (values[i] <= 0) continue;
+          const double span = -360.0 * values[i] / total;
+          mP.setBrush(colors[i]);
+          mP.drawPie(box, int(std::lround(start * 16)), int(std::lround(span * 16)));
+          start += span;
+        }
+      }
+    }
+  }
+
+  void DrawLabels() {
+    if (mLabels.empty()) return;
+    mP.setRenderHint(QPainter::Antialiasing, true);
+    mP.setRenderHint(QPainter::TextAntialiasing, true);
+    mP.setBrush(Qt::NoBrush);
+    draw::LabelSpace space(mV.device);
+    const Affine& a = mGp.affine();
+    for (const LabelJob& job : mLabels) {
+      const int field = FieldIndex(job.field);
+      if (field < 0) continue;
+      const draw::TextStyle ts = draw::PrepareText(job.symbol, mV);
+      if (!ts.ok) continue;
+      const QFontMetricsF fm(ts.font, mP.device());
+      QSet<QString> written;
+      for (int fid : mSrc.Ids()) {
+        const shp::Geometry& g = mSrc.Of(fid);
+        const QString text = ValueText(mSrc.Store().Value(fid, field));
+        if (text.isEmpty() || (!job.allowDuplicates && written.contains(text))) continue;
+        double x, y;
+        if (!draw::AnchorOf(g, &x, &y)) continue;
+        const QPointF anchor = a.Map(x, y);
+        const draw::TextLayout l = draw::LayoutText(fm, text, ts.hAlign, ts.vAlign);
+        QPointF at = anchor;
+        if (job.placed) {
+          const draw::AnchorKind kind = g.shapeType == moShapeTypeLine ? draw::AnchorKind::Line
+                                        : g.shapeType == moShapeTypePolygon
+                                            ? draw::AnchorKind::Area
+                                            : draw::AnchorKind::Point;
+          const double gap = kind == draw::AnchorKind::Point ? mV.PointsToPixels(3) : 1;
+          bool found = false;
+          for (const QPointF& off :
+               draw::CandidateOffsets(kind, l.box.width(), l.box.height(), gap)) {
+            const QRectF box = draw::PlacedBox(l, ts.rotation, anchor + off);
+            if (!box.intersects(mV.device) || space.Overlaps(box)) continue;
+            space.Add(box);
+            at = anchor + off;
+            found = true;
+            break;
+          }
+          if (!found) continue;
+        } else {
+          const QRectF box = draw::PlacedBox(l, ts.rotation, anchor);
+          if (!box.intersects(mV.device)) continue;
+          if (job.fitted && g.shapeType == moShapeTypePolygon &&
+              !a.MapBox(g.xmin, g.ymin, g.xmax, g.ymax).contains(box))
+            continue;
+        }
+        draw::DrawLaidOutText(mP, at, text, ts, l);
+        written.insert(text);
+      }
+    }
+  }
+
+  QPainter& mP;
+  const MapView& mV;
+  const MapLayer& mLayer;
+  const LayerSource& mSrc;
+  GeometryPainter mGp;
+  std::vector<LabelJob> mLabels;
+};
+
+bool Drawable(const MapView& v) { return v.PixelsPerUnit() > 0 && !v.device.isEmpty(); }
+
+}  // namespace
+
+// --- Public drawing
+
+void DrawShape(QPainter& p, const MapView& v, const ShapeRef& shape, const Symbol& symbol) {
+  shp::Geometry g;
+  if (!Drawable(v) || !draw::ToGeometry(shape, &g)) return;
+  p.save();
+  GeometryPainter gp(p, v);
+  {
+    SymbolDrawer d(p, v, gp, symbol);
+    d.Draw(g);
+  }
+  p.restore();
+}
+
+void DrawRecordset(QPainter& p, const MapView& v, Recordset& records, const Symbol& symbol) {
+  const std::shared_ptr<FeatureStore> store = records.Store();
+  if (!Drawable(v) || !store) return;
+  const Rectangle view = VisibleArea(v);
+  p.save();
+  GeometryPainter gp(p, v);
+  {
+    SymbolDrawer d(p, v, gp, symbol);
+    for (int fid : records.Ids()) {
+      if (!store->Live(fid)) continue;
+      const shp::Geometry& g = store->GeometryOf(fid);
+      if (g.IsNull()) continue;
+      // Markers reach past their point: keep those just outside.
+      const double m = 32 / v.PixelsPerUnit();
+      if (g.xmax < view.MinX() - m || g.xmin > view.MaxX() + m || g.ymax < view.MinY() - m ||
+          g.ymin > view.MaxY() + m)
+        continue;
+      d.Draw(g);
+    }
+  }
+  p.restore();
+}
+
+void DrawText(QPainter& p, const MapView& v, const QString& text, const ShapeRef& anchor,
+              const TextSymbol& symbol) {
+  if (text.isEmpty() || !Drawable(v)) return;
+  double x, y;
+  if (const Point* pt = anchor.As<Point>()) {
+    x = pt->X();
+    y = pt->Y();
+  } else if (const Rectangle* r = anchor.As<Rectangle>()) {
+    if (r->IsEmpty()) return;
+    x = r->Center().X();
+    y = r->Center().Y();
+  } else if (const Ellipse* e = anchor.As<Ellipse>()) {
+    x = e->Center().X();
+    y = e->Center().Y();
+  } else {
+    shp::Geometry g;
+    if (!draw::ToGeometry(anchor, &g) || !draw::AnchorOf(g, &x, &y)) return;
+  }
+  const draw::TextStyle ts = draw::PrepareText(symbol, v);
+  if (!ts.ok) return;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setRenderHint(QPainter::TextAntialiasing, true);
+  const QFontMetricsF fm(ts.font, p.device());
+  draw::DrawLaidOutText(p, v.ToDevice(x, y), text, ts,
+                        draw::LayoutText(fm, text, ts.hAlign, ts.vAlign));
+  p.restore();
+}
+
+void DrawLayer(QPainter& p, const MapView& v, const MapLayer& layer, const CoordSys& mapCs) {
+  if (!Drawable(v) || !layer.Visible()) return;
+  const LayerSource src(layer, mapCs, v);
+  if (!src.Ok() || src.Ids().empty()) return;
+  p.save();
+  LayerPass(p, v, layer, src).Run();
+  p.restore();
+}
+
+void DrawImageLayer(QPainter& p, const MapView& v, const ImageLayer& layer) {
+  if (!Drawable(v) || !layer.Visible() || !layer.Valid()) return;
+  const Rectangle le = layer.Extent(), view = VisibleArea(v);
+  if (le.IsEmpty() || !le.Intersects(view)) return;
+  const double x0 = std::max(le.MinX(), view.MinX()), x1 = std::min(le.MaxX(), view.MaxX());
+  const double y0 = std::max(le.MinY(), view.MinY()), y1 = std::min(le.MaxY(), view.MaxY());
+  const Affine a = Affine::Of(v);
+  // Whole device pixels, and the map area they cover exactly, so that the
+  // raster's pixels land where they belong.
+  const QRect px = a.MapBox(x0, y0, x1, y1).toAlignedRect().intersected(v.device.toAlignedRect());
+  if (px.isEmpty()) return;
+  const Rectangle area((px.left() - a.tx) / a.sx, (px.top() - a.ty) / a.sy,
+                       (px.left() + px.width() - a.tx) / a.sx,
+                       (px.top() + px.height() - a.ty) / a.sy);
+  // Very large devices (print) read a smaller image that the painter scales.
+  QSize size = px.size();
+  constexpr double kMaxPixels = 6000.0 * 6000.0;
+  const double total = double(size.width()) * size.height();
+  if (total > kMaxPixels) {
+    const double k = std::sqrt(kMaxPixels / total);
+    size = QSize(std::max(1, int(size.width() * k)), std::max(1, int(size.height() * k)));
+  }
+  const QImage image = layer.ReadImage(area, size);
+  if (image.isNull()) return;
+  p.save();
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  p.drawImage(QRectF(px), image);
+  p.restore();
+}
+
+}  // namespace mo

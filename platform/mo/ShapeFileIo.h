@@ -1,0 +1,152 @@
+#pragma once
+// The shapefile file set (.shp, .shx, .dbf, .cpg) read whole into memory and
+// written whole. Layers keep their records in this form; texts of the table
+// are GBK bytes, decoded on reading a value.
+//
+// Reading refuses a damaged set rather than guess: a .shp or .shx shorter
+// than its header says, a missing .shx, an index entry pointing outside the
+// .shp, a record whose part or point counts run past its length, a .dbf
+// whose record count does not fit its size or differs from the .shp's, a
+// field layout that does not add up to the record length. Sibling files are
+// found without regard to the case of their names.
+//
+// Z and M variants of the shape types read as plain shapes (a point keeps
+// its Z); writing keeps the file's own type and writes Z and M as 0 for
+// vertices that have none.
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+#include "platform/mo/Shape.h"
+#include "platform/mo/TableDesc.h"
+
+namespace mo::shp {
+
+// One record's geometry as the .shp holds it: vertices in file order (rings
+// closed, as stored), the first vertex of each part.
+struct Geometry {
+  int shapeType = moShapeTypeNull;  // 0 (a null record), 21, 22, 23 or 24
+  std::vector<double> xy;           // x0, y0, x1, y1, ...
+  std::vector<int> parts;           // vertex index where each part starts (lines, polygons)
+  double z = 0;                     // a point's Z
+  double xmin = 0, ymin = 0, xmax = 0, ymax = 0;  // bounding box; 0 for a null record
+
+  int VertexCount() const { return static_cast<int>(xy.size() / 2); }
+  bool IsNull() const { return shapeType == moShapeTypeNull; }
+  void ComputeBox();  // from xy
+};
+
+// The record as a shape: Nothing for a null record; lines and polygons with
+// one part per stored part, the points as stored.
+Shape ToShape(const Geometry& g);
+// The shape as a record of a layer of `layerType` (21, 22, 23, 24): polygon
+// rings are closed when they are not, and keep the orientation given; a
+// rectangle or ellipse stored in a polygon layer becomes its outline as one
+// clockwise (outer) ring, an ellipse with the vertices of Ellipse::Outline;
+// a point in a point-set layer becomes a set of one. Nothing gives a null
+// record.
+// nullopt when the shape is not of the layer's kind (a line for a polygon
+// layer) or has a part of too few vertices (a ring of fewer than 3 distinct
+// vertices, a line part of fewer than 2).
+std::optional<Geometry> FromShape(const ShapeRef& s, int layerType);
+
+// One field of the table file.
+struct Column {
+  QByteArray name;  // as stored (GBK): at most 10 bytes here, 11 in some files
+  char type = 'C';  // 'C' text, 'N' or 'F' number, 'D' date, 'L' logical
+  int length = 0;   // bytes in the record
+  int decimals = 0;
+  int offset = 0;  // from the start of the record (the deletion flag is byte 0)
+};
+
+// The table: its description, layout and every record's bytes.
+struct Table {
+  mo::TableDesc desc;  // names decoded; types moLong, moDouble, moDate, moString, moBoolean
+  std::vector<Column> columns;
+  int recordLength = 1;  // including the deletion flag
+  QByteArray records;    // Count() * recordLength bytes
+
+  int Count() const { return recordLength > 0 ? int(records.size() / recordLength) : 0; }
+  const char* Record(int i) const { return records.constData() + qsizetype(i) * recordLength; }
+  char* Record(int i) { return records.data() + qsizetype(i) * recordLength; }
+  bool Deleted(int i) const { return Record(i)[0] == '*'; }
+  // A record of blanks, not deleted.
+  QByteArray BlankRecord() const;
+};
+
+// The value of a column in a record:
+//   C  QString, GBK decoded, trailing blanks (the padding) removed, leading
+//      and inner blanks kept;
+//   N/F with no decimals: int, or qlonglong when it does not fit (double
+//      beyond 64 bits); with decimals: double; blank, "***" (an overflow)
+//      or unreadable: an empty QVariant;
+//   D  QDate from "YYYYMMDD"; blank or invalid: empty;
+//   L  bool from T t Y y / F f N n; "?" or blank: empty.
+QVariant Decode(const Table& t, int column, const char* record);
+// Writes `value` into the column of `record` (recordLength bytes). Texts are
+// GBK, cut to the width on a character boundary (a number or date into a
+// text column as vb::CStr gives it); numbers right-aligned in C form with the
+// column's decimals, a fraction into a column of no decimals rounded half
+// away from zero, a Boolean as 1 / 0; dates as YYYYMMDD; logical values as
+// T / F; an empty QVariant or empty text as blanks. False, with the record
+// unchanged, when the value cannot be stored: a number wider than the
+// column, text that is not a number (C form) for a number column, a value
+// that is not a date for a date column.
+bool Encode(const Table& t, int column, const QVariant& value, char* record);
+
+// The table that a new layer with the fields of `desc` gets: text (length
+// or 50, at most 254), long (precision or length, else 10), double
+// (precision or length, else 24; scale, else 15 when neither is given),
+// numbers at most 255 wide, date (8), Boolean ('L', 1). Names are cut to 10
+// GBK bytes, never inside a character; a name already taken (letters
+// compared without regard to case) becomes its first 8 bytes with "_1" to
+// "_9", then 7 bytes with "_10" to "_99", numbered on through the table.
+// `desc` of the result is the table as reading the file gives it. nullopt
+// for an unknown type, an empty name, a hundred clashing names or a record
+// longer than 65535 bytes.
+std::optional<Table> MakeTable(const mo::TableDesc& desc);
+
+// The whole file set.
+struct FileSet {
+  int shapeType = moShapeTypeNull;  // the layer's: 21, 22, 23, 24 (0: a file of null shapes)
+  int fileShapeType = 0;            // the .shp header's code (1, 3, 5, 8, 11, ... 28)
+  std::vector<Geometry> shapes;     // one per record
+  Table table;                      // table.Count() == shapes.size()
+};
+
+// What GeoDataset::Open needs without reading the records: the layer's type,
+// table description and record count, after the same checks as Read.
+struct Header {
+  int shapeType = 0;
+  int fileShapeType = 0;
+  int count = 0;
+  mo::TableDesc desc;
+};
+std::optional<Header> ReadHeader(const QString& shpPath, QString* error = nullptr);
+
+// Reads the set at `shpPath`. nullopt, with *error saying why, for a damaged
+// set (see the top of this file) or an unsupported shape type (multipatch).
+// A missing .dbf reads as a table of no fields. An index entry of no length
+// and a record of no vertices read as null records.
+std::optional<FileSet> Read(const QString& shpPath, QString* error = nullptr);
+
+// Writes .shp, .shx, .dbf and a .cpg holding "936" at `shpPath` (sibling
+// names as they already exist, else lower case). Each file is written to a
+// temporary file beside it and renamed over the old one only when all are
+// written; should a rename fail, the files already replaced get their old
+// content back, so a failed write leaves the old set whole. Records marked
+// deleted are left out (the set is packed). The file's type is
+// fileShapeType when it is a variant of shapeType, else the plain type.
+// Other siblings (.prj, .sbn, .xml) are left alone. False with *error when a
+// file cannot be written, or when a shape does not fit the layer or the
+// table does not match the shapes (nothing is written then).
+bool Write(const QString& shpPath, const FileSet& set, QString* error = nullptr);
+
+// The file beside `shpPath` with extension `ext` (no dot), whatever the case
+// of its name; "" when there is none.
+QString Sibling(const QString& shpPath, const QString& ext);
+
+}  // namespace mo::shp

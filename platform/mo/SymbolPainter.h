@@ -1,0 +1,140 @@
+#pragma once
+// The drawing pieces that DrawShape, DrawText and DrawLayer share: the
+// map-to-device transform, stored vertices turned into device polygons
+// (thinned to half a pixel, clipped when far off the device), symbols
+// prepared as pens, brushes and marker figures, text boxes and the anchor
+// point of a label. Internal to the map objects.
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <vector>
+
+#include "platform/mo/LayerDrawing.h"
+#include "platform/mo/ShapeFileIo.h"
+#include "platform/mo/Symbol.h"
+
+namespace mo::draw {
+
+// x' = x * sx + tx, y' = y * sy + ty (sy < 0: map Y grows upwards).
+struct Affine {
+  double sx = 1, tx = 0, sy = -1, ty = 0;
+
+  static Affine Of(const MapView& v);
+  QPointF Map(double x, double y) const { return QPointF(x * sx + tx, y * sy + ty); }
+  // Device box of a map box.
+  QRectF MapBox(double xmin, double ymin, double xmax, double ymax) const;
+};
+
+// What a symbol draws, by the kind of shape it is drawn on.
+enum class Kind { Marker, Line, Area };
+
+// A symbol made ready for one device: pen and brush for lines and areas, the
+// figure of a marker.
+class Style {
+ public:
+  Style(const Symbol& s, Kind kind, const MapView& v);
+
+  Kind kind() const { return mKind; }
+  // Sets pen and brush on the painter (markers: their outline and fill).
+  void Apply(QPainter& p) const;
+  // Draws the marker centred on the pixel holding `at`; pen and brush must
+  // be those of Apply.
+  void DrawMarker(QPainter& p, const QPointF& at) const;
+  // False when the style draws nothing (a transparent fill without outline).
+  bool Visible() const { return mVisible; }
+  // The colour of an area too small to fill: its outline, else its fill.
+  QColor DotColor() const { return mDotColor; }
+
+ private:
+  Kind mKind;
+  QPen mPen;
+  QBrush mBrush;
+  bool mVisible = true;
+  QColor mDotColor;
+  // markers
+  int mMarker = moCircleMarker;
+  double mSize = 0;      // pixels
+  QPainterPath mGlyph;   // TrueType markers, centred on (0, 0), rotated
+};
+
+// Pixels of a line width or outline of `size`: sizes count screen pixels at
+// 96 dpi and scale with the device; 0 is the device's thinnest line.
+double LineWidth(int size, const MapView& v);
+
+// Draws stored geometries with the painter's current pen and brush.
+class GeometryPainter {
+ public:
+  GeometryPainter(QPainter& p, const MapView& v);
+
+  // An area's rings, holes left open (alternate fill). Areas smaller than a
+  // pixel are kept as dots for FlushDots.
+  void Area(const shp::Geometry& g);
+  // A line's parts, or a polygon's rings as closed outlines.
+  void Outline(const shp::Geometry& g, bool closed);
+  // A marker at every vertex.
+  void Markers(const shp::Geometry& g, const Style& style);
+  // Draws the dots of the tiny areas in `color` and forgets them.
+  void FlushDots(const QColor& color);
+
+  const Affine& affine() const { return mA; }
+
+ private:
+  // Device vertices of one run into mPts (their count), consecutive
+  // vertices under half a pixel apart merged; an open run keeps its end.
+  int Run(const double* xy, int n, bool closed);
+
+  QPainter& mP;
+  Affine mA;
+  QRectF mGuard;
+  std::vector<QPointF> mPts;
+  std::vector<QPointF> mClip;
+  std::vector<QPointF> mDots;
+};
+
+// A text symbol made ready for one device.
+struct TextStyle {
+  QFont font;
+  QColor color;
+  double rotation = 0;  // degrees, anticlockwise
+  int hAlign = moAlignCenter;
+  int vAlign = moAlignCenter;
+  bool ok = false;  // false when the text would be under a pixel high
+};
+TextStyle PrepareText(const TextSymbol& s, const MapView& v);
+
+// A text laid out at an anchor at (0, 0), before rotation: its box and the
+// start of its baseline.
+struct TextLayout {
+  QRectF box;
+  QPointF origin;
+};
+TextLayout LayoutText(const QFontMetricsF& fm, const QString& text, int hAlign, int vAlign);
+// The device box of the layout turned by `degrees` about the anchor and
+// moved to `anchor`.
+QRectF PlacedBox(const TextLayout& l, double degrees, const QPointF& anchor);
+// Draws the laid-out text at the anchor with the style's font, colour and
+// rotation (pen and font are left set).
+void DrawLaidOutText(QPainter& p, const QPointF& anchor, const QString& text, const TextStyle& s,
+                     const TextLayout& l);
+
+// The anchor of a label in map units: a point's place, the first point of a
+// point set, the middle (by length) of a line's longest part, and for a
+// polygon its centroid when that lies inside, else a point inside on the
+// horizontal through the centroid. False for a null or empty geometry.
+bool AnchorOf(const shp::Geometry& g, double* x, double* y);
+// Inside an area by the alternate rule (holes are outside).
+bool InsideArea(const shp::Geometry& g, double x, double y);
+
+// A shape as stored vertices: points, point sets, lines and polygons as
+// they are, a rectangle as its ring; false for Nothing and ellipses.
+bool ToGeometry(const ShapeRef& s, shp::Geometry* out);
+void ComputeBox(shp::Geometry& g);
+
+}  // namespace mo::draw

@@ -1,0 +1,98 @@
+// Image layers of a folder: the remembered folder, the listed images and one
+// layer by file name with its name, file and tag.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gdal.h>
+
+#include <vector>
+
+#include "map/core/MoOpenImage.h"
+
+namespace {
+
+// A 2 x 2 grey GeoTIFF, whatever the name's extension.
+void WriteTiff(const QString& path) {
+  GDALAllRegister();
+  const QByteArray name = QFile::encodeName(path);
+  GDALDatasetH ds =
+      GDALCreate(GDALGetDriverByName("GTiff"), name.constData(), 2, 2, 1, GDT_Byte, nullptr);
+  ASSERT_NE(ds, nullptr);
+  std::vector<GByte> px = {0, 80, 160, 240};
+  ASSERT_EQ(
+      GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Write, 0, 0, 2, 2, px.data(), 2, 2, GDT_Byte, 0, 0),
+      CE_None);
+  GDALClose(ds);
+}
+
+void Touch(const QString& path) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+class OpenImage : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(mDir.isValid()); }
+  QString Path(const QString& name) const { return mDir.filePath(name); }
+
+  QTemporaryDir mDir;
+  MoOpenImage mOpen;
+};
+
+TEST_F(OpenImage, OnlyAnExistingFolderIsRemembered) {
+  EXPECT_TRUE(mOpen.OpenDataBase(mDir.path()));
+  EXPECT_EQ(mOpen.Folder(), mDir.path());
+  Touch(Path("a.tif"));
+  for (const QString& bad : {Path("missing"), Path("a.tif"), QString()}) {
+    EXPECT_FALSE(mOpen.OpenDataBase(bad)) << bad.toStdString();
+    EXPECT_EQ(mOpen.Folder(), mDir.path());
+  }
+}
+
+TEST_F(OpenImage, NamesAreTheTiffsThenTheJpegs) {
+  EXPECT_TRUE(mOpen.TabelNames().isEmpty());  // no folder yet
+  for (const char* name : {"c.png", "b.jpg", "a.tif", "D.TIF", "e.tiff", "f.jpeg"})
+    Touch(Path(name));
+  ASSERT_TRUE(mOpen.OpenDataBase(mDir.path()));
+  EXPECT_EQ(mOpen.TabelNames(), QStringList({"a.tif", "D.TIF", "b.jpg"}));
+  // A remembered folder that has gone lists nothing.
+  ASSERT_TRUE(QDir(Path("sub")).mkpath("."));
+  ASSERT_TRUE(mOpen.OpenDataBase(Path("sub")));
+  ASSERT_TRUE(QDir(Path("sub")).removeRecursively());
+  EXPECT_TRUE(mOpen.TabelNames().isEmpty());
+}
+
+TEST_F(OpenImage, ALayerIsNamedByTheFileWithoutItsLastExtension) {
+  WriteTiff(Path("site.2020.tif"));
+  WriteTiff(Path("scan"));
+  ASSERT_TRUE(mOpen.OpenDataBase(mDir.path()));
+  const auto layer = mOpen.GetLayer("site.2020.tif");
+  ASSERT_TRUE(layer.has_value());
+  EXPECT_EQ(layer->Name(), "site.2020");
+  EXPECT_EQ(layer->File(), mDir.path() + "/site.2020.tif");
+  EXPECT_EQ(layer->Tag(), mDir.path() + "/");
+  EXPECT_TRUE(layer->Valid());
+  EXPECT_EQ(mOpen.Folder(), mDir.path() + "/");  // the separator is kept
+
+  const auto bare = mOpen.GetLayer("scan");
+  ASSERT_TRUE(bare.has_value());
+  EXPECT_EQ(bare->Name(), "scan");
+  EXPECT_EQ(bare->File(), mDir.path() + "/scan");  // no second separator
+}
+
+TEST_F(OpenImage, NoLayerWithoutAFolderAFileOrAnImage) {
+  WriteTiff(Path("a.tif"));
+  Touch(Path("empty.jpg"));
+  EXPECT_FALSE(mOpen.GetLayer("a.tif").has_value());  // no folder opened
+  ASSERT_TRUE(mOpen.OpenDataBase(mDir.path()));
+  EXPECT_FALSE(mOpen.GetLayer("missing.tif").has_value());
+  EXPECT_FALSE(mOpen.GetLayer("empty.jpg").has_value());
+  EXPECT_FALSE(mOpen.GetLayer("").has_value());
+  EXPECT_TRUE(mOpen.GetLayer("a.tif").has_value());
+}
+
+}  // namespace

@@ -1,0 +1,571 @@
+// Drawing map content: the placement of a map area on a device, shapes and
+// texts, layers with each renderer (labels without duplicates or overlaps,
+// class boundaries, dots, charts, groups), layers in another coordinate
+// system, image layers.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/mo/DataConnection.h"
+#include "platform/mo/FeatureStore.h"
+#include "platform/mo/GeoDataset.h"
+#include "platform/mo/ImageLayer.h"
+#include "platform/mo/LabelPlacement.h"
+#include "platform/mo/LayerDrawing.h"
+#include "platform/mo/MapLayer.h"
+#include "platform/mo/MoRecordset.h"
+#include "platform/mo/ProjectedGeometries.h"
+#include "tests/platform/mo/RenderCompare.h"
+
+using namespace mo;
+using namespace mo::test;
+
+namespace {
+
+constexpr int kRed = 255, kGreen = 65280, kBlue = 16711680, kWhite = 16777215;
+
+Symbol Fill(int color, int style = moSolidFill, bool outline = false, int edge = 0) {
+  Symbol s;
+  s.SetSymbolType(moFillSymbol);
+  s.SetStyle(style);
+  s.SetColor(color);
+  s.SetOutline(outline);
+  s.SetOutlineColor(edge);
+  s.SetSize(1);
+  return s;
+}
+
+Symbol Marker(int color, int size = 6) {
+  Symbol s;
+  s.SetColor(color);
+  s.SetSize(size);
+  s.SetOutline(false);
+  return s;
+}
+
+Symbol Nothing() { return Fill(0, moTransparentFill); }
+
+Points Ring(std::initializer_list<std::pair<double, double>> xy) {
+  Points pts;
+  for (const auto& [x, y] : xy) pts.Add(Point(x, y));
+  return pts;
+}
+
+// A clockwise box as a stored polygon record (closed, as files keep rings).
+shp::Geometry Box(double x0, double y0, double x1, double y1) {
+  shp::Geometry g;
+  g.shapeType = moShapeTypePolygon;
+  g.xy = {x0, y0, x0, y1, x1, y1, x1, y0, x0, y0};
+  g.parts = {0};
+  return g;
+}
+
+shp::Geometry Pt(double x, double y) {
+  shp::Geometry g;
+  g.shapeType = moShapeTypePoint;
+  g.xy = {x, y};
+  return g;
+}
+
+struct Record {
+  Record(shp::Geometry geometry, const QString& n = QString(), QVariant va = QVariant(),
+         QVariant vb = QVariant())
+      : g(std::move(geometry)), name(n), a(std::move(va)), b(std::move(vb)) {}
+  shp::Geometry g;
+  QString name;
+  QVariant a, b;
+};
+
+// A read-only layer of the records, with the fields 名称 (text), 甲 and 乙
+// (numbers).
+MapLayer Layer(int shapeType, const std::vector<Record>& records, const CoordSys& cs = CoordSys()) {
+  TableDesc t;
+  t.SetFieldCount(3);
+  t.SetFieldName(0, QStringLiteral("名称"));
+  t.SetFieldType(0, moString);
+  t.SetFieldName(1, QStringLiteral("甲"));
+  t.SetFieldType(1, moDouble);
+  t.SetFieldName(2, QStringLiteral("乙"));
+  t.SetFieldType(2, moDouble);
+  std::vector<shp::Geometry> shapes;
+  std::vector<QVariantList> rows;
+  for (const Record& r : records) {
+    shapes.push_back(r.g);
+    rows.push_back({r.name, r.a, r.b});
+  }
+  MapLayer layer;
+  layer.SetGeoDataset(GeoDataset::FromStore(
+      FeatureStore::InMemory(shapeType, t, std::move(shapes), std::move(rows), cs),
+      QStringLiteral("fixture")));
+  return layer;
+}
+
+QImage Draw(const MapLayer& layer, int w = 120, int h = 80, const CoordSys& mapCs = CoordSys()) {
+  QImage img = Canvas(w, h);
+  QPainter p(&img);
+  DrawLayer(p, PixelView(img), layer, mapCs);
+  return img;
+}
+
+TextSymbol Text(double points = 12) {
+  TextSymbol t;
+  QFont f(QStringLiteral("DejaVu Sans"));
+  f.setPointSizeF(points);
+  t.SetFont(f);
+  return t;
+}
+
+bool IsRed(QRgb c) { return Near(c, Qt::red, 40); }
+
+}  // namespace
+
+// --- Views
+
+TEST(MapViews, FitTheExtentCentredWithOneScale) {
+  struct Case {
+    Rectangle extent;
+    QRectF device;
+    double ppu;
+    Point map;
+    QPointF device_point;
+  } cases[] = {
+      {Rectangle(0, 200, 400, 0), QRectF(0, 0, 200, 100), 0.5, Point(0, 200), QPointF(0, 0)},
+      {Rectangle(0, 200, 400, 0), QRectF(0, 0, 200, 100), 0.5, Point(400, 0), QPointF(200, 100)},
+      // An extent taller than the device: the height sets the scale, centred across.
+      {Rectangle(0, 100, 100, 0), QRectF(0, 0, 200, 100), 1, Point(0, 100), QPointF(50, 0)},
+      {Rectangle(0, 100, 100, 0), QRectF(10, 20, 200, 100), 1, Point(50, 50), QPointF(110, 70)},
+  };
+  for (const Case& c : cases) {
+    MapView v;
+    v.extent = c.extent;
+    v.device = c.device;
+    EXPECT_DOUBLE_EQ(v.PixelsPerUnit(), c.ppu);
+    const QPointF d = v.ToDevice(c.map.X(), c.map.Y());
+    EXPECT_NEAR(d.x(), c.device_point.x(), 1e-9);
+    EXPECT_NEAR(d.y(), c.device_point.y(), 1e-9);
+    const Point back = v.ToMap(d);
+    EXPECT_NEAR(back.X(), c.map.X(), 1e-9);
+    EXPECT_NEAR(back.Y(), c.map.Y(), 1e-9);
+  }
+  MapView empty;
+  EXPECT_EQ(empty.PixelsPerUnit(), 0);
+}
+
+// --- Shapes
+
+TEST(DrawShapes, HolesStayOpenAndEveryOtherPartIsFilled) {
+  Polygon pg;
+  pg.Parts().Add(Ring({{10, 10}, {10, 70}, {110, 70}, {110, 10}}));
+  pg.Parts().Add(Ring({{40, 30}, {80, 30}, {80, 50}, {40, 50}}));  // hole
+  pg.Parts().Add(Ring({{55, 35}, {55, 45}, {65, 45}, {65, 35}}));  // island in the hole
+  QImage img = Canvas();
+  QPainter p(&img);
+  DrawShape(p, PixelView(img), pg, Fill(kRed));
+  p.end();
+  EXPECT_TRUE(IsRed(At(img, 20, 20)));
+  EXPECT_TRUE(IsWhite(At(img, 45, 40)));
+  EXPECT_TRUE(IsRed(At(img, 60, 40)));
+  EXPECT_TRUE(IsWhite(At(img, 5, 5)));
+}
+
+TEST(DrawShapes, RectanglesEllipsesAndOutlines) {
+  QImage img = Canvas();
+  QPainter p(&img);
+  const MapView v = PixelView(img);
+  DrawShape(p, v, Rectangle(5, 75, 35, 45), Fill(kRed));
+  DrawShape(p, v, Ellipse(45, 75, 85, 45), Fill(kRed));
+  Symbol line;
+  line.SetSymbolType(moLineSymbol);
+  line.SetColor(kBlue);
+  DrawShape(p, v, Rectangle(5, 35, 55, 5), line);  // a line symbol draws the edge only
+  DrawShape(p, v, Shape(), Fill(kRed));
+  DrawShape(p, v, Polygon(), Fill(kRed));
+  p.end();
+  EXPECT_TRUE(IsRed(At(img, 20, 60)));
+  EXPECT_TRUE(IsRed(At(img, 65, 60)));
+  EXPECT_TRUE(IsWhite(At(img, 46, 46)));  // outside the ellipse, inside its box
+  EXPECT_TRUE(IsWhite(At(img, 30, 20)));
+  EXPECT_TRUE(Near(At(img, 30, 35), Qt::blue, 100));
+  EXPECT_TRUE(IsWhite(At(img, 100, 20)));
+}
+
+TEST(DrawShapes, FarOffCoordinatesAreClippedNotLost) {
+  // Deep inside a huge polygon and across a huge line: device coordinates
+  // of about 10^8 pixels.
+  QImage img = Canvas();
+  QPainter p(&img);
+  MapView v = PixelView(img);
+  v.extent = Rectangle(0, 80.0 / 120, 1, 0);
+  DrawShape(p, v, Polygon(Ring({{-1e6, -1e6}, {-1e6, 1e6}, {1e6, 1e6}, {1e6, -1e6}})), Fill(kRed));
+  Symbol line;
+  line.SetSymbolType(moLineSymbol);
+  line.SetSize(3);
+  DrawShape(p, v, Line(Ring({{-1e6, 0.3}, {1e6, 0.3}})), line);
+  p.end();
+  EXPECT_GE(CountPixels(img, IsRed), 120 * 80 - 5 * 120);  // all but the line
+  for (int x : {0, 60, 119}) EXPECT_TRUE(Near(img.pixel(x, 44), Qt::black, 60)) << x;
+}
+
+// --- Texts
+
+TEST(DrawTexts, AlignmentPutsTheTextAroundItsAnchor) {
+  struct Case {
+    int h, v;
+    const char* where;
+  } cases[] = {{moAlignLeft, moAlignBottom, "upper right"},
+               {moAlignRight, moAlignTop, "lower left"},
+               {moAlignCenter, moAlignCenter, "centred"},
+               {moAlignCenter, moAlignBottom, "centred above"},
+               {moAlignLeft, moAlignBaseline, "on the baseline"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    QImage img = Canvas();
+    QPainter p(&img);
+    TextSymbol t = Text(16);
+    t.SetHorizontalAlignment(c.h);
+    t.SetVerticalAlignment(c.v);
+    DrawText(p, PixelView(img), QStringLiteral("HH"), Point(60, 40), t);
+    p.end();
+    const QRect ink = InkBox(img);
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_GT(ink.height(), 10);
+    if (c.h == moAlignLeft) {
+      EXPECT_GE(ink.left(), 59);
+    } else if (c.h == moAlignRight) {
+      EXPECT_LE(ink.right(), 61);
+    } else {
+      EXPECT_NEAR(ink.center().x(), 60, 2);
+    }
+    if (c.v == moAlignBottom) {
+      EXPECT_LE(ink.bottom(), 37);  // the descent stays below the letters
+    } else if (c.v == moAlignTop) {
+      EXPECT_GE(ink.top(), 40);
+    } else if (c.v == moAlignCenter) {
+      EXPECT_NEAR(ink.center().y(), 40, 3);
+    } else {
+      EXPECT_NEAR(ink.bottom(), 39.5, 1);
+    }
+  }
+}
+
+TEST(DrawTexts, HeightInMapUnitsFollowsTheScaleAndRotationTurnsTheText) {
+  auto inkOf = [](double unitsAcross, double rotation) {
+    QImage img = Canvas();
+    QPainter p(&img);
+    MapView v = PixelView(img);
+    v.extent = Rectangle(0, unitsAcross * 80 / 120, unitsAcross, 0);
+    TextSymbol t = Text();
+    t.SetHeight(12);
+    t.SetRotation(rotation);
+    DrawText(p, v, QStringLiteral("HHH"), Point(unitsAcross / 2, unitsAcross / 3), t);
+    p.end();
+    return InkBox(img);
+  };
+  const QRect one = inkOf(120, 0), two = inkOf(60, 0);
+  EXPECT_NEAR(double(two.height()) / one.height(), 2.0, 0.3);
+  const QRect turned = inkOf(120, 90);
+  EXPECT_GT(turned.height(), turned.width());
+  EXPECT_NEAR(turned.height(), one.width(), 2);
+}
+
+// --- Layers
+
+TEST(DrawLayers, WithoutARendererTheLayerSymbolAndOnlyWhenVisible) {
+  MapLayer layer = Layer(moShapeTypePolygon, {{Box(10, 10, 50, 50)}, {Box(200, 10, 250, 50)}});
+  layer.SetSymbol(Fill(kRed, moSolidFill, true, kBlue));
+  const QImage img = Draw(layer);
+  EXPECT_TRUE(IsRed(At(img, 30, 30)));
+  EXPECT_TRUE(Near(At(img, 10.5, 30), Qt::blue, 60));
+  layer.SetVisible(false);
+  EXPECT_EQ(InkBox(Draw(layer)), QRect());
+}
+
+TEST(DrawLayers, AreasUnderAPixelBecomeOnePixel) {
+  std::vector<Record> tiny;
+  for (int i = 0; i < 10; ++i) tiny.push_back({Box(10 + 10 * i + 0.1, 40.1, 10 + 10 * i + 0.4, 40.3)});
+  MapLayer layer = Layer(moShapeTypePolygon, tiny);
+  layer.SetSymbol(Fill(kRed, moSolidFill, true, 0));
+  const QImage img = Draw(layer);
+  EXPECT_EQ(CountPixels(img, [](QRgb c) { return !IsWhite(c); }), 10);
+  EXPECT_EQ(CountPixels(img, [](QRgb c) { return Near(c, Qt::black, 8); }), 10);  // outline colour
+}
+
+TEST(DrawLayers, ValueMapPicksSymbolsByTheValueAsText) {
+  MapLayer layer = Layer(moShapeTypePolygon, {{Box(5, 45, 55, 75), "杉木"},
+                                              {Box(65, 45, 115, 75), "马尾松"},
+                                              {Box(5, 5, 55, 35), "阔叶"},
+                                              {Box(65, 5, 115, 35), ""}});
+  layer.SetSymbol(Fill(kBlue));
+  auto r = std::make_shared<ValueMapRenderer>();
+  r->SetField(QStringLiteral("名称"));
+  r->SetValueCount(2);
+  r->SetValue(0, QStringLiteral("杉木"));
+  r->Symbol(0) = Fill(kGreen, moSolidFill, true, 0);
+  r->SetValue(1, QStringLiteral("马尾松 "));
+  r->Symbol(1) = Fill(kRed, moDiagonalCrossFill, true, kRed);
+  r->DefaultSymbol() = Fill(0x808080, moGrayFill);
+  layer.SetRenderer(r);
+  QImage img = Draw(layer);
+  EXPECT_TRUE(MatchesReference(img, QStringLiteral("valuemap")));
+  EXPECT_TRUE(Near(At(img, 30, 60), Qt::green));
+  EXPECT_GT(CountPixels(img, IsRed, QRect(70, 10, 40, 20)), 100);
+  EXPECT_GT(CountPixels(img, [](QRgb c) { return Near(c, QColor(128, 128, 128)); },
+                        QRect(10, 50, 40, 20)),
+            100);
+  r->SetUseDefault(false);
+  img = Draw(layer);
+  EXPECT_EQ(InkBox(img, QRect(0, 42, 120, 38)), QRect());  // no default: the lower row is empty
+}
+
+TEST(DrawLayers, ClassBreaksPutAValueOnABreakInTheLowerClass) {
+  MapLayer layer = Layer(moShapeTypePolygon, {{Box(5, 20, 25, 60), "", 10.0},
+                                              {Box(35, 20, 55, 60), "", 20.0},
+                                              {Box(65, 20, 85, 60), "", 30.0},
+                                              {Box(95, 20, 115, 60), "", QVariant()}});
+  auto r = std::make_shared<ClassBreaksRenderer>();
+  r->SetField(QStringLiteral("甲"));
+  r->SetBreakCount(1);
+  r->SetBreak(0, 20);
+  r->Symbol(0) = Fill(kRed);
+  r->Symbol(1) = Fill(kBlue);
+  layer.SetRenderer(r);
+  const QImage img = Draw(layer);
+  EXPECT_TRUE(IsRed(At(img, 15, 40)));
+  EXPECT_TRUE(IsRed(At(img, 45, 40)));
+  EXPECT_TRUE(Near(At(img, 75, 40), Qt::blue));
+  EXPECT_TRUE(IsWhite(At(img, 105, 40)));  // no number, no class
+}
+
+TEST(DrawLayers, LabelsWithoutDuplicatesWriteARepeatedTextOnce) {
+  MapLayer layer = Layer(moShapeTypePolygon, {{Box(2, 40, 38, 78), "AB"},
+                                              {Box(42, 40, 78, 78), "AB"},
+                                              {Box(82, 40, 118, 78), "CD"}});
+  layer.SetSymbol(Nothing());
+  auto r = std::make_shared<LabelRenderer>();
+  r->SetField(QStringLiteral("名称"));
+  r->Symbol(0) = Text(10);
+  layer.SetRenderer(r);
+  auto inked = [](const QImage& img, int x) { return !InkBox(img, QRect(x, 0, 40, 45)).isNull(); };
+  QImage img = Draw(layer);
+  EXPECT_TRUE(inked(img, 0));
+  EXPECT_FALSE(inked(img, 40));
+  EXPECT_TRUE(inked(img, 80));
+  r->SetAllowDuplicates(true);
+  img = Draw(layer);
+  EXPECT_TRUE(inked(img, 40));
+  // A fitted label stays out of a polygon narrower than its text.
+  layer = Layer(moShapeTypePolygon, {{Box(2, 40, 12, 78), "WIDE"}, {Box(30, 40, 110, 78), "WIDE"}});
+  layer.SetSymbol(Nothing());
+  r->SetFittedText(true);
+  layer.SetRenderer(r);
+  img = Draw(layer);
+  EXPECT_TRUE(InkBox(img, QRect(0, 0, 20, 80)).isNull());
+  EXPECT_FALSE(InkBox(img, QRect(30, 0, 80, 80)).isNull());
+}
+
+TEST(DrawLayers, ALabelPlacerLeavesOutLabelsThatWouldOverlap) {
+  // Records on one spot: each label takes a free place around it, and once
+  // the places are used up the rest are left out.
+  auto draw = [](int count, bool duplicates) {
+    std::vector<Record> recs(size_t(count), Record{Pt(60, 40), "WWW"});
+    MapLayer layer = Layer(moShapeTypePoint, recs);
+    layer.SetSymbol(Marker(kWhite));
+    auto r = std::make_shared<LabelPlacer>();
+    r->SetField(QStringLiteral("名称"));
+    r->SetAllowDuplicates(duplicates);
+    r->DefaultSymbol() = Text(9);
+    layer.SetRenderer(r);
+    return Draw(layer);
+  };
+  const QImage one = draw(1, true), two = draw(2, true);
+  EXPECT_GT(DifferingPixels(one, two, 40), 20);
+  EXPECT_EQ(DifferingPixels(draw(20, true), draw(40, true), 0), 0);
+  EXPECT_EQ(DifferingPixels(draw(20, false), one, 0), 0);
+}
+
+TEST(LabelSpaces, FindOverlapsAcrossCellsAndOffTheDevice) {
+  draw::LabelSpace space(QRectF(0, 0, 200, 100), 16);
+  space.Add(QRectF(10, 10, 40, 10));
+  space.Add(QRectF(190, 90, 30, 30));  // reaches past the device
+  EXPECT_TRUE(space.Overlaps(QRectF(45, 15, 10, 10)));
+  EXPECT_FALSE(space.Overlaps(QRectF(50, 10, 10, 10)));  // touching is no overlap
+  EXPECT_TRUE(space.Overlaps(QRectF(210, 110, 5, 5)));
+  EXPECT_FALSE(space.Overlaps(QRectF(100, 50, 20, 20)));
+}
+
+TEST(DrawLayers, DotDensityScattersTheSameDotsInsideEachTime) {
+  // An L-shaped patch: nothing may fall into the notch.
+  shp::Geometry l;
+  l.shapeType = moShapeTypePolygon;
+  l.xy = {10, 10, 10, 70, 50, 70, 50, 40, 110, 40, 110, 10, 10, 10};
+  l.parts = {0};
+  MapLayer layer = Layer(moShapeTypePolygon, {{l, "", 200.0}, {Box(200, 0, 300, 80), "", 500.0}});
+  layer.SetSymbol(Nothing());
+  auto r = std::make_shared<DotDensityRenderer>();
+  r->SetField(QStringLiteral("甲"));
+  r->SetDotValue(2);
+  r->SetDotSize(1);
+  r->SetDotColor(kRed);
+  layer.SetRenderer(r);
+  const QImage img = Draw(layer);
+  const int dots = CountPixels(img, IsRed);
+  EXPECT_LE(dots, 100);
+  EXPECT_GE(dots, 90);  // a few may share a pixel
+  EXPECT_EQ(CountPixels(img, IsRed, QRect(52, 11, 58, 28)), 0);
+  EXPECT_EQ(DifferingPixels(img, Draw(layer), 0), 0);
+  EXPECT_TRUE(MatchesReference(img, QStringLiteral("dotdensity")));
+}
+
+TEST(DrawLayers, GroupsDrawTheLayerSymbolFirstWhenAsked) {
+  MapLayer layer = Layer(moShapeTypePolygon, {{Box(10, 10, 110, 70), "AB", 1.0}});
+  layer.SetSymbol(Fill(kGreen));
+  auto values = std::make_shared<ClassBreaksRenderer>();
+  values->SetField(QStringLiteral("甲"));
+  values->Symbol(0) = Fill(kRed, moHorizontalFill);
+  auto labels = std::make_shared<LabelRenderer>();
+  labels->SetField(QStringLiteral("名称"));
+  auto group = std::make_shared<GroupRenderer>();
+  group->Add(values);
+  group->Add(labels);
+  layer.SetRenderer(group);
+  auto green = [](QRgb c) { return Near(c, Qt::green); };
+  auto text = [](QRgb c) { return Near(c, Qt::black, 60); };
+  QImage img = Draw(layer);
+  EXPECT_GT(CountPixels(img, green), 1000);
+  EXPECT_GT(CountPixels(img, IsRed), 200);  // hatching over the background
+  EXPECT_GT(CountPixels(img, text, QRect(40, 30, 40, 20)), 5);  // the label on top
+  group->SetDrawBackground(false);
+  img = Draw(layer);
+  EXPECT_EQ(CountPixels(img, green), 0);
+  EXPECT_GT(CountPixels(img, IsRed), 200);
+  EXPECT_GT(CountPixels(img, text, QRect(40, 30, 40, 20)), 5);
+}
+
+TEST(DrawLayers, ChartsStandOnEachFeature) {
+  MapLayer layer = Layer(moShapeTypePolygon, {{Box(0, 0, 60, 80), "", 10.0, 5.0},
+                                              {Box(60, 0, 120, 80), "", 4.0, 4.0}});
+  layer.SetSymbol(Nothing());
+  auto r = std::make_shared<ChartRenderer>();
+  r->SetFieldCount(2);
+  r->SetField(0, QStringLiteral("甲"));
+  r->SetField(1, QStringLiteral("乙"));
+  r->SetColor(0, kRed);
+  r->SetColor(1, kBlue);
+  r->SetSize(30);  // 40 pixels
+  layer.SetRenderer(r);
+  QImage img = Draw(layer);
+  EXPECT_TRUE(MatchesReference(img, QStringLiteral("chart_pie")));
+  // Pie of 10 and 5: two thirds red.
+  const int red = CountPixels(img, IsRed, QRect(0, 0, 60, 80));
+  const int blue = CountPixels(img, [](QRgb c) { return Near(c, Qt::blue, 40); }, QRect(0, 0, 60, 80));
+  EXPECT_NEAR(double(red) / blue, 2.0, 0.25);
+
+  r->SetChartType(moBar);
+  img = Draw(layer);
+  // Bars stand on the centre (y 40); the largest value of the layer is 40 pixels.
+  auto height = [&](int x, const QColor& c) {
+    return CountPixels(img, [&](QRgb p) { return Near(p, c, 40); }, QRect(x, 0, 1, 80));
+  };
+  EXPECT_NEAR(height(26, Qt::red), 40, 2);
+  EXPECT_NEAR(height(34, Qt::blue), 20, 2);
+  EXPECT_NEAR(height(86, Qt::red), 16, 2);
+  EXPECT_EQ(CountPixels(img, IsRed, QRect(0, 41, 120, 39)), 0);
+}
+
+// --- Other coordinate systems, edits, images
+
+class ShapefileLayers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(mDir.isValid());
+    mConn.SetDatabase(mDir.path());
+    ASSERT_TRUE(mConn.Connect());
+  }
+  QTemporaryDir mDir;
+  DataConnection mConn;
+};
+
+TEST_F(ShapefileLayers, AnotherSystemIsCarriedOnceAndAgainAfterAnEdit) {
+  TableDesc t;
+  t.SetFieldCount(1);
+  t.SetFieldName(0, QStringLiteral("名称"));
+  std::shared_ptr<GeoDataset> ds = mConn.AddGeoDataset(QStringLiteral("井"), moShapeTypePoint, t);
+  ASSERT_TRUE(ds);
+  MapLayer layer;
+  layer.SetGeoDataset(ds);
+  GeoCoordSys wgs84;
+  ASSERT_TRUE(wgs84.SetType(4326));
+  layer.SetCoordinateSystem(wgs84);
+  layer.SetSymbol(Marker(kRed, 4));
+  std::shared_ptr<Recordset> rs = layer.Records();
+  rs->AddNew();
+  rs->Fields(QStringLiteral("shape")).SetValue(QVariant::fromValue(Shape(Point(117, 30))));
+  ASSERT_TRUE(rs->Update());
+
+  ProjCoordSys utm;
+  ASSERT_TRUE(utm.SetType(32650));
+  double x = 117, y = 30;
+  ASSERT_TRUE(TransformXY(wgs84, utm, &x, &y, 1));
+  // 10 m a pixel around the well.
+  auto draw = [&] {
+    QImage img = Canvas();
+    QPainter p(&img);
+    MapView v = PixelView(img);
+    v.extent = Rectangle(x - 600, y + 400, x + 600, y - 400);
+    DrawLayer(p, v, layer, utm);
+    return InkBox(img);
+  };
+  const int sets = draw::ProjectedGeometries::Count();
+  QRect ink = draw();
+  ASSERT_FALSE(ink.isNull());
+  EXPECT_NEAR(ink.center().x(), 60, 1);
+  EXPECT_NEAR(ink.center().y(), 40, 1);
+  draw();
+  EXPECT_EQ(draw::ProjectedGeometries::Count(), sets + 1);
+
+  // 0.0005 degrees east is about 48 m, 5 pixels.
+  rs = layer.Records();
+  rs->Edit();
+  rs->Fields(QStringLiteral("shape")).SetValue(QVariant::fromValue(Shape(Point(117.0005, 30))));
+  ASSERT_TRUE(rs->Update());
+  ink = draw();
+  EXPECT_NEAR(ink.center().x(), 65, 1);
+  EXPECT_NEAR(ink.center().y(), 40, 1);
+}
+
+TEST_F(ShapefileLayers, ImagePixelsLandOnTheirMapArea) {
+  // A 2 x 2 raster of 30-unit pixels over x 0..60, y 20..80.
+  QImage raster(2, 2, QImage::Format_RGB32);
+  raster.setPixel(0, 0, qRgb(255, 0, 0));
+  raster.setPixel(1, 0, qRgb(0, 255, 0));
+  raster.setPixel(0, 1, qRgb(0, 0, 255));
+  raster.setPixel(1, 1, qRgb(0, 0, 0));
+  const QString png = mDir.filePath(QStringLiteral("scan.png"));
+  ASSERT_TRUE(raster.save(png));
+  QFile world(mDir.filePath(QStringLiteral("scan.pgw")));
+  ASSERT_TRUE(world.open(QIODevice::WriteOnly));
+  world.write("30\n0\n0\n-30\n15\n65\n");
+  world.close();
+  ImageLayer layer;
+  ASSERT_TRUE(layer.SetFile(png)) << layer.LastError().toStdString();
+  QImage img = Canvas();
+  QPainter p(&img);
+  DrawImageLayer(p, PixelView(img), layer);
+  p.end();
+  EXPECT_TRUE(Near(img.pixel(1, 1), Qt::red, 0));
+  EXPECT_TRUE(Near(img.pixel(29, 29), Qt::red, 0));
+  EXPECT_TRUE(Near(img.pixel(30, 29), Qt::green, 0));
+  EXPECT_TRUE(Near(img.pixel(29, 30), Qt::blue, 0));
+  EXPECT_TRUE(Near(img.pixel(59, 59), Qt::black, 0));
+  EXPECT_TRUE(IsWhite(img.pixel(60, 30)));
+  EXPECT_TRUE(IsWhite(img.pixel(30, 60)));
+}

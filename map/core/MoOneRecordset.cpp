@@ -114,7 +114,7 @@ bool MoOneRecordset::ExportShapeFile(const mo::MapLayer& MapLayer1, const Record
 
 QString MoOneRecordset::GetType(const RecordsetPtr& MoRs, int Index) {
   if (!MoRs || !Position(*MoRs, Index)) return QString();
-  switch (ShapeOf(*MoRs).ShapeType()) {
+  switch (MoRs->Fields(QStringLiteral("shape")).Type()) {
     case mo::moShapeTypePoint: return QStringLiteral("点");
     case mo::moShapeTypeLine: return QStringLiteral("线");
     case mo::moShapeTypePolygon: return QStringLiteral("面");

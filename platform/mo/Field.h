@@ -24,6 +24,13 @@ class Field {
 
   bool IsNothing() const { return !mData; }
   QString Name() const;
+  // The field type code (3 long, 5 double, 7 date, 8 string, 11 Boolean);
+  // for the field "shape" the shape type of the current value (21, 22, 23,
+  // 0 for none). 0 for Nothing or a field made without a type.
+  int Type() const;
+  // The field's type code, or kShapeField for a field holding shapes.
+  static constexpr int kShapeField = -1;
+  void SetType(int type);
   QVariant Value() const;
   void SetValue(const QVariant& v);
 
@@ -33,6 +40,7 @@ class Field {
     QVariant value;
     std::function<QVariant()> read;
     std::function<void(const QVariant&)> write;
+    int type = 0;
   };
   std::shared_ptr<Data> mData;
 };

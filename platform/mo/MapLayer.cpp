@@ -157,8 +157,19 @@ struct MapLayer::Impl {
   mo::Symbol symbol;
   bool symbolSet = false;
   RendererPtr renderer;
+  Rectangle areaOfInterest;  // empty: the whole layer
 
   std::shared_ptr<FeatureStore> Store() const { return dataset ? dataset->Store() : nullptr; }
+
+  // The records among `fids` that the area of interest lets searches see.
+  std::vector<int> Restrict(const FeatureStore& s, std::vector<int> fids) const {
+    if (areaOfInterest.IsEmpty()) return fids;
+    std::erase_if(fids, [&](int fid) {
+      const Rectangle e = s.ExtentOf(fid);
+      return e.IsEmpty() || !e.Intersects(areaOfInterest);
+    });
+    return fids;
+  }
 };
 
 namespace {
@@ -241,7 +252,7 @@ std::shared_ptr<Recordset> MapLayer::SearchExpression(const QString& expression)
   if (!s) return nullptr;
   const std::optional<Expression> e = Bound(*s, expression);
   if (!e) return nullptr;
-  return std::make_shared<Recordset>(s, s->Select(*e));
+  return std::make_shared<Recordset>(s, d->Restrict(*s, s->Select(*e)));
 }
 
 std::shared_ptr<Recordset> MapLayer::SearchByDistance(const ShapeRef& shape, double distance,
@@ -271,7 +282,7 @@ std::shared_ptr<Recordset> MapLayer::SearchByDistance(const ShapeRef& shape, dou
       }
     }
   }
-  return std::make_shared<Recordset>(s, s->Select(*e, &hits));
+  return std::make_shared<Recordset>(s, d->Restrict(*s, s->Select(*e, &hits)));
 }
 
 std::shared_ptr<Recordset> MapLayer::SearchShape(const ShapeRef& shape, int method,
@@ -293,8 +304,11 @@ std::shared_ptr<Recordset> MapLayer::SearchShape(const ShapeRef& shape, int meth
           if (Relates(method, sg, s->ShapeOf(fid))) hits.push_back(fid);
     }
   }
-  return std::make_shared<Recordset>(s, s->Select(*e, &hits));
+  return std::make_shared<Recordset>(s, d->Restrict(*s, s->Select(*e, &hits)));
 }
+
+Rectangle MapLayer::AreaOfInterest() const { return d->areaOfInterest; }
+void MapLayer::SetAreaOfInterest(const Rectangle& area) { d->areaOfInterest = area; }
 
 std::vector<int> MapLayer::IdsIn(const Rectangle& area) const {
   std::shared_ptr<FeatureStore> s = d->Store();

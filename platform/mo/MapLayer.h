@@ -88,6 +88,10 @@ class MapLayer {
   // match the expression; null for an unknown method.
   std::shared_ptr<Recordset> SearchShape(const ShapeRef& shape, int method,
                                          const QString& expression) const;
+  // The rectangle the searches keep to: records whose extents miss it are
+  // not found (drawing and Records ignore it). Empty (the default): none.
+  Rectangle AreaOfInterest() const;
+  void SetAreaOfInterest(const Rectangle& area);
   // The records of the layer inside `area`, for drawing (live, ascending).
   std::vector<int> IdsIn(const Rectangle& area) const;
 

@@ -125,7 +125,7 @@ Field Recordset::Fields(const QString& name) const {
   std::shared_ptr<State> s = mS;
   if (!s->store) return Field();
   if (name.compare(QLatin1String("shape"), Qt::CaseInsensitive) == 0) {
-    return Field(
+    Field f(
         name, [s]() { return s->ShapeValue(); },
         [s](const QVariant& v) {
           // A shape comes as a QVariant holding mo::Shape; an empty QVariant
@@ -136,17 +136,24 @@ Field Recordset::Fields(const QString& name) const {
           else if (v.metaType() == QMetaType::fromType<Shape>())
             s->bufferShape = v.value<Shape>();
         });
+    f.SetType(Field::kShapeField);
+    return f;
   }
-  if (name.compare(QLatin1String("featureid"), Qt::CaseInsensitive) == 0)
-    return Field(name, [s]() { return s->FeatureId(); });
+  if (name.compare(QLatin1String("featureid"), Qt::CaseInsensitive) == 0) {
+    Field f(name, [s]() { return s->FeatureId(); });
+    f.SetType(moLong);
+    return f;
+  }
   const int i = s->store->TableDesc().IndexOf(name);
   if (i < 0) return Field();
-  return Field(
+  Field f(
       s->store->TableDesc().FieldName(i), [s, i]() { return s->Attribute(i); },
       [s, i](const QVariant& v) {
         if (s->editMode == moEditNone || i >= s->buffer.size()) return;
         s->buffer[i] = v;
       });
+  f.SetType(s->store->TableDesc().FieldType(i));
+  return f;
 }
 
 bool Recordset::Updatable() const { return mS->Updatable(); }
@@ -240,12 +247,14 @@ Statistics Recordset::CalculateStatistics(const QString& field) const {
   if (!mS->store) return st;
   mS->Follow();
   const mo::TableDesc t = mS->store->TableDesc();
-  const int i = t.IndexOf(field);
-  if (i < 0 || (t.FieldType(i) != moLong && t.FieldType(i) != moDouble)) return st;
+  // The record number counts as a numeric field (its largest value is asked for).
+  const bool featureId = field.compare(QLatin1String("featureid"), Qt::CaseInsensitive) == 0;
+  const int i = featureId ? -1 : t.IndexOf(field);
+  if (!featureId && (i < 0 || (t.FieldType(i) != moLong && t.FieldType(i) != moDouble))) return st;
   std::vector<double> values;
   for (int fid : mS->fids) {
     if (!mS->store->Live(fid)) continue;
-    const QVariant v = mS->store->Value(fid, i);
+    const QVariant v = featureId ? QVariant(fid) : mS->store->Value(fid, i);
     bool ok = false;
     const double x = v.isValid() ? v.toDouble(&ok) : 0;
     if (!ok || !std::isfinite(x)) continue;

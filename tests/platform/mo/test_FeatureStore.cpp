@@ -158,6 +158,10 @@ TEST_F(StoreFolder, EditsReachTheFilesAndReadBackAfterReopening) {
   EXPECT_EQ(rs->Fields("株数").Value(), QVariant(42));
   EXPECT_FALSE(rs->Fields("调查日期").Value().isValid());
   EXPECT_EQ(rs->Fields("featureid").Value(), QVariant(1));
+  // Field types: the shape field tells the shape's kind.
+  EXPECT_EQ(rs->Fields("shape").Type(), moShapeTypePolygon);
+  EXPECT_EQ(rs->Fields("株数").Type(), moLong);
+  EXPECT_EQ(rs->Fields("featureid").Type(), moLong);
   EXPECT_EQ(rs->Fields("shape").Value().value<Shape>().Extent().Left(), 10);
 
   // Another program reads the same through the .cpg.
@@ -454,6 +458,7 @@ TEST_F(StoreFolder, StatisticsOfANumericField) {
   EXPECT_EQ(all->CalculateStatistics("株数").Count, 0);  // all blank
   EXPECT_EQ(all->CalculateStatistics("图斑编号").Count, 0);
   EXPECT_EQ(all->CalculateStatistics("无").Count, 0);
+  EXPECT_DOUBLE_EQ(all->CalculateStatistics("FeatureID").Max, 7);  // the largest record number
 }
 
 TEST_F(StoreFolder, FilesChangedByAnotherProgramAreReadAgain) {

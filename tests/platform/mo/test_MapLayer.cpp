@@ -227,6 +227,21 @@ TEST_F(LayerSearch, ExpressionsFindWhatAScanFinds) {
   EXPECT_FALSE(MapLayer().SearchExpression(""));
 }
 
+TEST_F(LayerSearch, TheAreaOfInterestLimitsSearchesButNotRecords) {
+  MapLayer layer = Open("patches");
+  const std::vector<Rec> all = All(layer);
+  const Rectangle aoi(20, 80, 60, 40);
+  layer.SetAreaOfInterest(aoi);
+  auto meets = [&](const Rec& r) { return r.shape.Extent().Intersects(aoi); };
+  EXPECT_EQ(Walk(layer.SearchExpression("林班 = 3")),
+            Scan(all, [&](const Rec& r) { return r.block == 3 && meets(r); }));
+  const Rectangle wide(-10, 300, 300, -10);
+  EXPECT_EQ(Walk(layer.SearchShape(wide, moAreaIntersect, "")), Scan(all, meets));
+  EXPECT_EQ(layer.Records()->Count(), int(all.size()));
+  layer.SetAreaOfInterest(Rectangle());
+  EXPECT_EQ(Walk(layer.SearchShape(wide, moAreaIntersect, "")).size(), all.size());
+}
+
 TEST_F(LayerSearch, DistanceSearchesFindWhatAScanFinds) {
   struct Case {
     const char* layer;

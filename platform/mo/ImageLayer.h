@@ -60,6 +60,9 @@ class ImageLayer {
   // layer-adding dialog offers whose GDAL driver is present.
   static QStringList Extensions();
 
+  // The same layer (copies share one), not merely the same file.
+  bool operator==(const ImageLayer& other) const { return mD == other.mD; }
+
  private:
   struct Data;
   std::shared_ptr<Data> mD;

@@ -57,7 +57,7 @@ bool Layer::operator==(const Layer& o) const {
   }
   if (auto a = AsImageLayer()) {
     auto b = o.AsImageLayer();
-    return b && a->File() == b->File() && a->Name() == b->Name() && a->Tag() == b->Tag();
+    return b && *a == *b;
   }
   return o.IsNothing();
 }

@@ -285,6 +285,12 @@ TEST(DrawLayers, WithoutARendererTheLayerSymbolAndOnlyWhenVisible) {
   const QImage img = Draw(layer);
   EXPECT_TRUE(IsRed(At(img, 30, 30)));
   EXPECT_TRUE(Near(At(img, 10.5, 30), Qt::blue, 60));
+  // A recordset of the layer drawn with the same symbol looks the same.
+  QImage records = Canvas();
+  QPainter p(&records);
+  DrawRecordset(p, PixelView(records), *layer.Records(), layer.Symbol());
+  p.end();
+  EXPECT_EQ(DifferingPixels(records, img, 0), 0);
   layer.SetVisible(false);
   EXPECT_EQ(InkBox(Draw(layer)), QRect());
 }

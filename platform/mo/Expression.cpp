@@ -507,6 +507,8 @@ bool Expression::Matches(const std::function<QVariant(int field)>& value,
   return Eval(mRoot, value, featureId);
 }
 
+bool Expression::IsNumber(const QVariant& v) { return TypeOf(v) == Type::Number; }
+
 bool Expression::Equal(const QVariant& a, const QVariant& b) {
   const auto o = Order(a, b);
   return o && *o == 0;

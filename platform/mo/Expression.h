@@ -76,6 +76,8 @@ class Expression {
 
   // The "=" of the language on two values, with its rules for types and NULL.
   static bool Equal(const QVariant& a, const QVariant& b);
+  // A value the language compares as a number (not NULL).
+  static bool IsNumber(const QVariant& v);
 
  private:
   enum class Kind { Or, And, Not, Compare, Like, IsNull };

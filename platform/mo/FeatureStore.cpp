@@ -37,23 +37,7 @@ std::map<QString, std::weak_ptr<FeatureStore>>& Registry() {
   return registry;
 }
 
-bool IsNumber(const QVariant& v) {
-  switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return true;
-    default:
-      return false;
-  }
-}
+bool IsNumber(const QVariant& v) { return Expression::IsNumber(v); }
 
 bool IsText(const QVariant& v) { return v.typeId() == QMetaType::QString; }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/MoTables.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -68,24 +70,11 @@ class ShapeFolder : public ::testing::Test {
 };
 
 TableDesc PatchTable() {
-  TableDesc t;
-  t.SetFieldCount(5);
-  t.SetFieldName(0, "图斑编号");
-  t.SetFieldType(0, moString);
-  t.SetFieldLength(0, 20);
-  t.SetFieldName(1, "面积");
-  t.SetFieldType(1, moDouble);
-  t.SetFieldPrecision(1, 12);
-  t.SetFieldScale(1, 2);
-  t.SetFieldName(2, "株数");
-  t.SetFieldType(2, moLong);
-  t.SetFieldPrecision(2, 9);
-  t.SetFieldName(3, "调查日期");
-  t.SetFieldType(3, moDate);
-  t.SetFieldName(4, "小班林木蓄积量");  // 14 GBK bytes: cut to 10
-  t.SetFieldType(4, moString);
-  t.SetFieldLength(4, 30);
-  return t;
+  return TableOf({{"图斑编号", moString, 20},
+                  {"面积", moDouble, 12, 2},
+                  {"株数", moLong, 9},
+                  {"调查日期", moDate},
+                  {"小班林木蓄积量", moString, 30}});  // 14 GBK bytes: cut to 10
 }
 
 // A text as a recordset gives it back: the table file pads it with blanks to

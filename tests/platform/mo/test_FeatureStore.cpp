@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/MoTables.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -25,24 +27,11 @@ using namespace mo;
 namespace {
 
 TableDesc PatchTable() {
-  TableDesc t;
-  t.SetFieldCount(5);
-  t.SetFieldName(0, "图斑编号");
-  t.SetFieldType(0, moString);
-  t.SetFieldLength(0, 12);
-  t.SetFieldName(1, "面积");
-  t.SetFieldType(1, moDouble);
-  t.SetFieldPrecision(1, 10);
-  t.SetFieldScale(1, 2);
-  t.SetFieldName(2, "林地权属");
-  t.SetFieldType(2, moString);
-  t.SetFieldLength(2, 10);
-  t.SetFieldName(3, "株数");
-  t.SetFieldType(3, moLong);
-  t.SetFieldPrecision(3, 6);
-  t.SetFieldName(4, "调查日期");
-  t.SetFieldType(4, moDate);
-  return t;
+  return TableOf({{"图斑编号", moString, 12},
+                  {"面积", moDouble, 10, 2},
+                  {"林地权属", moString, 10},
+                  {"株数", moLong, 6},
+                  {"调查日期", moDate}});
 }
 
 // A clockwise square.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/MoTables.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -36,19 +38,7 @@ struct Rec {
 };
 
 TableDesc PatchTable() {
-  TableDesc t;
-  t.SetFieldCount(3);
-  t.SetFieldName(0, "图斑编号");
-  t.SetFieldType(0, moString);
-  t.SetFieldLength(0, 10);
-  t.SetFieldName(1, "林班");
-  t.SetFieldType(1, moLong);
-  t.SetFieldPrecision(1, 4);
-  t.SetFieldName(2, "面积");
-  t.SetFieldType(2, moDouble);
-  t.SetFieldPrecision(2, 12);
-  t.SetFieldScale(2, 3);
-  return t;
+  return TableOf({{"图斑编号", moString, 10}, {"林班", moLong, 4}, {"面积", moDouble, 12, 3}});
 }
 
 bool Add(Recordset& rs, const QString& id, int block, const Shape& shape) {

@@ -4,6 +4,8 @@
 // file names.
 
 #include <gtest/gtest.h>
+
+#include "tests/support/MoTables.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,26 +54,12 @@ Points Pts(std::initializer_list<Point> p) { return Points(p); }
 
 // The fields of a patch layer.
 TableDesc PatchDesc() {
-  TableDesc t;
-  t.SetFieldCount(6);
-  t.SetFieldName(0, "图斑编号");
-  t.SetFieldType(0, moString);
-  t.SetFieldLength(0, 12);
-  t.SetFieldName(1, "面积");
-  t.SetFieldType(1, moDouble);
-  t.SetFieldPrecision(1, 12);
-  t.SetFieldScale(1, 2);
-  t.SetFieldName(2, "株数");
-  t.SetFieldType(2, moLong);
-  t.SetFieldPrecision(2, 12);
-  t.SetFieldName(3, "调查日期");
-  t.SetFieldType(3, moDate);
-  t.SetFieldName(4, "有林");
-  t.SetFieldType(4, moBoolean);
-  t.SetFieldName(5, "小班林木蓄积量");  // 14 GBK bytes
-  t.SetFieldType(5, moString);
-  t.SetFieldLength(5, 5);
-  return t;
+  return TableOf({{"图斑编号", moString, 12},
+                  {"面积", moDouble, 12, 2},
+                  {"株数", moLong, 12},
+                  {"调查日期", moDate},
+                  {"有林", moBoolean},
+                  {"小班林木蓄积量", moString, 5}});  // 14 GBK bytes
 }
 
 // A set of `layerType` with the records given as shapes and field values.

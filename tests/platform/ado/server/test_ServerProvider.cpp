@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestPgServer.h"
+
 #include <QDateTime>
 #include <QUuid>
 
@@ -12,22 +14,6 @@
 #include "platform/ado/Odbc.h"
 
 namespace {
-
-struct PgEnv {
-  QString host, db, user, password;
-  int port = 0;
-  bool Present() const { return !host.isEmpty() && port > 0 && !user.isEmpty(); }
-};
-
-PgEnv ReadEnv() {
-  PgEnv e;
-  e.host = qEnvironmentVariable("TARVOKIN_TEST_PG_HOST");
-  e.port = qEnvironmentVariable("TARVOKIN_TEST_PG_PORT").toInt();
-  e.db = qEnvironmentVariable("TARVOKIN_TEST_PG_DB");
-  e.user = qEnvironmentVariable("TARVOKIN_TEST_PG_USER");
-  e.password = qEnvironmentVariable("TARVOKIN_TEST_PG_PASSWORD");
-  return e;
-}
 
 const QString kDataSource = QStringLiteral("central.test");
 

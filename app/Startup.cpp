@@ -4,6 +4,8 @@
 
 #include "data/ParameterStores.h"
 #include "data/VBDbOper.h"
+#include "foundation/VBNormal.h"
+#include "map/core/MoNormal.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
 
@@ -24,6 +26,14 @@ bool OpenSystemDatabase() {
 }
 
 void LinkCentralDatabase() { SetWebDBLink(); }
+
+void PrepareSession() {
+  myVBNormal().DeleteTempFile();
+  // The export system falls back on the system one, so that one comes first.
+  myMoNormal().LoadSysProjection();
+  myMoNormal().LoadExportSiteCoordinateSystem();
+  myMoNormal().SetWebDBLink();
+}
 
 QString VersionText() {
   QString text = QStringLiteral("%1 %2").arg(vb::App::Title(), vb::App::Version());

@@ -1,5 +1,6 @@
 #pragma once
-// Start-up of the program: the program folder and its scratch folder.
+// Start-up of the program: the program folder and its scratch folder, the
+// coordinate systems and the central database link.
 
 #include <QString>
 
@@ -16,6 +17,12 @@ bool OpenSystemDatabase();
 // Gives the central database its connection string (opened by its first
 // statement).
 void LinkCentralDatabase();
+
+// The second step of start-up, in this order: empties the scratch folder,
+// loads the system coordinate system (Model/SysProjection.prj) and then the
+// export one (Model/ExportSiteCoordinateSystem.prj, else the system one)
+// with the export decimals, and links the central database.
+void PrepareSession();
 
 // "Tarvokin <version>", the system version and the program folder, as the
 // program reports them.

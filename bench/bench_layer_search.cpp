@@ -6,14 +6,20 @@
 // (it builds the spatial index) and again. bench/bench-layer-search.sh runs
 // ogrinfo on the same file beside it.
 //
+// Also deleting 5,000 of the patches by 图斑编号 through the map helper
+// (MoNormal::DeleteFeatures: searches of 20 ids, then one write of the
+// layer's files), each run on a fresh copy of the file set, and what one
+// write of the layer after deleting 20 patches costs.
+//
 // The file goes to $BENCH_LAYER_DIR/county.shp when that is set (kept, and
 // reused when it is there), else to a temporary folder. The patch id and the
 // point searched for are printed and stored in the output's context.
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
@@ -22,9 +28,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "map/core/MoNormal.h"
 #include "platform/mo/DataConnection.h"
+#include "platform/mo/FeatureStore.h"
 #include "platform/mo/GeoDataset.h"
 #include "platform/mo/MapLayer.h"
 #include "platform/mo/MoRecordset.h"
@@ -263,16 +272,100 @@ void BM_SearchExpressionRepeated(benchmark::State& s) { BM_Repeated<SearchId>(s)
 void BM_SearchByDistanceFirst(benchmark::State& s) { BM_First<SearchPoint>(s); }
 void BM_SearchByDistanceRepeated(benchmark::State& s) { BM_Repeated<SearchPoint>(s); }
 
+// A copy of the county's file set in its own folder, which goes with it.
+struct Copy {
+  QTemporaryDir dir;
+  QString shp;
+};
+
+std::unique_ptr<Copy> CopyCounty() {
+  auto c = std::make_unique<Copy>();
+  if (!c->dir.isValid()) return nullptr;
+  for (const char* ext : {".shp", ".shx", ".dbf", ".cpg"}) {
+    const QString from = gFolder + QStringLiteral("/") + kName + QLatin1String(ext);
+    if (!QFileInfo::exists(from)) continue;
+    if (!QFile::copy(from, c->dir.filePath(kName + QLatin1String(ext)))) return nullptr;
+  }
+  c->shp = c->dir.filePath(kName + QStringLiteral(".shp"));
+  return c;
+}
+
+// Every 20th patch: 5,000 ids spread over the county.
+QStringList DeleteIds() {
+  QStringList ids;
+  for (int k = 0; k < kCols * kRows; k += 20) ids << PatchId(k);
+  return ids;
+}
+
+void BM_DeleteFeatures(benchmark::State& state) {
+  const QStringList ids = DeleteIds();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<Copy> copy = CopyCounty();
+    std::optional<mo::MapLayer> layer = copy ? myMoNormal().PathToLayer(copy->shp) : std::nullopt;
+    // The records are read, as they are once a layer is on a map.
+    if (!layer || !layer->Records() || layer->Records()->Count() != kCols * kRows) {
+      state.SkipWithError("cannot copy or open the layer");
+      break;
+    }
+    state.ResumeTiming();
+    myMoNormal().DeleteFeatures(*layer, ids, QStringLiteral("图斑编号"));
+    state.PauseTiming();
+    const auto left = layer->Records();
+    if (left->Count() != kCols * kRows - ids.size() || left->Store()->Dirty()) {
+      state.SkipWithError("the patches were not deleted and written");
+      break;
+    }
+    layer.reset();
+    copy.reset();
+    state.ResumeTiming();
+  }
+  state.counters["ids"] = double(ids.size());
+}
+
+// One write of the layer's files after 20 patches went (what writing after
+// each search of DeleteFeatures would cost, 250 times for 5,000 ids).
+void BM_CommitAfterTwentyDeleted(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<Copy> copy = CopyCounty();
+    std::optional<mo::MapLayer> layer = copy ? myMoNormal().PathToLayer(copy->shp) : std::nullopt;
+    if (!layer) {
+      state.SkipWithError("cannot copy or open the layer");
+      break;
+    }
+    const QStringList searches =
+        MoNormal::DeleteFeatureSearches(DeleteIds().mid(0, 20), QStringLiteral("图斑编号"));
+    auto found = layer->SearchExpression(searches.front());
+    for (; found && !found->Eof(); found->MoveNext()) found->Delete();
+    state.ResumeTiming();
+    const bool written = found && found->StopEditing();
+    state.PauseTiming();
+    if (!written) {
+      state.SkipWithError("cannot write the layer");
+      break;
+    }
+    found.reset();
+    layer.reset();
+    copy.reset();
+    state.ResumeTiming();
+  }
+}
+
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_SearchExpressionFirst)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_SearchExpressionRepeated)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SearchByDistanceFirst)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_SearchByDistanceRepeated)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DeleteFeatures)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CommitAfterTwentyDeleted)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // The map helper shows its progress window: widgets on the offscreen platform.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   QTemporaryDir temp;
   gFolder = qEnvironmentVariableIsSet("BENCH_LAYER_DIR") ? qEnvironmentVariable("BENCH_LAYER_DIR")
                                                          : temp.path();

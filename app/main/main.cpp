@@ -1,5 +1,6 @@
 // The program. Until the main window exists it opens its system database,
-// prepares its program folder, links the central database and reports its
+// prepares its program folder, empties its scratch folder, loads the system
+// and export coordinate systems, links the central database and reports its
 // version and program folder, and shows the about box.
 
 #include <QApplication>
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
   }
   if (!Startup::OpenSystemDatabase()) return 1;
   if (!Startup::CreateTempFolder()) return 1;
-  Startup::LinkCentralDatabase();
+  Startup::PrepareSession();
 
   std::printf("%s\n", qPrintable(Startup::VersionText()));
   std::fflush(stdout);

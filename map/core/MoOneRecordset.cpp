@@ -3,6 +3,7 @@
 #include <QVariant>
 
 #include "foundation/VBProgressBar.h"
+#include "platform/mo/Map.h"
 #include "platform/vb/Conversion.h"
 
 namespace {
@@ -99,6 +100,11 @@ QString MoOneRecordset::GetFieldValue(const RecordsetPtr& MoRs, const QString& F
   const mo::Field field = MoRs->Fields(FieldName);
   if (field.IsNothing()) return QString();
   return vb::CStr(field.Value());
+}
+
+void MoOneRecordset::FlashMap(mo::Map& myMap, const RecordsetPtr& MoRs, int Index, int flashCount) {
+  if (!MoRs || !Position(*MoRs, Index)) return;
+  myMap.FlashShape(ShapeOf(*MoRs), flashCount);
 }
 
 bool MoOneRecordset::ExportShapeFile(const mo::MapLayer& MapLayer1, const RecordsetPtr& rs,

@@ -21,6 +21,10 @@
 
 class VBProgressBar;
 
+namespace mo {
+class Map;
+}
+
 // A table of texts of two rows, one column per entry: Row0[i] and Row1[i]
 // are the two cells of column i. The empty table has no columns.
 struct TextTable {
@@ -64,6 +68,9 @@ class MoOneRecordset {
   // The value of field `FieldName` as text; "" when the recordset has no
   // such field.
   QString GetFieldValue(const RecordsetPtr& MoRs, const QString& FieldName, int Index);
+  // Flashes the record's shape on myMap flashCount times (the map's
+  // FlashShape); nothing for no recordset or an invalid position.
+  void FlashMap(mo::Map& myMap, const RecordsetPtr& MoRs, int Index, int flashCount);
   // Writes the record's feature, found in `MapLayer1` by its featureid, as
   // a new shapefile at `Path` with the layer's coordinate system. True when
   // the file was written; false for an invalid position, a feature the

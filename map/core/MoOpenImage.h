@@ -11,6 +11,10 @@
 
 #include "platform/mo/ImageLayer.h"
 
+namespace mo {
+class Map;
+}
+
 class MoOpenImage {
  public:
   // True when `path` is an existing folder, which is then remembered; false
@@ -26,9 +30,24 @@ class MoOpenImage {
   // opened as an image.
   std::optional<mo::ImageLayer> GetLayer(const QString& name);
 
+  // Puts the image at `path` on top of myMap's layers (Name the file name
+  // without extension, File the path, Tag its folder, hidden unless
+  // Visible) and refreshes the map when isRefresh. Nothing happens for a
+  // missing file or an image the map refuses.
+  void AddToMap(mo::Map& myMap, const QString& path, bool isRefresh, bool Visible);
+  // Lets the user pick one image and adds it, refreshed and visible; a
+  // cancelled dialog adds nothing.
+  void OpenImage(mo::Map& myMap);
+
   // The remembered folder; "" until OpenDataBase succeeds.
   QString Folder() const { return mFolder; }
 
  private:
+  // The open-file dialog of frmDataLink (its CommonDialog1): the chosen
+  // path trimmed, "" when cancelled. The filter is `filter`, or when that
+  // is empty filterName(*.extension)|*.extension.
+  QString OpenFileDialog(const QString& filterName, const QString& extension, const QString& filter,
+                         const QString& title, int filterIndex, const QString& initDir);
+
   QString mFolder;
 };

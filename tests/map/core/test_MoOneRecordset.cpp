@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -14,6 +15,8 @@
 #include "map/core/MoOneRecordset.h"
 #include "platform/mo/DataConnection.h"
 #include "platform/mo/GeoDataset.h"
+#include "platform/mo/Map.h"
+#include "tests/map/core/OpenerFixtures.h"
 
 namespace {
 
@@ -289,6 +292,40 @@ TEST_F(OneRecord, ExportOfAFeatureTheLayerDoesNotHaveWritesNothing) {
   const QString out = mDir.filePath("gone.shp");
   EXPECT_FALSE(mOne.ExportShapeFile(Layer("wells"), rs, 0, out));
   EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(OneRecord, FlashMapFlashesTheRecordsShapeAndNothingForAnInvalidPosition) {
+  auto map = opener_test::ShownMap();
+  ASSERT_TRUE(map->Layers().Add(Layer("patches")));
+  opener_test::Settle();
+  PaintCounter counter;
+  map->installEventFilter(&counter);
+  const auto rs = Records("patches");
+  for (int index : {-1, 3}) {
+    rs->MoveNext();
+    mOne.FlashMap(*map, rs, index, 2);
+    EXPECT_EQ(counter.paints, 0) << index;
+    EXPECT_EQ(FeatureId(*rs), 0) << "left on the first record";
+  }
+  mOne.FlashMap(*map, nullptr, 0, 2);
+  EXPECT_EQ(counter.paints, 0);
+
+  // Each flash shows the shape and hides it again.
+  mOne.FlashMap(*map, rs, 1, 2);
+  EXPECT_GE(counter.paints, 4);
+  EXPECT_EQ(FeatureId(*rs), 1);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "map/core/MoOpenImage.h"
+#include "platform/mo/Map.h"
+#include "tests/support/ScriptedDialogs.h"
 
 namespace {
 
@@ -93,6 +95,56 @@ TEST_F(OpenImage, NoLayerWithoutAFolderAFileOrAnImage) {
   EXPECT_FALSE(mOpen.GetLayer("empty.jpg").has_value());
   EXPECT_FALSE(mOpen.GetLayer("").has_value());
   EXPECT_TRUE(mOpen.GetLayer("a.tif").has_value());
+}
+
+TEST_F(OpenImage, AddToMapPutsTheImageOnTopWithItsIdentity) {
+  WriteTiff(Path("site.2020.tif"));
+  WriteTiff(Path("b.tif"));
+  mo::Map map;
+  mOpen.AddToMap(map, Path("site.2020.tif"), false, true);
+  mOpen.AddToMap(map, Path("b.tif"), false, false);
+  ASSERT_EQ(map.Layers().Count(), 2);
+  const mo::Layer top = map.Layers().Item(0);
+  EXPECT_EQ(top.Name(), "b");
+  EXPECT_FALSE(top.Visible());
+  const mo::Layer entry = map.Layers().Item(1);
+  const mo::ImageLayer* site = entry.AsImageLayer();
+  ASSERT_NE(site, nullptr);
+  EXPECT_EQ(site->Name(), "site.2020");
+  EXPECT_EQ(site->Tag(), mDir.path() + "/");
+  EXPECT_EQ(site->File(), Path("site.2020.tif"));
+  EXPECT_TRUE(site->Visible());
+}
+
+TEST_F(OpenImage, AddToMapOfAMissingFileOrAnUnreadableImageChangesNothing) {
+  Touch(Path("empty.jpg"));
+  mo::Map map;
+  for (const QString& path : {Path("missing.tif"), Path("empty.jpg"), QString(), mDir.path()})
+    mOpen.AddToMap(map, path, true, true);
+  EXPECT_EQ(map.Layers().Count(), 0);
+}
+
+TEST_F(OpenImage, OpenImageAddsThePickedImageAndACancelAddsNothing) {
+  WriteTiff(Path("scan.tif"));
+  mo::Map map;
+  testing_support::ScriptedDialogs dialogs;
+  dialogs.Cancel(ctl::DialogKind::Open).Open(QStringLiteral(" ") + Path("scan.tif") + " ");
+  mOpen.OpenImage(map);
+  EXPECT_EQ(map.Layers().Count(), 0);
+  mOpen.OpenImage(map);
+  ASSERT_EQ(map.Layers().Count(), 1);
+  EXPECT_EQ(map.Layers().Item(0).Name(), "scan");
+  EXPECT_TRUE(map.Layers().Item(0).Visible());
+
+  ASSERT_EQ(dialogs.Requests().size(), 2u);
+  const ctl::DialogRequest& r = dialogs.Requests()[1];
+  EXPECT_EQ(r.title, "请选择打开文件的位置");
+  const QString patterns =
+      "*.jpg;*.bmp;*.jpeg;*.tif;*.tff;*.tiff;*.gis;*.lan;*.bil;*.bip;*.bsq;*.sid;*.sun;*.rs;"
+      "*.ras;*.rlc;*.svf;*.img;*.gif;*.ovr;*.ntf;*.jff;*.dib";
+  EXPECT_EQ(r.filter, "常用影像格式(" + patterns + ")|" + patterns);
+  EXPECT_EQ(r.fileName, "");
+  EXPECT_EQ(r.initDir, "");
 }
 
 }  // namespace

@@ -58,21 +58,11 @@ class PostgisServer : public ::testing::Test {
     return '"' + QString(name).replace("\"", "\"\"") + '"';
   }
 
-  // Runs SQL as the test login through psql, the password in its
-  // environment.
   bool Sql(const QString& sql) {
-    QProcess psql;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PGPASSWORD", mEnv.password);
-    psql.setProcessEnvironment(env);
-    psql.start("psql", {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", mEnv.host, "-p",
-                        QString::number(mEnv.port), "-U", mEnv.user, "-d", mEnv.db});
-    if (!psql.waitForStarted(10000)) return false;
-    psql.write(sql.toUtf8());
-    psql.closeWriteChannel();
-    if (!psql.waitForFinished(60000)) return false;
-    EXPECT_EQ(psql.exitCode(), 0) << psql.readAllStandardError().toStdString();
-    return psql.exitStatus() == QProcess::NormalExit && psql.exitCode() == 0;
+    QString error;
+    const bool ok = RunPsql(mEnv, sql, &error);
+    EXPECT_TRUE(ok) << error.toStdString();
+    return ok;
   }
 
   // A connection as the spatial-database window sets one up.

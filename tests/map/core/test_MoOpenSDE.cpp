@@ -1,0 +1,309 @@
+// The spatial-database opener and its connection dialog: which texts reach
+// the data connection, when a connection is kept or made again, the dialog's
+// answers, and the way from the dialog to the layer picker. A stand-in for
+// the server answers the connects; with the private test server of
+// ./test.sh the opener also lists, opens and adds real tables.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QTimer>
+#include <QUuid>
+
+#include "coords/MoProjection.h"
+#include "data/Settings.h"
+#include "map/core/MoOpenSDE.h"
+#include "map/core/frmDataLink.h"
+#include "map/core/frmSelectLayer.h"
+#include "platform/ctl/ListView.h"
+#include "platform/mo/Map.h"
+#include "tests/map/core/OpenerFixtures.h"
+#include "tests/support/ScriptedResponder.h"
+#include "tests/support/TestPgServer.h"
+
+using namespace opener_test;
+
+namespace {
+
+// What the data connection held at each connect, and the server's answer.
+struct Login {
+  QString server, database, user, password;
+  bool operator==(const Login&) const = default;
+};
+
+class SdeOpener : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mBefore = MoOpenSDE::SetConnector([this](mo::DataConnection& c) {
+      mLogins.push_back({c.Server(), c.Database(), c.User(), c.Password()});
+      return mAnswer;
+    });
+  }
+  void TearDown() override { MoOpenSDE::SetConnector(mBefore); }
+
+  bool Open(MoOpenSDE& o, const QString& server, const QString& instance, const QString& db,
+            const QString& user, const QString& password, const QString& version) {
+    return o.OpenDataBase(server, instance, db, user, password, version);
+  }
+
+  MoOpenSDE::Connector mBefore;
+  std::vector<Login> mLogins;
+  bool mAnswer = true;
+  MoOpenSDE mOpen;
+};
+
+TEST_F(SdeOpener, TheConnectionGetsVersionServerAndInstanceWithTheDatabase) {
+  const QString secret = QUuid::createUuid().toString();
+  const struct {
+    QString db;
+    QString database;
+  } cases[] = {
+      {"forest", "Instance=5151;database=forest"},
+      {"", "Instance=5151"},  // no database: the instance alone
+  };
+  for (const auto& c : cases) {
+    MoOpenSDE o;
+    ASSERT_TRUE(Open(o, "gis01", "5151", c.db, "sde", secret, "SDE90"));
+    EXPECT_EQ(mLogins.back(), (Login{"SDE90:gis01", c.database, "sde", secret}));
+  }
+  // Nothing remembered: the bare frame of the texts.
+  MoOpenSDE none;
+  mAnswer = false;
+  EXPECT_FALSE(Open(none, "", "", "", "", "", ""));
+  EXPECT_EQ(mLogins.back(), (Login{":", "Instance=", "", ""}));
+  EXPECT_FALSE(none.Connected());
+}
+
+TEST_F(SdeOpener, TheSameTextsOrNoneKeepTheConnection) {
+  ASSERT_TRUE(Open(mOpen, "gis01", "5151", "forest", "sde", "pw", "SDE90"));
+  EXPECT_TRUE(Open(mOpen, "gis01", "5151", "forest", "sde", "pw", "SDE90"));
+  EXPECT_TRUE(Open(mOpen, "", "", "", "", "", ""));
+  EXPECT_EQ(mLogins.size(), 1u) << "connected once";
+  EXPECT_TRUE(mOpen.Connected());
+}
+
+TEST_F(SdeOpener, ANewTextReconnectsWithTheOthersRemembered) {
+  ASSERT_TRUE(Open(mOpen, "gis01", "5151", "forest", "sde", "pw", "SDE90"));
+  EXPECT_TRUE(Open(mOpen, "", "", "", "ranger", "", ""));
+  ASSERT_EQ(mLogins.size(), 2u);
+  EXPECT_EQ(mLogins[1], (Login{"SDE90:gis01", "Instance=5151;database=forest", "ranger", "pw"}));
+  // Blank texts keep what is remembered.
+  EXPECT_TRUE(Open(mOpen, "gis02", "  ", "", "", "", ""));
+  EXPECT_EQ(mLogins.back(),
+            (Login{"SDE90:gis02", "Instance=5151;database=forest", "ranger", "pw"}));
+}
+
+TEST_F(SdeOpener, NotConnectedEmptyTextsConnectWithTheRememberedOnes) {
+  mAnswer = false;
+  EXPECT_FALSE(Open(mOpen, "gis01", "5151", "", "sde", "pw", "SDE90"));
+  EXPECT_EQ(mOpen.Server(), "gis01") << "kept although the connect failed";
+  mAnswer = true;
+  EXPECT_TRUE(Open(mOpen, "", "", "", "", "", ""));
+  ASSERT_EQ(mLogins.size(), 2u);
+  EXPECT_EQ(mLogins[1], mLogins[0]);
+}
+
+TEST_F(SdeOpener, WithoutAConnectionThereAreNoTablesAndNoLayers) {
+  mAnswer = false;
+  mo::Map map;
+  EXPECT_TRUE(mOpen.TabelNames().isEmpty());
+  EXPECT_FALSE(mOpen.GetLayer("patches").has_value());
+  mOpen.AddToMap(map, "patches", std::nullopt, true);
+  EXPECT_EQ(map.Layers().Count(), 0);
+}
+
+// --- the connection dialog --------------------------------------------------
+
+TEST_F(SdeOpener, TheDialogOffersTheDefaultsAndMasksThePassword) {
+  frmDataLink w;
+  EXPECT_EQ(w.windowTitle(), "SDE连接");
+  EXPECT_EQ(w.Text1->text(), "");
+  EXPECT_EQ(w.Text2->text(), "ESRI_SDE");
+  EXPECT_EQ(w.Text3->text(), "SDE");
+  EXPECT_EQ(w.Text4->text(), "SDE");
+  EXPECT_EQ(w.Text6->text(), "SDE90");
+  EXPECT_FALSE(frmDataLink::DefaultPassword().isEmpty());
+  EXPECT_EQ(frmDataLink::DefaultPassword(), mySettings().Value("SDE/DefaultPassword"));
+  EXPECT_EQ(w.Text5->text(), frmDataLink::DefaultPassword());
+  EXPECT_EQ(w.Text5->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(w.Command1->text(), "连接");
+  EXPECT_EQ(w.Command2->text(), "返回");
+}
+
+TEST_F(SdeOpener, ConnectPassesTheTextsAsTheyStandSaysHowItWentAndCloses) {
+  const struct {
+    bool answer;
+    const char* message;
+  } cases[] = {{true, "连接成功！"}, {false, "连接失败！"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    mAnswer = c.answer;
+    MoOpenSDE opener;
+    frmDataLink w;
+    w.MoOpenSDE1 = &opener;
+    w.show();
+    w.Text5->setText("typed pw");
+    testing_support::ScriptedResponder box;
+    box.Msg(vb::vbOK, QString::fromUtf8(c.message));
+    w.Command1->click();
+    ASSERT_EQ(box.Prompts().size(), 1u);
+    EXPECT_EQ(box.Prompts()[0].title, "提示");
+    EXPECT_EQ(box.Prompts()[0].buttons, vb::vbInformation);
+    EXPECT_FALSE(w.isVisible()) << "closed either way";
+    // The empty server goes to the opener unchanged; the texts stay with it.
+    EXPECT_EQ(mLogins.back(),
+              (Login{"SDE90:", "Instance=ESRI_SDE;database=SDE", "SDE", "typed pw"}));
+    EXPECT_EQ(opener.Connected(), c.answer);
+    EXPECT_EQ(opener.Instance(), "ESRI_SDE");
+    EXPECT_EQ(opener.Server(), "");
+  }
+}
+
+TEST_F(SdeOpener, ReturnConnectsNothing) {
+  MoOpenSDE opener;
+  ASSERT_TRUE(Open(opener, "gis01", "5151", "", "sde", "pw", "SDE90"));
+  frmDataLink w;
+  w.MoOpenSDE1 = &opener;
+  w.show();
+  w.Text1->setText("other");
+  w.Command2->click();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(mLogins.size(), 1u);
+  EXPECT_EQ(opener.Server(), "gis01");
+}
+
+TEST_F(SdeOpener, WithoutAnOpenerTheDialogConnectsOneOfItsOwn) {
+  frmDataLink w;
+  testing_support::ScriptedResponder box;
+  box.Msg(vb::vbOK, "连接成功！");
+  w.Command1->click();
+  ASSERT_NE(w.MoOpenSDE1, nullptr);
+  EXPECT_TRUE(w.MoOpenSDE1->Connected());
+}
+
+// DataLink forgets everything, shows the dialog modally and then the picker.
+TEST_F(SdeOpener, DataLinkGoesThroughTheDialogToThePicker) {
+  mo::Map map;
+  ASSERT_TRUE(Open(mOpen, "gis01", "5151", "forest", "sde", "pw", "SDE90"));
+  testing_support::ScriptedResponder box;
+  box.Msg(vb::vbOK, "连接成功！");
+  int pickerKind = -1;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<frmDataLink*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->MoOpenSDE1, &mOpen);
+    EXPECT_EQ(mOpen.Server(), "") << "forgotten before the dialog";
+    EXPECT_FALSE(mOpen.Connected());
+    dialog->Text1->setText("gis02");
+    dialog->Text3->setText("");
+    QTimer::singleShot(0, [&] {
+      auto* picker = qobject_cast<frmSelectLayer*>(QApplication::activeModalWidget());
+      ASSERT_NE(picker, nullptr);
+      pickerKind = picker->TypeKey;
+      EXPECT_EQ(picker->MoOpenSDE1, &mOpen);
+      EXPECT_EQ(picker->Map1, &map);
+      picker->close();
+    });
+    dialog->Command1->click();
+  });
+  mOpen.DataLink(map, true);
+  EXPECT_EQ(pickerKind, 0);
+  EXPECT_EQ(mLogins.back().server, "SDE90:gis02");
+  EXPECT_EQ(mLogins.back().database, "Instance=ESRI_SDE");
+}
+
+// No connection: the dialog, then one more try without it.
+TEST_F(SdeOpener, SelectLayerWithoutAConnectionOpensTheDialogOnce) {
+  mAnswer = false;
+  mo::Map map;
+  mOpen.SelectLayer(map, false);  // nothing opens
+  testing_support::ScriptedResponder box;
+  box.Msg(vb::vbOK, "连接失败！");
+  int dialogs = 0;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<frmDataLink*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    ++dialogs;
+    dialog->Command1->click();
+  });
+  mOpen.SelectLayer(map, true);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// --- against the test server --------------------------------------------------
+
+class SdeServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mEnv = ReadEnv();
+    if (!mEnv.Present()) GTEST_SKIP() << "no test server (run ./test.sh)";
+    mTable = "sde_patch_" + QUuid::createUuid().toString(QUuid::Id128).left(10);
+    ASSERT_TRUE(Sql(QString("SET client_min_messages = warning;"
+                            "CREATE TABLE %1 (id serial PRIMARY KEY, 编号 varchar(20),"
+                            " geom geometry(Polygon, 4490));"
+                            "INSERT INTO %1 (编号, geom) VALUES ('2301-01',"
+                            " ST_GeomFromText('POLYGON((0 0,10 0,10 10,0 10,0 0))', 4490));")
+                        .arg(mTable)));
+  }
+  void TearDown() override {
+    if (mEnv.Present()) Sql(QString("DROP TABLE IF EXISTS %1;").arg(mTable));
+  }
+  bool Sql(const QString& sql) { return RunPsql(mEnv, sql); }
+  bool Connect(MoOpenSDE& o) {
+    return o.OpenDataBase(mEnv.host, QString::number(mEnv.port), mEnv.db, mEnv.user, mEnv.password,
+                          "sde");
+  }
+
+  PgEnv mEnv;
+  QString mTable;
+};
+
+TEST_F(SdeServer, ListsOpensAndAddsTheServersTables) {
+  MoOpenSDE o;
+  ASSERT_TRUE(Connect(o));
+  EXPECT_TRUE(o.TabelNames().contains(mTable));
+
+  mo::Symbol red;
+  red.SetSymbolType(mo::moFillSymbol);
+  red.SetColor(255);
+  const auto layer = o.GetLayer(mTable, red);
+  ASSERT_TRUE(layer.has_value());
+  EXPECT_EQ(layer->Name(), mTable);
+  EXPECT_EQ(layer->Tag(), "");
+  EXPECT_EQ(layer->ShapeType(), mo::moShapeTypePolygon);
+  EXPECT_EQ(layer->Symbol().Color(), 255);
+  EXPECT_FALSE(o.GetLayer("no_such_table").has_value());
+
+  mo::Map map;
+  o.AddToMap(map, mTable, std::nullopt, false);
+  o.AddToMap(map, "no_such_table", std::nullopt, false);
+  EXPECT_EQ(LayerNames(map), QStringList({mTable}));
+}
+
+TEST_F(SdeServer, ThePickerListsTheTablesWithTypeAndSystem) {
+  MoOpenSDE o;
+  ASSERT_TRUE(Connect(o));
+  mo::Map map;
+  frmSelectLayer w;
+  w.TypeKey = 0;
+  w.MoOpenSDE1 = &o;
+  w.Map1 = &map;
+  w.show();
+  int row = 0;
+  for (int i = 1; i <= w.ListView1->ListItems().Count(); ++i)
+    if (w.ListView1->CellText(i, 0) == mTable) row = i;
+  ASSERT_GT(row, 0);
+  EXPECT_EQ(w.ListView1->CellText(row, 1), "面状");
+  EXPECT_EQ(w.ListView1->CellText(row, 2),
+            myMoProjection().GetCoordinateSystemInfo(o.GetLayer(mTable)->CoordinateSystem()));
+  w.ListView1->ListItems().Item(row).SetChecked(true);
+  w.Command1->click();
+  EXPECT_EQ(LayerNames(map), QStringList({mTable}));
+}
+
+}  // namespace

@@ -276,6 +276,11 @@ class MoNormal {
   // Removes the renderer of a feature layer, so it draws with its own symbol
   // again; image layers and Nothing are left alone.
   void ClearLayerLabel(const mo::Layer& myLayer) const;
+  // Draws a preview of the symbol into the picture box through a new
+  // MoDrawSymbol (see there); height and width in twips, -1 for automatic,
+  // the sizes used handed back.
+  void OnPictureBoxDrawSymbol(ctl::PictureBox* PictureBox, const mo::Symbol* Symbol,
+                              qint32& Height, qint32& Width) const;
   // END view
 
   // ---- Four boundaries, vertex lists, shapes from points, thinning

@@ -12,6 +12,7 @@
 
 #include "coords/MoProjection.h"
 #include "map/core/MoNormal.h"
+#include "map/display/MoDrawSymbol.h"
 #include "platform/mo/Expression.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/Renderers.h"
@@ -566,4 +567,10 @@ void MoNormal::DrawLayerLabel2(const mo::Layer &MapLayer1, const QString &Field1
 void MoNormal::ClearLayerLabel(const mo::Layer &myLayer) const {
   mo::Layer layer = myLayer;
   if (mo::MapLayer *features = layer.AsMapLayer()) features->SetRenderer(nullptr);
+}
+
+void MoNormal::OnPictureBoxDrawSymbol(ctl::PictureBox *PictureBox, const mo::Symbol *Symbol,
+                                      qint32 &Height, qint32 &Width) const {
+  MoDrawSymbol drawer;
+  drawer.Draw(PictureBox, Symbol, Height, Width);
 }

@@ -29,13 +29,16 @@ constexpr int kIdsPerSearch = 20;
 
 QString ModelFolder() { return vb::App::Path() + QStringLiteral("/Model/"); }
 
-// The file `name` of the folder, found without regard to case; "" when none.
-QString FileInFolder(const QString& folder, const QString& name) {
-  const QString exact = folder + name;
-  if (QFileInfo(exact).isFile()) return exact;
-  for (const QString& f : QDir(folder).entryList(QDir::Files))
-    if (f.compare(name, Qt::CaseInsensitive) == 0) return folder + f;
-  return QString();
+// The coordinate system of a ".prj" of the program's Model folder, read
+// through a connection to that folder; nullopt when the folder does not
+// connect.
+std::optional<mo::CoordSys> ModelCoordSys(const QString& prjName) {
+  mo::DataConnection c;
+  c.SetDatabase(ModelFolder());
+  if (!c.Connect()) return std::nullopt;
+  mo::CoordSys cs = c.FindCoordinateSystem(prjName);
+  c.Disconnect();
+  return cs;
 }
 
 // A field name as the search expressions take it: bare when it is a plain
@@ -68,10 +71,9 @@ bool IsEmptyShape(const mo::Shape& s) { return s.IsNothing(); }
 // ---- Start-up coordinate systems ----------------------------------------
 
 void MoNormal::LoadSysProjection() const {
-  const QString folder = ModelFolder();
-  if (!QFileInfo(folder).isDir()) return;
-  const QString file = FileInFolder(folder, QStringLiteral("SysProjection.prj"));
-  const mo::CoordSys read = file.isEmpty() ? mo::CoordSys() : mo::ReadCoordSysFile(file);
+  const std::optional<mo::CoordSys> found = ModelCoordSys(QStringLiteral("SysProjection.prj"));
+  if (!found) return;
+  const mo::CoordSys& read = *found;
   if (read.IsProjected()) {
     mySysCoordinateSystem() = read;
   } else if (read.IsGeoCoordSys()) {
@@ -85,10 +87,10 @@ void MoNormal::LoadSysProjection() const {
 }
 
 void MoNormal::LoadExportSiteCoordinateSystem() const {
-  const QString folder = ModelFolder();
-  if (!QFileInfo(folder).isDir()) return;
-  const QString file = FileInFolder(folder, QStringLiteral("ExportSiteCoordinateSystem.prj"));
-  const mo::CoordSys read = file.isEmpty() ? mo::CoordSys() : mo::ReadCoordSysFile(file);
+  const std::optional<mo::CoordSys> found =
+      ModelCoordSys(QStringLiteral("ExportSiteCoordinateSystem.prj"));
+  if (!found) return;
+  const mo::CoordSys& read = *found;
   // Without its own file the export system is the system one itself.
   myExportCoordinateSystem() = read.IsNothing() ? mySysCoordinateSystem() : read;
 

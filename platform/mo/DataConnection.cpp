@@ -189,6 +189,13 @@ CoordSys DataConnection::FindCoordinateSystem(const QString& name) const {
     OGRLayerH layer = ogr::FindSpatialLayer(mSource.get(), name);
     return layer ? ogr::CoordSysOf(OGR_L_GetSpatialRef(layer)) : CoordSys();
   }
+  if (!mConnected || name.isEmpty()) return CoordSys();
+  if (name.endsWith(QLatin1String(".prj"), Qt::CaseInsensitive)) {
+    for (const QFileInfo& fi : QDir(Folder()).entryInfoList(QDir::Files))
+      if (fi.fileName().compare(name, Qt::CaseInsensitive) == 0)
+        return ReadCoordSysFile(fi.filePath());
+    return CoordSys();
+  }
   const QString shp = ShpPath(name);
   if (shp.isEmpty()) return CoordSys();
   const QString prj = shp::Sibling(shp, QStringLiteral("prj"));

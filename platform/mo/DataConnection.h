@@ -57,8 +57,10 @@ class DataConnection {
   // Field names are cut to 10 GBK bytes, never inside a character.
   std::shared_ptr<GeoDataset> AddGeoDataset(const QString& name, int shapeType,
                                             const TableDesc& table);
-  // The coordinate system of the shapefile's .prj, or of the server table;
-  // Nothing when it has none (drawings have none).
+  // The coordinate system of a ".prj" file of the folder ("SysProjection.prj",
+  // found without regard to case), of a shapefile's .prj (its name without
+  // extension), or of the server table; Nothing when there is none (drawings
+  // have none).
   CoordSys FindCoordinateSystem(const QString& name) const;
 
  private:

@@ -273,6 +273,9 @@ TEST_F(ShapeFolder, WindowsFilesWithUpperCaseExtensionsOpen) {
   ASSERT_FALSE(cs.IsNothing());
   EXPECT_FALSE(cs.IsProjected());
   EXPECT_TRUE(mConn.FindCoordinateSystem("b").IsNothing());
+  // A .prj named with its extension, whatever the case.
+  EXPECT_FALSE(mConn.FindCoordinateSystem("win.prj").IsNothing());
+  EXPECT_TRUE(mConn.FindCoordinateSystem("none.prj").IsNothing());
 }
 
 TEST_F(ShapeFolder, DamagedFileSetsDoNotOpen) {

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/ctl/PictureBox.h"
+#include "tests/support/ReferenceImage.h"
 
 namespace display::test {
 
@@ -56,50 +57,11 @@ inline QRect ColourBox(const QImage &img, qint64 vb) {
   return box;
 }
 
-inline int Differing(const QImage &a, const QImage &b, int tolerance) {
-  int n = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-      if (std::abs(qRed(p) - qRed(q)) > tolerance ||
-          std::abs(qGreen(p) - qGreen(q)) > tolerance ||
-          std::abs(qBlue(p) - qBlue(q)) > tolerance)
-        ++n;
-    }
-  return n;
-}
-
-// The drawing matches tests/data/map/display/<name>.png: at most `allowed`
-// pixels differ by more than `tolerance` in some channel.
-inline ::testing::AssertionResult MatchesReference(const QImage &img,
-                                                   const QString &name,
-                                                   int tolerance = 40,
-                                                   int allowed = 6) {
-  const QString dir = QStringLiteral(TARVOKIN_TEST_DATA_DIR "/map/display");
-  const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-  const QImage actual = img.convertToFormat(QImage::Format_RGB32);
-  if (qEnvironmentVariableIsSet("TARVOKIN_RENDER_UPDATE")) {
-    QDir().mkpath(dir);
-    if (!actual.save(path))
-      return ::testing::AssertionFailure()
-             << "cannot write " << path.toStdString();
-    return ::testing::AssertionSuccess();
-  }
-  const QImage ref = QImage(path).convertToFormat(QImage::Format_RGB32);
-  if (ref.isNull())
-    return ::testing::AssertionFailure()
-           << "no reference " << path.toStdString();
-  if (ref.size() != actual.size())
-    return ::testing::AssertionFailure() << "size differs";
-  const int n = Differing(actual, ref, tolerance);
-  if (n <= allowed)
-    return ::testing::AssertionSuccess();
-  const QString out =
-      QDir::temp().filePath(name + QStringLiteral("-actual.png"));
-  actual.save(out);
-  return ::testing::AssertionFailure()
-         << n << " pixels differ from " << path.toStdString()
-         << "; drawn: " << out.toStdString();
+// The drawing matches tests/data/map/display/<name>.png.
+inline ::testing::AssertionResult MatchesReference(const QImage &img, const QString &name,
+                                                   int tolerance = 40, int allowed = 6) {
+  return MatchesReferenceIn(QStringLiteral(TARVOKIN_TEST_DATA_DIR "/map/display"), img, name,
+                            tolerance, allowed);
 }
 
 } // namespace display::test

@@ -16,6 +16,7 @@
 #include <QTreeView>
 
 #include "platform/bar/ActiveBar.h"
+#include "tests/support/PopupPick.h"
 
 using bar::ActiveBar;
 using bar::Band;
@@ -166,18 +167,8 @@ TEST_F(BarWindow, BandsAreWhereTheirKindSays) {
 TEST_F(BarWindow, APopupBandPopsAtTheCursorAndReportsThePick) {
   Band *popup = activeBar->Bands(S("右键菜单小班"));
   QMenu *shown = nullptr;
-  QTimer::singleShot(50, [&] {
-    shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-    if (!shown)
-      return;
-    QAction *info = popup->Tools(S("属性信息"))->Actions().first();
-    QTest::mouseClick(shown, Qt::LeftButton, {},
-                      shown->actionGeometry(info).center());
-  });
-  QTimer::singleShot(2000, [] { // never leave a test hanging in the menu
-    if (auto *m = QApplication::activePopupWidget())
-      m->close();
-  });
+  testing_support::PickFromPopupSoon(
+      popup->Tools(S("属性信息"))->Actions().first(), &shown);
   activeBar->PopupMenu(S("右键菜单小班"));
   EXPECT_EQ(shown, popup->Menu());
   EXPECT_EQ(clicks, QStringList{S("属性信息")});

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <vector>
 
+#include "map/display/frmSetMOSymbol.h"
 #include "platform/mo/ShapeTypes.h"
 
 namespace {
@@ -105,7 +106,7 @@ bool ReadBool(const QDomElement& e, bool* out) {
   }
   bool ok = false;
   const double d = t.toDouble(&ok);  // numbers as the platform's boolean conversion takes them
-  if (!ok) return false;
+  if (!ok || std::isnan(d)) return false;
   *out = d != 0;
   return true;
 }
@@ -223,6 +224,10 @@ void WriteFont(QXmlStreamWriter& w, const QString& name, const QFont& font,
 }  // namespace
 
 // ---- Element helpers ----------------------------------------------------
+
+bool MoSymbol::ReadIntValue(const QDomElement& e, int* out) { return ReadInt(e, out); }
+bool MoSymbol::ReadRealValue(const QDomElement& e, double* out) { return ReadReal(e, out); }
+bool MoSymbol::ReadBoolValue(const QDomElement& e, bool* out) { return ReadBool(e, out); }
 
 QDomElement MoSymbol::FindChild(const QDomNode& node, const QString& name) {
   for (QDomNode n = node.firstChild(); !n.isNull(); n = n.nextSibling())
@@ -595,5 +600,11 @@ mo::Symbol MoSymbol::SetLayerSymbol(mo::MapLayer& layer, mo::Symbol& symbol) con
     own.SetCenterOnAscent(symbol.CenterOnAscent());
     own.SetRotation(symbol.Rotation());
   }
+  return symbol;
+}
+
+mo::Symbol* MoSymbol::ShowSetMOSymbol(Legend* layerList, mo::Map* map, mo::MapLayer* layer,
+                                      mo::Symbol* symbol) const {
+  myfrmSetMOSymbol().ShowForm(layerList, map, layer, symbol);
   return symbol;
 }

@@ -23,7 +23,11 @@
 #include "platform/mo/MapLayer.h"
 #include "platform/mo/Symbol.h"
 
+class Legend;
 class QXmlStreamWriter;
+namespace mo {
+class Map;
+}
 
 class MoSymbol {
  public:
@@ -66,6 +70,23 @@ class MoSymbol {
   mo::Symbol SetLayerSymbol(mo::MapLayer& layer, std::optional<mo::Symbol>& symbol) const;
   // The same with a symbol that is given (its type is set to the layer's).
   mo::Symbol SetLayerSymbol(mo::MapLayer& layer, mo::Symbol& symbol) const;
+
+  // Opens the style dialog (frmSetMOSymbol) for the layer list to reload,
+  // the map to redraw, the layer and the symbol to edit; any may be null.
+  // Returns the symbol the dialog edits: `symbol`, or with a layer and no
+  // symbol the layer's own; null with neither. With no layer, or a layer
+  // whose shapefile does not exist, the dialog is modal and the call returns
+  // once it is closed, the symbol carrying the edit; for a layer of an
+  // existing shapefile it returns at once while the dialog goes on editing.
+  mo::Symbol* ShowSetMOSymbol(Legend* layerList, mo::Map* map, mo::MapLayer* layer,
+                              mo::Symbol* symbol) const;
+
+  // The value of an element of a settings file: false, and `out` left as it
+  // was, when the element is missing or its text does not read as the type.
+  // Booleans are "True"/"False" in any case or a number (not 0 is true).
+  static bool ReadIntValue(const QDomElement& e, int* out);
+  static bool ReadRealValue(const QDomElement& e, double* out);
+  static bool ReadBoolValue(const QDomElement& e, bool* out);
 
  private:
   // One part into `record` (a new record when none is given); nothing when

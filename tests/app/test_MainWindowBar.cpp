@@ -174,14 +174,7 @@ protected:
     ASSERT_TRUE(activeBar->LoadLayout(LayoutPath()));
     map = new mo::Map;
     activeBar->SetClientAreaControl(map);
-    mo::DataConnection dc;
-    dc.SetDatabase(dir.path() + "/");
-    ASSERT_TRUE(dc.Connect());
-    mo::MapLayer layer;
-    layer.SetGeoDataset(dc.FindGeoDataset("patches"));
-    layer.SetName("patches");
-    layer.SetTag(dir.path() + "/");
-    ASSERT_TRUE(map->Layers().Add(layer));
+    ASSERT_TRUE(map->Layers().Add(opener_test::LayerOf(dir.path() + "/", "patches")));
     controller.Ini(map, &window, nullptr, nullptr, false);
     QObject::connect(activeBar, &ActiveBar::ToolClick, [this](Tool *t) { Dispatch(t); });
     QObject::connect(&controller, &MoShowControl::ControlTypeChange, [this](int &type) {

@@ -14,6 +14,7 @@
 #include "platform/mo/DataConnection.h"
 #include "platform/mo/GeoDataset.h"
 #include "platform/mo/Map.h"
+#include "platform/mo/MapLayer.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/TableDesc.h"
 
@@ -54,6 +55,19 @@ inline void MakeShapefile(const QString& folder, const QString& name, int type, 
   rs->Fields(QStringLiteral("编号")).SetValue(name);
   ASSERT_TRUE(rs->Update());
   ASSERT_TRUE(rs->StopEditing());
+}
+
+// A map layer on the shapefile `name` of the folder (ending with a
+// separator), named and tagged as the program names its layers.
+inline mo::MapLayer LayerOf(const QString& folder, const QString& name) {
+  mo::DataConnection conn;
+  conn.SetDatabase(folder);
+  EXPECT_TRUE(conn.Connect()) << folder.toStdString();
+  mo::MapLayer l;
+  l.SetGeoDataset(conn.FindGeoDataset(name));
+  l.SetName(name);
+  l.SetTag(folder);
+  return l;
 }
 
 inline void Settle() {

@@ -89,16 +89,7 @@ protected:
                      [this](int &code) { events.push_back(code); });
   }
 
-  mo::MapLayer LayerOf(const QString &name) {
-    mo::DataConnection conn;
-    conn.SetDatabase(folder);
-    EXPECT_TRUE(conn.Connect());
-    mo::MapLayer l;
-    l.SetGeoDataset(conn.FindGeoDataset(name));
-    l.SetName(name);
-    l.SetTag(folder);
-    return l;
-  }
+  mo::MapLayer LayerOf(const QString &name) { return opener_test::LayerOf(folder, name); }
 
   void WriteScales(const QString &name, int mapShow, int labelShow) {
     ORVEXSymbol record;

@@ -1,0 +1,562 @@
+#include "map/display/MoScaleBar.h"
+
+#include "map/display/MoSymbol.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QXmlStreamWriter>
+#include <climits>
+#include <cmath>
+
+#include "map/display/frmScaleBarSet.h"
+#include "platform/mo/Map.h"
+#include "platform/mo/Symbol.h"
+#include "platform/vb/App.h"
+#include "platform/vb/Conversion.h"
+#include "platform/vb/Interaction.h"
+
+namespace {
+
+const QString kRoot = QStringLiteral("ScaleBarSymbol");
+const QByteArray kDeclaration = "<?xml version='1.0' encoding='utf-8'?>";
+
+// Offsets of the bar below the box's top edge, in twips.
+constexpr double kBarHeight = 60;
+constexpr double kUnitLabelOffset = 120;
+constexpr double kNumberOffset = 130;
+constexpr double kMinAvailableWidth = 1000;
+constexpr int kRed = 0xFF;
+constexpr int kBlack = 0;
+// The segment search multiplies by at most 2.5 a step: this many steps cover
+// every double.
+constexpr int kMaxSearchSteps = 4096;
+constexpr int kMaxSegments = 1000000;
+
+QFont DefaultTextFont() {
+  QFont f(QStringLiteral("宋体"));
+  f.setPointSizeF(9);
+  return f;
+}
+
+// The unit the bar reckons in: the file stores any unit but 1 as 1000, so a
+// unit of 0 or less reads as 1000.
+int EffectiveUnit(int unit) { return unit > 0 ? unit : 1000; }
+
+// ---- XML helpers
+
+// The first child element of that name, in any letter case; null when none.
+QDomElement FindChildNode(const QDomNode& node, const QString& name) {
+  for (QDomNode n = node.firstChild(); !n.isNull(); n = n.nextSibling())
+    if (n.isElement() && n.nodeName().compare(name, Qt::CaseInsensitive) == 0) return n.toElement();
+  return QDomElement();
+}
+
+// An element holding `text`; no content when the text is empty.
+void AddChildNode(QXmlStreamWriter& w, const QString& name, const QString& text) {
+  w.writeStartElement(name);
+  if (!text.isEmpty()) w.writeCharacters(text);
+  w.writeEndElement();
+}
+
+// The path up to and including its last separator; "" when it has none.
+QString PathToFolder(const QString& path) {
+  const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+  return cut < 0 ? QString() : path.left(cut + 1);
+}
+
+// Makes every missing folder of the path; false when one cannot be made
+// (or something that is not a folder stands in the way).
+bool CreateFolderPath(const QString& folder) {
+  if (folder.isEmpty()) return true;
+  return QDir().mkpath(QDir::fromNativeSeparators(folder));
+}
+
+// ---- Values of elements: false when the element is missing or its text
+//      does not read as the type (the value is then left as it was).
+
+bool ReadBool(const QDomElement& e, bool* out) { return MoSymbol::ReadBoolValue(e, out); }
+bool ReadReal(const QDomElement& e, double* out) { return MoSymbol::ReadRealValue(e, out); }
+bool ReadInt(const QDomElement& e, int* out) { return MoSymbol::ReadIntValue(e, out); }
+
+// Colours also as unsigned 32-bit numbers (system colours 0x800000nn).
+bool ReadColor(const QDomElement& e, int* out) {
+  double d = 0;
+  if (!ReadReal(e, &d)) return false;
+  d = std::nearbyint(d);
+  if (d < INT_MIN || d > double(UINT_MAX)) return false;
+  *out = int(quint32(qint64(d)));
+  return true;
+}
+
+QString BoolText(bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); }
+
+QString FontSizeText(const QFont& f) {
+  double size = f.pointSizeF();
+  if (size <= 0) size = QFontInfo(f).pointSizeF();
+  QString t = QString::number(std::round(size * 10000) / 10000, 'f', 4);
+  while (t.endsWith(u'0')) t.chop(1);
+  if (t.endsWith(u'.')) t.chop(1);
+  return t;
+}
+
+QString NumberText(double v) { return vb::CStr(QVariant(v)); }
+
+}  // namespace
+
+// ---- Creation and binding -------------------------------------------------
+
+MoScaleBar::MoScaleBar() : MoScaleBar(DefaultSettingsPath()) {}
+
+MoScaleBar::MoScaleBar(const QString& settingsPath) : mPath(settingsPath) {
+  mSettings.TextFont = DefaultTextFont();
+  ReadSettings(mPath);
+}
+
+MoScaleBar::~MoScaleBar() { Release(); }
+
+QString MoScaleBar::DefaultSettingsPath() {
+  return vb::App::Path() + QStringLiteral("/Model/ScaleBarSymbol.XML");
+}
+
+void MoScaleBar::ShowAtRightBotton(bool Value, double Width, double Hight) {
+  mRightBottom = Value;
+  mShown = Value;
+  mDefaultWidth = Width;
+  mDefaultHeight = Hight;
+}
+
+void MoScaleBar::Ini(mo::Map* myMap, QWidget* OwnerForm1) {
+  Release();
+  mOwnerForm = OwnerForm1;
+  mMap = myMap;
+  mBox = mo::Rectangle();
+  if (!mSetForm) mSetForm = std::make_unique<frmScaleBarSet>();
+  mSetForm->MoScaleBar1 = this;
+  mSetForm->SetOwnerForm(OwnerForm1);
+  mArmed = false;
+  if (myMap) {
+    mConnections.push_back(
+        connect(myMap, &mo::Map::MouseDown, this,
+                [this](int b, int s, double x, double y) { Map1_MouseDown(b, s, x, y); }));
+    mConnections.push_back(
+        connect(myMap, &mo::Map::MouseUp, this,
+                [this](int b, int s, double x, double y) { Map1_MouseUp(b, s, x, y); }));
+    mConnections.push_back(connect(myMap, &mo::Map::AfterTrackingLayerDraw, this,
+                                   [this](QPainter*) { Map1_AfterTrackingLayerDraw(); }));
+  }
+  if (OwnerForm1)
+    mConnections.push_back(
+        connect(OwnerForm1, &QObject::destroyed, this, [this] { OwnerForm_Unload(); }));
+}
+
+void MoScaleBar::Release() {
+  for (const QMetaObject::Connection& c : mConnections) disconnect(c);
+  mConnections.clear();
+  mMap = nullptr;
+  mArmed = false;
+}
+
+void MoScaleBar::OwnerForm_Unload() { Release(); }
+
+// ---- Commands ---------------------------------------------------------------
+
+void MoScaleBar::Draw(bool AfterShowSetForm) {
+  if (!mMap) return;
+  mArmed = true;
+  mShown = true;
+  mShowSetFormAfter = AfterShowSetForm;
+}
+
+void MoScaleBar::CancelDraw() {
+  if (!mMap) return;
+  mArmed = false;
+}
+
+void MoScaleBar::Show() {
+  if (!mMap) return;
+  mShown = true;
+  mMap->TrackingLayer().Refresh(true);
+}
+
+void MoScaleBar::Hide() {
+  if (!mMap) return;
+  mShown = false;
+  mMap->TrackingLayer().Refresh(true);
+}
+
+void MoScaleBar::ShowSetForm() {
+  if (!mMap || !mSetForm) return;
+  frmScaleBarSet& f = *mSetForm;
+  const ScaleBarSettings& s = mSettings;
+  f.Check1->setChecked(s.ShowPicture);
+  f.Check2->setChecked(s.ShowText);
+  f.Check3->setChecked(s.PegMap);
+  f.Text1->setFont(s.TextFont);
+  f.SetText1ForeColor(s.TextForeColor);
+  f.Combo1->setCurrentIndex(s.Unit == 1 ? 1 : 0);
+  if (s.SetScale) {
+    f.Option1->setChecked(true);
+  } else {
+    f.Option2->setChecked(true);
+    f.Option2_Click();
+  }
+  const double scale = GetScale();
+  f.Text2->setText(NumberText(s.SetScale ? scale : s.ScaleValue < 10 ? 10 : s.ScaleValue));
+  f.Label1->setText(QStringLiteral("当前是  1 : ") + NumberText(scale));
+  if (f.isVisible()) {
+    f.raise();
+    return;
+  }
+  f.exec();
+}
+
+void MoScaleBar::SetParameter(bool myPegMap, int myUnit, bool myShowText, bool myShowPicture,
+                              const QFont& myTextFont, int myTextForeColor, double myScaleValue,
+                              bool mySetScale) {
+  if (!mMap) return;
+  mSettings.PegMap = myPegMap;
+  mSettings.Unit = myUnit;
+  mSettings.ShowText = myShowText;
+  mSettings.ShowPicture = myShowPicture;
+  mSettings.TextFont = myTextFont;
+  mSettings.TextForeColor = myTextForeColor;
+  mSettings.ScaleValue = myScaleValue;
+  mSettings.SetScale = mySetScale;
+  if (mySetScale) SetScaleValue(myScaleValue);
+  mMap->TrackingLayer().Refresh(true);
+  WriteSettings(mPath);
+}
+
+void MoScaleBar::SetScaleValue(double newScale) {
+  if (!mMap) return;
+  const double current = GetScale();
+  if (!(current > 0) || !(newScale > 0) || !std::isfinite(newScale)) return;
+  mo::Rectangle e = mMap->Extent();
+  e.ScaleRectangle(newScale / current);
+  mMap->SetExtent(e);
+  mMap->TrackingLayer().Refresh(true);
+}
+
+double MoScaleBar::GetScale() const {
+  if (!mMap) return 0;
+  const mo::Rectangle e = mMap->Extent();
+  const float width = float(mMap->WidthTwips());
+  if (e.IsEmpty() || !(width > 0)) return 0;
+  const float inches = width / 1440.0f;
+  const double scale = std::floor(e.Width() * 39.37 / inches);
+  return std::isfinite(scale) ? scale : 0;
+}
+
+// ---- Segments ---------------------------------------------------------------
+
+double MoScaleBar::GetSegmentLength(int unit) const {
+  if (!mMap) return 0;
+  const mo::Rectangle e = mMap->Extent();
+  const double width = mMap->WidthTwips();
+  if (e.IsEmpty() || !(e.Width() > 0) || !std::isfinite(e.Width()) || !(width > 0)) return 0;
+  double a = EffectiveUnit(unit);
+  int s = 0;
+  for (int step = 0; step < kMaxSearchSteps; ++step) {
+    const double w = width * a / e.Width();
+    if (!std::isfinite(w) || !(a > 0)) return 0;
+    if (w >= 500 && w <= 1000) return a;
+    if (w > 1000) {
+      switch (s) {
+        case 0:
+          a = a / 2;
+          break;
+        case 1:
+          a = (a + a) / 4;
+          break;
+        case 2:
+          a = a * 4 / 5;
+          break;
+        default:
+          a = a * 5 / 10;
+          break;
+      }
+    } else {
+      switch (s) {
+        case 0:
+          a = a + a;
+          break;
+        case 1:
+          a = a / 2 * 2.5;
+          break;
+        case 2:
+          a = a / 2.5 * 5;
+          break;
+        default:
+          a = a / 5 * 10;
+          break;
+      }
+    }
+    s = (s + 1) % 4;
+  }
+  return 0;
+}
+
+int MoScaleBar::GetSegmentCount(double segmentLength, double availableWidth) const {
+  if (!mMap) return 1;
+  const mo::Rectangle e = mMap->Extent();
+  const double width = mMap->WidthTwips();
+  if (e.IsEmpty() || !(e.Width() > 0) || !(width > 0) || !(segmentLength > 0)) return 1;
+  const double w = width * segmentLength / e.Width();
+  if (!(w > 0) || !std::isfinite(w)) return 1;
+  const double c = std::nearbyint(width / w + 1);
+  if (!(c >= 2)) return 1;
+  const int count = c > kMaxSegments ? kMaxSegments : int(c);
+  for (int i = 2; i <= count; ++i)
+    if (w * i > availableWidth) return i - 1;
+  return count;
+}
+
+// ---- Placement --------------------------------------------------------------
+
+void MoScaleBar::SetRightBottomBox() {
+  if (!mMap) return;
+  const double w = mMap->WidthTwips();
+  const double h = mMap->HeightTwips();
+  mReferenceExtent = mMap->Extent();
+  mReferenceWidth = w;
+  mReferenceHeight = h;
+  const mo::Point br = mMap->ToMapPoint(float(w - 50), float(h));
+  const mo::Point tl = mMap->ToMapPoint(float(w - mDefaultWidth - 50), float(h - mDefaultHeight));
+  mBox = mo::Rectangle(tl.X(), tl.Y(), br.X(), br.Y());
+}
+
+mo::Point MoScaleBar::RescalePoint(const mo::Point& point, const mo::Rectangle& reference,
+                                   double referenceWidth, double referenceHeight) const {
+  const mo::Rectangle e = mMap->Extent();
+  const double w = mMap->WidthTwips();
+  const double h = mMap->HeightTwips();
+  const double x =
+      e.MinX() +
+      e.Width() * ((point.X() - reference.MinX()) * referenceWidth / reference.Width()) / w;
+  const double y =
+      e.MaxY() -
+      e.Height() * ((reference.MaxY() - point.Y()) * referenceHeight / reference.Height()) / h;
+  return mo::Point(x, y);
+}
+
+double MoScaleBar::VerticalTwipsToMap(double twips) const {
+  const double h = mMap->HeightTwips();
+  return h > 0 ? twips * mMap->Extent().Height() / h : 0;
+}
+
+void MoScaleBar::Map1_MouseDown(int, int, double, double) {
+  if (!mMap || !mArmed) return;
+  mReferenceExtent = mMap->Extent();
+  mReferenceWidth = mMap->WidthTwips();
+  mReferenceHeight = mMap->HeightTwips();
+  QPointer<MoScaleBar> self(this);
+  QPointer<mo::Map> map(mMap);
+  const mo::Rectangle r = map->TrackRectangle();
+  if (!self || !map) return;
+  // Escape cancels the drag and keeps the box there was.
+  if (!r.IsEmpty()) mBox = r;
+  mArmed = false;
+  map->TrackingLayer().Refresh(true);
+  // The drag ends with the button's release, which the tracking takes: what
+  // the release of a placement does follows here.
+  AfterPlacement();
+}
+
+void MoScaleBar::Map1_MouseUp(int, int, double, double) {
+  if (!mMap || !mArmed) return;
+  AfterPlacement();
+}
+
+void MoScaleBar::AfterPlacement() {
+  QPointer<MoScaleBar> self(this);
+  if (mShowSetFormAfter) ShowSetForm();
+  if (self) Q_EMIT AfterScaleBarDraw();
+}
+
+// ---- Drawing ----------------------------------------------------------------
+
+void MoScaleBar::Map1_AfterTrackingLayerDraw() {
+  mDrawn.clear();
+  if (!mMap) return;
+  if (mRightBottom) SetRightBottomBox();
+  if (!mShown || mBox.IsEmpty()) return;
+  const ScaleBarSettings& s = mSettings;
+  if (!s.ShowText && !s.ShowPicture) return;
+
+  const double length = GetSegmentLength(s.Unit);
+  if (!(length > 0)) return;  // nothing shown, or a control of no size
+  mo::Point corner;
+  double width = 0;
+  if (s.PegMap) {
+    if (!(mReferenceExtent.Width() > 0) || !(mReferenceExtent.Height() > 0) ||
+        !(mReferenceWidth > 0) || !(mReferenceHeight > 0))
+      return;
+    corner = RescalePoint(mo::Point(mBox.Left(), mBox.Top()), mReferenceExtent, mReferenceWidth,
+                          mReferenceHeight);
+    width = mBox.Width() * mReferenceWidth / mReferenceExtent.Width();
+  } else {
+    corner = mo::Point(mBox.Left(), mBox.Top());
+    width = mBox.Width() * mMap->WidthTwips() / mMap->Extent().Width();
+  }
+  const double available = width < kMinAvailableWidth ? kMinAvailableWidth : width;
+  const int n = GetSegmentCount(length, available);
+
+  mo::TextSymbol caption;
+  caption.SetFont(s.TextFont);
+  caption.SetColor(s.TextForeColor);
+  caption.SetHorizontalAlignment(mo::moAlignCenter);
+  caption.SetVerticalAlignment(mo::moAlignCenter);
+  mo::TextSymbol label;
+  label.SetVerticalAlignment(mo::moAlignCenter);
+  mo::Symbol fill;
+  fill.SetSymbolType(mo::moFillSymbol);
+  fill.SetStyle(mo::moSolidFill);
+  fill.SetOutline(false);
+
+  auto text = [this](const QString& t, const mo::Point& at, const mo::TextSymbol& symbol) {
+    mMap->DrawText(t, at, symbol);
+    mDrawn.push_back({t, at, mo::Rectangle(), symbol.Color()});
+  };
+
+  if (s.ShowText) {
+    const double h = mSetForm ? mSetForm->StringHeight(QStringLiteral("比例尺"), s.TextFont) : 0;
+    const double value = s.SetScale ? GetScale() : s.ScaleValue;
+    text(QStringLiteral("比例尺 1：") + NumberText(value),
+         mo::Point(corner.X() + n * length / 2, corner.Y() + VerticalTwipsToMap(h)), caption);
+  }
+  if (s.ShowPicture) {
+    const int unit = EffectiveUnit(s.Unit);
+    const QString unitText = unit == 1000 ? QStringLiteral("km")
+                             : unit == 1  ? QStringLiteral("m")
+                                          : QStringLiteral("no");
+    text(unitText, mo::Point(corner.X(), corner.Y() - VerticalTwipsToMap(kUnitLabelOffset)), label);
+    const double barBottom = corner.Y() - VerticalTwipsToMap(kBarHeight);
+    const double numberY = corner.Y() - VerticalTwipsToMap(kNumberOffset);
+    for (int i = 1; i <= n; ++i) {
+      const double x0 = corner.X() + (i - 1) * length;
+      const double x1 = corner.X() + i * length;
+      text(NumberText(length / unit * i), mo::Point(x1, numberY), label);
+      const mo::Rectangle segment(x0, corner.Y(), x1, barBottom);
+      fill.SetColor(i % 2 == 1 ? kRed : kBlack);
+      mMap->DrawShape(segment, fill);
+      mDrawn.push_back({QString(), mo::Point(), segment, fill.Color()});
+    }
+  }
+}
+
+// ---- Settings file ------------------------------------------------------------
+
+void MoScaleBar::ReadSettings(const QString& path) {
+  if (ReadSettingsOnce(path)) return;
+  // Missing or incomplete: written whole from what is in memory, read once more.
+  if (!WriteSettings(path)) return;
+  ReadSettingsOnce(path);
+}
+
+bool MoScaleBar::ReadSettingsOnce(const QString& path) {
+  QFile file(path);
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
+  QDomDocument doc;
+  if (!doc.setContent(file.readAll())) return false;
+  const QDomElement root = doc.documentElement();
+  if (root.isNull() || root.tagName() != kRoot) return false;
+
+  // Every element that is there is taken, so that a rewrite keeps all that
+  // the file held.
+  auto child = [&root](const char* name) { return FindChildNode(root, QLatin1String(name)); };
+  ScaleBarSettings& s = mSettings;
+  bool complete = ReadBool(child("PegMap"), &s.PegMap);
+  complete &= ReadInt(child("Unit"), &s.Unit);
+  complete &= ReadReal(child("ScaleValue"), &s.ScaleValue);
+  complete &= ReadBool(child("SetScale"), &s.SetScale);
+  complete &= ReadBool(child("ShowText"), &s.ShowText);
+  complete &= ReadBool(child("ShowPicture"), &s.ShowPicture);
+  complete &= ReadColor(child("TextForeColor"), &s.TextForeColor);
+  const QDomElement group = child("TextFont");
+  if (group.isNull()) return false;
+  QFont font = DefaultTextFont();
+  auto part = [&group](const char* name) { return FindChildNode(group, QLatin1String(name)); };
+  const QDomElement name = part("Name");
+  if (name.isNull())
+    complete = false;
+  else if (!name.text().isEmpty())
+    font.setFamily(name.text());
+  double size = 0;
+  if (ReadReal(part("Size"), &size) && size > 0)
+    font.setPointSizeF(size);
+  else
+    complete = false;
+  bool on = false;
+  if (ReadBool(part("Italic"), &on))
+    font.setItalic(on);
+  else
+    complete = false;
+  if (ReadBool(part("Bold"), &on))
+    font.setBold(on);
+  else
+    complete = false;
+  if (ReadBool(part("Underline"), &on))
+    font.setUnderline(on);
+  else
+    complete = false;
+  if (ReadBool(part("Strikethrough"), &on))
+    font.setStrikeOut(on);
+  else
+    complete = false;
+  s.TextFont = font;
+  return complete;
+}
+
+bool MoScaleBar::WriteSettings(const QString& path) {
+  const QString folder = PathToFolder(path);
+  if (!CreateFolderPath(folder)) {
+    ReportWriteFailure(QStringLiteral("系统无法创建目录：\n") + folder);
+    return false;
+  }
+  const ScaleBarSettings& s = mSettings;
+  QString body;
+  QXmlStreamWriter w(&body);
+  w.setAutoFormatting(true);
+  w.writeStartElement(kRoot);
+  AddChildNode(w, QStringLiteral("PegMap"), BoolText(s.PegMap));
+  AddChildNode(w, QStringLiteral("Unit"),
+               s.Unit == 1 ? QStringLiteral("1") : QStringLiteral("1000"));
+  AddChildNode(w, QStringLiteral("ShowText"), BoolText(s.ShowText));
+  AddChildNode(w, QStringLiteral("ShowPicture"), BoolText(s.ShowPicture));
+  AddChildNode(w, QStringLiteral("TextForeColor"), QString::number(s.TextForeColor));
+  AddChildNode(w, QStringLiteral("ScaleValue"), NumberText(s.ScaleValue));
+  AddChildNode(w, QStringLiteral("SetScale"), BoolText(s.SetScale));
+  w.writeStartElement(QStringLiteral("TextFont"));
+  AddChildNode(w, QStringLiteral("Name"), s.TextFont.family());
+  AddChildNode(w, QStringLiteral("Size"), FontSizeText(s.TextFont));
+  AddChildNode(w, QStringLiteral("Italic"), BoolText(s.TextFont.italic()));
+  AddChildNode(w, QStringLiteral("Bold"), BoolText(s.TextFont.bold()));
+  AddChildNode(w, QStringLiteral("Underline"), BoolText(s.TextFont.underline()));
+  AddChildNode(w, QStringLiteral("Strikethrough"), BoolText(s.TextFont.strikeOut()));
+  w.writeEndElement();
+  w.writeEndElement();
+
+  QSaveFile file(path);
+  const QByteArray bytes = kDeclaration + '\n' + body.toUtf8() + '\n';
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    ReportWriteFailure(QStringLiteral("无法写入文件：\n") + path);
+    return false;
+  }
+  return true;
+}
+
+// Told once: the bar goes on with the values in memory.
+void MoScaleBar::ReportWriteFailure(const QString& prompt) {
+  if (mWriteFailureTold) return;
+  mWriteFailureTold = true;
+  vb::MsgBox(prompt, vb::vbExclamation, QStringLiteral("提示"));
+}

@@ -9,8 +9,9 @@
 #include <QSaveFile>
 #include <atomic>
 #include <cmath>
-#include <limits>
+#include <utility>
 
+#include "map/display/SettingsXml.h"
 #include "map/display/frmCompassSet.h"
 #include "platform/ctl/PictureBox.h"
 #include "platform/mo/Map.h"
@@ -37,28 +38,8 @@ constexpr double kMinDragHeight = 400;
 // meets them.
 std::atomic<bool> gFileWarningTold{false};
 
-// The first child element named `name` without regard to case.
-QDomElement Child(const QDomElement& root, const QString& name) {
-  for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-    if (e.tagName().compare(name, Qt::CaseInsensitive) == 0) return e;
-  return QDomElement();
-}
-
-// A whole number of 32 bits ("16777215", also "255.0"); false otherwise.
-bool ParseInt(const QString& text, int* out) {
-  const QString t = text.trimmed();
-  bool ok = false;
-  const qint64 v = t.toLongLong(&ok);
-  if (ok) {
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
-    *out = int(v);
-    return true;
-  }
-  const double d = t.toDouble(&ok);
-  if (!ok || !std::isfinite(d) || std::abs(d) > std::numeric_limits<int>::max()) return false;
-  *out = int(std::lround(d));
-  return true;
-}
+using settings_xml::FindChild;
+using settings_xml::ReadInt;
 
 // A font size: a positive number.
 bool ParseFontSize(const QString& text, double* out) {
@@ -137,17 +118,16 @@ bool MoCompass::ReadFile(Settings* s) const {
   // A value that does not read as a number keeps its default: the element is
   // there, so the file is not replaced over it.
   bool all = true;
-  QDomElement e = Child(root, QStringLiteral("FontSize"));
+  QDomElement e = FindChild(root, QStringLiteral("FontSize"));
   if (e.isNull()) all = false; else ParseFontSize(e.text(), &s->fontSize);
-  e = Child(root, QStringLiteral("ForeColor"));
-  if (e.isNull()) all = false; else ParseInt(e.text(), &s->foreColor);
-  e = Child(root, QStringLiteral("CompassLeftColor"));
-  if (e.isNull()) all = false; else ParseInt(e.text(), &s->leftColor);
-  e = Child(root, QStringLiteral("CompassRightColor"));
-  if (e.isNull()) all = false; else ParseInt(e.text(), &s->rightColor);
-  e = Child(root, QStringLiteral("OutlineColor"));
-  if (e.isNull()) all = false; else ParseInt(e.text(), &s->outlineColor);
-  e = Child(root, QStringLiteral("PegMap"));
+  for (const auto& [name, value] : {std::pair{"ForeColor", &s->foreColor},
+                                    std::pair{"CompassLeftColor", &s->leftColor},
+                                    std::pair{"CompassRightColor", &s->rightColor},
+                                    std::pair{"OutlineColor", &s->outlineColor}}) {
+    e = FindChild(root, QLatin1String(name));
+    if (e.isNull()) all = false; else ReadInt(e, value);
+  }
+  e = FindChild(root, QStringLiteral("PegMap"));
   if (e.isNull()) all = false; else s->pegMap = e.text().trimmed() == QStringLiteral("1");
   return all;
 }

@@ -1,14 +1,11 @@
 #include "map/display/MoScaleBar.h"
 
-#include "map/display/MoSymbol.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -17,6 +14,8 @@
 #include <climits>
 #include <cmath>
 
+#include "foundation/VBFile.h"
+#include "map/display/SettingsXml.h"
 #include "map/display/frmScaleBarSet.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/Symbol.h"
@@ -51,27 +50,12 @@ QFont DefaultTextFont() {
 // unit of 0 or less reads as 1000.
 int EffectiveUnit(int unit) { return unit > 0 ? unit : 1000; }
 
-// ---- XML helpers
-
-// The first child element of that name, in any letter case; null when none.
-QDomElement FindChildNode(const QDomNode& node, const QString& name) {
-  for (QDomNode n = node.firstChild(); !n.isNull(); n = n.nextSibling())
-    if (n.isElement() && n.nodeName().compare(name, Qt::CaseInsensitive) == 0) return n.toElement();
-  return QDomElement();
-}
-
-// An element holding `text`; no content when the text is empty.
-void AddChildNode(QXmlStreamWriter& w, const QString& name, const QString& text) {
-  w.writeStartElement(name);
-  if (!text.isEmpty()) w.writeCharacters(text);
-  w.writeEndElement();
-}
-
-// The path up to and including its last separator; "" when it has none.
-QString PathToFolder(const QString& path) {
-  const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-  return cut < 0 ? QString() : path.left(cut + 1);
-}
+using settings_xml::AddChild;
+using settings_xml::BoolText;
+using settings_xml::FindChild;
+using settings_xml::ReadBool;
+using settings_xml::ReadInt;
+using settings_xml::ReadReal;
 
 // Makes every missing folder of the path; false when one cannot be made
 // (or something that is not a folder stands in the way).
@@ -79,13 +63,6 @@ bool CreateFolderPath(const QString& folder) {
   if (folder.isEmpty()) return true;
   return QDir().mkpath(QDir::fromNativeSeparators(folder));
 }
-
-// ---- Values of elements: false when the element is missing or its text
-//      does not read as the type (the value is then left as it was).
-
-bool ReadBool(const QDomElement& e, bool* out) { return MoSymbol::ReadBoolValue(e, out); }
-bool ReadReal(const QDomElement& e, double* out) { return MoSymbol::ReadRealValue(e, out); }
-bool ReadInt(const QDomElement& e, int* out) { return MoSymbol::ReadIntValue(e, out); }
 
 // Colours also as unsigned 32-bit numbers (system colours 0x800000nn).
 bool ReadColor(const QDomElement& e, int* out) {
@@ -95,17 +72,6 @@ bool ReadColor(const QDomElement& e, int* out) {
   if (d < INT_MIN || d > double(UINT_MAX)) return false;
   *out = int(quint32(qint64(d)));
   return true;
-}
-
-QString BoolText(bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); }
-
-QString FontSizeText(const QFont& f) {
-  double size = f.pointSizeF();
-  if (size <= 0) size = QFontInfo(f).pointSizeF();
-  QString t = QString::number(std::round(size * 10000) / 10000, 'f', 4);
-  while (t.endsWith(u'0')) t.chop(1);
-  if (t.endsWith(u'.')) t.chop(1);
-  return t;
 }
 
 QString NumberText(double v) { return vb::CStr(QVariant(v)); }
@@ -472,7 +438,7 @@ bool MoScaleBar::ReadSettingsOnce(const QString& path) {
 
   // Every element that is there is taken, so that a rewrite keeps all that
   // the file held.
-  auto child = [&root](const char* name) { return FindChildNode(root, QLatin1String(name)); };
+  auto child = [&root](const char* name) { return FindChild(root, QLatin1String(name)); };
   ScaleBarSettings& s = mSettings;
   bool complete = ReadBool(child("PegMap"), &s.PegMap);
   complete &= ReadInt(child("Unit"), &s.Unit);
@@ -484,7 +450,7 @@ bool MoScaleBar::ReadSettingsOnce(const QString& path) {
   const QDomElement group = child("TextFont");
   if (group.isNull()) return false;
   QFont font = DefaultTextFont();
-  auto part = [&group](const char* name) { return FindChildNode(group, QLatin1String(name)); };
+  auto part = [&group](const char* name) { return FindChild(group, QLatin1String(name)); };
   const QDomElement name = part("Name");
   if (name.isNull())
     complete = false;
@@ -517,7 +483,7 @@ bool MoScaleBar::ReadSettingsOnce(const QString& path) {
 }
 
 bool MoScaleBar::WriteSettings(const QString& path) {
-  const QString folder = PathToFolder(path);
+  const QString folder = myVBFile().ToPath(path);
   if (!CreateFolderPath(folder)) {
     ReportWriteFailure(QStringLiteral("系统无法创建目录：\n") + folder);
     return false;
@@ -527,22 +493,15 @@ bool MoScaleBar::WriteSettings(const QString& path) {
   QXmlStreamWriter w(&body);
   w.setAutoFormatting(true);
   w.writeStartElement(kRoot);
-  AddChildNode(w, QStringLiteral("PegMap"), BoolText(s.PegMap));
-  AddChildNode(w, QStringLiteral("Unit"),
+  AddChild(w, QStringLiteral("PegMap"), BoolText(s.PegMap));
+  AddChild(w, QStringLiteral("Unit"),
                s.Unit == 1 ? QStringLiteral("1") : QStringLiteral("1000"));
-  AddChildNode(w, QStringLiteral("ShowText"), BoolText(s.ShowText));
-  AddChildNode(w, QStringLiteral("ShowPicture"), BoolText(s.ShowPicture));
-  AddChildNode(w, QStringLiteral("TextForeColor"), QString::number(s.TextForeColor));
-  AddChildNode(w, QStringLiteral("ScaleValue"), NumberText(s.ScaleValue));
-  AddChildNode(w, QStringLiteral("SetScale"), BoolText(s.SetScale));
-  w.writeStartElement(QStringLiteral("TextFont"));
-  AddChildNode(w, QStringLiteral("Name"), s.TextFont.family());
-  AddChildNode(w, QStringLiteral("Size"), FontSizeText(s.TextFont));
-  AddChildNode(w, QStringLiteral("Italic"), BoolText(s.TextFont.italic()));
-  AddChildNode(w, QStringLiteral("Bold"), BoolText(s.TextFont.bold()));
-  AddChildNode(w, QStringLiteral("Underline"), BoolText(s.TextFont.underline()));
-  AddChildNode(w, QStringLiteral("Strikethrough"), BoolText(s.TextFont.strikeOut()));
-  w.writeEndElement();
+  AddChild(w, QStringLiteral("ShowText"), BoolText(s.ShowText));
+  AddChild(w, QStringLiteral("ShowPicture"), BoolText(s.ShowPicture));
+  AddChild(w, QStringLiteral("TextForeColor"), QString::number(s.TextForeColor));
+  AddChild(w, QStringLiteral("ScaleValue"), NumberText(s.ScaleValue));
+  AddChild(w, QStringLiteral("SetScale"), BoolText(s.SetScale));
+  settings_xml::WriteFont(w, QStringLiteral("TextFont"), s.TextFont);
   w.writeEndElement();
 
   QSaveFile file(path);

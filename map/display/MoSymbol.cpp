@@ -3,20 +3,28 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-#include <climits>
-#include <cmath>
 #include <vector>
 
+#include "foundation/VBFile.h"
+#include "map/display/SettingsXml.h"
 #include "map/display/frmSetMOSymbol.h"
 #include "platform/mo/ShapeTypes.h"
 
 namespace {
+
+using settings_xml::AddChild;
+using settings_xml::BoolText;
+using settings_xml::FindChild;
+using settings_xml::ReadBool;
+using settings_xml::ReadInt;
+using settings_xml::ReadReal;
+using settings_xml::ReadText;
+using settings_xml::WriteFont;
 
 const QString kRoot = QStringLiteral("ORVEX");
 const QString kMOPart = QStringLiteral("MOSymbol");
@@ -60,70 +68,10 @@ std::optional<QDomDocument> LoadDocument(const QString& path) {
   return doc;
 }
 
-// ---- Values of elements: false when the element is missing or its text
-//      does not read as the form.
-
-bool ReadText(const QDomElement& e, QString* out) {
-  if (e.isNull()) return false;
-  *out = e.text();
-  return true;
-}
-
-bool ReadInt(const QDomElement& e, int* out) {
-  if (e.isNull()) return false;
-  const QString t = e.text().trimmed();
-  bool ok = false;
-  const qint64 v = t.toLongLong(&ok);
-  if (ok && v >= INT_MIN && v <= INT_MAX) {
-    *out = int(v);
-    return true;
-  }
-  const double d = t.toDouble(&ok);  // "9.0" and the like
-  if (!ok || !std::isfinite(d) || std::abs(d) > INT_MAX) return false;
-  *out = int(std::lround(d));
-  return true;
-}
-
-bool ReadReal(const QDomElement& e, double* out) {
-  if (e.isNull()) return false;
-  bool ok = false;
-  const double d = e.text().trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(d)) return false;
-  *out = d;
-  return true;
-}
-
-bool ReadBool(const QDomElement& e, bool* out) {
-  if (e.isNull()) return false;
-  const QString t = e.text().trimmed();
-  if (t.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) {
-    *out = true;
-    return true;
-  }
-  if (t.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0) {
-    *out = false;
-    return true;
-  }
-  bool ok = false;
-  const double d = t.toDouble(&ok);  // numbers as the platform's boolean conversion takes them
-  if (!ok || std::isnan(d)) return false;
-  *out = d != 0;
-  return true;
-}
-
 // ---- Value forms on writing.
 
 QString IntText(int v) { return QString::number(v); }
 QString RealText(double v) { return QString::number(v, 'g', 15); }
-QString BoolText(bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); }
-QString FontSizeText(const QFont& f) {
-  double size = f.pointSizeF();
-  if (size <= 0) size = QFontInfo(f).pointSizeF();
-  QString t = QString::number(std::round(size * 10000) / 10000, 'f', 4);
-  while (t.endsWith(u'0')) t.chop(1);
-  if (t.endsWith(u'.')) t.chop(1);
-  return t;
-}
 
 // One top-level piece of a loaded symbol file: its text as it stands and,
 // for a child element of the root, its name.
@@ -208,32 +156,9 @@ std::optional<Frame> Split(const QString& text) {
   return f;
 }
 
-// The font group: Name, Size, Italic, Bold, Underline, Strikethrough.
-void WriteFont(QXmlStreamWriter& w, const QString& name, const QFont& font,
-               void (*add)(QXmlStreamWriter&, const QString&, const QString&)) {
-  w.writeStartElement(name);
-  add(w, QStringLiteral("Name"), font.family());
-  add(w, QStringLiteral("Size"), FontSizeText(font));
-  add(w, QStringLiteral("Italic"), BoolText(font.italic()));
-  add(w, QStringLiteral("Bold"), BoolText(font.bold()));
-  add(w, QStringLiteral("Underline"), BoolText(font.underline()));
-  add(w, QStringLiteral("Strikethrough"), BoolText(font.strikeOut()));
-  w.writeEndElement();
-}
-
 }  // namespace
 
 // ---- Element helpers ----------------------------------------------------
-
-bool MoSymbol::ReadIntValue(const QDomElement& e, int* out) { return ReadInt(e, out); }
-bool MoSymbol::ReadRealValue(const QDomElement& e, double* out) { return ReadReal(e, out); }
-bool MoSymbol::ReadBoolValue(const QDomElement& e, bool* out) { return ReadBool(e, out); }
-
-QDomElement MoSymbol::FindChild(const QDomNode& node, const QString& name) {
-  for (QDomNode n = node.firstChild(); !n.isNull(); n = n.nextSibling())
-    if (n.isElement() && n.nodeName().compare(name, Qt::CaseInsensitive) == 0) return n.toElement();
-  return QDomElement();
-}
 
 QDomNode MoSymbol::FindChildByType(const QDomNode& node, int type) {
   for (QDomNode n = node.firstChild(); !n.isNull(); n = n.nextSibling())
@@ -247,17 +172,6 @@ QStringList MoSymbol::ReadChildTexts(const QDomNode& node, const QString& name) 
     if (n.isElement() && n.nodeName().compare(name, Qt::CaseInsensitive) == 0)
       out << n.toElement().text();
   return out;
-}
-
-void MoSymbol::AddChild(QXmlStreamWriter& writer, const QString& name, const QString& text) {
-  writer.writeStartElement(name);
-  if (!text.isEmpty()) writer.writeCharacters(text);
-  writer.writeEndElement();
-}
-
-QString MoSymbol::PathToFolder(const QString& path) {
-  const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-  return cut < 0 ? QString() : path.left(cut + 1);
 }
 
 // ---- Reading ------------------------------------------------------------
@@ -439,11 +353,11 @@ bool MoSymbol::WriteMOSymbol(const QString& path, const ORVEXSymbol& record) con
   AddChild(w, QStringLiteral("LableShowScale"), IntText(record.LableShowScale));
   AddChild(w, QStringLiteral("MapShowScale"), IntText(record.MapShowScale));
   AddChild(w, QStringLiteral("LableFieldFontForeColor"), IntText(record.LableFieldFontForeColor));
-  WriteFont(w, QStringLiteral("LableFieldFont"), record.LableFieldFont, &MoSymbol::AddChild);
+  WriteFont(w, QStringLiteral("LableFieldFont"), record.LableFieldFont);
   AddChild(w, QStringLiteral("CenterOnAscent"), BoolText(s.CenterOnAscent()));
   AddChild(w, QStringLiteral("CharacterIndex"), IntText(s.CharacterIndex()));
   AddChild(w, QStringLiteral("Color"), IntText(s.Color()));
-  WriteFont(w, QStringLiteral("Font"), s.Font(), &MoSymbol::AddChild);
+  WriteFont(w, QStringLiteral("Font"), s.Font());
   AddChild(w, QStringLiteral("OutLine"), BoolText(s.Outline()));
   AddChild(w, QStringLiteral("OutlineColor"), IntText(s.OutlineColor()));
   AddChild(w, QStringLiteral("Rotation"), RealText(s.Rotation()));
@@ -510,7 +424,7 @@ bool MoSymbol::WriteKMLSymbol(const QString& path, const ORVEXSymbol& record) co
 }
 
 bool MoSymbol::WritePart(const QString& path, const QString& part, const QString& body) const {
-  const QString folder = PathToFolder(path);
+  const QString folder = myVBFile().ToPath(path);
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) return false;
   const QFileInfo target(path);
   if (target.isDir() || (target.exists() && !target.isWritable())) return false;

@@ -81,13 +81,6 @@ class MoSymbol {
   mo::Symbol* ShowSetMOSymbol(Legend* layerList, mo::Map* map, mo::MapLayer* layer,
                               mo::Symbol* symbol) const;
 
-  // The value of an element of a settings file: false, and `out` left as it
-  // was, when the element is missing or its text does not read as the type.
-  // Booleans are "True"/"False" in any case or a number (not 0 is true).
-  static bool ReadIntValue(const QDomElement& e, int* out);
-  static bool ReadRealValue(const QDomElement& e, double* out);
-  static bool ReadBoolValue(const QDomElement& e, bool* out);
-
  private:
   // One part into `record` (a new record when none is given); nothing when
   // the file, its root or the part does not load or an element is missing.
@@ -95,16 +88,10 @@ class MoSymbol {
                                           std::optional<ORVEXSymbol> record) const;
   std::optional<ORVEXSymbol> ReadKMLSymbol(const QString& path,
                                            std::optional<ORVEXSymbol> record) const;
-  // The first child element named `name` without regard to case (null when none).
-  static QDomElement FindChild(const QDomNode& node, const QString& name);
   // The first child of the node type (QDomNode::NodeType; 7 processing instruction).
   static QDomNode FindChildByType(const QDomNode& node, int type);
   // The texts of every child element named `name` (any case), in document order.
   static QStringList ReadChildTexts(const QDomNode& node, const QString& name);
-  // Writes an element holding `text` (no content when it is empty).
-  static void AddChild(QXmlStreamWriter& writer, const QString& name, const QString& text);
-  // The path up to and including its last separator; "" when it has none.
-  static QString PathToFolder(const QString& path);
   // Replaces the part `part` of the file with `body` (the part's own XML).
   bool WritePart(const QString& path, const QString& part, const QString& body) const;
 };

@@ -114,8 +114,9 @@ TEST_F(MainBar, HoldsTheTwentyThreeBandsWithTheirToolsInOrder) {
     EXPECT_EQ(band->Caption(), band->Name());
     EXPECT_EQ(ToolsOf(band), QString::fromUtf8(c.tools));
     for (const Tool *t : band->Tools())
-      if (t->Kind() == ToolKind::SubBand)
+      if (t->Kind() == ToolKind::SubBand) {
         EXPECT_NE(activeBar->Bands(t->SubBand()), nullptr) << t->SubBand().toStdString();
+      }
   }
 }
 
@@ -159,8 +160,9 @@ TEST_F(MainBar, StoredStates) {
   for (const char *name : {"地图工具栏", "申请栏", "待审批栏", "待打印栏", "正常栏", "注销栏",
                            "右键菜单小班"})
     for (Tool *t : activeBar->Bands(QString::fromUtf8(name))->Tools())
-      if (t->Kind() == ToolKind::Button)
+      if (t->Kind() == ToolKind::Button) {
         EXPECT_FALSE(t->Image().pixmap(16, 16).isNull()) << name << " " << t->Name().toStdString();
+      }
 }
 
 // The map tools of the main bar drive a map through its tool controller: the

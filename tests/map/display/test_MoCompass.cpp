@@ -22,6 +22,7 @@
 #include "platform/mo/Map.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Screen.h"
+#include "tests/map/core/OpenerFixtures.h"
 #include "tests/map/display/PreviewCompare.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedResponder.h"
@@ -30,18 +31,6 @@ namespace {
 
 using display::test::ColourBox;
 using display::test::kBack;
-
-QByteArray Read(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Write(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
 
 // A settings document with the six values, in the element names given.
 QByteArray Doc(const QString& fontSize, const QString& fore, const QString& left,
@@ -143,7 +132,7 @@ class CompassTest : public ::testing::Test {
 TEST_F(CompassTest, AMissingFileIsWrittenWithTheDefaults) {
   MoCompass c(mPath);
   ExpectLook(c, kDefaults);
-  const QByteArray file = Read(mPath);
+  const QByteArray file = opener_test::ReadBytes(mPath);
   EXPECT_TRUE(file.startsWith("<?xml version='1.0' encoding='utf-8'?>")) << file.constData();
   const QByteArray want[] = {"<FontSize>10</FontSize>",
                              "<ForeColor>0</ForeColor>",
@@ -166,11 +155,11 @@ TEST_F(CompassTest, AMissingFileIsWrittenWithTheDefaults) {
 TEST_F(CompassTest, TheShippedFileHoldsTheDefaultsAndIsLeftAsItIs) {
   const QString shipped = MoCompass::DefaultSettingsPath();
   ASSERT_EQ(shipped, vb::App::Path() + "/Model/CompassSymbol.XML");
-  const QByteArray before = Read(shipped);
+  const QByteArray before = opener_test::ReadBytes(shipped);
   ASSERT_FALSE(before.isEmpty());
   MoCompass c;
   ExpectLook(c, kDefaults);
-  EXPECT_EQ(Read(shipped), before);
+  EXPECT_EQ(opener_test::ReadBytes(shipped), before);
 }
 
 TEST_F(CompassTest, FilesAreReadByTheirNamesAndIncompleteOnesReplacedByTheDefaults) {
@@ -215,19 +204,19 @@ TEST_F(CompassTest, FilesAreReadByTheirNamesAndIncompleteOnesReplacedByTheDefaul
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rule);
-    Write(mPath, c.file);
+    opener_test::WriteBytes(mPath, c.file);
     MoCompass compass(mPath);
     ExpectLook(compass, c.want);
     if (c.rewritten)
-      EXPECT_EQ(Read(mPath), Read(MoCompass::DefaultSettingsPath()));
+      EXPECT_EQ(opener_test::ReadBytes(mPath), opener_test::ReadBytes(MoCompass::DefaultSettingsPath()));
     else
-      EXPECT_EQ(Read(mPath), c.file);
+      EXPECT_EQ(opener_test::ReadBytes(mPath), c.file);
   }
 }
 
 TEST_F(CompassTest, AFolderOrFileThatCannotBeWrittenIsToldOnceAndTheDefaultsServe) {
   // A folder below a plain file cannot be made.
-  Write(mDir.filePath("plain"), "x");
+  opener_test::WriteBytes(mDir.filePath("plain"), "x");
   const QString folder = mDir.filePath("plain/Model");
   const QString badPath = folder + "/CompassSymbol.XML";
   {
@@ -349,7 +338,7 @@ TEST_F(CompassTest, PegMapKeepsTheArrowOnTheScreenOrLetsItScaleWithTheMap) {
   const int red = 255, blue = 0xFF0000;
   for (bool peg : {true, false}) {
     SCOPED_TRACE(peg ? "PegMap on" : "PegMap off");
-    Write(mPath, Doc("10", "0", QString::number(red), QString::number(blue), "0", peg ? "1" : "0"));
+    opener_test::WriteBytes(mPath, Doc("10", "0", QString::number(red), QString::number(blue), "0", peg ? "1" : "0"));
     auto map = ShownMap(400, 300);
     MoCompass c(mPath);
     c.Ini(map.get(), nullptr);
@@ -396,7 +385,7 @@ TEST_F(CompassTest, TheArrowHasAWhiteLeftAndABlackRightHalfUnderItsLetter) {
 class CompassFormTest : public CompassTest {
  protected:
   void Open(const QByteArray& file) {
-    Write(mPath, file);
+    opener_test::WriteBytes(mPath, file);
     map = ShownMap();
     compass = std::make_unique<MoCompass>(mPath);
     compass->Ini(map.get(), &owner);
@@ -426,7 +415,7 @@ TEST_F(CompassFormTest, TheWindowShowsTheSettings) {
   EXPECT_FALSE(form->Check1->isChecked());
   EXPECT_TRUE(form->Check2->isChecked());
   EXPECT_FALSE(form->KeyCombo1 || form->KeyCheck1 || form->KeyCheck2);
-  EXPECT_EQ(Read(mPath), Doc("60", "255", "65280", "16711680", "65535", "0"))
+  EXPECT_EQ(opener_test::ReadBytes(mPath), Doc("60", "255", "65280", "16711680", "65535", "0"))
       << "filling the window applies nothing";
 }
 
@@ -435,8 +424,8 @@ TEST_F(CompassFormTest, ALetterSmallerThanTheListKeepsItsSizeWhenOtherSettingsAp
   EXPECT_EQ(form->Combo1->currentIndex(), -1);
   form->Check1->click();
   EXPECT_DOUBLE_EQ(compass->FontSize(), 1);
-  EXPECT_TRUE(Read(mPath).contains("<FontSize>1</FontSize>"));
-  EXPECT_TRUE(Read(mPath).contains("<PegMap>0</PegMap>"));
+  EXPECT_TRUE(opener_test::ReadBytes(mPath).contains("<FontSize>1</FontSize>"));
+  EXPECT_TRUE(opener_test::ReadBytes(mPath).contains("<PegMap>0</PegMap>"));
 }
 
 TEST_F(CompassFormTest, EveryChangeIsAppliedAndWritten) {
@@ -452,7 +441,7 @@ TEST_F(CompassFormTest, EveryChangeIsAppliedAndWritten) {
     EXPECT_EQ(dialogs.Requests()[0].color, 65280);
   }
   EXPECT_EQ(form->Picture3->BackColor(), 65280);
-  const QByteArray rewritten = Read(mPath);
+  const QByteArray rewritten = opener_test::ReadBytes(mPath);
   EXPECT_NE(rewritten, handWritten) << "written again";
   EXPECT_TRUE(rewritten.contains("<CompassLeftColor>65280</CompassLeftColor>"));
   EXPECT_TRUE(rewritten.contains("<FontSize>12</FontSize>"));
@@ -464,16 +453,16 @@ TEST_F(CompassFormTest, EveryChangeIsAppliedAndWritten) {
     QTest::mouseClick(form->Picture4, Qt::LeftButton);
   }
   EXPECT_EQ(compass->CompassRightColor(), 0x123456);
-  EXPECT_TRUE(Read(mPath).contains("<CompassRightColor>1193046</CompassRightColor>"));
+  EXPECT_TRUE(opener_test::ReadBytes(mPath).contains("<CompassRightColor>1193046</CompassRightColor>"));
 
   form->Combo1->setCurrentText("20");
   EXPECT_DOUBLE_EQ(compass->FontSize(), 20);
-  EXPECT_TRUE(Read(mPath).contains("<FontSize>20</FontSize>"));
+  EXPECT_TRUE(opener_test::ReadBytes(mPath).contains("<FontSize>20</FontSize>"));
   EXPECT_EQ(compass->LetterSymbol().VerticalAlignment(), mo::moAlignBottom);
 
   form->Check1->click();
   EXPECT_FALSE(compass->PegMap());
-  EXPECT_TRUE(Read(mPath).contains("<PegMap>0</PegMap>"));
+  EXPECT_TRUE(opener_test::ReadBytes(mPath).contains("<PegMap>0</PegMap>"));
   MoCompass reread(mPath);
   ExpectLook(reread, {20, 255, 65280, 0x123456, 65535, false});
 }
@@ -501,11 +490,11 @@ TEST_F(CompassFormTest, TheOwnerWindowReleasesTheMapAndTakesTheWindowAlong) {
   Open(Doc("12", "255", "65280", "16711680", "65535", "1"));
   compass->OwnerLoaded();
   EXPECT_EQ(compass->BoundMap(), nullptr);
-  const QByteArray before = Read(mPath);
+  const QByteArray before = opener_test::ReadBytes(mPath);
   compass->SetParameter(30, 0, 0, 0, 0, false);
   compass->Hide();
   compass->Draw(false);
-  EXPECT_EQ(Read(mPath), before) << "no map: nothing written";
+  EXPECT_EQ(opener_test::ReadBytes(mPath), before) << "no map: nothing written";
   EXPECT_DOUBLE_EQ(compass->FontSize(), 12);
   EXPECT_TRUE(compass->IsVisible());
   EXPECT_FALSE(compass->Armed());

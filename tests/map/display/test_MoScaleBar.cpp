@@ -30,6 +30,7 @@
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
+#include "tests/map/core/OpenerFixtures.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedResponder.h"
 
@@ -37,17 +38,6 @@ namespace {
 
 using mo::Point;
 using mo::Rectangle;
-
-QByteArray Read(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Write(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
 
 // The text of the file's element `name`; a null array when absent.
 QByteArray Element(const QByteArray& file, const char* name) {
@@ -108,7 +98,7 @@ class ScaleBarTest : public ::testing::Test {
   // A bar on a settings file with these values, bound to a hidden map of
   // the given size in pixels.
   std::unique_ptr<MoScaleBar> Bar(const FileValues& values, int widthPx = 960, int heightPx = 480) {
-    Write(mPath, values.Bytes());
+    opener_test::WriteBytes(mPath, values.Bytes());
     auto bar = std::make_unique<MoScaleBar>(mPath);
     mMap.resize(widthPx, heightPx);
     bar->Ini(&mMap, &mOwner);
@@ -462,7 +452,7 @@ TEST_F(ScaleBarTest, SetScaleValueZoomsAboutTheCentre) {
 }
 
 TEST_F(ScaleBarTest, TheOwnersEndReleasesTheMap) {
-  Write(mPath, FileValues{}.Bytes());
+  opener_test::WriteBytes(mPath, FileValues{}.Bytes());
   auto owner = std::make_unique<QWidget>();
   MoScaleBar bar(mPath);
   mMap.resize(960, 480);
@@ -477,9 +467,9 @@ TEST_F(ScaleBarTest, TheOwnersEndReleasesTheMap) {
   Drawing(bar);
   // No further drawing: what was drawn last still has the 3000-twip bar.
   EXPECT_EQ(Texts(bar.LastDrawing()).size(), 7);
-  const QByteArray file = Read(mPath);
+  const QByteArray file = opener_test::ReadBytes(mPath);
   bar.SetParameter(false, 1000, false, false, QFont(), 0, 1, false);
-  EXPECT_EQ(Read(mPath), file) << "without a map nothing is stored or written";
+  EXPECT_EQ(opener_test::ReadBytes(mPath), file) << "without a map nothing is stored or written";
   EXPECT_TRUE(bar.Settings().PegMap);
 }
 
@@ -511,7 +501,7 @@ TEST_F(ScaleBarTest, SettingsRoundTripThroughSetParameter) {
   font.setStrikeOut(true);
   bar->SetParameter(false, 1000, true, false, font, 255, 2.5, false);
   EXPECT_EQ(bar->GetScale(), 19696) << "SetScale False leaves the map";
-  const QByteArray file = Read(mPath);
+  const QByteArray file = opener_test::ReadBytes(mPath);
   EXPECT_TRUE(file.startsWith("<?xml version='1.0' encoding='utf-8'?>"));
   EXPECT_EQ(Element(file, "ScaleValue"), "2.5");
   EXPECT_EQ(Element(file, "Size"), "10.5");
@@ -544,13 +534,13 @@ TEST_F(ScaleBarTest, SettingsRoundTripThroughSetParameter) {
   EXPECT_NEAR(bar->GetScale(), 40000, 40000 * 1e-4);
   // A unit other than 1 is stored as 1000.
   bar->SetParameter(true, 7, true, true, font, 0, 40000, false);
-  EXPECT_EQ(Element(Read(mPath), "Unit"), "1000");
+  EXPECT_EQ(Element(opener_test::ReadBytes(mPath), "Unit"), "1000");
 }
 
 TEST_F(ScaleBarTest, AMissingFileIsWrittenFromTheZeroValuesAndReadOnce) {
   ASSERT_FALSE(QFile::exists(mPath));
   MoScaleBar bar(mPath);
-  const QByteArray file = Read(mPath);
+  const QByteArray file = opener_test::ReadBytes(mPath);
   ASSERT_FALSE(file.isEmpty());
   EXPECT_EQ(Element(file, "PegMap"), "False");
   EXPECT_EQ(Element(file, "Unit"), "1000");
@@ -570,7 +560,7 @@ TEST_F(ScaleBarTest, AMissingFileIsWrittenFromTheZeroValuesAndReadOnce) {
 TEST_F(ScaleBarTest, AFileWithAGapIsRewrittenWholeKeepingWhatItHeld) {
   for (const char* omit : {"ScaleValue", "PegMap", "Size", "TextFont"}) {
     SCOPED_TRACE(omit);
-    Write(mPath, FileValues{.Unit = "1",
+    opener_test::WriteBytes(mPath, FileValues{.Unit = "1",
                             .TextForeColor = "65280",
                             .ScaleValue = "25000",
                             .FontName = "Noto Sans CJK SC",
@@ -578,7 +568,7 @@ TEST_F(ScaleBarTest, AFileWithAGapIsRewrittenWholeKeepingWhatItHeld) {
                             .omit = omit}
                      .Bytes());
     MoScaleBar bar(mPath);
-    const QByteArray file = Read(mPath);
+    const QByteArray file = opener_test::ReadBytes(mPath);
     for (const char* name :
          {"PegMap", "Unit", "ShowText", "ShowPicture", "TextForeColor", "ScaleValue", "SetScale",
           "Name", "Size", "Italic", "Bold", "Underline", "Strikethrough"})
@@ -602,15 +592,15 @@ TEST_F(ScaleBarTest, ElementNamesAreFoundInAnyCaseButTheRootIsExact) {
       .replace("Unit>", "UNIT>")
       .replace("ScaleValue>", "scaleVALUE>");
   bytes.replace(">True<", ">true<");
-  Write(mPath, bytes);
+  opener_test::WriteBytes(mPath, bytes);
   MoScaleBar bar(mPath);
-  EXPECT_EQ(Read(mPath), bytes) << "complete: not rewritten";
+  EXPECT_EQ(opener_test::ReadBytes(mPath), bytes) << "complete: not rewritten";
   EXPECT_TRUE(bar.Settings().PegMap);
   EXPECT_EQ(bar.Settings().Unit, 1);
   EXPECT_EQ(bar.Settings().ScaleValue, 5000);
 
   // Booleans may be numbers.
-  Write(mPath, FileValues{.PegMap = "0", .ShowText = "-1"}.Bytes());
+  opener_test::WriteBytes(mPath, FileValues{.PegMap = "0", .ShowText = "-1"}.Bytes());
   MoScaleBar numbers(mPath);
   EXPECT_FALSE(numbers.Settings().PegMap);
   EXPECT_TRUE(numbers.Settings().ShowText);
@@ -618,9 +608,9 @@ TEST_F(ScaleBarTest, ElementNamesAreFoundInAnyCaseButTheRootIsExact) {
   for (const QByteArray& bad :
        {FileValues{.root = "scalebarsymbol"}.Bytes(), QByteArray("<ScaleBarSymbol><PegMap>"),
         FileValues{.Unit = "abc"}.Bytes()}) {
-    Write(mPath, bad);
+    opener_test::WriteBytes(mPath, bad);
     MoScaleBar rewritten(mPath);
-    const QByteArray file = Read(mPath);
+    const QByteArray file = opener_test::ReadBytes(mPath);
     EXPECT_NE(file, bad);
     EXPECT_TRUE(file.contains("<ScaleBarSymbol>"));
     EXPECT_FALSE(Element(file, "Unit").isNull());
@@ -629,7 +619,7 @@ TEST_F(ScaleBarTest, ElementNamesAreFoundInAnyCaseButTheRootIsExact) {
 
 TEST_F(ScaleBarTest, AFolderOrFileThatCannotBeWrittenIsToldOnceAndTheValuesStay) {
   // A file stands where the folder would be made.
-  Write(mDir.filePath("blocker"), "x");
+  opener_test::WriteBytes(mDir.filePath("blocker"), "x");
   const QString folder = mDir.filePath("blocker/Model/");
   {
     testing_support::ScriptedResponder boxes;
@@ -723,7 +713,7 @@ TEST_F(ScaleBarSetForm, SetWithAWordTakesTheCurrentScale) {
   EXPECT_TRUE(bar->Settings().SetScale);
   EXPECT_NEAR(mMap.Extent().Width(), before.Width(), before.Width() * 1e-4)
       << "zoomed to the scale it already has";
-  EXPECT_EQ(Element(Read(mPath), "ScaleValue"), "19696");
+  EXPECT_EQ(Element(opener_test::ReadBytes(mPath), "ScaleValue"), "19696");
 }
 
 TEST_F(ScaleBarSetForm, SetPassesTheControlsToTheBar) {

@@ -15,19 +15,9 @@
 #include "platform/mo/DataConnection.h"
 #include "platform/mo/ShapeTypes.h"
 #include "platform/vb/App.h"
+#include "tests/map/core/OpenerFixtures.h"
 
 namespace {
-
-QByteArray Read(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Write(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
 
 // The text of the file's element `name` with its content, "" when absent.
 QByteArray Part(const QByteArray& file, const char* name) {
@@ -180,7 +170,7 @@ TEST(StyleRecord, ANewRecordCarriesTheDefaultsWithPathsInTheProgramFolder) {
 TEST_F(SymbolFile, EveryFieldOfBothPartsReadsBackAsWritten) {
   const ORVEXSymbol written = Custom();
   ASSERT_TRUE(mSymbols.WriteSymbol(Path(), written));
-  const QByteArray bytes = Read(Path());
+  const QByteArray bytes = opener_test::ReadBytes(Path());
   EXPECT_TRUE(bytes.startsWith("<?xml version='1.0' encoding='utf-8'?><ORVEX><KMLSymbol>"))
       << bytes.left(80).toStdString();
   EXPECT_TRUE(bytes.endsWith("</MOSymbol></ORVEX>"));
@@ -203,7 +193,7 @@ TEST_F(SymbolFile, EveryFieldOfBothPartsReadsBackAsWritten) {
 TEST_F(SymbolFile, EachWriterReplacesItsOwnPartAndKeepsTheOther) {
   ORVEXSymbol r = Custom();
   ASSERT_TRUE(mSymbols.WriteMOSymbol(Path(), r));
-  QByteArray bytes = Read(Path());
+  QByteArray bytes = opener_test::ReadBytes(Path());
   EXPECT_TRUE(bytes.startsWith("<?xml version='1.0' encoding='utf-8'?><ORVEX><MOSymbol>"));
   EXPECT_FALSE(bytes.contains("KMLSymbol"));
   // Only the display part: the KML fields are the defaults.
@@ -213,13 +203,13 @@ TEST_F(SymbolFile, EachWriterReplacesItsOwnPartAndKeepsTheOther) {
   ExpectKml(*read, ORVEXSymbol());
 
   ASSERT_TRUE(mSymbols.WriteKMLSymbol(Path(), r));
-  bytes = Read(Path());
+  bytes = opener_test::ReadBytes(Path());
   EXPECT_LT(bytes.indexOf("<MOSymbol>"), bytes.indexOf("<KMLSymbol>"));
   const QByteArray kml = Part(bytes, "KMLSymbol");
 
   r.LayerName = "改名";
   ASSERT_TRUE(mSymbols.WriteMOSymbol(Path(), r));
-  bytes = Read(Path());
+  bytes = opener_test::ReadBytes(Path());
   EXPECT_EQ(bytes.count("<MOSymbol>"), 1);
   EXPECT_LT(bytes.indexOf("<KMLSymbol>"), bytes.indexOf("<MOSymbol>"));
   EXPECT_EQ(Part(bytes, "KMLSymbol"), kml);
@@ -234,20 +224,20 @@ TEST_F(SymbolFile, EachWriterReplacesItsOwnPartAndKeepsTheOther) {
 // everything else of the file stays as it was, byte for byte.
 TEST_F(SymbolFile, AFileWithoutItsDisplayPartGetsOneAndKeepsItsKmlPartUntouched) {
   ASSERT_TRUE(mSymbols.WriteKMLSymbol(Path("ref.xml"), Custom()));
-  QByteArray kml = Part(Read(Path("ref.xml")), "KMLSymbol");
+  QByteArray kml = Part(opener_test::ReadBytes(Path("ref.xml")), "KMLSymbol");
   kml.replace("<KMLLayerName>林区KML</KMLLayerName>",
               "\r\n  <!-- 旧版 -->\r\n  <kmllayername>&#x6797;区KML</kmllayername>\r\n  ");
   kml.replace("<Href>/data/icons/tree.png</Href>", "<Href a=\"1\">/data/icons/tree.png</Href>");
   const QByteArray head =
       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- 图层 -->\r\n";
   const QByteArray file = head + "<ORVEX>\r\n  " + kml + "\r\n</ORVEX>\r\n";
-  Write(Path(), file);
+  opener_test::WriteBytes(Path(), file);
   EXPECT_FALSE(mSymbols.ReadSymbol(Path()));
   EXPECT_FALSE(mSymbols.ReadSymbolSpecial(Path()));
 
   ORVEXSymbol defaults;
   ASSERT_TRUE(mSymbols.WriteMOSymbol(Path(), defaults));
-  const QByteArray bytes = Read(Path());
+  const QByteArray bytes = opener_test::ReadBytes(Path());
   EXPECT_TRUE(bytes.startsWith("<?xml version='1.0' encoding='utf-8'?><!-- 图层 -->"))
       << bytes.left(120).toStdString();
   EXPECT_TRUE(bytes.contains("<ORVEX>\r\n  " + kml + "\r\n<MOSymbol>")) << bytes.toStdString();
@@ -298,7 +288,7 @@ TEST_F(SymbolFile, TheDisplayPartNeedsTheElementsOfItsSymbolKind) {
     r.MoSymbol.SetOutline(false);
     r.MoSymbol.SetRotation(30);
     ASSERT_TRUE(mSymbols.WriteMOSymbol(Path(), r));
-    QString text = QString::fromUtf8(Read(Path()));
+    QString text = QString::fromUtf8(opener_test::ReadBytes(Path()));
     // The MOSymbol's own element (not the label font's children).
     for (const QString& name : QString(c.removed).split('|')) {
       const QRegularExpression element(
@@ -308,7 +298,7 @@ TEST_F(SymbolFile, TheDisplayPartNeedsTheElementsOfItsSymbolKind) {
       ASSERT_TRUE(last.hasMatch()) << name.toStdString();
       text.remove(last.capturedStart(), last.capturedLength());
     }
-    Write(Path(), text.toUtf8());
+    opener_test::WriteBytes(Path(), text.toUtf8());
     const std::optional<ORVEXSymbol> read = mSymbols.ReadSymbol(Path());
     EXPECT_EQ(bool(read), c.reads) << text.toStdString();
     if (read && c.type == mo::moLineSymbol) {
@@ -325,25 +315,25 @@ TEST_F(SymbolFile, NamesBelowTheRootAreFoundInAnyCaseButTheRootMustBeExact) {
   ORVEXSymbol r;
   r.LayerName = "林区";
   ASSERT_TRUE(mSymbols.WriteMOSymbol(Path(), r));
-  QByteArray bytes = Read(Path());
+  QByteArray bytes = opener_test::ReadBytes(Path());
   bytes.replace("MOSymbol>", "mosymbol>").replace("LayerName>", "LAYERNAME>");
-  Write(Path(), bytes);
+  opener_test::WriteBytes(Path(), bytes);
   std::optional<ORVEXSymbol> read = mSymbols.ReadSymbol(Path());
   ASSERT_TRUE(read);
   EXPECT_EQ(read->LayerName, "林区");
   // Rewriting the part replaces the one in the other case.
   ASSERT_TRUE(mSymbols.WriteMOSymbol(Path(), r));
-  EXPECT_EQ(Read(Path()).count("<MOSymbol>"), 1);
-  EXPECT_FALSE(Read(Path()).contains("mosymbol"));
+  EXPECT_EQ(opener_test::ReadBytes(Path()).count("<MOSymbol>"), 1);
+  EXPECT_FALSE(opener_test::ReadBytes(Path()).contains("mosymbol"));
 
-  bytes = Read(Path());
+  bytes = opener_test::ReadBytes(Path());
   bytes.replace("ORVEX>", "orvex>");
-  Write(Path(), bytes);
+  opener_test::WriteBytes(Path(), bytes);
   EXPECT_FALSE(mSymbols.ReadSymbol(Path()));
   EXPECT_FALSE(mSymbols.ReadSymbolSpecial(Path()));
   // Writing to such a file makes a new root and drops the old content.
   ASSERT_TRUE(mSymbols.WriteKMLSymbol(Path(), r));
-  bytes = Read(Path());
+  bytes = opener_test::ReadBytes(Path());
   EXPECT_TRUE(bytes.startsWith("<?xml version='1.0' encoding='utf-8'?><ORVEX><KMLSymbol>"));
   EXPECT_FALSE(bytes.contains("orvex"));
   EXPECT_FALSE(bytes.contains("MOSymbol"));
@@ -353,7 +343,7 @@ TEST_F(SymbolFile, UnreadableFilesGiveNothingAndAreReplacedOnWriting) {
   const QByteArray cases[] = {"", "<ORVEX><MOSymbol>", "not xml", "<?xml version='1.0'?>"};
   for (const QByteArray& content : cases) {
     SCOPED_TRACE(content.toStdString());
-    Write(Path(), content);
+    opener_test::WriteBytes(Path(), content);
     EXPECT_FALSE(mSymbols.ReadSymbol(Path()));
     ASSERT_TRUE(mSymbols.WriteSymbol(Path(), ORVEXSymbol()));
     EXPECT_TRUE(mSymbols.ReadSymbol(Path()));
@@ -363,9 +353,9 @@ TEST_F(SymbolFile, UnreadableFilesGiveNothingAndAreReplacedOnWriting) {
 
 TEST_F(SymbolFile, AKmlPartMissingOneElementGivesEveryKmlDefault) {
   ASSERT_TRUE(mSymbols.WriteSymbol(Path(), Custom()));
-  QByteArray bytes = Read(Path());
+  QByteArray bytes = opener_test::ReadBytes(Path());
   bytes.replace("<Heading>-3.25</Heading>", "");
-  Write(Path(), bytes);
+  opener_test::WriteBytes(Path(), bytes);
   const std::optional<ORVEXSymbol> read = mSymbols.ReadSymbol(Path());
   ASSERT_TRUE(read);
   ExpectDisplay(*read, Custom());
@@ -378,7 +368,7 @@ TEST_F(SymbolFile, ListsTakeEveryItemInDocumentOrder) {
   r.DescriptionPictureFields = {"甲", "乙", "丙"};
   r.LayerName.clear();
   ASSERT_TRUE(mSymbols.WriteSymbol(Path(), r));
-  const QByteArray bytes = Read(Path());
+  const QByteArray bytes = opener_test::ReadBytes(Path());
   EXPECT_TRUE(bytes.contains("<LayerName/>") || bytes.contains("<LayerName></LayerName>"));
   const std::optional<ORVEXSymbol> read = mSymbols.ReadSymbol(Path());
   ASSERT_TRUE(read);
@@ -388,7 +378,7 @@ TEST_F(SymbolFile, ListsTakeEveryItemInDocumentOrder) {
 }
 
 TEST_F(SymbolFile, TheDisplaySettingsReadWhatIsThere) {
-  Write(Path(),
+  opener_test::WriteBytes(Path(),
         "<?xml version='1.0'?><ORVEX><MOSymbol><LayerName>林带</LayerName>"
         "<LableShowScale>x</LableShowScale></MOSymbol></ORVEX>");
   EXPECT_FALSE(mSymbols.ReadSymbol(Path()));

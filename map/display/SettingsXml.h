@@ -1,0 +1,35 @@
+#pragma once
+// Reading and writing the small XML files that keep display settings (layer
+// symbol files, the scale bar's and the north arrow's settings): child
+// elements found by name in any letter case, values that read as their type
+// or leave the target as it was.
+
+#include <QDomElement>
+#include <QFont>
+#include <QString>
+
+class QXmlStreamWriter;
+
+namespace settings_xml {
+
+// The first child element named `name` without regard to case (null when none).
+QDomElement FindChild(const QDomNode& node, const QString& name);
+// Writes an element holding `text` (no content when it is empty).
+void AddChild(QXmlStreamWriter& writer, const QString& name, const QString& text);
+// Writes the font group `name`: Name, Size, Italic, Bold, Underline,
+// Strikethrough.
+void WriteFont(QXmlStreamWriter& writer, const QString& name, const QFont& font);
+
+// False, and `out` left as it was, when the element is missing or its text
+// does not read as the type. Whole numbers also as "9.0"; booleans "True" or
+// "False" in any case, or a number (not 0 is true).
+bool ReadText(const QDomElement& e, QString* out);
+bool ReadInt(const QDomElement& e, int* out);
+bool ReadReal(const QDomElement& e, double* out);
+bool ReadBool(const QDomElement& e, bool* out);
+
+QString BoolText(bool v);  // "True" / "False"
+// The point size with at most four decimals and no trailing zeros (9, 10.5).
+QString FontSizeText(const QFont& f);
+
+}  // namespace settings_xml

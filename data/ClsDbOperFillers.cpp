@@ -7,11 +7,10 @@ namespace {
 
 const listfill::Rules kRules{false, true};
 
-// A statement that failed: the control is cleared and given `myText` as the
-// filling would have begun, then the failure shows (with `Prompt`).
-template <typename Control>
-void FailedFill(Control* control, bool clear, const QString& myText) {
-  listfill::Fill(control, {}, clear, myText);
+// The statements of the fillers show nothing of their own: the filler shows
+// the failure, with its prompt flag.
+listfill::QueryFn Quiet(ClsDbOper* db) {
+  return [db](const QString& sql, ado::Recordset& rs) { return db->Query(sql, rs, false); };
 }
 
 }  // namespace
@@ -30,47 +29,31 @@ void ClsDbOper::ABComboAddArr(ctl::ComboTool* myCombo, const QVariant& myArr, bo
 void ClsDbOper::ComboAddValues(QComboBox* myCombo, const QString& TableName, const QString& Filed,
                                const QString& whereStr, bool Clear, const QString& myText,
                                bool Prompt) {
-  ado::Recordset rs;
-  Query(listfill::DistinctSql(TableName, Filed, whereStr), rs, false);
-  QStringList items;
-  if (!listfill::FirstColumn(rs, false, &items)) {
-    FailedFill(myCombo, Clear, myText);
-    return Fail(Prompt, Connection.LastError().Description);
-  }
-  listfill::Fill(myCombo, items, Clear, myText);
+  if (!listfill::FillValues(myCombo, Quiet(this), listfill::DistinctSql(TableName, Filed, whereStr),
+                            false, Clear, myText))
+    Fail(Prompt, Connection.LastError().Description);
 }
 
 void ClsDbOper::ABComboAddValues(ctl::ComboTool* myCombo, const QString& TableName,
                                  const QString& Filed, const QString& whereStr, bool Clear,
                                  const QString& myText, bool Prompt) {
-  ado::Recordset rs;
-  Query(listfill::DistinctSql(TableName, Filed, whereStr), rs, false);
-  QStringList items;
-  if (!listfill::FirstColumn(rs, true, &items)) {
-    FailedFill(myCombo, Clear, myText);
-    return Fail(Prompt, Connection.LastError().Description);
-  }
-  listfill::Fill(myCombo, items, Clear, myText);
+  if (!listfill::FillValues(myCombo, Quiet(this), listfill::DistinctSql(TableName, Filed, whereStr),
+                            true, Clear, myText))
+    Fail(Prompt, Connection.LastError().Description);
 }
 
 void ClsDbOper::ComboAddFields(QComboBox* myCombo, const QString& TableName, bool Clear,
                                const QString& myText, bool Prompt) {
-  ado::Recordset rs;
-  if (!Query(QStringLiteral("select * from ") + TableName, rs, false)) {
-    FailedFill(myCombo, Clear, myText);
-    return Fail(Prompt, Connection.LastError().Description);
-  }
-  listfill::Fill(myCombo, listfill::FieldNames(rs), Clear, myText);
+  if (!listfill::FillFields(myCombo, Quiet(this), QStringLiteral("select * from ") + TableName,
+                            Clear, myText))
+    Fail(Prompt, Connection.LastError().Description);
 }
 
 void ClsDbOper::ABComboAddFields(ctl::ComboTool* myCombo, const QString& TableName, bool Clear,
                                  const QString& myText, bool Prompt) {
-  ado::Recordset rs;
-  if (!Query(QStringLiteral("select * from ") + TableName, rs, false)) {
-    FailedFill(myCombo, Clear, myText);
-    return Fail(Prompt, Connection.LastError().Description);
-  }
-  listfill::Fill(myCombo, listfill::FieldNames(rs), Clear, myText);
+  if (!listfill::FillFields(myCombo, Quiet(this), QStringLiteral("select * from ") + TableName,
+                            Clear, myText))
+    Fail(Prompt, Connection.LastError().Description);
 }
 
 void ClsDbOper::MSHFlexGridShow(ctl::FlexGrid* myMSHFlexGrid, const QString& SQL,

@@ -97,6 +97,49 @@ QStringList FieldNames(const ado::Recordset& rs) {
   return names;
 }
 
+namespace {
+
+template <typename Control>
+bool FillValuesInto(Control* control, const QueryFn& query, const QString& sql, bool keepNull,
+                    bool clear, const QString& myText) {
+  ado::Recordset rs;
+  QStringList items;
+  const bool ran = query(sql, rs) && FirstColumn(rs, keepNull, &items);
+  Fill(control, ran ? items : QStringList(), clear, myText);
+  return ran;
+}
+
+template <typename Control>
+bool FillFieldsInto(Control* control, const QueryFn& query, const QString& sql, bool clear,
+                    const QString& myText) {
+  ado::Recordset rs;
+  const bool ran = query(sql, rs);
+  Fill(control, ran ? FieldNames(rs) : QStringList(), clear, myText);
+  return ran;
+}
+
+}  // namespace
+
+bool FillValues(QComboBox* combo, const QueryFn& query, const QString& sql, bool keepNull,
+                bool clear, const QString& myText) {
+  return FillValuesInto(combo, query, sql, keepNull, clear, myText);
+}
+
+bool FillValues(ctl::ComboTool* tool, const QueryFn& query, const QString& sql, bool keepNull,
+                bool clear, const QString& myText) {
+  return FillValuesInto(tool, query, sql, keepNull, clear, myText);
+}
+
+bool FillFields(QComboBox* combo, const QueryFn& query, const QString& sql, bool clear,
+                const QString& myText) {
+  return FillFieldsInto(combo, query, sql, clear, myText);
+}
+
+bool FillFields(ctl::ComboTool* tool, const QueryFn& query, const QString& sql, bool clear,
+                const QString& myText) {
+  return FillFieldsInto(tool, query, sql, clear, myText);
+}
+
 void ShowInGrid(ctl::FlexGrid* grid, const ado::Recordset& rs, const Rules& rules) {
   if (!grid) return;
   if (rs.RecordCount() > 0) {

@@ -19,9 +19,8 @@ namespace listfill {
 using QueryFn = std::function<bool(const QString& sql, ado::Recordset& rs)>;
 
 struct Rules {
-  // The statement shows its own failure (VBDbOper); otherwise the failure
-  // shows up when the result is first used, after the control was cleared
-  // and `myText` added (ClsDbOper).
+  // The statement shows its own failure (VBDbOper); otherwise the filler
+  // shows it, with its prompt flag (ClsDbOper).
   bool statementReports = true;
   // The header row of an empty grid lists long-binary fields too.
   bool emptyHeaderHasBinary = false;
@@ -43,6 +42,20 @@ QString DistinctSql(const QString& TableName, const QString& Filed, const QStrin
 bool FirstColumn(const ado::Recordset& rs, bool keepNull, QStringList* out);
 // The field names of a recordset in field order.
 QStringList FieldNames(const ado::Recordset& rs);
+
+// The value and field fillers of both classes: run `sql` through `query`,
+// then fill as Fill does with the distinct values of the first column (NULLs
+// left out unless `keepNull`) or with the field names. The filling does not
+// wait for the result: after a failed statement the control is still cleared
+// (when `clear`) and given `myText`. False when the statement failed.
+bool FillValues(QComboBox* combo, const QueryFn& query, const QString& sql, bool keepNull,
+                bool clear, const QString& myText);
+bool FillValues(ctl::ComboTool* tool, const QueryFn& query, const QString& sql, bool keepNull,
+                bool clear, const QString& myText);
+bool FillFields(QComboBox* combo, const QueryFn& query, const QString& sql, bool clear,
+                const QString& myText);
+bool FillFields(ctl::ComboTool* tool, const QueryFn& query, const QString& sql, bool clear,
+                const QString& myText);
 
 // Shows the rows of `rs` in the grid (Tag 1), or, when it has none, a header
 // row of its field names and one empty row (Tag 0).

@@ -19,42 +19,45 @@ void VBDbOper::ABComboAddArr(ctl::ComboTool* myCombo, const QVariant& myArr, boo
     Fail(Prompt, QStringLiteral("类型不匹配"));
 }
 
+namespace {
+
+// The statements of the fillers show their own failures.
+listfill::QueryFn Reporting(VBDbOper* db) {
+  return [db](const QString& sql, ado::Recordset& rs) { return db->Query(sql, rs, true); };
+}
+
+}  // namespace
+
 void VBDbOper::ComboAddValues(QComboBox* myCombo, const QString& TableName, const QString& Filed,
                               const QString& whereStr, bool Clear, const QString& myText,
                               bool Prompt) {
-  ado::Recordset rs;
-  Query(listfill::DistinctSql(TableName, Filed, whereStr), rs, true);
-  QStringList items;
-  if (!listfill::FirstColumn(rs, false, &items)) return;  // the statement said why
-  if (!myCombo) return Fail(Prompt, QStringLiteral("没有组合框"));
-  listfill::Fill(myCombo, items, Clear, myText);
+  const bool ran = listfill::FillValues(myCombo, Reporting(this),
+                                        listfill::DistinctSql(TableName, Filed, whereStr), false,
+                                        Clear, myText);
+  if (ran && !myCombo) Fail(Prompt, QStringLiteral("没有组合框"));
 }
 
 void VBDbOper::ABComboAddValues(ctl::ComboTool* myCombo, const QString& TableName,
                                 const QString& Filed, const QString& whereStr, bool Clear,
                                 const QString& myText, bool Prompt) {
-  ado::Recordset rs;
-  Query(listfill::DistinctSql(TableName, Filed, whereStr), rs, true);
-  QStringList items;
-  if (!listfill::FirstColumn(rs, true, &items)) return;
-  if (!myCombo) return Fail(Prompt, QStringLiteral("没有组合框"));
-  listfill::Fill(myCombo, items, Clear, myText);
+  const bool ran = listfill::FillValues(myCombo, Reporting(this),
+                                        listfill::DistinctSql(TableName, Filed, whereStr), true,
+                                        Clear, myText);
+  if (ran && !myCombo) Fail(Prompt, QStringLiteral("没有组合框"));
 }
 
 void VBDbOper::ComboAddFields(QComboBox* myCombo, const QString& TableName, bool Clear,
                               const QString& myText, bool Prompt) {
-  ado::Recordset rs;
-  if (!Query(QStringLiteral("select * from ") + TableName, rs, true)) return;
-  if (!myCombo) return Fail(Prompt, QStringLiteral("没有组合框"));
-  listfill::Fill(myCombo, listfill::FieldNames(rs), Clear, myText);
+  const bool ran = listfill::FillFields(myCombo, Reporting(this),
+                                        QStringLiteral("select * from ") + TableName, Clear, myText);
+  if (ran && !myCombo) Fail(Prompt, QStringLiteral("没有组合框"));
 }
 
 void VBDbOper::ABComboAddFields(ctl::ComboTool* myCombo, const QString& TableName, bool Clear,
                                 const QString& myText, bool Prompt) {
-  ado::Recordset rs;
-  if (!Query(QStringLiteral("select * from ") + TableName, rs, true)) return;
-  if (!myCombo) return Fail(Prompt, QStringLiteral("没有组合框"));
-  listfill::Fill(myCombo, listfill::FieldNames(rs), Clear, myText);
+  const bool ran = listfill::FillFields(myCombo, Reporting(this),
+                                        QStringLiteral("select * from ") + TableName, Clear, myText);
+  if (ran && !myCombo) Fail(Prompt, QStringLiteral("没有组合框"));
 }
 
 QStringList VBDbOper::ComboAddValues2(QComboBox* myCombo, const QString& TableName,

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <functional>
 
 #include "data/ClsDbOper.h"
 #include "data/VBDbOper.h"
 #include "tests/data/test_DataFixtures.h"
+#include "tests/support/ScriptedResponder.h"
 
 namespace {
 
@@ -76,6 +78,53 @@ TEST_F(FillFixture, ArraysAndFieldNames) {
   mDb.ComboAddFields(&combo, QStringLiteral("图斑"));
   EXPECT_EQ(Items(combo).mid(0, 3),
             (QStringList{QStringLiteral("编号"), QStringLiteral("面积"), QStringLiteral("备注")}));
+}
+
+TEST_F(FillFixture, AFailedStatementStillClearsTheControlAndPutsTheTextFirst) {
+  ClsDbOper cls;
+  ASSERT_TRUE(cls.OpenDataBase(mDb.myConnectionString));
+  const QString none = QStringLiteral("没有这个表"), field = QStringLiteral("备注");
+  const QString all = QStringLiteral("全部");
+  struct Case {
+    const char* name;
+    bool onTool;
+    int boxes;  // VBDbOper's statements show their failure; ClsDbOper's only with the prompt
+    std::function<void(QComboBox*, ctl::ComboTool*)> fill;
+  };
+  const Case cases[] = {
+      {"VBDbOper::ComboAddValues", false, 1,
+       [&](QComboBox* c, ctl::ComboTool*) { mDb.ComboAddValues(c, none, field, QString(), true, all); }},
+      {"VBDbOper::ABComboAddValues", true, 1,
+       [&](QComboBox*, ctl::ComboTool* t) { mDb.ABComboAddValues(t, none, field, QString(), true, all); }},
+      {"VBDbOper::ComboAddFields", false, 1,
+       [&](QComboBox* c, ctl::ComboTool*) { mDb.ComboAddFields(c, none, true, all); }},
+      {"VBDbOper::ABComboAddFields", true, 1,
+       [&](QComboBox*, ctl::ComboTool* t) { mDb.ABComboAddFields(t, none, true, all); }},
+      {"ClsDbOper::ComboAddValues", false, 0,
+       [&](QComboBox* c, ctl::ComboTool*) { cls.ComboAddValues(c, none, field, QString(), true, all); }},
+      {"ClsDbOper::ABComboAddValues", true, 0,
+       [&](QComboBox*, ctl::ComboTool* t) { cls.ABComboAddValues(t, none, field, QString(), true, all); }},
+      {"ClsDbOper::ComboAddFields", false, 0,
+       [&](QComboBox* c, ctl::ComboTool*) { cls.ComboAddFields(c, none, true, all); }},
+      {"ClsDbOper::ABComboAddFields with prompt", true, 1,
+       [&](QComboBox*, ctl::ComboTool* t) { cls.ABComboAddFields(t, none, true, all, true); }},
+  };
+  for (const Case& c : cases) {
+    QComboBox combo;
+    combo.setEditable(true);
+    combo.addItem(QStringLiteral("旧"));
+    RecordingTool tool;
+    tool.items = QStringList{QStringLiteral("旧")};
+    testing_support::ScriptedResponder box;
+    for (int i = 0; i < c.boxes; ++i) box.Msg(vb::vbOK);
+    c.fill(&combo, &tool);
+    EXPECT_EQ(c.onTool ? tool.items : Items(combo), QStringList{all}) << c.name;
+    EXPECT_EQ(c.onTool ? tool.text : combo.currentText(), all) << c.name;
+    ASSERT_EQ(int(box.Prompts().size()), c.boxes) << c.name;
+    if (c.boxes) {
+      EXPECT_EQ(box.Prompts()[0].title, QStringLiteral("错误信息")) << c.name;
+    }
+  }
 }
 
 TEST_F(FillFixture, SecondFieldListParallelToTheComboItems) {

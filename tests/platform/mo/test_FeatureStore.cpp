@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/MoTables.h"
+#include "tests/support/ReadOnlyPath.h"
 
 #include <QDate>
 #include <QDir>
@@ -334,14 +335,15 @@ TEST(FeatureStore, InMemoryRecordsAreReadOnly) {
 }
 
 TEST_F(StoreFolder, ReadOnlyFilesIgnoreEdits) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
   {
     auto rs = mConn.AddGeoDataset("ro", moShapeTypePolygon, PatchTable())->Records();
     ASSERT_TRUE(Add(*rs, {"一", 1, "", 1, QDate(), Square(0, 0, 1)}));
     ASSERT_TRUE(rs->StopEditing());
   }
-  for (const char* ext : {".shp", ".shx", ".dbf"})
-    QFile::setPermissions(Path(QString("ro") + ext), QFile::ReadOwner);
+  ReadOnlyPath shp(Path("ro.shp")), shx(Path("ro.shx")), dbf(Path("ro.dbf"));
+  ASSERT_TRUE(shp.Made());
+  ASSERT_TRUE(shx.Made());
+  ASSERT_TRUE(dbf.Made());
   auto rs = mConn.FindGeoDataset("ro")->Records();
   EXPECT_FALSE(rs->Updatable());
   rs->Edit();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/MoTables.h"
+#include "tests/support/ReadOnlyPath.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -707,18 +708,19 @@ TEST_F(ShapeFiles, AFailedWriteLeavesTheOldSetWhole) {
 }
 
 TEST_F(ShapeFiles, WritingIntoAReadOnlyFolderFailsAndChangesNothing) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   const QString path = WritePatches("a.shp");
   const QStringList files = Files();
   const QByteArray shp = Bytes(path), dbf = Bytes(Path("a.dbf"));
   auto set = shp::Read(path);
   ASSERT_TRUE(set);
   set->table.Record(0)[0] = '*';
-  ASSERT_EQ(chmod(QFile::encodeName(mDir.path()).constData(), 0555), 0);
-  QString error;
-  EXPECT_FALSE(shp::Write(path, *set, &error));
-  EXPECT_FALSE(error.isEmpty());
-  chmod(QFile::encodeName(mDir.path()).constData(), 0755);
+  {
+    ReadOnlyPath folder(mDir.path());
+    ASSERT_TRUE(folder.Made());
+    QString error;
+    EXPECT_FALSE(shp::Write(path, *set, &error));
+    EXPECT_FALSE(error.isEmpty());
+  }
   EXPECT_EQ(Files(), files);
   EXPECT_EQ(Bytes(path), shp);
   EXPECT_EQ(Bytes(Path("a.dbf")), dbf);

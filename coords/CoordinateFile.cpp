@@ -17,6 +17,13 @@ QString CutBlanks(const QString& s) {
   return s.mid(i, n - i);
 }
 
+// Blanks (spaces) cut from the end.
+QString CutTrailingBlanks(const QString& s) {
+  qsizetype n = s.size();
+  while (n > 0 && s[n - 1] == u' ') --n;
+  return s.left(n);
+}
+
 bool IsPartField(const QString& field) {
   return CutBlanks(field).compare(u"part", Qt::CaseInsensitive) == 0;
 }
@@ -30,6 +37,12 @@ Row PartRow() {
 }
 
 }  // namespace
+
+QStringList ReadLines(const QString& FilePath) { return myVBFile().InputText(FilePath, true); }
+
+bool IsPartBreak(const QString& First, const QString& Second) {
+  return CutTrailingBlanks(First) == PartText && CutTrailingBlanks(Second) == PartText;
+}
 
 bool ReadLine(const QString& Line, Row& Result, bool AllowThirdField) {
   const qsizetype commas = Line.count(u',');
@@ -53,7 +66,7 @@ bool ReadLine(const QString& Line, Row& Result, bool AllowThirdField) {
 QList<Row> Read(const QString& FilePath, bool AllowThirdField) {
   QList<Row> rows;
   Row row;
-  for (const QString& line : myVBFile().InputText(FilePath))
+  for (const QString& line : ReadLines(FilePath))
     if (ReadLine(line, row, AllowThirdField)) rows.append(row);
   return rows;
 }
@@ -88,7 +101,7 @@ bool ReadNumericLine(const QString& Line, NumericRow& Result) {
 QList<NumericRow> ReadNumeric(const QString& FilePath) {
   QList<NumericRow> rows;
   NumericRow row;
-  for (const QString& line : myVBFile().InputText(FilePath))
+  for (const QString& line : ReadLines(FilePath))
     if (ReadNumericLine(line, row)) rows.append(row);
   return rows;
 }
@@ -100,13 +113,13 @@ std::vector<mo::Points> ReadParts(const QString& FilePath, int MinPoints) {
     if (current.Count() >= MinPoints && current.Count() > 0) parts.push_back(current);
     current.Clear();
   };
-  for (const QString& line : myVBFile().InputText(FilePath)) {
+  for (const QString& line : ReadLines(FilePath)) {
     const QStringList fields = line.split(u',');
     if (fields.size() < 2) continue;
     double x = 0, y = 0;
     if (DegreeText::NumberValue(fields[0], x) && DegreeText::NumberValue(fields[1], y))
       current.Add(mo::Point(x, y));
-    else if (fields[0] == PartText && fields[1] == PartText)
+    else if (IsPartBreak(fields[0], fields[1]))
       closePart();
   }
   closePart();

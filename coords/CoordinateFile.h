@@ -6,8 +6,8 @@
 // One point per line, the horizontal coordinate (X, easting) or the longitude
 // first, the two fields separated by exactly one comma; a line "Part,Part"
 // between the parts of a shape. The file is GBK text, each line ended by
-// CR LF; on reading CR LF or a CR alone ends a line, a LF alone does not (so
-// a LF-only file is one long line with many commas, and nothing is read).
+// CR LF; on reading CR LF, CR and LF alone all end a line, as files also come
+// from Linux tools.
 // The file names no coordinate system: each reader applies its own, and each
 // writer writes the texts its list holds.
 //
@@ -17,7 +17,8 @@
 //  - the numeric rule (ReadNumericLine/ReadNumeric): plain numbers only,
 //    negatives accepted, projected when |X| >= 360 or |Y| >= 90;
 //  - the shape rule (ReadParts): the first two fields of any line, numbers
-//    make a point, exactly "Part","Part" closes a part.
+//    make a point, "Part","Part" as written (blanks may follow each) closes a
+//    part.
 // Nothing here shows a message: a line that breaks a rule is skipped, and a
 // missing file reads as an empty one.
 
@@ -53,6 +54,10 @@ struct Row {
   QString Extra;
 };
 
+// The lines of the coordinate file at `FilePath`, whatever its line ends;
+// empty for a missing file.
+QStringList ReadLines(const QString& FilePath);
+
 // The line rule for one line (without its line end). A point line has
 // exactly one comma (two with `AllowThirdField`: the third field goes into
 // Extra unchanged) and two fields of the same kind 0 to 4; a part line has
@@ -81,10 +86,12 @@ struct NumericRow {
 bool ReadNumericLine(const QString& Line, NumericRow& Result);
 QList<NumericRow> ReadNumeric(const QString& FilePath);
 
+// The part line of the shape rule, from a line's first two fields: both
+// "Part" in this case, with no blanks before and any blanks after.
+bool IsPartBreak(const QString& First, const QString& Second);
 // The shape rule: the parts of the file at `FilePath`. A line whose first two
-// comma-separated fields are numbers is a point, whatever follows; a line
-// whose first two fields are exactly "Part" and "Part" ends the current part;
-// other lines are skipped. Parts of fewer than `MinPoints` points are
+// comma-separated fields are numbers is a point, whatever follows; a part
+// line (IsPartBreak) ends the current part; other lines are skipped. Parts of fewer than `MinPoints` points are
 // dropped (3 for a polygon, 2 for a line).
 std::vector<mo::Points> ReadParts(const QString& FilePath, int MinPoints);
 

@@ -48,7 +48,7 @@ bool VBFile::OutputUtf8(const QString& FilePath, const QString& Str) const {
   return ReplaceFile(FilePath, bytes);
 }
 
-QStringList VBFile::InputText(const QString& FilePath) const {
+QStringList VBFile::InputText(const QString& FilePath, bool LfEndsLine) const {
   QFile file(FilePath);
   if (!QFileInfo(FilePath).isFile() || !file.open(QIODevice::ReadOnly)) return {};
   // A GBK trail byte is never CR or LF, so the line ends can be found in the
@@ -57,14 +57,12 @@ QStringList VBFile::InputText(const QString& FilePath) const {
   QStringList lines;
   qsizetype pos = 0;
   while (pos < text.size()) {
-    qsizetype cr = text.indexOf(u'\r', pos);
-    if (cr < 0) {
-      lines.append(text.mid(pos));
-      break;
-    }
-    lines.append(text.mid(pos, cr - pos));
-    pos = cr + 1;
-    if (pos < text.size() && text[pos] == u'\n') ++pos;
+    qsizetype end = pos;
+    while (end < text.size() && text[end] != u'\r' && !(LfEndsLine && text[end] == u'\n')) ++end;
+    lines.append(text.mid(pos, end - pos));
+    if (end == text.size()) break;
+    pos = end + 1;
+    if (text[end] == u'\r' && pos < text.size() && text[pos] == u'\n') ++pos;
   }
   return lines;
 }

@@ -20,8 +20,9 @@ class VBFile {
   // Writes `Str` as UTF-8 with a byte-order mark, replacing any file there.
   bool OutputUtf8(const QString& FilePath, const QString& Str) const;
   // The lines of the file at `FilePath`; an empty list when the file is
-  // missing, empty or cannot be read.
-  QStringList InputText(const QString& FilePath) const;
+  // missing, empty or cannot be read. With `LfEndsLine` a LF alone ends a
+  // line too, for files that also come from other systems' tools.
+  QStringList InputText(const QString& FilePath, bool LfEndsLine = false) const;
 
   // `FilePath` when no file of that name exists, else the first free
   // "folder/name(k).ext" for k = 1, 2, ...

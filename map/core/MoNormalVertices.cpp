@@ -154,10 +154,8 @@ bool VertexOf(const LineFields& f, mo::Point& vertex) {
   return true;
 }
 
-// A part break: both fields exactly "Part" (no blanks, this case).
-bool IsPartBreak(const LineFields& f) {
-  return f.x == CoordinateFile::PartText && f.y == CoordinateFile::PartText;
-}
+// A part break: both fields "Part" as the coordinate file's shape rule has it.
+bool IsPartBreak(const LineFields& f) { return CoordinateFile::IsPartBreak(f.x, f.y); }
 
 // The parts that coordinate lines make, parts of fewer than `minPoints`
 // vertices dropped.
@@ -330,7 +328,7 @@ mo::Shape MoNormal::CreateShap(int CreateShapeType, const QString& PointsPath,
     return mo::Shape();
   QStringList texts;
   if (!PointsPath.isEmpty() && QFileInfo(PointsPath).isFile())
-    texts = ReadLines(PointsPath);
+    texts = CoordinateFile::ReadLines(PointsPath);
   else if (IsList(Points))
     texts = ToStringArray(Points.toList());
   std::vector<LineFields> lines;

@@ -162,10 +162,34 @@ TEST_F(CoordinateFileTest, LinesEndAtCrLfOrCrAndBadLinesAreSkipped) {
   EXPECT_EQ(rows[3].Kind, 4);
 }
 
-TEST_F(CoordinateFileTest, AFileOfLfLineEndsIsOneLongLineAndGivesNothing) {
-  const QString path = WriteText("lf.GPS", QStringLiteral("116.5,40.25\n117,41\n"));
-  EXPECT_TRUE(CoordinateFile::Read(path).isEmpty());
-  EXPECT_TRUE(CoordinateFile::ReadNumeric(path).isEmpty());
+// Files come from Linux tools too: LF, CR and CR LF all end a line, in any
+// mix, and every rule reads the same lines from each.
+TEST_F(CoordinateFileTest, LfCrAndCrLfAllEndALine) {
+  const struct {
+    const char* name;
+    const char* text;
+  } files[] = {
+      {"lf", "116.5,40.25\nPart,Part\n1200.5,3400.25\n117,41\n"},
+      {"lf-unended", "116.5,40.25\nPart,Part\n1200.5,3400.25\n117,41"},
+      {"cr", "116.5,40.25\rPart,Part\r1200.5,3400.25\r117,41\r"},
+      {"crlf", "116.5,40.25\r\nPart,Part\r\n1200.5,3400.25\r\n117,41\r\n"},
+      {"mixed", "116.5,40.25\r\nPart,Part\n1200.5,3400.25\r117,41\n"},
+      {"blank-lines", "\n116.5,40.25\n\r\nPart,Part\n\n1200.5,3400.25\n117,41\n\n"},
+  };
+  for (const auto& f : files) {
+    const QString path = WriteText(f.name, QString::fromLatin1(f.text));
+    const QList<CoordinateFile::Row> rows = CoordinateFile::Read(path);
+    ASSERT_EQ(rows.size(), 4) << f.name;
+    EXPECT_EQ(S(rows[0].Y), "40.25") << f.name;
+    EXPECT_TRUE(rows[1].IsPart) << f.name;
+    EXPECT_EQ(S(rows[2].X), "1200.5") << f.name;
+    EXPECT_EQ(S(rows[3].Y), "41") << f.name;
+    EXPECT_EQ(CoordinateFile::ReadNumeric(path).size(), 4) << f.name;
+    const std::vector<mo::Points> parts = CoordinateFile::ReadParts(path, 1);
+    ASSERT_EQ(parts.size(), 2u) << f.name;
+    EXPECT_EQ(parts[0].Count(), 1) << f.name;
+    EXPECT_EQ(parts[1].Count(), 2) << f.name;
+  }
 }
 
 TEST_F(CoordinateFileTest, AMissingFileReadsAsEmpty) {
@@ -222,9 +246,13 @@ TEST_F(CoordinateFileTest, TheShapeRuleTakesTheFirstTwoFieldsAndDropsShortParts)
                                                 "5,5\r\n"
                                                 "part,part\r\n"  // not exactly "Part": skipped
                                                 "6,6\r\n"
-                                                " Part,Part\r\n"
+                                                " Part,Part\r\n"  // a blank before: skipped
                                                 "Part,Part,x\r\n"
-                                                "7,7\r\n"));
+                                                "7,7\r\n"
+                                                "Part,Part  \r\n"  // blanks after: a part line
+                                                "8,8\r\n"
+                                                "Part ,Part\r\n"
+                                                "9,9\r\n"));
   const std::vector<mo::Points> polygon = CoordinateFile::ReadParts(path, 3);
   ASSERT_EQ(polygon.size(), 1u);
   ASSERT_EQ(polygon[0].Count(), 3);
@@ -233,7 +261,28 @@ TEST_F(CoordinateFileTest, TheShapeRuleTakesTheFirstTwoFieldsAndDropsShortParts)
   const std::vector<mo::Points> line = CoordinateFile::ReadParts(path, 2);
   ASSERT_EQ(line.size(), 2u);
   EXPECT_EQ(line[1].Count(), 2);
-  EXPECT_EQ(line[1].Item(1).X(), 6);  // the lone 7,7 after the last part line is dropped
+  EXPECT_EQ(line[1].Item(1).X(), 6);  // the lone 7,7, 8,8 and 9,9 are dropped
+
+  const std::vector<mo::Points> points = CoordinateFile::ReadParts(path, 1);
+  ASSERT_EQ(points.size(), 5u);
+  EXPECT_EQ(points[2].Item(0).X(), 7);
+  EXPECT_EQ(points[3].Item(0).X(), 8);
+  EXPECT_EQ(points[4].Item(0).X(), 9);
+}
+
+TEST(CoordinateFileShapeRule, APartLineIsPartPartAsWrittenWithBlanksAfter) {
+  const struct {
+    const char* first;
+    const char* second;
+    bool part;
+  } cases[] = {
+      {"Part", "Part", true},      {"Part", "Part   ", true}, {"Part  ", "Part ", true},
+      {" Part", "Part", false},    {"Part", " Part", false}, {"part", "Part", false},
+      {"PART", "PART", false},     {"Part", "Par", false},   {"Part", "Part\t", false},
+      {"Part", "", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CoordinateFile::IsPartBreak(c.first, c.second), c.part) << c.first << "," << c.second;
 }
 
 }  // namespace

@@ -141,6 +141,24 @@ TEST_F(VBFileTest, InputTextLineEnds) {
   }
 }
 
+// Files that also come from other systems' tools may end their lines with LF.
+TEST_F(VBFileTest, InputTextWithLfEndingALine) {
+  struct Case { const char* name; QByteArray bytes; QStringList lines; };
+  const Case cases[] = {
+      {"lf", "a\nb\n", {"a", "b"}},
+      {"lf-unended", "a\nb", {"a", "b"}},
+      {"crlf", "a\r\nb\r\n", {"a", "b"}},
+      {"cr", "a\rb", {"a", "b"}},
+      {"lf-cr", "a\n\rb", {"a", "", "b"}},
+      {"crlf-lf", "a\r\n\nb", {"a", "", "b"}},
+      {"only-lf", "\n", {""}},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(c.name, c.bytes);
+    EXPECT_EQ(myVBFile().InputText(Path(c.name), true), c.lines) << c.name;
+  }
+}
+
 TEST_F(VBFileTest, InputTextOfAMissingOrUnreadableFileIsEmpty) {
   EXPECT_TRUE(myVBFile().InputText(Path("missing.txt")).isEmpty());
   EXPECT_TRUE(myVBFile().InputText(mDir.path()).isEmpty());  // a folder

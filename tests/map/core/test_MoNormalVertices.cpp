@@ -281,6 +281,11 @@ TEST(ShapesFromCoordinateLines, PartsBreaksAndSkippedLinesAsTheTableShows) {
        {"0,0", "0,1", "Part, Part", "5,5"},
        {"0,0", "0,1", "5,5"},
        22},
+      {"blanks at the end of a break",
+       22,
+       {"0,0", "0,1", "Part,Part  ", "5,5", "6,6"},
+       {"0,0", "0,1", "Part,Part", "5,5", "6,6"},
+       22},
       {"a break may carry a third field",
        22,
        {"0,0", "0,1", "Part,Part,x", "5,5", "6,6"},
@@ -338,7 +343,7 @@ class ShapesFromCoordinateFiles : public ::testing::Test {
 };
 
 TEST_F(ShapesFromCoordinateFiles, AnExistingFileWinsOverTheList) {
-  const QString path = Write("a.GPS", "0,0\r\n0,1\r\n1,1\r\n");
+  const QString path = Write("a.GPS", "0,0\r\n0,1\n1,1\n");  // LF alone ends a line too
   const QStringList list = {"5,5", "5,6", "6,6"};
   EXPECT_EQ(S(mN.FeaturePoints(mN.CreateShap(23, path, list))), "0,0 | 0,1 | 1,1");
   EXPECT_EQ(S(mN.FeaturePoints(mN.CreateShap(23, mDir.filePath("missing.GPS"), list))),

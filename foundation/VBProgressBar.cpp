@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLabel>
 #include <QList>
 #include <QScreen>
@@ -22,14 +23,45 @@ QElapsedTimer& Clock() {
   return t;
 }
 
-// Keeps user input from the windows that were open when the first progress
-// window opened, until the last one closes.
+// While a progress window is on the screen, keeps user input from the
+// windows that can start other work: every modeless window (the main window,
+// tool windows), and modal windows that were already open (the dialog that
+// started the loop). Free are the progress windows, the modal windows the
+// loop raises (message boxes, file dialogs) and popups of free windows. The
+// guard follows the windows themselves: hiding, closing or destroying the
+// last one lifts it, whatever their callers do.
 class InputGuard : public QObject {
  public:
-  int open = 0;
-  QList<QPointer<QWidget>> blocked;
+  // Guards while `window` is shown.
+  void Watch(frmProgressBar* window) {
+    mShown[window] = window->isVisible();
+    window->installEventFilter(this);
+    connect(window, &QObject::destroyed, this, [this](QObject* w) {
+      mShown.remove(w);
+      Update();
+    });
+    Update();
+  }
+  // No longer guards while `window` is shown.
+  void Forget(frmProgressBar* window) {
+    if (!window || !mShown.contains(window)) return;
+    window->removeEventFilter(this);
+    disconnect(window, &QObject::destroyed, this, nullptr);
+    mShown.remove(window);
+    Update();
+  }
+  bool Active() const { return mActive; }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
+    const auto shown = mShown.find(watched);
+    if (shown != mShown.end()) {
+      if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+        *shown = event->type() == QEvent::Show;
+        Update();
+      }
+      return false;
+    }
+    if (!mActive) return false;
     switch (event->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
@@ -47,42 +79,57 @@ class InputGuard : public QObject {
       default: return false;
     }
     auto* w = qobject_cast<QWidget*>(watched);
-    if (!w) return false;
-    QWidget* top = w->window();
-    for (const QPointer<QWidget>& b : blocked) {
-      if (b == top) {
-        // Claiming a shortcut's key keeps the shortcut from firing; the key
-        // press that follows is eaten here too.
-        if (event->type() == QEvent::ShortcutOverride)
-          event->accept();
-        else
-          event->ignore();
-        return true;
+    if (!w || !Blocked(w->window())) return false;
+    // Claiming a shortcut's key keeps the shortcut from firing; the key
+    // press that follows is eaten here too.
+    if (event->type() == QEvent::ShortcutOverride)
+      event->accept();
+    else
+      event->ignore();
+    return true;
+  }
+
+ private:
+  bool Blocked(QWidget* top) const {
+    if (qobject_cast<frmProgressBar*>(top)) return false;
+    switch (top->windowType()) {
+      case Qt::Popup: {
+        QWidget* from = top->parentWidget();
+        return from && Blocked(from->window());
       }
+      case Qt::ToolTip:
+      case Qt::SplashScreen: return false;
+      default: break;
     }
+    if (!top->isModal()) return true;
+    for (const QPointer<QWidget>& b : mModalBefore)
+      if (b == top) return true;
     return false;
   }
+
+  void Update() {
+    bool any = false;
+    for (bool shown : std::as_const(mShown)) any = any || shown;
+    if (any == mActive) return;
+    mActive = any;
+    mModalBefore.clear();
+    if (mActive) {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isModal()) mModalBefore << w;
+      qApp->installEventFilter(this);
+    } else {
+      qApp->removeEventFilter(this);
+    }
+  }
+
+  QHash<QObject*, bool> mShown;  // the progress windows watched: shown or not
+  bool mActive = false;
+  QList<QPointer<QWidget>> mModalBefore;  // modal windows open when the guard began
 };
 
 InputGuard& Guard() {
   static InputGuard* g = new InputGuard;
   return *g;
-}
-
-void Enter() {
-  InputGuard& g = Guard();
-  if (g.open++ > 0) return;
-  g.blocked.clear();
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && !qobject_cast<frmProgressBar*>(w)) g.blocked << w;
-  qApp->installEventFilter(&g);
-}
-
-void Leave() {
-  InputGuard& g = Guard();
-  if (g.open == 0 || --g.open > 0) return;
-  qApp->removeEventFilter(&g);
-  g.blocked.clear();
 }
 
 // Sets a bar to value of max; ranges beyond a bar's int are scaled.
@@ -99,21 +146,18 @@ void Show(ctl::ProgressBar* bar, qint64 value, qint64 max) {
 
 VBProgressBar::~VBProgressBar() { CloseProgressBar(); }
 
-bool VBProgressBar::IsBusy() { return Guard().open > 0; }
+bool VBProgressBar::IsBusy() { return Guard().Active(); }
 
 void VBProgressBar::SetProgressBar(int myGroupCount, bool ShowTwo, int MaxValue,
                                    const QString& Caption, QWidget* OwnerForm) {
   vb::DoEvents();
   mGroupsStarted = 0;
   mGroupCount = myGroupCount;
-  // The object drives only the window it opens now.
-  if (mBusy) {
-    mBusy = false;
-    Leave();
-  }
-  Enter();
-  mBusy = true;
+  // The object drives only the window it opens now; one it opened before
+  // and did not close stays on the screen but no longer holds input.
+  Guard().Forget(mWindow);
   mWindow = new frmProgressBar(OwnerForm);
+  Guard().Watch(mWindow);
   mOpened = true;
   const qint64 max = MaxValue == 0 ? 1 : MaxValue;
   mOverall = 0;
@@ -171,10 +215,6 @@ bool VBProgressBar::AddProgressBar(bool isDoEvents) {
 void VBProgressBar::CloseProgressBar() {
   if (mWindow) mWindow->close();
   mWindow = nullptr;
-  if (mBusy) {
-    mBusy = false;
-    Leave();
-  }
   vb::DoEvents();
 }
 

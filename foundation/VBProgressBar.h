@@ -3,9 +3,11 @@
 // child bar for groups of units, and the caption with the percentage done
 // ("正在保存...(33%)"). Each caller keeps its own object.
 //
-// While a window is open the windows that were open before it take no
-// input from the user (IsBusy() tells it), so a second command cannot start
-// in the middle of a loop; message boxes the loop shows still work. The
+// While a window is on the screen the windows that can start other work
+// (modeless windows, and modal ones already open) take no input from the
+// user (IsBusy() tells it), so a second command cannot start in the middle
+// of a loop; message boxes the loop shows still work. Closing or destroying
+// the window lifts that, and so does destroying the object. The
 // window is repainted, and pending events run, at most every few tens of
 // milliseconds, so a loop of 100,000 steps is not slowed by it.
 
@@ -35,7 +37,7 @@ class VBProgressBar {
   // Closes the window (nothing when there is none).
   void CloseProgressBar();
 
-  // Whether a progress window of any object is open.
+  // Whether a progress window of any object is on the screen.
   static bool IsBusy();
 
   // The window opened last (none once closed) and the state it shows.
@@ -54,7 +56,6 @@ class VBProgressBar {
 
   QPointer<frmProgressBar> mWindow;
   bool mOpened = false;  // a window was opened at least once
-  bool mBusy = false;    // this object holds a window open
   int mGroupCount = 0;
   int mGroupsStarted = 0;
   QString mCaption;

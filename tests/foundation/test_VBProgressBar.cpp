@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
+#include <memory>
 
 #include "foundation/VBProgressBar.h"
 
@@ -117,16 +121,103 @@ TEST(VBProgressBar, WhileOpenTheWindowsBehindTakeNoClicks) {
     // A long loop runs through (no time limit here: it must simply work).
     for (int i = 0; i < 100000; ++i) p.AddProgressBar(true);
     EXPECT_EQ(p.CurrentCaption(), QStringLiteral("正在处理...(100%)"));
-    // A window opened by the loop (a message box) still takes input.
-    QPushButton later(QStringLiteral("确定"));
-    later.show();
-    QSignalSpy laterClicked(&later, &QPushButton::clicked);
-    QTest::mouseClick(&later, Qt::LeftButton);
-    EXPECT_EQ(laterClicked.count(), 1);
   }  // the object closes its window
   EXPECT_FALSE(VBProgressBar::IsBusy());
   QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_EQ(clicked.count(), 1);
+}
+
+// Which windows take clicks while a progress window is up: those that can
+// start other work do not, the loop's own message boxes do.
+TEST(VBProgressBar, OnlyWindowsThatCanStartOtherWorkAreHeldWhileOpen) {
+  enum class Kind { Modeless, Modal, MessageBox };
+  const struct {
+    const char* name;
+    Kind kind;
+    bool openedBefore;  // else opened while the loop runs
+    bool takesClicks;
+  } cases[] = {
+      {"a modeless window open before", Kind::Modeless, true, false},
+      {"a modeless window opened meanwhile", Kind::Modeless, false, false},
+      {"the modal dialog that started the loop", Kind::Modal, true, false},
+      {"a message box the loop raises", Kind::MessageBox, false, true},
+      {"a modal dialog the loop raises", Kind::Modal, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<QWidget> window;
+    QAbstractButton* target = nullptr;
+    auto open = [&] {
+      if (c.kind == Kind::MessageBox) {
+        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("提示"),
+                                    QStringLiteral("已完成"), QMessageBox::Ok);
+        target = box->button(QMessageBox::Ok);
+        window.reset(box);
+      } else {
+        window = std::make_unique<QDialog>();
+        target = new QPushButton(QStringLiteral("确定"), window.get());
+      }
+      window->setWindowModality(c.kind == Kind::Modeless ? Qt::NonModal : Qt::ApplicationModal);
+      window->show();
+    };
+    VBProgressBar p;
+    if (c.openedBefore) open();
+    p.SetProgressBar(0, false, 10, QStringLiteral("正在处理..."),
+                     c.kind == Kind::Modal && c.openedBefore ? window.get() : nullptr);
+    if (!c.openedBefore) open();
+    ASSERT_TRUE(target);
+    QSignalSpy clicked(target, &QAbstractButton::clicked);
+    QTest::mouseClick(target, Qt::LeftButton);
+    EXPECT_EQ(clicked.count(), c.takesClicks ? 1 : 0);
+    p.CloseProgressBar();
+    clicked.clear();
+    QTest::mouseClick(target, Qt::LeftButton);
+    EXPECT_EQ(clicked.count(), 1) << "after closing";
+  }
+}
+
+// However the window goes away, the windows behind take input again: the
+// hold follows the window, not the caller's CloseProgressBar.
+TEST(VBProgressBar, TheHoldEndsWithTheWindowWhateverTheCallerDoes) {
+  QWidget main;
+  auto* button = new QPushButton(QStringLiteral("命令"), &main);
+  main.show();
+  QSignalSpy clicked(button, &QPushButton::clicked);
+  const struct {
+    const char* name;
+    std::function<void(std::unique_ptr<VBProgressBar>&)> end;
+  } cases[] = {
+      {"the object destroyed without closing", [](auto& p) { p.reset(); }},
+      {"the window closed by hand", [](auto& p) { p->Window()->close(); }},
+      {"the window destroyed", [](auto& p) { delete p->Window(); }},
+      {"the window hidden", [](auto& p) { p->Window()->hide(); }},
+      // The window opened first stays on the screen, but only the last holds.
+      {"a second window opened and closed",
+       [](auto& p) {
+         p->SetProgressBar(0, false, 10, QStringLiteral("二"));
+         p->CloseProgressBar();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = std::make_unique<VBProgressBar>();
+    p->SetProgressBar(0, false, 10, QStringLiteral("一"));
+    ASSERT_TRUE(VBProgressBar::IsBusy());
+    c.end(p);
+    EXPECT_FALSE(VBProgressBar::IsBusy());
+    clicked.clear();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicked.count(), 1);
+    if (p && p->Window()) p->CloseProgressBar();
+  }
+  // Two windows of two objects: the hold lasts until both are gone.
+  VBProgressBar a, b;
+  a.SetProgressBar(0, false, 10, QStringLiteral("甲"));
+  b.SetProgressBar(0, false, 10, QStringLiteral("乙"));
+  a.CloseProgressBar();
+  EXPECT_TRUE(VBProgressBar::IsBusy());
+  b.Window()->close();
+  EXPECT_FALSE(VBProgressBar::IsBusy());
 }
 
 TEST(VBProgressBar, ScreenshotShowsTheChineseLabels) {

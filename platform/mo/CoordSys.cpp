@@ -919,6 +919,55 @@ bool CompareCoordSys(const CoordSys& a, const CoordSys& b) {
   return true;
 }
 
+namespace {
+
+void AddText(std::string& key, const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  key += std::to_string(utf8.size());
+  key += ':';
+  key.append(utf8.constData(), size_t(utf8.size()));
+}
+
+void AddCode(std::string& key, int code) {
+  key += std::to_string(code);
+  key += ';';
+}
+
+void AddGeo(std::string& key, const GeoCoordSys& g) {
+  AddText(key, g.Name());
+  AddCode(key, g.Type());
+  AddText(key, g.Datum().Name());
+  AddCode(key, g.Datum().Type());
+  AddText(key, g.Datum().Spheroid().Name());
+  AddCode(key, g.Datum().Spheroid().Type());
+}
+
+}  // namespace
+
+std::string CompareKey(const CoordSys& cs) {
+  if (!cs.IsDefined()) return std::string();
+  std::string key;
+  if (!cs.IsProjected()) {
+    key = "G";
+    AddGeo(key, cs.AsGeoCoordSys());
+    return key;
+  }
+  const ProjCoordSys p = cs.AsProjCoordSys();
+  key = "P";
+  AddGeo(key, p.GeoCoordSys());
+  AddText(key, p.Name());
+  AddCode(key, p.Type());
+  AddText(key, p.Projection().Name());
+  AddCode(key, p.Projection().Type());
+  for (int code : kParameterCodes) {
+    const double v = p.GetParameter(code);
+    if (std::isnan(v)) return std::string();  // equal to nothing, not even itself
+    key += Num(v == 0 ? 0.0 : v);             // -0 compares equal to 0
+    key += ';';
+  }
+  return key;
+}
+
 // ---- Strings ------------------------------------------------------------------------
 
 namespace {

@@ -265,6 +265,11 @@ bool TransformPoints(const CoordSys& from, const CoordSys& to, const Points& in,
 // parameters, exactly. Nothing, and systems that are not defined, equal
 // nothing (two unknown systems are not the same system).
 bool CompareCoordSys(const CoordSys& a, const CoordSys& b);
+// A text of exactly what CompareCoordSys compares: two systems have the same
+// key when, and only when, they compare equal. "" for a system that equals
+// nothing (not defined, or a parameter that is not a number). A key made
+// once says nothing about the system after a later change.
+std::string CompareKey(const CoordSys& cs);
 
 // A list of texts; filled with a predefined list, each entry "Name [code]".
 class Strings {

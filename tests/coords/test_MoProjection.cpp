@@ -173,6 +173,39 @@ TEST_F(OwnLibrary, FirstFileByNameWinsAndDotsStayInTheName) {
   EXPECT_EQ(mp.CoordinateSystemName(System(4526)), "c");
 }
 
+// The search order holds also when a file carries the system's code in its
+// name: the first equal system met gives the name.
+TEST_F(OwnLibrary, AnEqualSystemEarlierInTheLibraryGivesTheName) {
+  Put(Prj(), "CGCS2000 3-degree Gauss-Kruger zone 38 [4526].prj", System(4526));
+  Put(Prj(), "1 本县.prj", System(4526));
+  EXPECT_EQ(mp.CoordinateSystemName(System(4526)), "1 本县");
+  Put(Geo(), "z.prj", System(4526));
+  EXPECT_EQ(mp.CoordinateSystemName(System(4526)), "z");
+}
+
+// Names are remembered between calls, but never past a change of the library.
+TEST_F(OwnLibrary, ARememberedNameFollowsTheLibraryFiles) {
+  const auto rewrite = [](const QString& path, const QString& name) {
+    ASSERT_TRUE(WriteText(path, QString::fromLatin1(kCustomWkt).arg(name).toLatin1()));
+  };
+  Put(Prj(), "c.prj", Custom("GK_A"));
+  EXPECT_EQ(mp.CoordinateSystemName(Custom("GK_A")), "c");
+  EXPECT_EQ(MoProjection().CoordinateSystemName(Custom("GK_A")), "c");  // any instance
+
+  rewrite(Prj() + "/b.prj", "GK_A");  // an earlier file
+  EXPECT_EQ(mp.CoordinateSystemName(Custom("GK_A")), "b");
+  rewrite(Prj() + "/b.prj", "GK_B");  // rewritten in place, same size
+  EXPECT_EQ(mp.CoordinateSystemName(Custom("GK_A")), "c");
+  EXPECT_EQ(mp.CoordinateSystemName(Custom("GK_B")), "b");
+
+  ASSERT_TRUE(QFile::rename(Prj() + "/c.prj", Prj() + "/a.prj"));
+  EXPECT_EQ(mp.CoordinateSystemName(Custom("GK_A")), "a");
+  ASSERT_TRUE(QFile::remove(Prj() + "/a.prj"));
+  EXPECT_EQ(mp.CoordinateSystemName(Custom("GK_A")), "未知坐标系统");
+  rewrite(Geo() + "/g.prj", "GK_A");  // an unknown system becomes known
+  EXPECT_EQ(mp.CoordinateSystemName(Custom("GK_A")), "g");
+}
+
 TEST_F(OwnLibrary, MissingGeographicFolderAndDamagedFilesAreNoMatch) {
   QDir(Geo()).removeRecursively();
   ASSERT_TRUE(WriteText(Prj() + "/a 损坏.prj", "PROJCS[\"broken\",GEOGCS["));

@@ -415,3 +415,34 @@ TEST(CoordSysCompare, KindsPartsAndParameters) {
   edited.GeoCoordSys().Datum().SetType(6214);
   EXPECT_FALSE(CompareCoordSys(gk, edited));
 }
+
+// The key of a system says exactly what the comparison says, so that an
+// answer remembered by key is the answer the comparison would give.
+TEST(CoordSysCompare, KeysAreEqualExactlyWhenSystemsCompareEqual) {
+  ProjCoordSys shifted = Proj(2384);
+  shifted.SetParameter(ParameterCode::FalseEasting, 500'000.001);
+  ProjCoordSys unused = Proj(2384);
+  unused.SetParameter(ParameterCode::StandardParallel1, 25);
+  ProjCoordSys negativeZero = Proj(2384);
+  negativeZero.SetParameter(ParameterCode::FalseNorthing, -0.0);
+  ProjCoordSys notANumber = Proj(2384);
+  notANumber.SetParameter(ParameterCode::FalseNorthing, std::nan(""));
+  ProjCoordSys renamed = Proj(2384);
+  GeoCoordSys namedByParts;  // WGS 84's datum under no code: another system
+  namedByParts.Datum().SetType(6326);
+  ProjCoordSys wrapped;
+  wrapped.SetGeoCoordSys(Geo(4326));
+
+  const CoordSys systems[] = {CoordSys(),   ProjCoordSys(), GeoCoordSys(),  Geo(4326),
+                              Geo(4326),    namedByParts,   Geo(4490),      Proj(2384),
+                              Proj(2384),   Proj(2385),     shifted,        unused,
+                              negativeZero, notANumber,     Proj(2384).GeoCoordSys(),
+                              wrapped};
+  for (const CoordSys& a : systems) {
+    for (const CoordSys& b : systems) {
+      const std::string ka = CompareKey(a), kb = CompareKey(b);
+      EXPECT_EQ(!ka.empty() && ka == kb, CompareCoordSys(a, b))
+          << a.Name().toStdString() << " / " << b.Name().toStdString();
+    }
+  }
+}

@@ -128,6 +128,17 @@ NameCache& nameCache() {
   return cache;
 }
 
+// The shape behind a handle, Nothing for a null one.
+mo::ShapeRef Borrowed(const MoProjection::ShapeHandle& shape) {
+  return shape ? mo::ShapeRef(*shape) : mo::ShapeRef();
+}
+
+// A new shape as a handle; a null handle for Nothing.
+MoProjection::ShapeHandle Handle(mo::Shape&& shape) {
+  if (shape.IsNothing()) return nullptr;
+  return std::make_shared<mo::Shape>(std::move(shape));
+}
+
 }  // namespace
 
 QString MoProjection::UnknownName() { return QStringLiteral("未知坐标系统"); }
@@ -222,14 +233,21 @@ bool MoProjection::WriteCoordinateSystemFile(const QString& Path, const mo::Coor
 }
 
 QString MoProjection::GetCoordinateSystemInfo(const mo::CoordSys& cs) const {
-  if (!cs.IsDefined()) return UnknownName();
-  const mo::CoordSys u = Unwrapped(cs);
-  if (u.IsProjected()) {
-    const mo::ProjCoordSys p = u.AsProjCoordSys();
+  if (cs.IsNothing()) return UnknownName();
+  if (cs.IsProjected()) {
+    const mo::ProjCoordSys p = cs.AsProjCoordSys();
     return QStringLiteral("投影=") + p.Projection().Name() + QStringLiteral(",基准=") +
            p.GeoCoordSys().Datum().Name();
   }
-  return QStringLiteral("基准=") + u.AsGeoCoordSys().Datum().Name();
+  return QStringLiteral("基准=") + cs.AsGeoCoordSys().Datum().Name();
+}
+
+MoProjection::ShapeHandle MoProjection::ChangeObjectCoordinateSystem(const ShapeHandle& shape,
+                                                                     const mo::CoordSys& Source,
+                                                                     const mo::CoordSys& Target,
+                                                                     QString* error) const {
+  if (Source.IsNothing() || Target.IsNothing()) return shape;
+  return Handle(mo::Transform(Source, Target, Borrowed(shape), error));
 }
 
 mo::Shape MoProjection::ChangeObjectCoordinateSystem(const mo::ShapeRef& shape,
@@ -256,10 +274,24 @@ mo::GeoCoordSys MoProjection::New_GeoCoordSys_WGS84() const {
   return g;
 }
 
+MoProjection::ShapeHandle MoProjection::GetGeoCoordSysObject(const mo::CoordSys& cs,
+                                                             const ShapeHandle& shape,
+                                                             QString* error) const {
+  if (!cs.IsProjected()) return shape;
+  return Handle(cs.AsProjCoordSys().GeoCoordSys().Transform(cs, Borrowed(shape), error));
+}
+
 mo::Shape MoProjection::GetGeoCoordSysObject(const mo::CoordSys& cs, const mo::ShapeRef& shape,
                                              QString* error) const {
   if (!cs.IsProjected()) return Copy(shape);
   return cs.AsProjCoordSys().GeoCoordSys().Transform(cs, shape, error);
+}
+
+MoProjection::ShapeHandle MoProjection::GetGeoCoordSys_WGS84Object2(const mo::CoordSys& cs,
+                                                                    const ShapeHandle& shape,
+                                                                    QString* error) const {
+  if (cs.IsNothing()) return shape;
+  return Handle(New_GeoCoordSys_WGS84().Transform(cs, Borrowed(shape), error));
 }
 
 mo::Shape MoProjection::GetGeoCoordSys_WGS84Object2(const mo::CoordSys& cs,

@@ -20,12 +20,20 @@
 
 #include <QString>
 
+#include <memory>
+
 #include "coords/DegreeText.h"
 #include "platform/mo/CoordSys.h"
 #include "platform/mo/Shape.h"
 
 class MoProjection : public DegreeText {
  public:
+  // A shape held by handle. The transforming operations that leave a shape
+  // as it is (a system is missing) hand back the very handle they were
+  // given, so a change made through the result reaches the caller's shape;
+  // otherwise the result is a new shape. A null handle is Nothing.
+  using ShapeHandle = std::shared_ptr<mo::Shape>;
+
   // "未知坐标系统": the name of a system that matches no library file.
   static QString UnknownName();
   // The two library folders, without a trailing separator.
@@ -70,13 +78,19 @@ class MoProjection : public DegreeText {
                                  QString* error = nullptr) const;
 
   // "投影=<projection>,基准=<datum of its base>" for a projected system,
-  // "基准=<datum>" for a geographic one (also one wrapped as projected),
-  // "未知坐标系统" for Nothing and an undefined system.
+  // "基准=<datum>" for a geographic one, "未知坐标系统" for Nothing. Names
+  // that are not set are empty: an undefined projected system gives
+  // "投影=,基准=", a geographic one wrapped with no projection
+  // "投影=,基准=<datum>", a new geographic one "基准=".
   QString GetCoordinateSystemInfo(const mo::CoordSys& cs) const;
 
   // A new shape: shape, taken as being in Source, in Target (Target's
-  // Transform). With Source or Target Nothing, an unchanged copy of shape.
-  // Nothing with *error when the transformation fails.
+  // Transform). With Source or Target Nothing, the same handle (the value
+  // form, which only borrows the shape, gives an unchanged copy). Nothing
+  // with *error when the transformation fails.
+  ShapeHandle ChangeObjectCoordinateSystem(const ShapeHandle& shape, const mo::CoordSys& Source,
+                                           const mo::CoordSys& Target,
+                                           QString* error = nullptr) const;
   mo::Shape ChangeObjectCoordinateSystem(const mo::ShapeRef& shape, const mo::CoordSys& Source,
                                          const mo::CoordSys& Target,
                                          QString* error = nullptr) const;
@@ -92,8 +106,11 @@ class MoProjection : public DegreeText {
   mo::GeoCoordSys New_GeoCoordSys_WGS84() const;
 
   // The shape, taken as being in the projected system cs, in the geographic
-  // system beneath cs (no change of datum); the shape unchanged for Nothing
-  // and for a geographic cs.
+  // system beneath cs (no change of datum); the shape unchanged (the same
+  // handle, or a copy of a borrowed shape) for Nothing and for a geographic
+  // cs.
+  ShapeHandle GetGeoCoordSysObject(const mo::CoordSys& cs, const ShapeHandle& shape,
+                                   QString* error = nullptr) const;
   mo::Shape GetGeoCoordSysObject(const mo::CoordSys& cs, const mo::ShapeRef& shape,
                                  QString* error = nullptr) const;
   // The same for a map layer, on the layer's CoordinateSystem(); the shape
@@ -105,9 +122,18 @@ class MoProjection : public DegreeText {
     if (!layer) return Copy(shape);
     return GetGeoCoordSysObject(mo::CoordSys(layer->CoordinateSystem()), shape, error);
   }
+  template <class Layer>
+  ShapeHandle GetGeoCoordSysObject(const Layer* layer, const ShapeHandle& shape,
+                                   QString* error = nullptr) const {
+    if (!layer) return shape;
+    return GetGeoCoordSysObject(mo::CoordSys(layer->CoordinateSystem()), shape, error);
+  }
 
   // The shape, taken as being in cs, in WGS 84 (transformed even when cs is
-  // WGS 84 already); the shape unchanged when cs is Nothing.
+  // WGS 84 already); the shape unchanged (the same handle, or a copy of a
+  // borrowed shape) when cs is Nothing.
+  ShapeHandle GetGeoCoordSys_WGS84Object2(const mo::CoordSys& cs, const ShapeHandle& shape,
+                                          QString* error = nullptr) const;
   mo::Shape GetGeoCoordSys_WGS84Object2(const mo::CoordSys& cs, const mo::ShapeRef& shape,
                                         QString* error = nullptr) const;
   // The same on a map layer's system; the shape unchanged when layer is null
@@ -116,6 +142,12 @@ class MoProjection : public DegreeText {
   mo::Shape GetGeoCoordSys_WGS84Object(const Layer* layer, const mo::ShapeRef& shape,
                                        QString* error = nullptr) const {
     if (!layer) return Copy(shape);
+    return GetGeoCoordSys_WGS84Object2(mo::CoordSys(layer->CoordinateSystem()), shape, error);
+  }
+  template <class Layer>
+  ShapeHandle GetGeoCoordSys_WGS84Object(const Layer* layer, const ShapeHandle& shape,
+                                         QString* error = nullptr) const {
+    if (!layer) return shape;
     return GetGeoCoordSys_WGS84Object2(mo::CoordSys(layer->CoordinateSystem()), shape, error);
   }
 

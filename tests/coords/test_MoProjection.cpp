@@ -371,15 +371,31 @@ TEST(MoProjectionInfo, OneLineDescriptions) {
   const QString wgsDatum = System(4326).AsGeoCoordSys().Datum().Name();
   EXPECT_FALSE(wgsDatum.isEmpty());
   EXPECT_EQ(mp.GetCoordinateSystemInfo(CoordSys()), "未知坐标系统");
-  EXPECT_EQ(mp.GetCoordinateSystemInfo(ProjCoordSys()), "未知坐标系统");
   EXPECT_EQ(mp.GetCoordinateSystemInfo(System(4526)), "投影=Transverse Mercator,基准=China 2000");
   EXPECT_EQ(mp.GetCoordinateSystemInfo(System(2383)), "投影=Transverse Mercator,基准=Xian 1980");
   EXPECT_EQ(mp.GetCoordinateSystemInfo(System(4214)), "基准=Beijing 1954");
   EXPECT_EQ(mp.GetCoordinateSystemInfo(System(4326)), "基准=" + wgsDatum);
-  EXPECT_EQ(mp.GetCoordinateSystemInfo(Wrapped(4326)), "基准=" + wgsDatum);
+}
+
+// A system that is there but has no names set is described by its kind, with
+// the names empty; only the absence of a system is "未知坐标系统".
+TEST(MoProjectionInfo, NamesNotSetAreEmpty) {
+  MoProjection mp;
+  const QString wgsDatum = System(4326).AsGeoCoordSys().Datum().Name();
+  EXPECT_EQ(mp.GetCoordinateSystemInfo(ProjCoordSys()), "投影=,基准=");
+  EXPECT_EQ(mp.GetCoordinateSystemInfo(GeoCoordSys()), "基准=");
+  EXPECT_EQ(mp.GetCoordinateSystemInfo(Wrapped(4326)), "投影=,基准=" + wgsDatum);
 }
 
 // ---- carrying shapes ---------------------------------------------------------------
+
+namespace {
+// A map layer as far as the service sees one.
+struct FakeLayer {
+  CoordSys cs;
+  CoordSys CoordinateSystem() const { return cs; }
+};
+}  // namespace
 
 namespace {
 
@@ -464,6 +480,49 @@ TEST(MoProjectionTransform, AbsentSystemGivesTheShapeUnchanged) {
             nullptr);
 }
 
+// Held by handle, a shape that a missing system leaves alone comes back as
+// the very object: a change through the result is a change of the original.
+TEST(MoProjectionTransform, AnAbsentSystemHandsBackTheSameShapeObject) {
+  MoProjection mp;
+  using Handle = MoProjection::ShapeHandle;
+  const Handle poly = std::make_shared<mo::Shape>(
+      mo::Polygon(mo::Points{{38'500'000, 4'400'000}, {38'501'000, 4'400'000}, {38'501'000, 4'401'000}}));
+  const FakeLayer none{}, geo{System(4490)}, gk{System(4526)};
+  const Handle same[] = {
+      mp.ChangeObjectCoordinateSystem(poly, CoordSys(), System(4326)),
+      mp.ChangeObjectCoordinateSystem(poly, System(4526), CoordSys()),
+      mp.ChangeObjectCoordinateSystem(poly, CoordSys(), CoordSys()),
+      mp.GetGeoCoordSysObject(CoordSys(), poly),
+      mp.GetGeoCoordSysObject(System(4490), poly),
+      mp.GetGeoCoordSysObject(&geo, poly),
+      mp.GetGeoCoordSysObject(static_cast<const FakeLayer*>(nullptr), poly),
+      mp.GetGeoCoordSys_WGS84Object2(CoordSys(), poly),
+      mp.GetGeoCoordSys_WGS84Object(&none, poly),
+      mp.GetGeoCoordSys_WGS84Object(static_cast<const FakeLayer*>(nullptr), poly),
+  };
+  for (const Handle& h : same) EXPECT_EQ(h, poly);
+  same[0]->AsPolygon()->Offset(1, 0);
+  EXPECT_EQ(poly->AsPolygon()->Parts().Item(0).Item(0).X(), 38'500'001);
+
+  // With both systems there, a new shape in the target; the original stays.
+  const Handle changed[] = {mp.ChangeObjectCoordinateSystem(poly, System(4526), System(4326)),
+                            mp.GetGeoCoordSysObject(&gk, poly),
+                            mp.GetGeoCoordSys_WGS84Object2(System(4526), poly)};
+  for (const Handle& h : changed) {
+    ASSERT_TRUE(h && h->AsPolygon());
+    EXPECT_NE(h, poly);
+    EXPECT_NEAR(h->AsPolygon()->Parts().Item(0).Item(0).X(), 114.0, 1e-3);
+  }
+  EXPECT_EQ(poly->AsPolygon()->Parts().Item(0).Item(0).X(), 38'500'001);
+
+  // A failure is a null handle with the reason.
+  QString error;
+  const Handle ellipse = std::make_shared<mo::Shape>(mo::Ellipse(0, 1, 1, 0));
+  EXPECT_EQ(mp.ChangeObjectCoordinateSystem(ellipse, System(4526), System(4326), &error), nullptr);
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(mp.ChangeObjectCoordinateSystem(ellipse, CoordSys(), System(4326)), ellipse);
+}
+
 TEST(MoProjectionTransform, FailuresComeBackAsNothingWithTheReason) {
   MoProjection mp;
   QString error;
@@ -489,13 +548,6 @@ TEST(MoProjectionTransform, NewWgs84IsLongitudeLatitude) {
   EXPECT_NEAR(p.X(), 38'500'000 + 204'700, 1'000);
   EXPECT_NEAR(p.Y(), 4'421'000, 2'000);
 }
-
-namespace {
-struct FakeLayer {
-  CoordSys cs;
-  CoordSys CoordinateSystem() const { return cs; }
-};
-}  // namespace
 
 TEST(MoProjectionTransform, GeographicAndWgs84FormsOfALayersShape) {
   MoProjection mp;

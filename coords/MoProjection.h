@@ -46,7 +46,9 @@ class MoProjection : public DegreeText {
   // The library name of cs: the file name, less its last four characters, of
   // the first library file (geographic folder first, then projected; file
   // names in ascending order ignoring case) whose system compares equal;
-  // "未知坐标系统" when none does or cs is Nothing. Never fails.
+  // "未知坐标系统" when none does or cs is Nothing. Never fails. Names found
+  // are remembered, by what the comparison looks at, until a library file is
+  // added, removed or changed.
   QString CoordinateSystemName(const mo::CoordSys& cs) const;
 
   // True when a and b are the same system: same kind, then names and codes

@@ -13,6 +13,7 @@
 
 #include "map/core/MoShapFile.h"
 #include "platform/mo/DataConnection.h"
+#include "tests/support/ReadOnlyPath.h"
 
 namespace {
 
@@ -159,18 +160,18 @@ TEST_F(ShapFileSet, DeleteRemovesTheWholeSetAndOnlyIt) {
 }
 
 TEST_F(ShapFileSet, DeleteStopsAtAReadOnlyFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root deletes and writes read-only files";
   Make("roads", kSet);
-  ASSERT_TRUE(QFile::setPermissions(Path("roads.prj"), QFileDevice::ReadOwner));
+  ReadOnlyPath prj(Path("roads.prj"));
+  ASSERT_TRUE(prj.Made());
   EXPECT_FALSE(mFile.DeleteShap(Path("roads.shp")));
   EXPECT_EQ(Present("roads"), QStringList({".prj", ".gcx", ".cpg"}));
 }
 
 TEST_F(ShapFileSet, CopyOntoAReadOnlyTargetFails) {
-  if (geteuid() == 0) GTEST_SKIP() << "root deletes and writes read-only files";
   Make("src", {".dbf", ".shp"});
   Write(Path("dst.shp"), "old");
-  ASSERT_TRUE(QFile::setPermissions(Path("dst.shp"), QFileDevice::ReadOwner));
+  ReadOnlyPath target(Path("dst.shp"));
+  ASSERT_TRUE(target.Made());
   EXPECT_FALSE(mFile.CopyShap(Path("src.shp"), Path("dst.shp")));
   EXPECT_EQ(Read(Path("dst.dbf")), "src.dbf");  // copied before the failure
   EXPECT_EQ(Read(Path("dst.shp")), "old");

@@ -1,11 +1,14 @@
 #include "map/core/MoMapScroll.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QTableView>
 #include <QWheelEvent>
 #include <QWidget>
 
+#include "platform/ctl/FlexGrid.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/Point.h"
 #include "platform/mo/Rectangle.h"
@@ -23,11 +26,13 @@ public:
   }
 };
 
+// A notch turned into a page key goes no further: the grid's own wheel
+// scrolling would move it on by a few more rows.
 class GridFilter : public QObject {
 public:
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (event->type() == QEvent::Wheel)
-      GridWheelProc(event);
+    if (event->type() == QEvent::Wheel && GridWheelProc(event))
+      return true;
     return QObject::eventFilter(watched, event);
   }
 };
@@ -205,24 +210,39 @@ void MoMapScroll::Map1_MouseMove(int, int, double x, double y) {
 }
 
 VBFlexScroll::~VBFlexScroll() {
-  if (mGrid && ModScroll::Module().gridInstalledOn == mGrid)
+  if (mWheel && ModScroll::Module().gridInstalledOn == mWheel)
     ModScroll::RestoreGridWheel();
 }
 
 void VBFlexScroll::Ini(QWidget *grid, QWidget *window) {
-  if (mGrid)
-    mGrid->removeEventFilter(this);
+  if (mFocus)
+    mFocus->removeEventFilter(this);
   mGrid = grid;
   mWindow = window;
-  if (mGrid)
-    mGrid->installEventFilter(this);
+  // A flex grid takes the focus in its table view, and wheel events arrive
+  // at the view's viewport; a scroll area likewise; any other widget takes
+  // both itself.
+  QWidget *focus = grid;
+  QWidget *wheel = grid;
+  QAbstractScrollArea *area = nullptr;
+  if (auto *flex = qobject_cast<ctl::FlexGrid *>(grid))
+    area = flex->View();
+  else
+    area = qobject_cast<QAbstractScrollArea *>(grid);
+  if (area) {
+    focus = area;
+    wheel = area->viewport();
+  }
+  mFocus = focus;
+  mWheel = wheel;
+  if (mFocus)
+    mFocus->installEventFilter(this);
 }
 
 bool VBFlexScroll::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == mGrid) {
-    // Wheel events reach the grid itself first, so the filter watches the grid.
+  if (watched == mFocus) {
     if (event->type() == QEvent::FocusIn)
-      ModScroll::InstallGridWheel(mGrid);
+      ModScroll::InstallGridWheel(mWheel);
     else if (event->type() == QEvent::FocusOut)
       ModScroll::RestoreGridWheel();
   }

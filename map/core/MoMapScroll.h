@@ -44,7 +44,7 @@ void RestoreMapWheel();
 bool MapWheelProc(QEvent *event);
 // One wheel notch over a grid: toward the user sends Page Down, away Page Up
 // to the focused widget of the active window; false for other events. The
-// event goes on to the grid either way.
+// grid filter keeps a notch it paged with from the grid's own scrolling.
 bool GridWheelProc(QEvent *event);
 void InstallGridWheel(QWidget *window);
 void RestoreGridWheel();
@@ -85,7 +85,8 @@ private:
 };
 
 // Mouse-wheel paging of a grid: while the grid has the focus, a wheel notch
-// pages it down or up.
+// pages it down or up (and no further: the grid's own wheel scrolling is
+// kept for other wheel events only).
 class VBFlexScroll : public QObject {
   Q_OBJECT
 public:
@@ -99,4 +100,6 @@ protected:
 private:
   QPointer<QWidget> mGrid;
   QPointer<QWidget> mWindow;
+  QPointer<QWidget> mFocus; // where the grid takes the focus
+  QPointer<QWidget> mWheel; // where its wheel events arrive
 };

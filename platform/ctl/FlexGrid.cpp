@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTableView>
@@ -285,6 +286,7 @@ FlexGrid::FlexGrid(QWidget* parent) : QWidget(parent), mModel(new Model(this)) {
   mView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   mView->verticalHeader()->setDefaultSectionSize(ToPixelsY(255) + 2);
   mView->horizontalHeader()->setDefaultSectionSize(ToPixelsX(960));
+  mView->installEventFilter(this);
   mView->viewport()->installEventFilter(this);
   mView->horizontalHeader()->viewport()->installEventFilter(this);
   mView->verticalHeader()->viewport()->installEventFilter(this);
@@ -370,6 +372,27 @@ int FlexGrid::TopRow() const {
 void FlexGrid::SetTopRow(int row) {
   static_cast<GridView*>(mView)->Layout();
   mView->verticalScrollBar()->setValue(std::max(0, row - mModel->H()));
+}
+
+int FlexGrid::ShownRows() const {
+  static_cast<GridView*>(mView)->Layout();
+  const QHeaderView* vh = mView->verticalHeader();
+  const int height = mView->viewport()->height();
+  int n = 0;
+  for (int r = mView->verticalScrollBar()->value(); r < mModel->rowCount(); ++r, ++n)
+    if (vh->sectionViewportPosition(r) + vh->sectionSize(r) > height) break;
+  return std::max(1, n);
+}
+
+bool FlexGrid::PageKey(const QKeyEvent& key) {
+  if (key.modifiers() != Qt::NoModifier) return false;
+  const int dir = key.key() == Qt::Key_PageDown ? 1 : key.key() == Qt::Key_PageUp ? -1 : 0;
+  if (dir == 0) return false;
+  const int page = ShownRows();
+  const int top = TopRow();
+  if (Rows() > mFixedRows) SetRow(std::clamp(mRow + dir * page, mFixedRows, Rows() - 1));
+  SetTopRow(top + dir * page);
+  return true;
 }
 
 int FlexGrid::ColWidth(int col) const {
@@ -615,6 +638,9 @@ bool FlexGrid::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick:
       MouseAt(watched, static_cast<QMouseEvent*>(event)->position().toPoint());
       Q_EMIT DblClick();
+      break;
+    case QEvent::KeyPress:
+      if (watched == mView && PageKey(*static_cast<QKeyEvent*>(event))) return true;
       break;
     default: break;
   }

@@ -15,6 +15,7 @@
 
 #include "platform/ado/Recordset.h"
 
+class QKeyEvent;
 class QTableView;
 
 namespace ctl {
@@ -72,6 +73,9 @@ class FlexGrid : public QWidget {
   // The first scrollable row shown at the top (FixedRows at first).
   int TopRow() const;
   void SetTopRow(int row);
+  // Scrollable rows shown whole from the top row (at least 1): the page that
+  // Page Down and Page Up move the top row and the current row by.
+  int ShownRows() const;
   // Row and column under the mouse at the last mouse event (-1 outside the
   // cells; the header row is row 0).
   int MouseRow() const { return mMouseRow; }
@@ -140,6 +144,7 @@ class FlexGrid : public QWidget {
   void SyncCurrent();
   void ApplyColumnWidth(int col);
   void MouseAt(QObject* watched, const QPoint& pos);
+  bool PageKey(const QKeyEvent& key);
 
   Model* mModel;
   QTableView* mView;

@@ -9,11 +9,13 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <memory>
 
 #include "map/core/MoMapScroll.h"
+#include "platform/ctl/FlexGrid.h"
 #include "platform/mo/DataConnection.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MapLayer.h"
@@ -180,6 +182,49 @@ TEST(GridWheel, NotchesPageTheFocusedGridOnlyWhileItHasTheFocus) {
   QCoreApplication::sendEvent(&grid, &out);
   wheel(-120);
   EXPECT_EQ(grid.pageDown, 2);
+}
+
+// On a real flex grid the wheel arrives at the viewport of its table view:
+// each notch pages the grid by the rows it shows whole, and no further.
+TEST(GridWheel, NotchesOverAFlexGridPageItByTheRowsItShows) {
+  ctl::FlexGrid grid;
+  grid.SetCols(3);
+  grid.SetRows(200);
+  grid.resize(300, 200);
+  VBFlexScroll scroll;
+  scroll.Ini(&grid, &grid);
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  grid.activateWindow();
+  grid.View()->setFocus();
+  opener_test::Settle();
+  ASSERT_EQ(QApplication::focusWidget(), grid.View());
+  const int page = grid.ShownRows();
+  ASSERT_GT(page, QApplication::wheelScrollLines()) << "the grid is too small to tell";
+  auto wheel = [&](int delta) {
+    QWheelEvent e(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, delta),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(grid.View()->viewport(), &e);
+  };
+  wheel(-120);
+  EXPECT_EQ(grid.TopRow(), 1 + page);
+  EXPECT_EQ(grid.Row(), 1 + page);
+  wheel(-120);
+  wheel(120);
+  EXPECT_EQ(grid.TopRow(), 1 + page);
+  EXPECT_EQ(grid.Row(), 1 + page);
+
+  // Without the focus the grid scrolls as it does by itself, without paging.
+  QWidget other;
+  other.setFocusPolicy(Qt::StrongFocus);
+  other.show();
+  other.activateWindow();
+  other.setFocus();
+  opener_test::Settle();
+  ASSERT_NE(QApplication::focusWidget(), grid.View());
+  wheel(-120);
+  EXPECT_EQ(grid.Row(), 1 + page);
+  EXPECT_NE(grid.TopRow(), 1 + 2 * page);
 }
 
 } // namespace

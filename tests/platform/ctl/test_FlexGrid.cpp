@@ -123,6 +123,43 @@ TEST(FlexGrid, BindsAHundredThousandRowsAndKeepsTheTopRow) {
   EXPECT_EQ(g.TextMatrix(100000, 1), QStringLiteral("1"));
 }
 
+TEST(FlexGrid, PageKeysMoveTheTopAndTheCurrentRowByTheRowsShown) {
+  FlexGrid g;
+  g.SetRows(30);
+  g.resize(300, 200);
+  g.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+  const int page = g.ShownRows();
+  ASSERT_GT(page, 1);
+  ASSERT_LT(3 * page, 29);
+  QSignalSpy moved(&g, &FlexGrid::RowColChange);
+  const struct {
+    Qt::Key key;
+    int top, row;
+  } steps[] = {
+      {Qt::Key_PageDown, 1 + page, 1 + page},
+      {Qt::Key_PageDown, 1 + 2 * page, 1 + 2 * page},
+      // At the end the top row goes only as far as the grid scrolls, and the
+      // current row stops at the last row.
+      {Qt::Key_PageDown, 30 - page, 1 + 3 * page},
+      {Qt::Key_PageDown, 30 - page, 29},
+      {Qt::Key_PageDown, 30 - page, 29},
+      // Back up: neither goes above the first scrollable row.
+      {Qt::Key_PageUp, 30 - 2 * page, 29 - page},
+      {Qt::Key_PageUp, std::max(1, 30 - 3 * page), 29 - 2 * page},
+      {Qt::Key_PageUp, std::max(1, 30 - 4 * page), 29 - 3 * page},
+      {Qt::Key_PageUp, std::max(1, 30 - 5 * page), std::max(1, 29 - 4 * page)},
+  };
+  int step = 0;
+  for (const auto& s : steps) {
+    QTest::keyClick(g.View(), s.key);
+    EXPECT_EQ(g.TopRow(), s.top) << "step " << step;
+    EXPECT_EQ(g.Row(), s.row) << "step " << step;
+    ++step;
+  }
+  EXPECT_EQ(moved.count(), 8);  // none for the step that stayed on the last row
+}
+
 TEST(FlexGrid, EmptyRecordsetGivesHeaderAndOneEmptyRow) {
   FlexGrid g;
   g.SetRecordset(Households(0));

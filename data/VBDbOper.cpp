@@ -10,6 +10,7 @@
 #include "data/RecordBuilders.h"
 #include "data/Settings.h"
 #include "foundation/VBNormal.h"
+#include "platform/ado/JetFile.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Strings.h"
@@ -324,6 +325,15 @@ bool VBDbOper::CompactAccessDatabase(const QString& DataBasePath, const QString&
     QFile::remove(scratch);
     return false;
   };
+  // The compacted copy replaces the file: a connection that holds it open
+  // (this instance's own included) would go on writing to the old one.
+  if (ado::jet::OpenConnections(DataBasePath) > 0) {
+    if (Prompt)
+      vb::MsgBox(QStringLiteral("数据库“") + DataBasePath +
+                     QStringLiteral("”正在被打开使用，不能压缩。请先关闭它的所有连接。"),
+                 vb::vbInformation, QStringLiteral("错误提示"));
+    return false;
+  }
   VBDbOper db;
   if (!db.OpenDataBaseAccess(DataBasePath, DataBasePassword, false))
     return failed(db.Connection.LastError().Description);

@@ -77,7 +77,8 @@ class VBDbOper {
   ado::Recordset QueryR(const QString& s, bool Prompt = true);
   // Compacts the Jet file in place (VACUUM INTO a scratch file beside it, then
   // replace). A path whose name does not split into base and extension is
-  // left alone (True).
+  // left alone (True). A file that a connection of the program holds open
+  // (this instance's own included) is refused (False).
   bool CompactAccessDatabase(const QString& DataBasePath, const QString& DataBasePassword,
                              bool Prompt = false);
 

@@ -20,4 +20,10 @@ bool CreateDatabaseFile(const QString& path, QString* error);
 // removes the stamp.
 bool SetDatabasePassword(const QString& path, const QString& password, QString* error);
 
+// How many open connections of this process hold the database file at
+// `path` (compared by canonical path); 0 for a file none holds. A file that
+// is held must not be replaced: those connections would go on writing to the
+// old one.
+int OpenConnections(const QString& path);
+
 }  // namespace ado::jet

@@ -420,6 +420,8 @@ std::unique_ptr<Provider> CreateJetProvider() { return std::make_unique<JetProvi
 
 namespace ado::jet {
 
+int OpenConnections(const QString& path) { return detail::SqliteSession::HoldersOf(path); }
+
 bool CreateDatabaseFile(const QString& path, QString* error) {
   if (QFileInfo::exists(path)) {
     *error = QStringLiteral("The file '%1' already exists.").arg(path);

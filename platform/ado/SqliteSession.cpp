@@ -3,8 +3,12 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <mutex>
+
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include "platform/vb/Conversion.h"
@@ -315,6 +319,24 @@ QDateTime ParseIsoDate(const char* p, int n) {
 // The session
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Open sessions per canonical file path.
+std::mutex gHeldMutex;
+QHash<QString, int>& HeldFiles() {
+  static QHash<QString, int> held;
+  return held;
+}
+
+}  // namespace
+
+int SqliteSession::HoldersOf(const QString& path) {
+  const QString key = QFileInfo(path).canonicalFilePath();
+  if (key.isEmpty()) return 0;
+  std::lock_guard<std::mutex> lock(gHeldMutex);
+  return HeldFiles().value(key);
+}
+
 SqliteSession::SqliteSession(QString errorSource) : mSource(std::move(errorSource)) {}
 
 SqliteSession::~SqliteSession() { Close(); }
@@ -335,6 +357,14 @@ bool SqliteSession::Open(const QString& path, int flags, int busyTimeoutMs, Erro
 }
 
 void SqliteSession::Close() {
+  if (!mHeld.isEmpty()) {
+    std::lock_guard<std::mutex> lock(gHeldMutex);
+    for (const QString& key : std::as_const(mHeld)) {
+      auto it = HeldFiles().find(key);
+      if (it != HeldFiles().end() && --it.value() <= 0) HeldFiles().erase(it);
+    }
+    mHeld.clear();
+  }
   mCache.clear();
   mCacheOrder.clear();
   mWatched.clear();
@@ -346,6 +376,11 @@ void SqliteSession::Watch(const QString& path) {
   struct stat st {};
   if (::stat(QFile::encodeName(path).constData(), &st) != 0) return;
   mWatched.push_back({path, quint64(st.st_dev), quint64(st.st_ino)});
+  const QString key = QFileInfo(path).canonicalFilePath();
+  if (key.isEmpty() || mHeld.contains(key)) return;
+  mHeld << key;
+  std::lock_guard<std::mutex> lock(gHeldMutex);
+  ++HeldFiles()[key];
 }
 
 bool SqliteSession::CheckAlive(Error* error, bool always) const {

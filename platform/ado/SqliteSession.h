@@ -57,6 +57,9 @@ class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
   bool Open(const QString& path, int flags, int busyTimeoutMs, Error* error);
   void Close();
   bool IsOpen() const { return mDb != nullptr; }
+  // How many open sessions of this process watch the database file at `path`
+  // (compared by canonical path): the sessions that hold it.
+  static int HoldersOf(const QString& path);
   sqlite3* Handle() const { return mDb.get(); }
 
   // Files whose disappearance (deleted, moved, replaced) makes the session
@@ -100,6 +103,7 @@ class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
     quint64 device = 0, inode = 0;
   };
   QString mSource;
+  QStringList mHeld;  // canonical paths of the watched files, counted in HoldersOf
   std::unique_ptr<sqlite3, SqliteDbCloser> mDb;
   QVector<Watched> mWatched;
   std::unordered_map<QString, SqliteStmtPtr> mCache;

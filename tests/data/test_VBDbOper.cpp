@@ -344,6 +344,30 @@ TEST(TypeTables, WordsNumbersAndOperators) {
   EXPECT_EQ(db.ReturnOperationSymbol(QStringLiteral("包括")), QString());
 }
 
+TEST_F(JetFixture, CompactRefusesAFileThatAConnectionHoldsSoItsLaterWritesAreKept) {
+  // The fixture's connection is in the middle of a batch on the file.
+  ASSERT_TRUE(mDb.Connection.BeginTrans());
+  ASSERT_TRUE(mDb.EditInsert(QStringLiteral("图斑"), {QStringLiteral("编号")}, {QStringLiteral("before")}));
+  VBDbOper other;
+  {
+    testing_support::ScriptedResponder box;
+    box.Msg(vb::vbOK);
+    EXPECT_FALSE(other.CompactAccessDatabase(mPath, QString(), true));
+    ASSERT_EQ(box.Prompts().size(), 1u);
+    EXPECT_TRUE(box.Prompts()[0].prompt.contains(QStringLiteral("不能压缩")));
+    EXPECT_EQ(box.Prompts()[0].title, QStringLiteral("错误提示"));
+    EXPECT_EQ(box.Prompts()[0].buttons, int(vb::vbInformation));
+  }
+  EXPECT_FALSE(QFile::exists(Path(QStringLiteral("林权.~fpd"))));
+  ASSERT_TRUE(mDb.EditInsert(QStringLiteral("图斑"), {QStringLiteral("编号")}, {QStringLiteral("later")}));
+  EXPECT_TRUE(mDb.Connection.CommitTrans());
+  // Its own open connection holds the file too; without a prompt nothing is said.
+  EXPECT_FALSE(mDb.CompactAccessDatabase(mPath, QString(), false));
+  mDb.CloseDataBase();
+  EXPECT_TRUE(other.CompactAccessDatabase(mPath, QString(), false));
+  EXPECT_EQ(Count(QStringLiteral("图斑")), 2);
+}
+
 TEST_F(JetFixture, CompactReplacesTheFileAndKeepsItsRows) {
   ASSERT_TRUE(mDb.EditInsert(QStringLiteral("图斑"), {QStringLiteral("编号")}, {QStringLiteral("a")}));
   mDb.CloseDataBase();

@@ -319,6 +319,18 @@ TEST_F(JetFileTest, AFileLostDuringATransactionFailsItsCommit) {
   ASSERT_TRUE(QFile::rename(mPath + QStringLiteral(".moved"), mPath));
 }
 
+TEST_F(JetFileTest, OpenConnectionsCountTheConnectionsThatHoldAFile) {
+  EXPECT_EQ(ado::jet::OpenConnections(mPath), 1);
+  ado::Connection other;
+  ASSERT_TRUE(other.Open(JetString(mDir.path() + QStringLiteral("/./林权.fpd"))));  // another spelling
+  EXPECT_EQ(ado::jet::OpenConnections(mPath), 2);
+  other.Close();
+  EXPECT_EQ(ado::jet::OpenConnections(mPath), 1);
+  db.Close();
+  EXPECT_EQ(ado::jet::OpenConnections(mPath), 0);
+  EXPECT_EQ(ado::jet::OpenConnections(mDir.filePath(QStringLiteral("none.mdb"))), 0);
+}
+
 TEST_F(JetFileTest, SchemaListsTablesAndViewsInCreationOrder) {
   Run(QStringLiteral("create table 图斑 (k Long)"));
   Run(QStringLiteral("create view 视图_合同 as select * from 图斑"));

@@ -56,15 +56,21 @@ std::optional<QString> LoadText(const QString& path) {
   return QString::fromUtf8(bytes);
 }
 
+// The document of a file's text; nothing when it is not well-formed or has
+// no root element. Readers and writers judge a file by this one parse.
+std::optional<QDomDocument> ParseDocument(const QString& text) {
+  QDomDocument doc;
+  if (!doc.setContent(text) || doc.documentElement().isNull()) return std::nullopt;
+  return doc;
+}
+
 // The document of the file with its root ORVEX; nothing when the file is
 // missing, not well-formed, has no root or another root.
 std::optional<QDomDocument> LoadDocument(const QString& path) {
   std::optional<QString> text = LoadText(path);
   if (!text) return std::nullopt;
-  QDomDocument doc;
-  if (!doc.setContent(*text)) return std::nullopt;
-  const QDomElement root = doc.documentElement();
-  if (root.isNull() || root.tagName() != kRoot) return std::nullopt;
+  std::optional<QDomDocument> doc = ParseDocument(*text);
+  if (!doc || doc->documentElement().tagName() != kRoot) return std::nullopt;
   return doc;
 }
 
@@ -80,80 +86,132 @@ struct Piece {
   QString element;  // "" for anything but an element
 };
 
-// A symbol file split for rewriting: what stands outside the root (the
-// declaration and other processing instructions left out), the root's
-// start tag and its children.
+// A symbol file split for rewriting: the comments and document type outside
+// the root (the declaration and other processing instructions left out),
+// the root's start tag and what the root holds, piece by piece.
 struct Frame {
   std::vector<Piece> before, after;
   QString rootName, rootStart;
   std::vector<Piece> children;
 };
 
-// Nothing when the text is not a well-formed document with a root element.
+// Nothing when the text is not a well-formed document with one root element.
+//
+// The stream reader's offset after a token is exact only for whole markup
+// (tags, comments): before a tag it may already have taken a few characters
+// of it, so every piece is cut from the end offsets alone. A tag begins at
+// the last "<" before its end, since no "<" may stand inside a tag, and a
+// comment at the last "<!--" before its end, since no "--" may stand inside
+// one.
 std::optional<Frame> Split(const QString& text) {
   Frame f;
   QXmlStreamReader r(text);
   int depth = 0;
   bool rootSeen = false;
-  qint64 childStart = 0;
+  qint64 cursor = 0;      // inside the root: where the next piece begins
+  qint64 childBegin = 0;  // the child element being read
   QString childName;
-  // The reader ends a text token by taking the "<" of the markup after it:
-  // that "<" belongs to the next token.
-  bool carried = false;
+  auto tagBegin = [&text](qint64 end) { return qint64(text.lastIndexOf(u'<', end - 1)); };
+  auto gap = [&](qint64 to) {
+    if (to > cursor) f.children.push_back({text.mid(cursor, to - cursor), QString()});
+  };
   while (!r.atEnd()) {
-    qint64 begin = r.characterOffset();
-    if (carried) --begin;
     const QXmlStreamReader::TokenType t = r.readNext();
     if (t == QXmlStreamReader::Invalid) break;
-    qint64 end = r.characterOffset();
-    carried = t == QXmlStreamReader::Characters && end > begin && text.at(end - 1) == u'<';
-    if (carried) --end;
-    QString raw = text.mid(begin, end - begin);
+    const qint64 end = r.characterOffset();
     if (depth == 0) {
       switch (t) {
-        case QXmlStreamReader::StartElement:
+        case QXmlStreamReader::StartElement: {
           if (rootSeen) return std::nullopt;
           rootSeen = true;
+          const qint64 begin = tagBegin(end);
+          if (begin < 0) return std::nullopt;
           f.rootName = r.qualifiedName().toString();
-          f.rootStart = raw.mid(std::max<qsizetype>(0, raw.indexOf(u'<')));
+          f.rootStart = text.mid(begin, end - begin);
+          cursor = end;
           depth = 1;
           break;
-        case QXmlStreamReader::Comment:
+        }
+        case QXmlStreamReader::Comment: {
+          const qint64 begin = text.lastIndexOf(QStringLiteral("<!--"), end - 1);
+          if (begin < 0) return std::nullopt;
+          (rootSeen ? f.after : f.before).push_back({text.mid(begin, end - begin), QString()});
+          break;
+        }
         case QXmlStreamReader::DTD:
-          // Blanks between top-level items mean nothing; the writer puts none.
-          (rootSeen ? f.after : f.before).push_back({raw.trimmed(), QString()});
+          (rootSeen ? f.after : f.before).push_back({r.text().toString(), QString()});
           break;
         default:  // the declaration, processing instructions, blanks
           break;
       }
     } else if (depth == 1) {
-      switch (t) {
-        case QXmlStreamReader::StartElement:
-          childStart = begin;
-          childName = r.qualifiedName().toString();
-          depth = 2;
-          break;
-        case QXmlStreamReader::EndElement:
-          depth = 0;
-          break;
-        default:  // text, comments and instructions inside the root stay
-          f.children.push_back({raw, QString()});
-          break;
+      if (t == QXmlStreamReader::StartElement) {
+        childBegin = tagBegin(end);
+        if (childBegin < cursor) return std::nullopt;
+        gap(childBegin);  // text, comments and instructions inside the root stay
+        childName = r.qualifiedName().toString();
+        depth = 2;
+      } else if (t == QXmlStreamReader::EndElement) {
+        // A root written <ORVEX/> ends where it starts.
+        if (end > cursor) {
+          const qint64 begin = tagBegin(end);
+          if (begin < cursor) return std::nullopt;
+          gap(begin);
+        }
+        depth = 0;
       }
     } else if (t == QXmlStreamReader::StartElement) {
       ++depth;
     } else if (t == QXmlStreamReader::EndElement) {
-      if (--depth == 1) f.children.push_back({text.mid(childStart, end - childStart), childName});
+      if (--depth == 1) {
+        f.children.push_back({text.mid(childBegin, end - childBegin), childName});
+        cursor = end;
+      }
     }
   }
   if (r.hasError() || !rootSeen || depth != 0) return std::nullopt;
   // A root written <ORVEX/> gets children now.
-  QString start = f.rootStart.trimmed();
-  if (start.endsWith(QStringLiteral("/>"))) {
-    start.chop(2);
-    f.rootStart = start + u'>';
+  if (f.rootStart.endsWith(QStringLiteral("/>"))) {
+    f.rootStart.chop(2);
+    f.rootStart += u'>';
   }
   return f;
+}
+
+// Whether two nodes are the same tree: kinds, names, values, attributes and
+// children, in order.
+bool SameTree(const QDomNode& a, const QDomNode& b) {
+  if (a.nodeType() != b.nodeType() || a.nodeName() != b.nodeName() ||
+      a.nodeValue() != b.nodeValue())
+    return false;
+  if (a.isElement()) {
+    const QDomNamedNodeMap x = a.attributes(), y = b.attributes();
+    if (x.count() != y.count()) return false;
+    for (int i = 0; i < x.count(); ++i) {
+      const QDomNode other = y.namedItem(x.item(i).nodeName());
+      if (other.isNull() || other.nodeValue() != x.item(i).nodeValue()) return false;
+    }
+  }
+  QDomNode i = a.firstChild(), j = b.firstChild();
+  for (; !i.isNull() && !j.isNull(); i = i.nextSibling(), j = j.nextSibling())
+    if (!SameTree(i, j)) return false;
+  return i.isNull() && j.isNull();
+}
+
+// Whether `written`, the rewritten text of `old`, holds under its root
+// exactly what the old root held but its first part `part`, followed by the
+// new part `body`, so that nothing of the file was lost or mangled on the way.
+bool KeepsTheRest(QDomDocument old, const QString& written, const QString& part,
+                  const QString& body) {
+  QDomDocument now, fresh;
+  if (!now.setContent(written) || !fresh.setContent(body)) return false;
+  QDomElement oldRoot = old.documentElement(), nowRoot = now.documentElement();
+  const QDomElement oldPart = FindChild(oldRoot, part);
+  if (!oldPart.isNull() && oldPart.parentNode() == oldRoot) oldRoot.removeChild(oldPart);
+  const QDomNode added = nowRoot.lastChild();
+  if (!SameTree(added, fresh.documentElement())) return false;
+  nowRoot.removeChild(added);
+  return SameTree(oldRoot, nowRoot);
 }
 
 }  // namespace
@@ -429,14 +487,26 @@ bool MoSymbol::WritePart(const QString& path, const QString& part, const QString
   const QFileInfo target(path);
   if (target.isDir() || (target.exists() && !target.isWritable())) return false;
 
+  // A file that is missing, not well-formed or has no root gets a new
+  // document. One that loads keeps everything but the part, piece by piece
+  // as it stands; when it cannot be split so, or the result would not hold
+  // the rest of the file as it was, it is left alone and the write fails.
   std::optional<Frame> frame;
-  if (std::optional<QString> text = LoadText(path)) frame = Split(*text);
+  std::optional<QDomDocument> old;
+  if (const std::optional<QString> text = LoadText(path)) {
+    old = ParseDocument(*text);
+    if (old) {
+      frame = Split(*text);
+      if (!frame) return false;
+    }
+  }
 
   QString out = kDeclaration;
   if (frame) {
     for (const Piece& p : frame->before) out += p.text;
   }
-  if (frame && frame->rootName == kRoot) {
+  const bool keep = frame && frame->rootName == kRoot;
+  if (keep) {
     out += frame->rootStart;
     bool removed = false;
     for (const Piece& p : frame->children) {
@@ -455,6 +525,7 @@ bool MoSymbol::WritePart(const QString& path, const QString& part, const QString
   if (frame) {
     for (const Piece& p : frame->after) out += p.text;
   }
+  if (keep ? !KeepsTheRest(*old, out, part, body) : !ParseDocument(out)) return false;
 
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;

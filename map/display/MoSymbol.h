@@ -43,7 +43,9 @@ class MoSymbol {
   // Replaces the display part (resp. the KML part) and keeps the rest of the
   // file. A missing, unreadable or foreign file (no root, or a root other
   // than ORVEX) is replaced by a new document holding the part. False when
-  // the folder does not exist or the file cannot be written.
+  // the folder does not exist or the file cannot be written, and false with
+  // the file left as it is when it loads but its rest cannot be kept as it
+  // stands (a part that comes from an entity of its document type).
   bool WriteMOSymbol(const QString& path, const ORVEXSymbol& record) const;
   bool WriteKMLSymbol(const QString& path, const ORVEXSymbol& record) const;
   // The symbol file of a layer that has no usable display part: the display

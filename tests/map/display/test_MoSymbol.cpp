@@ -249,6 +249,90 @@ TEST_F(SymbolFile, AFileWithoutItsDisplayPartGetsOneAndKeepsItsKmlPartUntouched)
   ExpectKml(*read, expected);
 }
 
+// However the file opens, rewriting either part keeps the other: the
+// declaration, a byte-order mark, comments, instructions, a document type
+// and line breaks before the root are no part of the root.
+TEST_F(SymbolFile, EveryOpeningOfAFileSurvivesRewritingEitherPart) {
+  ASSERT_TRUE(mSymbols.WriteSymbol(Path("ref.xml"), Custom()));
+  QByteArray root = opener_test::ReadBytes(Path("ref.xml"));
+  root.remove(0, root.indexOf("<ORVEX>"));
+  QByteArray crlf = root;
+  crlf.replace("<ORVEX>", "<ORVEX>\r\n  ")
+      .replace("<MOSymbol>", "\r\n  <MOSymbol>")
+      .replace("</ORVEX>", "\r\n</ORVEX>\r\n");
+  const struct {
+    const char* name;
+    QByteArray file;
+    QByteArray kept;  // what stands before the root and must stay
+  } cases[] = {
+      {"declaration", "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + root, ""},
+      {"no declaration", root, ""},
+      {"byte-order mark, no declaration", "\xEF\xBB\xBF" + root, ""},
+      {"byte-order mark and declaration", "\xEF\xBB\xBF<?xml version='1.0'?>" + root, ""},
+      {"leading comment", "<!-- 图层 -->" + root, "<!-- 图层 -->"},
+      {"processing instruction", "<?xml-stylesheet href='a.xsl'?>" + root, ""},
+      {"document type", "<!DOCTYPE ORVEX>\n" + root, "<!DOCTYPE ORVEX>"},
+      {"line breaks", "\r\n\r\n" + root, ""},
+      {"CRLF throughout", "<?xml version='1.0' encoding='utf-8'?>\r\n" + crlf, ""},
+      {"comment and CRLF, no declaration", "<!-- a\r\n b -->\r\n" + crlf, "<!-- a\r\n b -->"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    opener_test::WriteBytes(Path(), c.file);
+    ORVEXSymbol r = Custom();
+    ASSERT_TRUE(mSymbols.ReadSymbol(Path()));
+    r.LayerName = "改名";
+    ASSERT_TRUE(mSymbols.WriteMOSymbol(Path(), r));
+    std::optional<ORVEXSymbol> read = mSymbols.ReadSymbol(Path());
+    ASSERT_TRUE(read) << opener_test::ReadBytes(Path()).toStdString();
+    ExpectDisplay(*read, r);
+    ExpectKml(*read, r);
+
+    r.KMLLayerName = "改名KML";
+    ASSERT_TRUE(mSymbols.WriteKMLSymbol(Path(), r));
+    const QByteArray bytes = opener_test::ReadBytes(Path());
+    read = mSymbols.ReadSymbol(Path());
+    ASSERT_TRUE(read) << bytes.toStdString();
+    ExpectDisplay(*read, r);
+    ExpectKml(*read, r);
+    EXPECT_TRUE(bytes.startsWith("<?xml version='1.0' encoding='utf-8'?>" + c.kept + "<ORVEX>"))
+        << bytes.left(120).toStdString();
+    EXPECT_EQ(bytes.count("<MOSymbol>"), 1);
+    EXPECT_EQ(bytes.count("<KMLSymbol>"), 1);
+  }
+}
+
+// A root written as an empty element takes the part as its first child.
+TEST_F(SymbolFile, AnEmptyRootTakesThePart) {
+  for (const QByteArray& root : {QByteArray("<ORVEX/>"), QByteArray("<ORVEX a=\"1\" />")}) {
+    SCOPED_TRACE(root.toStdString());
+    opener_test::WriteBytes(Path(), root);
+    ASSERT_TRUE(mSymbols.WriteMOSymbol(Path(), Custom()));
+    const std::optional<ORVEXSymbol> read = mSymbols.ReadSymbol(Path());
+    ASSERT_TRUE(read);
+    ExpectDisplay(*read, Custom());
+  }
+}
+
+// A part that the document type declares as an entity reads, but has no
+// text of its own in the root to cut out: the writers fail and leave the
+// file as it is rather than lose a part.
+TEST_F(SymbolFile, AFileThatCannotBeSplitIsLeftAsItIs) {
+  ASSERT_TRUE(mSymbols.WriteSymbol(Path("ref.xml"), Custom()));
+  const QByteArray ref = opener_test::ReadBytes(Path("ref.xml"));
+  QByteArray kml = Part(ref, "KMLSymbol");
+  kml.replace("\"", "&quot;");
+  const QByteArray file =
+      "<!DOCTYPE ORVEX [<!ENTITY k \"" + kml + "\">]><ORVEX>&k;" + Part(ref, "MOSymbol") + "</ORVEX>";
+  opener_test::WriteBytes(Path(), file);
+  ASSERT_TRUE(mSymbols.ReadSymbol(Path()));
+  EXPECT_EQ(mSymbols.ReadSymbol(Path())->KMLLayerName, "林区KML");
+  EXPECT_FALSE(mSymbols.WriteMOSymbol(Path(), ORVEXSymbol()));
+  EXPECT_FALSE(mSymbols.WriteKMLSymbol(Path(), ORVEXSymbol()));
+  EXPECT_FALSE(mSymbols.WriteSymbol(Path(), ORVEXSymbol()));
+  EXPECT_EQ(opener_test::ReadBytes(Path()), file);
+}
+
 TEST_F(SymbolFile, AMissingFolderWritesNothing) {
   const QString path = mDir.filePath("无此文件夹/林区.xml");
   EXPECT_FALSE(mSymbols.WriteSymbol(path, ORVEXSymbol()));

@@ -469,9 +469,11 @@ void frmSetMOSymbol::FillControls() {
   setWindowTitle(QStringLiteral("样式设置"));
   ComboLabelField->clear();
   mStandardName = QStringLiteral("未知图层");
+  mStandardAsked = false;
   if (mLayer) {
     if (const auto records = mLayer->Records()) {
-      const QString name = Namer() ? Namer()(*records) : QString();
+      mStandardAsked = bool(Namer());
+      const QString name = mStandardAsked ? Namer()(*records) : QString();
       if (!name.isEmpty()) mStandardName = name;
       setWindowTitle(QStringLiteral("样式设置(图层标准:") + mStandardName + QStringLiteral(")"));
       const mo::TableDesc table = records->TableDesc();
@@ -734,7 +736,8 @@ void frmSetMOSymbol::Command2_Click() {
   if (mLayer) {
     mRecord.MoSymbol = *mSymbol;
     if (QFileInfo::exists(mLayer->Tag() + mLayer->Name() + QStringLiteral(".shp"))) {
-      mRecord.LayerName = mStandardName;
+      // Without a layer standard to ask, the stored name stands.
+      if (mStandardAsked) mRecord.LayerName = mStandardName;
       mRecord.LableFieldName = ComboLabelField->currentText();
       mRecord.LableFieldFont = mLabelFont;
       mRecord.LableFieldFontForeColor = mLabelForeColor;

@@ -57,8 +57,9 @@ class frmSetMOSymbol : public QDialog {
   // Opens the KML style window for a layer symbol file (its full path).
   using KmlStyleOpener = std::function<void(const QString& symbolFilePath)>;
 
-  // Set once by the program; empty: every layer is "未知图层" / the button
-  // "KML样式" is disabled.
+  // Set once by the program; empty: the caption names every layer
+  // "未知图层" and 确定 keeps the layer name stored in the symbol file / the
+  // button "KML样式" is disabled.
   static void SetLayerStandardNamer(LayerStandardNamer namer);
   static void SetKmlStyleOpener(KmlStyleOpener opener);
   // The owner of the window (the main window); null: no owner.
@@ -180,6 +181,7 @@ class frmSetMOSymbol : public QDialog {
   ORVEXSymbol mRecord;
   ORVEXSymbol mSnapshot;
   QString mStandardName;
+  bool mStandardAsked = false;  // the layer standard was asked for mStandardName
   Mode mMode = SymbolAloneMode;
   bool mFilling = false;
   bool mModalSession = false;

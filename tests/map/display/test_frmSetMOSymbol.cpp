@@ -344,6 +344,27 @@ TEST_F(StyleDialog, OkWritesTheDisplayPartKeepsTheKmlPartAndReloadsTheList) {
   EXPECT_EQ(mLegend.RowCount(), mMap.Layers().Count());
 }
 
+// The layer name in the file is the layer standard's to give: without a
+// standard to ask, 确定 keeps the stored name, though the caption says
+// "未知图层"; a standard that knows no name for the layer stores "未知图层".
+TEST_F(StyleDialog, OnlyTheLayerStandardRenamesTheStoredLayer) {
+  mo::MapLayer layer = Layer("林区", mo::moShapeTypePolygon);
+  ORVEXSymbol record;
+  record.MoSymbol = layer.Symbol();
+  record.LayerName = "林区图层";
+  ASSERT_TRUE(MoSymbol().WriteSymbol(SymbolFile(layer), record));
+  frmSetMOSymbol& w = myfrmSetMOSymbol();
+  Open(&layer, nullptr, [] {});
+  EXPECT_EQ(w.windowTitle(), "样式设置(图层标准:未知图层)");
+  w.Command2->click();
+  EXPECT_EQ(MoSymbol().ReadSymbol(SymbolFile(layer))->LayerName, "林区图层");
+
+  frmSetMOSymbol::SetLayerStandardNamer([](mo::Recordset&) { return QString(); });
+  Open(&layer, nullptr, [] {});
+  w.Command2->click();
+  EXPECT_EQ(MoSymbol().ReadSymbol(SymbolFile(layer))->LayerName, "未知图层");
+}
+
 TEST_F(StyleDialog, ALabelFieldThatIsNoFieldOfTheLayerIsStoredEmpty) {
   mo::MapLayer layer = Layer("林区", mo::moShapeTypePolygon);
   ORVEXSymbol record;

@@ -6,6 +6,16 @@
 #include "platform/mo/Renderers.h"
 #include "platform/mo/Symbol.h"
 
+namespace {
+
+// A renderer that only writes labels.
+bool IsLabelling(const mo::Renderer *r) {
+  return dynamic_cast<const mo::LabelRenderer *>(r) ||
+         dynamic_cast<const mo::LabelPlacer *>(r);
+}
+
+} // namespace
+
 MoShowControl::MoShowControl(QObject *parent) : QObject(parent) {}
 
 MoShowControl::~MoShowControl() {
@@ -172,11 +182,10 @@ void MoShowControl::SetAutoSet(bool on) {
   if (on) {
     AutoSet();
   } else if (mMap) {
-    // Only the labels this controller puts on go; a thematic renderer stays.
+    // Every renderer goes, a thematic one included.
     for (int i = 0; i < mMap->Layers().Count(); ++i) {
       mo::Layer layer = mMap->Layers().Item(i);
-      mo::MapLayer *ml = layer.AsMapLayer();
-      if (ml && std::dynamic_pointer_cast<mo::LabelRenderer>(ml->Renderer()))
+      if (mo::MapLayer *ml = layer.AsMapLayer())
         ml->SetRenderer(nullptr);
     }
   }
@@ -203,16 +212,15 @@ void MoShowControl::AutoSet() {
     }
     mo::MapLayer *ml = layer.AsMapLayer();
     if (record->LableShowScale != -1 && ml) {
-      // A renderer of another kind (a thematic map) is the user's; the
-      // label scale only adds or takes off the label renderer.
-      const mo::RendererPtr current = ml->Renderer();
-      if (current && !std::dynamic_pointer_cast<mo::LabelRenderer>(current))
-        continue;
-      if (CurrentScale() > record->LableShowScale)
-        ml->SetRenderer(nullptr);
-      else
+      if (CurrentScale() > record->LableShowScale) {
+        // Beyond the label scale the labels go; a thematic map that another
+        // tool put on stays, since there is no label to take off it.
+        if (IsLabelling(ml->Renderer().get()))
+          ml->SetRenderer(nullptr);
+      } else {
         SetLayerLabel(ml, record->LableFieldName, record->LableFieldFont,
                       record->LableFieldFontForeColor);
+      }
     }
   }
 }

@@ -91,12 +91,15 @@ public:
   // (-1 for none). Any other number only closes the measuring windows that
   // do not belong to the current tool. Nothing without a bound map.
   void SetControl(int myControlType, int activeLayerIndex);
-  // The display rules switch. On runs AutoSet at once; off takes the label
-  // renderers off every layer. Either way the tracking layer is refreshed.
+  // The display rules switch. On runs AutoSet at once; off takes every
+  // renderer off every layer, thematic ones included. Either way the
+  // tracking layer is refreshed with erase.
   void SetAutoSet(bool on);
   // Applies each layer's display and label scales from its symbol file
-  // <Tag><Name>.xml. A layer without a readable file is left alone; a
-  // renderer that is not a label renderer (a thematic map) is never touched.
+  // <Tag><Name>.xml. A layer without a readable file is left alone. Up to
+  // the label scale the layer gets its label renderer in place of any other;
+  // beyond it a labelling renderer is taken off, while a thematic map (any
+  // other renderer) stays.
   void AutoSet();
   // The wheel zoom's Scroll handler.
   void MoMapScroll1_Scroll();

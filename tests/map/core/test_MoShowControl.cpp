@@ -321,31 +321,65 @@ TEST_F(ShowControl,
   EXPECT_FALSE(layer.Visible());
 }
 
-TEST_F(ShowControl, LabelScaleAddsAndTakesOffOnlyTheLabels) {
+// Up to the label scale a layer gets its label renderer, in place of a
+// thematic map too: a layer has one renderer and the rule puts the labels
+// there. Beyond it the labels go, while a thematic map another tool put on
+// is no label and stays.
+TEST_F(ShowControl, LabelScalePutsOnTheLabelsAndTakesOffOnlyLabels) {
   WriteScales("patches", -1, 2000);
-  mo::MapLayer *layer = nullptr;
   mo::Layer entry = map->Layers().Item(0);
-  layer = entry.AsMapLayer();
+  mo::MapLayer *layer = entry.AsMapLayer();
   ASSERT_NE(layer, nullptr);
+  enum After { Label, Nothing, Kept };
+  const struct {
+    const char *name;
+    mo::RendererPtr before;
+    int scale;
+    After after;
+  } cases[] = {
+      {"no renderer, at the scale", nullptr, 2000, Label},
+      {"thematic map, at the scale", std::make_shared<mo::ValueMapRenderer>(), 2000, Label},
+      {"label, beyond the scale", std::make_shared<mo::LabelRenderer>(), 2001, Nothing},
+      {"label placer, beyond the scale", std::make_shared<mo::LabelPlacer>(), 2001, Nothing},
+      {"thematic map, beyond the scale", std::make_shared<mo::ValueMapRenderer>(), 2001, Kept},
+      {"class breaks, beyond the scale", std::make_shared<mo::ClassBreaksRenderer>(), 2001, Kept},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    layer->SetRenderer(c.before);
+    AtScale(c.scale);
+    control.AutoSet();
+    switch (c.after) {
+    case Label: {
+      auto label = std::dynamic_pointer_cast<mo::LabelRenderer>(layer->Renderer());
+      ASSERT_NE(label, nullptr);
+      EXPECT_EQ(label->Field(), QStringLiteral("编号"));
+      EXPECT_TRUE(label->AllowDuplicates());
+      break;
+    }
+    case Nothing:
+      EXPECT_EQ(layer->Renderer(), nullptr);
+      break;
+    case Kept:
+      EXPECT_EQ(layer->Renderer(), c.before);
+      break;
+    }
+  }
+}
 
-  AtScale(2000);
-  control.AutoSet();
-  auto label = std::dynamic_pointer_cast<mo::LabelRenderer>(layer->Renderer());
-  ASSERT_NE(label, nullptr);
-  EXPECT_EQ(label->Field(), QStringLiteral("编号"));
-  EXPECT_TRUE(label->AllowDuplicates());
-
-  AtScale(2001);
-  control.AutoSet();
-  EXPECT_EQ(layer->Renderer(), nullptr);
-
-  // A thematic map set by another tool survives zooming in and out.
-  auto thematic = std::make_shared<mo::ValueMapRenderer>();
-  layer->SetRenderer(thematic);
-  control.AutoSet();
-  AtScale(2000);
-  control.AutoSet();
-  EXPECT_EQ(layer->Renderer(), thematic);
+// Switching the rules off takes every renderer off every layer, a thematic
+// map and a layer without a symbol file included.
+TEST_F(ShowControl, RulesOffTakeEveryRendererOff) {
+  ASSERT_TRUE(map->Layers().Add(LayerOf("patches")));
+  WriteScales("patches", -1, 2000);
+  mo::Layer first = map->Layers().Item(0), second = map->Layers().Item(1);
+  second.AsMapLayer()->SetTag(folder + "elsewhere/");
+  first.AsMapLayer()->SetRenderer(std::make_shared<mo::ValueMapRenderer>());
+  second.AsMapLayer()->SetRenderer(std::make_shared<mo::ClassBreaksRenderer>());
+  AtScale(5000);
+  control.SetAutoSet(false);
+  EXPECT_EQ(first.AsMapLayer()->Renderer(), nullptr);
+  EXPECT_EQ(second.AsMapLayer()->Renderer(), nullptr);
 }
 
 TEST_F(ShowControl, ALayerWithoutASymbolFileKeepsItsState) {

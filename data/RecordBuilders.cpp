@@ -1,5 +1,6 @@
 #include "data/RecordBuilders.h"
 
+#include <QDateTime>
 #include <QVector>
 
 #include "foundation/VBNormal.h"
@@ -136,6 +137,40 @@ bool KeyLiteral(const QString& word, const QString& value, QString* literal) {
   } else {
     return false;
   }
+  return true;
+}
+
+bool CopiedValue(const QString& word, const QVariant& value, QVariant* out) {
+  const bool empty = vb::IsNull(value) || Blank(vb::CStr(value));
+  if (word == QStringLiteral("数字")) {
+    *out = QVariant();
+    if (empty) return true;
+    switch (value.typeId()) {
+      case QMetaType::Bool: case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
+      case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
+      case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
+        *out = value;  // already a number: kept at its full precision
+        return true;
+      default:
+        break;
+    }
+    const QString number = myVBNormal().SqlNumValue(vb::CStr(value));
+    if (number == QStringLiteral("Null")) return true;
+    bool whole = false;
+    const qlonglong n = number.toLongLong(&whole);
+    *out = whole ? QVariant(n) : QVariant(number.toDouble());
+    return true;
+  }
+  if (word == QStringLiteral("日期")) {
+    *out = QVariant();
+    if (empty) return true;
+    bool ok = false;
+    const QDateTime d = vb::CDate(value, &ok);
+    if (!ok || !d.isValid()) return false;
+    *out = d;
+    return true;
+  }
+  *out = value;
   return true;
 }
 

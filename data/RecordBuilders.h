@@ -55,6 +55,14 @@ Statement EqualRecordStatement(const QString& TableName, const QStringList& Fiel
 // false when the value does not fit the type or the type is not compared.
 bool KeyLiteral(const QString& word, const QString& value, QString* literal);
 
+// The value a row copied from another table binds into a field of type
+// `word`, by the rule InsertStatement writes literals with: a number field
+// takes the number when the value reads as one and Null otherwise; a date
+// field takes Null for an empty value and the date when it reads as one.
+// Other fields take the value as it is. False for a date field given a value
+// that is no date: the insert of such a literal is refused, so the row fails.
+bool CopiedValue(const QString& word, const QVariant& value, QVariant* out);
+
 // The type word of field `name` of `rs`; false when `rs` is Nothing or the
 // field is missing. Names go between brackets into statements, so one
 // holding "]" is refused as well.

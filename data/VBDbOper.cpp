@@ -517,10 +517,14 @@ bool VBDbOper::CopyRowByRow(const QString& Path, const QString& Password, const 
   const QString probe = QStringLiteral("select * from ") + TableName + QStringLiteral(" where 1=0");
   ado::Recordset to = QueryR(probe, Prompt);
   if (to.IsNothing()) return false;
-  // Target field i takes source field from[i] (same name), or stays NULL.
+  // Target field i takes source field from[i] (same name), or stays NULL;
+  // its value is converted by the target field's type, as EditInsert writes
+  // it.
   QVector<int> sourceIndex(to.FieldCount(), -1);
+  QStringList words;
   for (int i = 0; i < to.FieldCount(); ++i) {
     const QString name = to.Fields(i).Name();
+    words << ReturnDataType(to.Fields(i).Type(), 2).toString();
     for (int j = 0; j < from.FieldCount(); ++j)
       if (from.Fields(j).Name().compare(name, Qt::CaseInsensitive) == 0) sourceIndex[i] = j;
   }
@@ -531,15 +535,24 @@ bool VBDbOper::CopyRowByRow(const QString& Path, const QString& Password, const 
   qsizetype row = 0;
   for (from.MoveFirst(); !from.Eof(); from.MoveNext()) {
     ++row;
+    QString why;
     bool ok = to.AddNew();
     for (int i = 0; ok && i < to.FieldCount(); ++i) {
       if (sourceIndex[i] < 0) continue;
       ado::Field target = to.Fields(i);
-      ok = target.SetValue(from.Fields(sourceIndex[i]).Value());
+      const QVariant given = from.Fields(sourceIndex[i]).Value();
+      QVariant value;
+      if (!records::CopiedValue(words[i], given, &value)) {
+        why = QStringLiteral("字段[") + target.Name() + QStringLiteral("]的值[") + vb::CStr(given) +
+              QStringLiteral("]不是日期");
+        ok = false;
+        break;
+      }
+      ok = target.SetValue(value);
     }
     if (ok) ok = to.Update();
     if (!ok) {
-      const QString why = to.LastError().Description;
+      if (why.isEmpty()) why = to.LastError().Description;
       LastImportErrors << QStringLiteral("行 ") + QString::number(row) + QStringLiteral(": ") +
                               (why.isEmpty() ? QStringLiteral("无法写入") : why);
       to.CancelUpdate();
@@ -551,7 +564,9 @@ bool VBDbOper::CopyRowByRow(const QString& Path, const QString& Password, const 
     Connection.RollbackTrans();
     LastImportErrors << Connection.LastError().Description;
   }
-  if (!LastImportErrors.isEmpty() && Prompt)
+  // Rows left out are always shown, as the inserts of single rows show
+  // their failures whatever the caller's prompt flag.
+  if (!LastImportErrors.isEmpty())
     vb::MsgBox(QStringLiteral("有 ") + QString::number(LastImportErrors.size()) +
                    QStringLiteral(" 行没有导入:\n") + LastImportErrors.mid(0, 10).join(QLatin1Char('\n')),
                vb::vbCritical, kErrorTitle);

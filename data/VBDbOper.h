@@ -157,9 +157,11 @@ class VBDbOper {
   bool ExportTable(const QString& Path, const QString& Password, const QString& TableName,
                    const QString& Where = QString());
   // Copies the rows of `TableName` of another Jet file into this database:
-  // one statement across both files, or, when that fails, row by row with
-  // typed values in one transaction. Rows that cannot be inserted are left
-  // out and described in LastImportErrors.
+  // one statement across both files, or, when that fails, row by row in one
+  // transaction, each value converted by its target field's type as
+  // EditInsert writes it (empty or non-numeric numbers and empty dates become
+  // Null). Rows that cannot be inserted (a date field given no date among
+  // them) are left out, described in LastImportErrors and shown in one box.
   bool ImportTable(const QString& Path, const QString& Password, const QString& TableName,
                    const QString& Where = QString(), bool Prompt = false);
   // The rows the last ImportTable left out, one line each ("行 n: reason").

@@ -10,6 +10,7 @@
 #include "data/DataDialogs.h"
 #include "data/VBDbOper.h"
 #include "platform/vb/App.h"
+#include "platform/vb/Conversion.h"
 #include "tests/data/test_DataFixtures.h"
 #include "tests/support/ScriptedResponder.h"
 
@@ -83,6 +84,8 @@ TEST_F(TableCopy, FallbackCopiesTypedValuesAndReportsRowsItCannotWrite) {
   }
   ASSERT_TRUE(mDb.EditInsert(QStringLiteral("图斑"), {QStringLiteral("编号")}, {QStringLiteral("dup")}));
 
+  testing_support::ScriptedResponder box;
+  box.Msg(vb::vbOK);  // the row left out, shown without the prompt flag too
   EXPECT_FALSE(mDb.ImportTable(mSource, QString(), QStringLiteral("图斑"), QString(), false));
   ASSERT_EQ(mDb.LastImportErrors.size(), 1);
   EXPECT_TRUE(mDb.LastImportErrors[0].startsWith(QStringLiteral("行 2")));
@@ -94,6 +97,53 @@ TEST_F(TableCopy, FallbackCopiesTypedValuesAndReportsRowsItCannotWrite) {
   ASSERT_TRUE(mDb.Query(QStringLiteral("select * from 图斑 where 编号='a'"), rs));
   EXPECT_DOUBLE_EQ(rs.Fields(QStringLiteral("面积")).Value().toDouble(), 1.25);
   EXPECT_EQ(rs.Fields(QStringLiteral("调查时间")).Value().toDate(), QDate(2009, 5, 1));
+}
+
+TEST_F(TableCopy, FallbackWritesValuesThatAreNoNumberOrDateAsNullAndLeavesOutABadDate) {
+  // 备注 and 已发证 are missing from the source, so the rows go one by one;
+  // 面积 and 调查时间 hold texts there.
+  ASSERT_TRUE(datatest::MakeDatabase(
+      mSource, {QStringLiteral("create table 图斑 (编号 VarChar(50), 面积 VarChar(20), 调查时间 VarChar(20))"),
+                QStringLiteral("insert into 图斑 values('empty', '', '2009-5-1')"),
+                QStringLiteral("insert into 图斑 values('text', 'abc', NULL)"),
+                QStringLiteral("insert into 图斑 values('baddate', '7', '2009-13-45')"),
+                QStringLiteral("insert into 图斑 values('number', ' 12.5 ', '')")}));
+  testing_support::ScriptedResponder box;
+  box.Msg(vb::vbOK);  // the one statement's error
+  box.Msg(vb::vbOK);  // the row left out
+  EXPECT_FALSE(mDb.ImportTable(mSource, QString(), QStringLiteral("图斑"), QString(), true));
+  ASSERT_EQ(box.Prompts().size(), 2u);
+  EXPECT_TRUE(box.Prompts()[1].prompt.startsWith(QStringLiteral("有 1 行没有导入")));
+  ASSERT_EQ(mDb.LastImportErrors.size(), 1);
+  EXPECT_TRUE(mDb.LastImportErrors[0].startsWith(QStringLiteral("行 3")));
+  EXPECT_TRUE(mDb.LastImportErrors[0].contains(QStringLiteral("调查时间")));
+
+  struct Row {
+    const char* id;
+    QVariant area;
+    QDate date;
+  };
+  const Row rows[] = {{"empty", QVariant(), QDate(2009, 5, 1)},
+                      {"text", QVariant(), QDate()},
+                      {"number", 12.5, QDate()}};
+  for (const Row& r : rows) {
+    ado::Recordset rs;
+    ASSERT_TRUE(mDb.Query(QStringLiteral("select * from 图斑 where 编号='%1'").arg(QLatin1String(r.id)), rs));
+    ASSERT_EQ(rs.RecordCount(), 1) << r.id;
+    const QVariant area = rs.Fields(QStringLiteral("面积")).Value();
+    if (r.area.isValid())
+      EXPECT_DOUBLE_EQ(area.toDouble(), r.area.toDouble()) << r.id;
+    else
+      EXPECT_TRUE(vb::IsNull(area)) << r.id << " " << area.toString().toStdString();
+    const QVariant date = rs.Fields(QStringLiteral("调查时间")).Value();
+    if (r.date.isValid())
+      EXPECT_EQ(date.toDate(), r.date) << r.id;
+    else
+      EXPECT_TRUE(vb::IsNull(date)) << r.id << " " << date.toString().toStdString();
+  }
+  EXPECT_EQ(Count(QStringLiteral("select * from 图斑 where 编号='baddate'")), 0);
+  // Numbers are stored as numbers, so they compare as numbers.
+  EXPECT_EQ(Count(QStringLiteral("select * from 图斑 where 面积 > 12")), 1);
 }
 
 TEST_F(TableCopy, FallbackWithAMissingSourceStopsWithoutWriting) {

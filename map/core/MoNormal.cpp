@@ -275,31 +275,40 @@ QStringList MoNormal::DeleteFeatureSearches(const QStringList& Features,
   return searches;
 }
 
-void MoNormal::DeleteFeatures(const mo::Layer& MapLayer1, const QStringList& Features,
+bool MoNormal::DeleteFeatures(const mo::Layer& MapLayer1, const QStringList& Features,
                               const QString& IDFieldName) const {
   const mo::MapLayer* layer = MapLayer1.AsMapLayer();
-  if (!layer || Features.isEmpty()) return;
+  if (!layer || Features.isEmpty()) return true;
   const RecordsetPtr all = layer->Records();
-  if (!all || !all->Updatable()) return;
+  if (!all || !all->Updatable()) return true;
 
   VBProgressBar progress;
   progress.SetProgressBar(0, false, int(Features.size()), QStringLiteral("正在删除..."));
   RecordsetPtr last;
+  std::vector<int> deleted;
   for (const QString& search : DeleteFeatureSearches(Features, IDFieldName)) {
     // Each search is a chain of plain equalities: the layer answers it from
     // its index of the field.
     RecordsetPtr found = layer->SearchExpression(search);
     if (!found) continue;  // a failed search deletes nothing; the run goes on
     for (; !found->Eof(); found->MoveNext()) {
-      found->Delete();
+      const int fid = found->Fields(QStringLiteral("featureid")).Value().toInt();
+      if (found->Delete()) deleted.push_back(fid);
       progress.AddProgressBar(true);
     }
     last = found;
   }
   // The deletions reach the files in one write: every search shares the
-  // layer's records, so ending the edit of one ends them all.
-  if (last) last->StopEditing();
+  // layer's records, so ending the edit of one ends them all. A failed write
+  // leaves the files as they were, so the layer gets its records back.
+  const bool saved = !last || last->StopEditing();
+  if (!saved)
+    for (int fid : deleted) last->Store()->Restore(fid);
   progress.CloseProgressBar();
+  if (!saved)
+    vb::MsgBox(QStringLiteral("删除失败,请重试！"), vb::vbOKOnly | vb::vbInformation,
+               QStringLiteral("提示"));
+  return saved;
 }
 
 // ---- Picking at a position ----------------------------------------------

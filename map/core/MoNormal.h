@@ -47,8 +47,11 @@ class MoNormal {
   // layer's field index), through one recordset per search, each ended with
   // StopEditing, under a progress window "正在删除..." stepped once per
   // record deleted. Nothing happens for Nothing, an image layer, records
-  // that cannot be written or no ids (then no window opens either).
-  void DeleteFeatures(const mo::Layer& MapLayer1, const QStringList& Features,
+  // that cannot be written or no ids (then no window opens either). The
+  // deletions are written once, at the end; when that write fails the
+  // records are put back in the layer, as they still are in its files, the
+  // box "删除失败,请重试！" says so and the result is False.
+  bool DeleteFeatures(const mo::Layer& MapLayer1, const QStringList& Features,
                       const QString& IDFieldName) const;
   // The searches DeleteFeatures runs, in order: IDFieldName "='" id "'"
   // terms (apostrophes doubled) joined by " or ", 20 ids to a search.

@@ -374,6 +374,18 @@ bool FeatureStore::Remove(int fid) {
   return true;  // the indexes skip deleted records
 }
 
+bool FeatureStore::Restore(int fid) {
+  if (!d->updatable || fid < 0 || fid >= d->Count() || !d->Deleted(fid)) return false;
+  d->set.table.Record(fid)[0] = ' ';
+  ++d->liveCount;
+  // Indexes built while it was out lack it.
+  for (std::size_t f = 0; f < d->indexes.size(); ++f)
+    if (d->indexes[f]) d->indexes[f]->Add(d->Value(fid, int(f)), fid);
+  d->spatial.Touch(fid);
+  d->extentKnown = false;
+  return true;
+}
+
 bool FeatureStore::Dirty() const { return d->dirty; }
 
 bool FeatureStore::Commit(QString* error) {

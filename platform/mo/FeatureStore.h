@@ -85,6 +85,9 @@ class FeatureStore {
                  QString* error = nullptr);
   int Append(const QVariantList& values, const Shape& shape, QString* error = nullptr);
   bool Remove(int fid);
+  // Puts back a record that Remove took out since the last commit (when the
+  // commit of that deletion failed); false when `fid` is not removed.
+  bool Restore(int fid);
   bool Dirty() const;
   // Writes the edits to the files (packed when records were removed).
   bool Commit(QString* error = nullptr);

@@ -12,6 +12,7 @@
 #include "data/ParameterStores.h"
 #include "foundation/VBFile.h"
 #include "foundation/VBProgressBar.h"
+#include "map/core/LayerOpenError.h"
 #include "map/display/MoSymbol.h"
 #include "platform/mo/DataConnection.h"
 #include "platform/mo/FeatureStore.h"
@@ -112,7 +113,11 @@ std::optional<mo::MapLayer> MoNormal::PathToLayer(const QString& Path) const {
   const QString name = PathToName(Path);
   std::shared_ptr<mo::GeoDataset> dataset = connection.FindGeoDataset(name);
   connection.Disconnect();
-  if (!dataset) return std::nullopt;
+  if (!dataset) {
+    // There but damaged: say why (OpenShape then writes no symbol file).
+    if (!connection.LastError().isEmpty()) ShowLayerOpenError(Path, connection.LastError());
+    return std::nullopt;
+  }
   mo::MapLayer layer;
   layer.SetGeoDataset(dataset);
   layer.SetName(name);

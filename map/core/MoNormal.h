@@ -104,7 +104,8 @@ class MoNormal {
   mo::Symbol* LayerSymbol(mo::Map* myMap, const QString& LayName, int LayIndex) const;
   // The shapefile at Path as a new layer with the default symbol (no symbol
   // file is read); nothing when its folder cannot be connected or it is not
-  // a readable shapefile there.
+  // a readable shapefile there. A file that is there but damaged is also
+  // said in the box "错误信息", with the reason.
   std::optional<mo::MapLayer> PathToLayer(const QString& Path) const;
   // The records of PathToLayer(Path); null when it gives nothing.
   RecordsetPtr PathToRecordset(const QString& Path) const;

@@ -1,6 +1,7 @@
 #include "map/core/MoOpenShp.h"
 
 #include "foundation/VBFile.h"
+#include "map/core/LayerOpenError.h"
 #include "map/core/WaitCursor.h"
 #include "map/core/frmDataLink.h"
 #include "map/core/frmSelectLayer.h"
@@ -60,7 +61,13 @@ std::optional<mo::MapLayer> MoOpenShp::GetLayer(const QString& name,
   QString last;
   if (!OpenDataBase(last, true)) return std::nullopt;
   std::shared_ptr<mo::GeoDataset> dataset = myDataConnection().FindGeoDataset(name);
-  if (!dataset) return std::nullopt;
+  if (!dataset) {
+    // A file that is there but damaged: refused with its reason, and no
+    // symbol file is written beside it.
+    const QString why = myDataConnection().LastError();
+    if (!why.isEmpty()) ShowLayerOpenError(myFolderPath + name + QStringLiteral(".shp"), why);
+    return std::nullopt;
+  }
   mo::MapLayer layer;
   layer.SetGeoDataset(std::move(dataset));
   layer.SetName(name);

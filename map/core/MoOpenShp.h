@@ -4,7 +4,9 @@
 // name without extension, Tag the folder ending in a separator) and the
 // symbol of its symbol file <Tag><Name>.xml; a file without a readable
 // symbol file gets the default symbol of its shape type and a new symbol
-// file holding it. No operation shows a message.
+// file holding it. No operation shows a message, but for a shapefile that
+// is there and cannot be read (a damaged set): it gives no layer, says why
+// in the box "错误信息" and writes nothing beside the file.
 //
 // Symbols are passed in and out as std::optional<mo::Symbol>&: empty means
 // "none given", and on return it holds the symbol applied to the layer.

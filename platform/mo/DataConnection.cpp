@@ -131,6 +131,7 @@ QString DataConnection::DrawingPath(const QString& name) const {
 }
 
 std::shared_ptr<GeoDataset> DataConnection::FindGeoDataset(const QString& name) const {
+  mLastError.clear();
   if (!mConnected) return nullptr;
   switch (CurrentMode()) {
     case Mode::Server: {
@@ -142,7 +143,7 @@ std::shared_ptr<GeoDataset> DataConnection::FindGeoDataset(const QString& name) 
     case Mode::Drawings: {
       const QString path = DrawingPath(name);
       if (path.isEmpty()) return nullptr;
-      ogr::Dataset drawing = ogr::OpenDrawing(path);
+      ogr::Dataset drawing = ogr::OpenDrawing(path, &mLastError);
       if (!drawing) return nullptr;
       auto store = ogr::LoadDrawing(drawing.get(), *CadKindOf(mDatabase));
       if (!store) return nullptr;
@@ -151,7 +152,7 @@ std::shared_ptr<GeoDataset> DataConnection::FindGeoDataset(const QString& name) 
     case Mode::Folder: {
       const QString path = ShpPath(name);
       if (path.isEmpty()) return nullptr;
-      return GeoDataset::Open(path, QFileInfo(path).completeBaseName());
+      return GeoDataset::Open(path, QFileInfo(path).completeBaseName(), &mLastError);
     }
   }
   return nullptr;

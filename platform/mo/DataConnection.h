@@ -46,10 +46,14 @@ class DataConnection {
   // a geometry column, in the server's order.
   QStringList GeoDatasets() const;
   // The dataset of that name, compared without regard to case; null when
-  // there is none or it cannot be read. A drawing's dataset holds the
-  // features of the connection's kind; drawing and server datasets are
-  // loaded whole into memory.
+  // there is none or it cannot be read (LastError then says why). A
+  // drawing's dataset holds the features of the connection's kind; drawing
+  // and server datasets are loaded whole into memory.
   std::shared_ptr<GeoDataset> FindGeoDataset(const QString& name) const;
+  // Why the last FindGeoDataset gave null although the dataset is there: a
+  // damaged shapefile or drawing, a file that cannot be read. Empty after a
+  // dataset was found, and when there was no dataset of that name.
+  QString LastError() const { return mLastError; }
   // Creates an empty shapefile (shape type 21, 22 or 23) with the fields of
   // `table` and its attributes in code page 936; null when it exists, the
   // type or a field is not supported, the files cannot be written, or the
@@ -74,6 +78,7 @@ class DataConnection {
   QString mServer, mUser, mPassword;
   bool mConnected = false;
   std::shared_ptr<void> mSource;  // the open server (GDAL dataset)
+  mutable QString mLastError;
 };
 
 }  // namespace mo

@@ -209,6 +209,10 @@ struct FeatureStore::Impl {
       if (error) *error = QStringLiteral("图形与图层类型不符");
       return false;
     }
+    if (!shp::Finite(*g)) {
+      if (error) *error = QStringLiteral("图形的坐标不是有效数字");
+      return false;
+    }
     g->ComputeBox();
     *geometry = std::move(*g);
     return true;

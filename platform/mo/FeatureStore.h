@@ -79,8 +79,8 @@ class FeatureStore {
 
   // Editing (false / -1 with *error, and nothing changed, on failure).
   // `values` holds one entry per field; an invalid QVariant stores a blank.
-  // A value that cannot be stored or a shape that does not fit the layer
-  // fails the whole call.
+  // A value that cannot be stored, a shape that does not fit the layer or one
+  // with a NaN or infinite coordinate fails the whole call.
   bool SetRecord(int fid, const QVariantList& values, const Shape& shape,
                  QString* error = nullptr);
   int Append(const QVariantList& values, const Shape& shape, QString* error = nullptr);

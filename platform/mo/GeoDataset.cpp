@@ -2,20 +2,22 @@
 
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/MoRecordset.h"
-#include "platform/mo/ShapeFileIo.h"
 
 namespace mo {
 
-std::shared_ptr<GeoDataset> GeoDataset::Open(const QString& shpPath, const QString& name) {
-  // The headers only: a damaged set is refused here, the records are read
-  // when a layer or recordset first needs them.
-  std::optional<shp::Header> h = shp::ReadHeader(shpPath);
-  if (!h) return nullptr;
+std::shared_ptr<GeoDataset> GeoDataset::Open(const QString& shpPath, const QString& name,
+                                             QString* error) {
+  // Every record is read and checked now: a set that passes its headers but
+  // holds a damaged record would otherwise give an empty layer later, with
+  // the reason lost.
+  std::shared_ptr<FeatureStore> store = FeatureStore::OfShapefile(shpPath, error);
+  if (!store) return nullptr;
   auto g = std::make_shared<GeoDataset>();
   g->mName = name;
   g->mPath = shpPath;
-  g->mShapeType = h->shapeType;
-  g->mTable = h->desc;
+  g->mShapeType = store->ShapeType();
+  g->mTable = store->TableDesc();
+  g->mStore = std::move(store);
   return g;
 }
 

@@ -14,10 +14,13 @@ class Recordset;
 
 class GeoDataset {
  public:
-  // The shapefile at `shpPath` (its name is `name`), checked by its headers;
-  // the records are read on first use. Null when it is not a readable
-  // shapefile: a truncated .shp, a missing .shx, a damaged .dbf.
-  static std::shared_ptr<GeoDataset> Open(const QString& shpPath, const QString& name);
+  // The shapefile at `shpPath` (its name is `name`) with its records read
+  // (shared with everything that has the file open). Null, with *error
+  // saying why, when it is not a readable shapefile: a truncated .shp, a
+  // missing .shx, a damaged record or .dbf (see ShapeFileIo.h). A damaged
+  // set is refused here, so no layer of it is ever made.
+  static std::shared_ptr<GeoDataset> Open(const QString& shpPath, const QString& name,
+                                          QString* error = nullptr);
   // A dataset over records already in memory.
   static std::shared_ptr<GeoDataset> FromStore(std::shared_ptr<FeatureStore> store,
                                                const QString& name);

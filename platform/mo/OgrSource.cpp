@@ -300,8 +300,40 @@ bool CanReadDwg() {
   return GDALGetDriverByName("CAD") || GDALGetDriverByName("DWG");
 }
 
-Dataset OpenDrawing(const QString& path) {
+namespace {
+
+// True when the DXF file ends with the end-of-file group, which a file cut
+// short has lost: as text, "0" and "EOF" on the last two lines (blanks, line
+// ends and a closing Ctrl-Z aside); in the binary form, group code 0 and
+// "EOF" with its closing zero byte.
+bool DxfEndsWithEof(QFile& f) {
+  static const QByteArray kBinarySentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
+  const QByteArray head = f.read(kBinarySentinel.size());
+  const qint64 size = f.size();
+  const qint64 tailSize = std::min<qint64>(size, 4096);
+  if (!f.seek(size - tailSize)) return false;
+  QByteArray tail = f.read(tailSize);
+  if (head == kBinarySentinel) return tail.endsWith(QByteArray("\0EOF\0", 5));
+  auto blank = [](char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\x1a' || c == '\0';
+  };
+  while (!tail.isEmpty() && blank(tail.back())) tail.chop(1);
+  const qsizetype lastBreak = tail.lastIndexOf('\n');
+  if (lastBreak < 0) return false;
+  const QByteArray value = tail.mid(lastBreak + 1).trimmed();
+  const QByteArray before = tail.left(lastBreak);
+  const QByteArray code = before.mid(before.lastIndexOf('\n') + 1).trimmed();
+  return code == "0" && value.toUpper() == "EOF";
+}
+
+}  // namespace
+
+Dataset OpenDrawing(const QString& path, QString* error) {
   RegisterOnce();
+  auto fail = [error](const QString& why) {
+    if (error) *error = why;
+    return nullptr;
+  };
   if (!QFileInfo(path).isFile()) return nullptr;
   QuietErrors quiet;
   const QString ext = QFileInfo(path).suffix().toLower();
@@ -311,9 +343,20 @@ Dataset OpenDrawing(const QString& path) {
                                : ext == QLatin1String("dwg") ? dwg
                                                              : nullptr;
   if (!drivers) return nullptr;
+  if (drivers == dxf) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return fail(QStringLiteral("cannot open the drawing"));
+    if (!DxfEndsWithEof(f))
+      return fail(QStringLiteral("the drawing is damaged: it ends before its end-of-file mark"));
+  }
   const QByteArray name = QFile::encodeName(path);
-  return OwnDataset(GDALOpenEx(name.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers,
-                               nullptr, nullptr));
+  Dataset ds = OwnDataset(GDALOpenEx(name.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers,
+                                     nullptr, nullptr));
+  if (!ds) {
+    const QString why = QString::fromUtf8(CPLGetLastErrorMsg());
+    return fail(why.isEmpty() ? QStringLiteral("cannot read the drawing") : why);
+  }
+  return ds;
 }
 
 namespace {

@@ -58,8 +58,11 @@ enum class CadKind { Area, Line, Point, Text };
 int ShapeTypeOf(CadKind kind);
 
 // Opens a drawing for reading: a .dxf through the DXF reader, a .dwg through
-// a DWG reader of GDAL (when it has one). Null when it cannot be read.
-Dataset OpenDrawing(const QString& path);
+// a DWG reader of GDAL (when it has one). Null, with *error saying why, when
+// it cannot be read, and for a .dxf that does not end with its end-of-file
+// group (0 / EOF): a drawing cut short, which the DXF reader would read as
+// far as it goes.
+Dataset OpenDrawing(const QString& path, QString* error = nullptr);
 // True when GDAL has a driver that reads DWG drawings.
 bool CanReadDwg();
 // The features of one kind in every layer of the drawing; fields are the

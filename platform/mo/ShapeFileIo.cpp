@@ -190,6 +190,17 @@ class FileBytes {
 
 // ---- records ---------------------------------------------------------------
 
+// The record read into g gets its box; a NaN or infinite coordinate would
+// leave the layer without an extent, so the record is refused.
+bool Finished(Geometry* g, QString* error) {
+  if (!Finite(*g)) {
+    *g = Geometry();
+    return Fail(error, QStringLiteral("a coordinate is not a finite number"));
+  }
+  g->ComputeBox();
+  return true;
+}
+
 // One record's content (after the 8-byte record header), of `len` bytes, in a
 // file whose layer type is `layerType`.
 bool ParseRecord(const char* p, qint64 len, int layerType, Geometry* g, QString* error) {
@@ -207,8 +218,7 @@ bool ParseRecord(const char* p, qint64 len, int layerType, Geometry* g, QString*
     g->shapeType = moShapeTypePoint;
     g->xy = {LeDouble(p + 4), LeDouble(p + 12)};
     if (HasZ(type) && len >= 28) g->z = LeDouble(p + 20);
-    g->ComputeBox();
-    return true;
+    return Finished(g, error);
   }
 
   if (layerType == moShapeTypeMultipoint) {
@@ -220,8 +230,7 @@ bool ParseRecord(const char* p, qint64 len, int layerType, Geometry* g, QString*
     g->shapeType = moShapeTypeMultipoint;
     g->xy.resize(size_t(n) * 2);
     LeDoubles(p + 40, qsizetype(n) * 2, g->xy.data());
-    g->ComputeBox();
-    return true;
+    return Finished(g, error);
   }
 
   // Lines and polygons.
@@ -245,8 +254,7 @@ bool ParseRecord(const char* p, qint64 len, int layerType, Geometry* g, QString*
   g->shapeType = layerType;
   g->xy.resize(size_t(n) * 2);
   LeDoubles(p + 44 + qint64(np) * 4, qsizetype(n) * 2, g->xy.data());
-  g->ComputeBox();
-  return true;
+  return Finished(g, error);
 }
 
 // ---- the table file ----------------------------------------------------------
@@ -269,12 +277,54 @@ bool KnownDbfVersion(quint8 v) {
   }
 }
 
-mo::TableDesc DescOf(const std::vector<Column>& columns) {
+// ---- the code page of texts --------------------------------------------------
+
+QString DecodeText(TextEncoding e, const QByteArray& bytes) {
+  return e == TextEncoding::Utf8 ? QString::fromUtf8(bytes) : vb::ansi::Decode(bytes);
+}
+
+// The bytes of `text` in the code page, cut to `width` on a character
+// boundary.
+QByteArray CutText(TextEncoding e, const QString& text, int width) {
+  if (e == TextEncoding::Utf8) {
+    QByteArray b = text.toUtf8();
+    if (b.size() <= width) return b;
+    qsizetype i = width;  // b[i] is the first byte left out
+    while (i > 0 && (quint8(b[i]) & 0xC0) == 0x80) --i;
+    b.truncate(i);
+    return b;
+  }
+  QByteArray b = vb::ansi::Encode(text);
+  if (b.size() <= width) return b;
+  qsizetype i = 0;
+  while (i < b.size()) {
+    const auto c = quint8(b[i]);
+    const qsizetype w = c >= 0x81 && c <= 0xFE && i + 1 < b.size() ? 2 : 1;
+    if (i + w > width) break;
+    i += w;
+  }
+  b.truncate(i);
+  return b;
+}
+
+// The .cpg beside the set: its code page and its text ("" when there is
+// none or it holds only blanks).
+std::pair<TextEncoding, QByteArray> ReadCpg(const QString& shpPath) {
+  const QString path = Sibling(shpPath, QStringLiteral("cpg"));
+  if (path.isEmpty()) return {TextEncoding::Gbk, {}};
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {TextEncoding::Gbk, {}};
+  QByteArray text = f.read(1024);
+  if (text.trimmed().isEmpty()) return {TextEncoding::Gbk, {}};
+  return {EncodingNamed(text), text};
+}
+
+mo::TableDesc DescOf(const std::vector<Column>& columns, TextEncoding e) {
   mo::TableDesc d;
   d.SetFieldCount(int(columns.size()));
   for (int i = 0; i < int(columns.size()); ++i) {
     const Column& c = columns[size_t(i)];
-    d.SetFieldName(i, vb::ansi::Decode(c.name));
+    d.SetFieldName(i, DecodeText(e, c.name));
     d.SetFieldLength(i, c.length);
     switch (c.type) {
       case 'N':
@@ -300,7 +350,8 @@ struct DbfLayout {
 
 // The header of a table file of `size` bytes: `head` holds at least its first
 // 32 bytes, and the whole header when it is that long.
-std::optional<DbfLayout> ParseDbfHeader(const QByteArray& head, qint64 size, QString* error) {
+std::optional<DbfLayout> ParseDbfHeader(const QByteArray& head, qint64 size, TextEncoding e,
+                                        QString* error) {
   if (head.size() < kDbfHeader) return Failed<DbfLayout>(error, ".dbf is too short");
   const char* h = head.constData();
   DbfLayout out;
@@ -339,13 +390,25 @@ std::optional<DbfLayout> ParseDbfHeader(const QByteArray& head, qint64 size, QSt
   }
   if (offset != recordLength)
     return Failed<DbfLayout>(error, ".dbf fields do not add up to the record length");
+  // The records start where the header length says: right after the field
+  // list's terminator, or after zero bytes of padding (a Visual FoxPro table:
+  // after its 263 bytes of database link). Anything else there means the
+  // length is off and every value would be read shifted.
+  const char* pad = h + at + 1;
+  const char* end = h + out.headerLength;
+  if (quint8(h[0]) == 0x30 || quint8(h[0]) == 0x31) pad += 263;
+  if (at >= out.headerLength || h[at] != 0x0D || pad > end ||
+      std::any_of(pad, end, [](char c) { return c != 0; }))
+    return Failed<DbfLayout>(error, ".dbf header length does not match its field list");
   t.recordLength = int(recordLength);
-  t.desc = DescOf(t.columns);
+  t.encoding = e;
+  t.desc = DescOf(t.columns, e);
   return out;
 }
 
 // Reads the header, and the records unless `headerOnly`.
-std::optional<DbfLayout> ReadDbf(const QString& path, bool headerOnly, QString* error) {
+std::optional<DbfLayout> ReadDbf(const QString& path, bool headerOnly, TextEncoding e,
+                                QString* error) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return Failed<DbfLayout>(error, "cannot open .dbf");
   const qint64 size = f.size();
@@ -354,7 +417,7 @@ std::optional<DbfLayout> ReadDbf(const QString& path, bool headerOnly, QString* 
     const qint64 headerLength = Le16(head.constData() + 8);
     if (headerLength > kDbfHeader) head += f.read(headerLength - kDbfHeader);
   }
-  auto layout = ParseDbfHeader(head, size, error);
+  auto layout = ParseDbfHeader(head, size, e, error);
   if (!layout || headerOnly) return layout;
   const qint64 bytes = layout->count * layout->table.recordLength;
   QByteArray& records = layout->table.records;
@@ -472,21 +535,6 @@ bool FormatNumber(const Number& n, int width, int decimals, char* out) {
   std::memset(out, ' ', size_t(width - len));
   std::memcpy(out + (width - len), buf, size_t(len));
   return true;
-}
-
-// The bytes of `text` in GBK, cut to `width` on a character boundary.
-QByteArray GbkCut(const QString& text, int width) {
-  QByteArray b = vb::ansi::Encode(text);
-  if (b.size() <= width) return b;
-  qsizetype i = 0;
-  while (i < b.size()) {
-    const auto c = quint8(b[i]);
-    const qsizetype w = c >= 0x81 && c <= 0xFE && i + 1 < b.size() ? 2 : 1;
-    if (i + w > width) break;
-    i += w;
-  }
-  b.truncate(i);
-  return b;
 }
 
 std::optional<QDate> DateOf(const QVariant& v) {
@@ -752,6 +800,11 @@ bool Commit(std::vector<Output>& outs, QString* error) {
 
 // ---- Geometry ---------------------------------------------------------------------
 
+bool Finite(const Geometry& g) {
+  // A point's Z plays no part in drawing or searching: only x and y count.
+  return std::all_of(g.xy.begin(), g.xy.end(), [](double v) { return std::isfinite(v); });
+}
+
 void Geometry::ComputeBox() {
   if (xy.size() < 2) {
     xmin = ymin = xmax = ymax = 0;
@@ -894,6 +947,13 @@ std::optional<Geometry> FromShape(const ShapeRef& s, int layerType) {
 
 // ---- Table ---------------------------------------------------------------------------
 
+TextEncoding EncodingNamed(const QByteArray& cpg) {
+  QByteArray name = cpg.trimmed().toUpper();
+  if (name.startsWith("\xEF\xBB\xBF")) name = name.mid(3).trimmed();  // a byte-order mark
+  return name == "UTF-8" || name == "UTF8" || name == "65001" ? TextEncoding::Utf8
+                                                              : TextEncoding::Gbk;
+}
+
 QByteArray Table::BlankRecord() const { return QByteArray(std::max(recordLength, 1), ' '); }
 
 QVariant Decode(const Table& t, int column, const char* record) {
@@ -949,7 +1009,7 @@ QVariant Decode(const Table& t, int column, const char* record) {
     }
     default: {
       while (e > b && IsBlank(*(e - 1))) --e;
-      return QVariant(vb::ansi::Decode(QByteArray::fromRawData(b, e - b)));
+      return QVariant(DecodeText(t.encoding, QByteArray::fromRawData(b, e - b)));
     }
   }
 }
@@ -993,7 +1053,7 @@ bool Encode(const Table& t, int column, const QVariant& value, char* record) {
       default: {
         const QString text =
             value.typeId() == QMetaType::QString ? value.toString() : vb::CStr(value);
-        const QByteArray bytes = GbkCut(text, c.length);
+        const QByteArray bytes = CutText(t.encoding, text, c.length);
         std::memcpy(field.data(), bytes.constData(), size_t(bytes.size()));
         break;
       }
@@ -1049,7 +1109,7 @@ std::optional<Table> MakeTable(const mo::TableDesc& desc) {
   }
   if (kDbfHeader + 32 * qint64(t.columns.size()) + 1 > kMaxRecordLength) return std::nullopt;
   t.recordLength = offset;
-  t.desc = DescOf(t.columns);
+  t.desc = DescOf(t.columns, t.encoding);
   return t;
 }
 
@@ -1097,7 +1157,7 @@ std::optional<Header> ReadHeader(const QString& shpPath, QString* error) {
   h.count = int((index->length - kShpHeader) / 8);
   const QString dbfPath = Sibling(shpPath, QStringLiteral("dbf"));
   if (!dbfPath.isEmpty()) {
-    const auto dbf = ReadDbf(dbfPath, true, error);
+    const auto dbf = ReadDbf(dbfPath, true, ReadCpg(shpPath).first, error);
     if (!dbf) return std::nullopt;
     if (dbf->count != h.count)
       return Failed<Header>(error, ".dbf record count differs from the .shp's");
@@ -1124,9 +1184,10 @@ std::optional<FileSet> Read(const QString& shpPath, QString* error) {
   set.fileShapeType = main->fileType;
   set.shapeType = LayerTypeOf(main->fileType);
 
+  const auto [encoding, cpg] = ReadCpg(shpPath);
   const QString dbfPath = Sibling(shpPath, QStringLiteral("dbf"));
   if (!dbfPath.isEmpty()) {
-    auto dbf = ReadDbf(dbfPath, false, error);
+    auto dbf = ReadDbf(dbfPath, false, encoding, error);
     if (!dbf) return std::nullopt;
     if (dbf->count != count)
       return Failed<FileSet>(error, ".dbf record count differs from the .shp's");
@@ -1134,7 +1195,9 @@ std::optional<FileSet> Read(const QString& shpPath, QString* error) {
   } else {
     set.table.recordLength = 1;
     set.table.records = QByteArray(qsizetype(count), ' ');
+    set.table.encoding = encoding;
   }
+  set.table.cpg = cpg;
 
   set.shapes.resize(size_t(count));
   const char* data = shp.Data();
@@ -1145,6 +1208,10 @@ std::optional<FileSet> Read(const QString& shpPath, QString* error) {
     if (length == 0) continue;  // an entry with no content: a null record
     if (offset < kShpHeader || offset + 8 + length > main->length)
       return Failed<FileSet>(error, QStringLiteral("record %1 lies outside the .shp").arg(i + 1));
+    if (qint64(Be32(data + offset + 4)) * 2 != length)
+      return Failed<FileSet>(error, QStringLiteral("record %1: its length in the .shp differs "
+                                                   "from the .shx's")
+                                        .arg(i + 1));
     if (!ParseRecord(data + offset + 8, length, set.shapeType, &set.shapes[size_t(i)], error)) {
       if (error) *error = QStringLiteral("record %1: ").arg(i + 1) + *error;
       return std::nullopt;
@@ -1196,6 +1263,10 @@ bool Write(const QString& shpPath, const FileSet& set, QString* error) {
       if (ok && (layerType == moShapeTypeLine || layerType == moShapeTypePolygon))
         ok = ValidParts(g);
       if (!ok) return Fail(error, QStringLiteral("shape %1 does not fit the layer").arg(i + 1));
+      // Reading refuses such a record: never write one.
+      if (!Finite(g))
+        return Fail(error, QStringLiteral("shape %1 has a coordinate that is not a finite number")
+                               .arg(i + 1));
     }
     live.push_back(i);
     // The record's own box, whatever the caller left in g.
@@ -1260,7 +1331,8 @@ bool Write(const QString& shpPath, const FileSet& set, QString* error) {
   PutLe32(h + 4, quint32(live.size()));
   PutLe16(h + 8, quint32(headerLength));
   PutLe16(h + 10, quint32(t.recordLength));
-  h[29] = 0x4D;  // language driver: code page 936, as the .cpg says
+  // Language driver: code page 936 for GBK; none for UTF-8, as GDAL writes it.
+  h[29] = t.encoding == TextEncoding::Gbk ? char(0x4D) : char(0);
   char* f = h + kDbfHeader;
   for (const Column& c : t.columns) {
     std::memcpy(f, c.name.constData(), size_t(c.name.size()));
@@ -1293,7 +1365,10 @@ bool Write(const QString& shpPath, const FileSet& set, QString* error) {
   outs[2].path = target("dbf");
   outs[2].data = std::move(dbf);
   outs[3].path = target("cpg");
-  outs[3].data = QByteArray("936");
+  // The code page the table came with, in the spelling of its .cpg.
+  outs[3].data = !t.cpg.isEmpty()                     ? t.cpg
+                 : t.encoding == TextEncoding::Utf8 ? QByteArray("UTF-8")
+                                                    : QByteArray("936");
   if (!Commit(outs, error)) return false;
   // Index files of other programs describe the old records: left behind they
   // would answer spatial and attribute queries wrongly there.

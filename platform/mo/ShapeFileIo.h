@@ -1,14 +1,22 @@
 #pragma once
 // The shapefile file set (.shp, .shx, .dbf, .cpg) read whole into memory and
 // written whole. Layers keep their records in this form; texts of the table
-// are GBK bytes, decoded on reading a value.
+// are bytes in the table's code page, decoded on reading a value. The code
+// page is the one the .cpg names when it names UTF-8 ("UTF-8", "UTF8",
+// "65001"), else GBK (code page 936: no .cpg, "936", "CP936", "GBK",
+// "GB2312", "GB18030" and any name this reader does not know, as files have
+// always been read here). The language byte of the .dbf is not consulted:
+// GDAL writes 87 (ANSI) there whatever the texts are.
 //
 // Reading refuses a damaged set rather than guess: a .shp or .shx shorter
 // than its header says, a missing .shx, an index entry pointing outside the
-// .shp, a record whose part or point counts run past its length, a .dbf
-// whose record count does not fit its size or differs from the .shp's, a
-// field layout that does not add up to the record length. Sibling files are
-// found without regard to the case of their names.
+// .shp or stating another length than the record's own header, a record
+// whose part or point counts run past its length, a coordinate that is NaN
+// or infinite, a .dbf whose record count does not fit its size or differs
+// from the .shp's, a field layout that does not add up to the record length,
+// a .dbf header length that does not end at the field list (only zero bytes
+// may pad it; a Visual FoxPro table has its 263 bytes of database link).
+// Sibling files are found without regard to the case of their names.
 //
 // Z and M variants of the shape types read as plain shapes (a point keeps
 // its Z); writing keeps the file's own type and writes Z and M as 0 for
@@ -62,12 +70,20 @@ struct Column {
   int offset = 0;  // from the start of the record (the deletion flag is byte 0)
 };
 
+// The code page of a table's texts and field names.
+enum class TextEncoding { Gbk, Utf8 };
+// The code page a .cpg's text names (blanks around it and letter case do
+// not count): Utf8 for UTF-8, Gbk for everything else (see the top).
+TextEncoding EncodingNamed(const QByteArray& cpg);
+
 // The table: its description, layout and every record's bytes.
 struct Table {
   mo::TableDesc desc;  // names decoded; types moLong, moDouble, moDate, moString, moBoolean
   std::vector<Column> columns;
   int recordLength = 1;  // including the deletion flag
   QByteArray records;    // Count() * recordLength bytes
+  TextEncoding encoding = TextEncoding::Gbk;
+  QByteArray cpg;  // the .cpg's text the set was read with; "" when it had none
 
   int Count() const { return recordLength > 0 ? int(records.size() / recordLength) : 0; }
   const char* Record(int i) const { return records.constData() + qsizetype(i) * recordLength; }
@@ -78,7 +94,7 @@ struct Table {
 };
 
 // The value of a column in a record:
-//   C  QString, GBK decoded, trailing blanks (the padding) removed, leading
+//   C  QString in the table's code page, trailing blanks (the padding) removed, leading
 //      and inner blanks kept;
 //   N/F with no decimals: int, or qlonglong when it does not fit (double
 //      beyond 64 bits); with decimals: double; blank, "***" (an overflow)
@@ -87,7 +103,7 @@ struct Table {
 //   L  bool from T t Y y / F f N n; "?" or blank: empty.
 QVariant Decode(const Table& t, int column, const char* record);
 // Writes `value` into the column of `record` (recordLength bytes). Texts are
-// GBK, cut to the width on a character boundary (a number or date into a
+// in the table's code page, cut to the width on a character boundary (a number or date into a
 // text column as vb::CStr gives it); numbers right-aligned in C form with the
 // column's decimals, a fraction into a column of no decimals rounded half
 // away from zero, a Boolean as 1 / 0; dates as YYYYMMDD; logical values as
@@ -97,7 +113,7 @@ QVariant Decode(const Table& t, int column, const char* record);
 // that is not a date for a date column.
 bool Encode(const Table& t, int column, const QVariant& value, char* record);
 
-// The table that a new layer with the fields of `desc` gets: text (length
+// The table that a new layer with the fields of `desc` gets, in GBK: text (length
 // or 50, at most 254), long (precision or length, else 10), double
 // (precision or length, else 24; scale, else 15 when neither is given),
 // numbers at most 255 wide, date (8), Boolean ('L', 1). Names are cut to 10
@@ -133,16 +149,23 @@ std::optional<Header> ReadHeader(const QString& shpPath, QString* error = nullpt
 // and a record of no vertices read as null records.
 std::optional<FileSet> Read(const QString& shpPath, QString* error = nullptr);
 
-// Writes .shp, .shx, .dbf and a .cpg holding "936" at `shpPath` (sibling
-// names as they already exist, else lower case). Each file is written to a
+// True when every x and y of the record is a finite number (a point's Z is
+// not looked at).
+bool Finite(const Geometry& g);
+
+// Writes .shp, .shx, .dbf and a .cpg at `shpPath` (sibling names as they
+// already exist, else lower case). The .cpg holds the text the table was
+// read with, or "936" (GBK) or "UTF-8" for a table that had none, so a set
+// keeps the code page it came with. Each file is written to a
 // temporary file beside it and renamed over the old one only when all are
 // written; should a rename fail, the files already replaced get their old
 // content back, so a failed write leaves the old set whole. Records marked
 // deleted are left out (the set is packed). The file's type is
 // fileShapeType when it is a variant of shapeType, else the plain type.
 // Other siblings (.prj, .sbn, .xml) are left alone. False with *error when a
-// file cannot be written, or when a shape does not fit the layer or the
-// table does not match the shapes (nothing is written then).
+// file cannot be written, or when a shape does not fit the layer, has a
+// coordinate that is not finite, or the table does not match the shapes
+// (nothing is written then).
 bool Write(const QString& shpPath, const FileSet& set, QString* error = nullptr);
 
 // The file beside `shpPath` with extension `ext` (no dot), whatever the case

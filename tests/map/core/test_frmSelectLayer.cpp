@@ -19,6 +19,7 @@
 #include "platform/ctl/ListView.h"
 #include "tests/map/core/OpenerFixtures.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ScriptedResponder.h"
 
 using namespace opener_test;
 
@@ -91,6 +92,9 @@ TEST_F(Picker, ATableThatDoesNotOpenIsListedWithEmptyCellsAndAddsNothing) {
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("not a shapefile");
   }
+  // The opener says why, once as the table is listed and once as it is added.
+  testing_support::ScriptedResponder boxes;
+  boxes.Msg(vb::vbOK).Msg(vb::vbOK);
   auto w = Open();
   EXPECT_EQ(Column(*w, 0), QStringList({"A", "B", "C", "D"}));
   EXPECT_EQ(w->ListView1->CellText(4, 1), "");
@@ -98,6 +102,7 @@ TEST_F(Picker, ATableThatDoesNotOpenIsListedWithEmptyCellsAndAddsNothing) {
   Tick(*w, 4);
   w->Command1->click();
   EXPECT_EQ(mMap.Layers().Count(), 0);
+  for (const auto& box : boxes.Prompts()) EXPECT_TRUE(box.prompt.contains("D.shp"));
 }
 
 TEST_F(Picker, TablesOfThisFolderAlreadyOnTheMapOpenTicked) {

@@ -21,8 +21,8 @@
 
 namespace {
 
-int PxX(double twips) { return qRound(twips / vb::Screen::TwipsPerPixelX()); }
-int PxY(double twips) { return qRound(twips / vb::Screen::TwipsPerPixelY()); }
+using vb::Screen::PxX;
+using vb::Screen::PxY;
 
 // The program's logo: a green spruce on a pale disc.
 QPixmap Logo(QSize size) {

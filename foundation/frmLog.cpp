@@ -15,12 +15,13 @@
 
 namespace {
 
+using vb::Screen::PxX;
+using vb::Screen::PxY;
+
 const QString kTable = QStringLiteral("系统日志");
 const QString kLayouts = QStringLiteral("表格布局");
 constexpr int kDefaultWidth = 1600;
 
-int PxX(double twips) { return qRound(twips / vb::Screen::TwipsPerPixelX()); }
-int PxY(double twips) { return qRound(twips / vb::Screen::TwipsPerPixelY()); }
 double TwX(int px) { return px * vb::Screen::TwipsPerPixelX(); }
 double TwY(int px) { return px * vb::Screen::TwipsPerPixelY(); }
 

@@ -29,6 +29,9 @@
 
 namespace {
 
+using vb::Screen::PxX;
+using vb::Screen::PxY;
+
 constexpr int kFormWidthTwips = 2955;
 constexpr int kFormHeightTwips = 5595;
 constexpr int kRowPitchTwips = 1300;
@@ -37,8 +40,6 @@ constexpr int kListHeightTwips = 300;
 constexpr int kScrollStepTwips = 1000;
 constexpr int kRowMarginTwips = 60;
 
-int PxX(double twips) { return qRound(twips / vb::Screen::TwipsPerPixelX()); }
-int PxY(double twips) { return qRound(twips / vb::Screen::TwipsPerPixelY()); }
 
 const QString& Quote() {
   static const QString q = QStringLiteral("'");

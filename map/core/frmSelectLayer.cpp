@@ -18,8 +18,8 @@
 
 namespace {
 
-int PxX(double twips) { return qRound(twips / vb::Screen::TwipsPerPixelX()); }
-int PxY(double twips) { return qRound(twips / vb::Screen::TwipsPerPixelY()); }
+using vb::Screen::PxX;
+using vb::Screen::PxY;
 
 QString TypeText(const mo::Layer& layer) {
   if (layer.LayerType() == 1) return QStringLiteral("影像数据");

@@ -33,6 +33,9 @@
 
 namespace {
 
+using vb::Screen::PxX;
+using vb::Screen::PxY;
+
 // The window's frame and caption take this much of its height.
 constexpr int kNonClientTwips = 405;
 constexpr int kButtonHeightTwips = 330;
@@ -44,8 +47,6 @@ constexpr int kOtherFrameTopTwips = 1830;
 constexpr int kOtherFrameHeightTwips = 1200;
 constexpr int kPreviewTwips = 600;
 
-int PxX(double twips) { return qRound(twips / vb::Screen::TwipsPerPixelX()); }
-int PxY(double twips) { return qRound(twips / vb::Screen::TwipsPerPixelY()); }
 
 frmSetMOSymbol::LayerStandardNamer& Namer() {
   static frmSetMOSymbol::LayerStandardNamer namer;

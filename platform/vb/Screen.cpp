@@ -19,4 +19,7 @@ double TwipsPerPixel(bool horizontal) {
 double TwipsPerPixelX() { return TwipsPerPixel(true); }
 double TwipsPerPixelY() { return TwipsPerPixel(false); }
 
+int PxX(double twips) { return qRound(twips / TwipsPerPixelX()); }
+int PxY(double twips) { return qRound(twips / TwipsPerPixelY()); }
+
 }  // namespace vb::Screen

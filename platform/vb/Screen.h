@@ -7,4 +7,8 @@ namespace vb::Screen {
 double TwipsPerPixelX();
 double TwipsPerPixelY();
 
+// A length in twips as whole pixels of the screen (rounded to the nearest).
+int PxX(double twips);
+int PxY(double twips);
+
 }  // namespace vb::Screen

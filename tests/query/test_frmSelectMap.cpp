@@ -35,6 +35,9 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace {
 
+using vb::Screen::PxX;
+using vb::Screen::PxY;
+
 using testing_support::ScriptedDialogs;
 
 const char kPrj[] =
@@ -109,7 +112,6 @@ QStringList Items(const QComboBox* list) {
   return out;
 }
 
-int PxY(double twips) { return qRound(twips / vb::Screen::TwipsPerPixelY()); }
 
 class QueryWindow : public ::testing::Test {
  protected:

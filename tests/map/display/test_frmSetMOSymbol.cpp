@@ -32,6 +32,9 @@
 
 namespace {
 
+using vb::Screen::PxX;
+using vb::Screen::PxY;
+
 using testing_support::ScriptedDialogs;
 using testing_support::ScriptedResponder;
 
@@ -47,7 +50,6 @@ void DoubleClick(QWidget* w) {
   QCoreApplication::sendEvent(w, &e);
 }
 
-int PxY(double twips) { return qRound(twips / vb::Screen::TwipsPerPixelY()); }
 
 class StyleDialog : public ::testing::Test {
  protected:

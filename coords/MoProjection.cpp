@@ -1,19 +1,12 @@
 #include "coords/MoProjection.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
-#include <sys/stat.h>
-
 #include <limits>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
-#include "foundation/VBDialog.h"
+#include "coords/CoordSysLibrary.h"
 #include "foundation/VBFile.h"
 #include "platform/vb/App.h"
 
@@ -49,83 +42,13 @@ mo::CoordSys Unwrapped(const mo::CoordSys& cs) {
   return cs;
 }
 
-// What tells one state of a file from another: its inode, size and the
-// modification and change times to the nanosecond ("" when it is missing).
-// A file rewritten in place or replaced by another gets a new stamp.
-std::string FileStamp(const QString& path) {
-  struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::string();
-  return std::to_string(st.st_ino) + ' ' + std::to_string(st.st_size) + ' ' +
-         std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec) + ' ' +
-         std::to_string(st.st_ctim.tv_sec) + '.' + std::to_string(st.st_ctim.tv_nsec);
-}
-
-// The systems of the library files read so far, by path. An entry holds as
-// long as the file keeps its stamp, so a changed, added or removed file is
-// seen by the next search as if every file were read anew; reading a ".prj"
-// costs milliseconds, and the library holds some two hundred. The objects
-// never leave this cache.
-class LibraryCache {
- public:
-  mo::CoordSys Get(const QString& path, const std::string& stamp) {
-    {
-      std::lock_guard<std::mutex> lock(mMutex);
-      auto it = mEntries.find(path);
-      if (it != mEntries.end() && it->second.stamp == stamp) return it->second.cs;
-    }
-    const mo::CoordSys cs = myMoProjection().ReadCoordinateSystemFile(path);
-    std::lock_guard<std::mutex> lock(mMutex);
-    mEntries[path] = {stamp, cs};
-    return cs;
-  }
-
- private:
-  struct Entry {
-    std::string stamp;
-    mo::CoordSys cs;
-  };
-  std::mutex mMutex;
-  std::unordered_map<QString, Entry> mEntries;
-};
-
-LibraryCache& libraryCache() {
-  static LibraryCache cache;
-  return cache;
-}
-
-// The names found so far, by the comparison key of the system, for one state
-// of the library: the names and stamps of its files in search order. Any
-// change of the library empties it, so a name is always the one that a full
-// search would give now.
-class NameCache {
- public:
-  std::optional<QString> Find(const std::string& library, const std::string& key) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    if (library != mLibrary) return std::nullopt;
-    auto it = mNames.find(key);
-    if (it == mNames.end()) return std::nullopt;
-    return it->second;
-  }
-  void Store(const std::string& library, const std::string& key, const QString& name) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    // Systems edited in a dialog make keys without end; a few thousand are
-    // plenty for the systems of one session.
-    if (library != mLibrary || mNames.size() >= 4096) {
-      mNames.clear();
-      mLibrary = library;
-    }
-    mNames[key] = name;
-  }
-
- private:
-  std::mutex mMutex;
-  std::string mLibrary;
-  std::unordered_map<std::string, QString> mNames;
-};
-
-NameCache& nameCache() {
-  static NameCache cache;
-  return cache;
+// The library as the naming knows it; the key of a file is the key of the
+// system that ReadCoordinateSystemFile gives for it.
+CoordSysLibrary& library() {
+  static CoordSysLibrary lib([](const QString& path) {
+    return mo::CompareKey(Unwrapped(myMoProjection().ReadCoordinateSystemFile(path)));
+  });
+  return lib;
 }
 
 // The shape behind a handle, Nothing for a null one.
@@ -167,35 +90,11 @@ mo::CoordSys MoProjection::GetCoordinateSystem(const QString& Name) const {
 }
 
 QString MoProjection::CoordinateSystemName(const mo::CoordSys& cs) const {
+  // A library file names cs when the comparison finds them equal, which is
+  // when their keys are equal.
   const std::string key = mo::CompareKey(Unwrapped(cs));
-  if (key.empty()) return UnknownName();
-  // The library files in search order: the geographic folder, then the
-  // projected one, each by name. Listed anew on every call, so files added,
-  // removed or changed are seen.
-  struct LibraryFile {
-    QString name;
-    QString path;
-    std::string stamp;
-  };
-  std::vector<LibraryFile> files;
-  std::string library;
-  for (const QString& folder : {GeoLibraryFolder(), ProjLibraryFolder()}) {
-    for (const QString& name : myVBDialog().FileDialog(QStringLiteral("*.prj"), folder)) {
-      const QString path = folder + QLatin1Char('/') + name;
-      files.push_back({name, path, FileStamp(path)});
-      library += path.toStdString() + '\n' + files.back().stamp + '\n';
-    }
-  }
-  if (const std::optional<QString> known = nameCache().Find(library, key)) return *known;
-  QString result = UnknownName();
-  for (const LibraryFile& f : files) {
-    if (CompareCoordinateSystem(cs, libraryCache().Get(f.path, f.stamp))) {
-      result = f.name.left(f.name.size() - 4);
-      break;
-    }
-  }
-  nameCache().Store(library, key, result);
-  return result;
+  const QString name = library().Find({GeoLibraryFolder(), ProjLibraryFolder()}, key);
+  return name.isEmpty() ? UnknownName() : name;
 }
 
 bool MoProjection::CompareCoordinateSystem(const mo::CoordSys& a, const mo::CoordSys& b) const {

@@ -46,9 +46,10 @@ class MoProjection : public DegreeText {
   // The library name of cs: the file name, less its last four characters, of
   // the first library file (geographic folder first, then projected; file
   // names in ascending order ignoring case) whose system compares equal;
-  // "未知坐标系统" when none does or cs is Nothing. Never fails. Names found
-  // are remembered, by what the comparison looks at, until a library file is
-  // added, removed or changed.
+  // "未知坐标系统" when none does or cs is Nothing. Never fails. Each call
+  // sees the library as it is, but reads only files new or changed since
+  // they were last read (CoordSysLibrary keeps what the others hold, also
+  // for the next run).
   QString CoordinateSystemName(const mo::CoordSys& cs) const;
 
   // True when a and b are the same system: same kind, then names and codes

@@ -5,7 +5,9 @@
 
 #include <proj_experimental.h>
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -966,6 +968,22 @@ std::string CompareKey(const CoordSys& cs) {
     key += ';';
   }
   return key;
+}
+
+std::string ProjIdentity() {
+  std::string id = proj_info().release;
+  const char* db = proj_context_get_database_path(Context());
+  if (db) {
+    const QFileInfo info(QString::fromUtf8(db));
+    id += '\n';
+    id += db;
+    id += ' ' + std::to_string(info.size()) + ' ' +
+          std::to_string(info.lastModified().toMSecsSinceEpoch());
+  }
+  // Databases added to the main one may hold further systems to identify.
+  id += '\n';
+  id += qgetenv("PROJ_AUX_DB").toStdString();
+  return id;
 }
 
 // ---- Strings ------------------------------------------------------------------------

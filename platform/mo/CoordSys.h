@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 namespace mo {
 
@@ -270,6 +271,12 @@ bool CompareCoordSys(const CoordSys& a, const CoordSys& b);
 // nothing (not defined, or a parameter that is not a number). A key made
 // once says nothing about the system after a later change.
 std::string CompareKey(const CoordSys& cs);
+
+// What besides this program decides which system a ".prj" text reads as:
+// PROJ's release, the path, size and modification time of its database, and
+// the databases added to it (PROJ_AUX_DB).
+// What was remembered of files read holds while this text is unchanged.
+std::string ProjIdentity();
 
 // A list of texts; filled with a predefined list, each entry "Name [code]".
 class Strings {

@@ -1,20 +1,23 @@
 // Redraw of a feature layer: the synthetic county of 100,000 patches drawn
 // into a 1920 x 1080 image at full extent and at 1:10,000 in the middle, as
-// ../shared/bench/bench-render.sh has QGIS and Mapnik draw it (fill and a
-// one-pixel outline, no labels). Also the same views drawn into a map in
-// another coordinate system (geographic WGS 84): the first frame carries the
-// layer over, the following ones reuse it; and both views labelled by a
-// label placer.
+// bench/render_qgis.py has QGIS draw it: fill and a one-pixel outline; fill
+// and the default symbol's outline (4 pixels, mitre joins); fill, one-pixel
+// outline and the patch numbers labelled by a label placer. Also the thin
+// views drawn into a map in another coordinate system (geographic WGS 84):
+// the first frame carries the layer over, the following ones reuse it.
 //
-// Usage: bench_render [file.shp] [frames]
+// Usage: bench_render [file.shp] [frames] [rows]
 //   default file: $DATA/plain/county100k.shp (DATA defaults to
 //   /tmp/tarvokin-peers/county); made with make-county.sh when missing.
+//   rows: a comma-separated choice of thin, wide, labelled, wgs84 (all).
+//   With IMAGES=folder the last frame of each view is saved there.
 // Prints the median, minimum and maximum milliseconds per frame of each view.
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -96,7 +99,7 @@ Stats Frames(const mo::MapLayer& layer, const mo::Rectangle& extent, const mo::C
 }
 
 void Print(const char* what, const Stats& s) {
-  std::printf("%-28s first %8.1f ms   median %8.1f ms   min %8.1f   max %8.1f\n", what, s.first,
+  std::printf("%-30s first %8.1f ms   median %8.1f ms   min %8.1f   max %8.1f\n", what, s.first,
               s.median, s.min, s.max);
   std::fflush(stdout);
 }
@@ -132,12 +135,23 @@ int main(int argc, char** argv) {
   std::printf("layer %s: %d records, opened in %.0f ms\n", qPrintable(shp), count,
               t.nsecsElapsed() / 1e6);
 
-  // QGIS' style of the peers: fill 181,217,156, outline 60,110,40, 1 pixel.
+  const QString rows = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("all");
+  auto wanted = [&](const char* row) {
+    return rows == QLatin1String("all") || rows.split(QLatin1Char(',')).contains(QLatin1String(row));
+  };
+  const QString images = qEnvironmentVariable("IMAGES");
+  auto png = [&](const char* name) {
+    return images.isEmpty() ? QString() : images + QLatin1Char('/') + QLatin1String(name);
+  };
+
+  // The style of the peers: fill 181,217,156, outline 60,110,40, 1 pixel;
+  // the default symbol's outline is 4 pixels with mitre joins.
   mo::Symbol s;
   s.SetSymbolType(mo::moFillSymbol);
   s.SetColor(mo::FromQColor(QColor(181, 217, 156)));
   s.SetOutline(true);
   s.SetOutlineColor(mo::FromQColor(QColor(60, 110, 40)));
+  const int wideSize = s.Size();
   s.SetSize(1);
   layer.SetSymbol(s);
 
@@ -147,29 +161,41 @@ int main(int argc, char** argv) {
   const double w = 10000.0 * kWidth / 96.0 * 0.0254, h = w * kHeight / kWidth;
   const double cx = 500000, cy = 4500000;
   const mo::Rectangle close(cx - w / 2, cy + h / 2, cx + w / 2, cy - h / 2);
-  const QString out = QDir::temp().filePath(QStringLiteral("tarvokin-render-"));
-  Print("full extent", Frames(layer, full, cs, frames, out + QStringLiteral("full.png")));
-  Print("1:10,000", Frames(layer, close, cs, frames, out + QStringLiteral("1to10k.png")));
-
-  // Labelled by a label placer on the patch numbers.
-  auto placer = std::make_shared<mo::LabelPlacer>();
-  placer->SetField(QStringLiteral("图斑编号"));
-  layer.SetRenderer(placer);
-  Print("full extent, labelled", Frames(layer, full, cs, frames, QString()));
-  Print("1:10,000, labelled", Frames(layer, close, cs, frames, out + QStringLiteral("labels.png")));
-  layer.SetRenderer(nullptr);
-
-  // The same in a geographic map: the layer is carried over once.
-  mo::GeoCoordSys wgs84;
-  wgs84.SetType(4326);
-  auto geo = [&](const mo::Rectangle& r) {
-    double xs[2] = {r.MinX(), r.MaxX()}, ys[2] = {r.MinY(), r.MaxY()};
-    mo::TransformXY(cs, wgs84, xs, ys, 2);
-    return Fitted(mo::Rectangle(xs[0], ys[1], xs[1], ys[0]));
-  };
-  Print("full extent, WGS 84 map", Frames(layer, geo(full), wgs84, frames, QString()));
-  Print("1:10,000, WGS 84 map", Frames(layer, geo(close), wgs84, frames, QString()));
-  std::printf("images: %sfull.png, %s1to10k.png, %slabels.png\n", qPrintable(out), qPrintable(out),
-              qPrintable(out));
+  if (wanted("thin")) {
+    Print("full extent", Frames(layer, full, cs, frames, png("full.png")));
+    Print("1:10,000", Frames(layer, close, cs, frames, png("1to10k.png")));
+  }
+  if (wanted("wide")) {
+    mo::Symbol wide = s;
+    wide.SetSize(wideSize);
+    layer.SetSymbol(wide);
+    Print("full extent, 4-px outline", Frames(layer, full, cs, frames, png("full-wide.png")));
+    Print("1:10,000, 4-px outline", Frames(layer, close, cs, frames, png("1to10k-wide.png")));
+    layer.SetSymbol(s);
+  }
+  if (wanted("labelled")) {
+    // Labelled by a label placer on the patch numbers.
+    auto placer = std::make_shared<mo::LabelPlacer>();
+    placer->SetField(QStringLiteral("图斑编号"));
+    layer.SetRenderer(placer);
+    std::printf("label font: %s %g pt\n",
+                qPrintable(QFontInfo(placer->DefaultSymbol().Font()).family()),
+                placer->DefaultSymbol().Font().pointSizeF());
+    Print("full extent, labelled", Frames(layer, full, cs, frames, png("full-labels.png")));
+    Print("1:10,000, labelled", Frames(layer, close, cs, frames, png("1to10k-labels.png")));
+    layer.SetRenderer(nullptr);
+  }
+  if (wanted("wgs84")) {
+    // The same in a geographic map: the layer is carried over once.
+    mo::GeoCoordSys wgs84;
+    wgs84.SetType(4326);
+    auto geo = [&](const mo::Rectangle& r) {
+      double xs[2] = {r.MinX(), r.MaxX()}, ys[2] = {r.MinY(), r.MaxY()};
+      mo::TransformXY(cs, wgs84, xs, ys, 2);
+      return Fitted(mo::Rectangle(xs[0], ys[1], xs[1], ys[0]));
+    };
+    Print("full extent, WGS 84 map", Frames(layer, geo(full), wgs84, frames, QString()));
+    Print("1:10,000, WGS 84 map", Frames(layer, geo(close), wgs84, frames, QString()));
+  }
   return 0;
 }

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <optional>
 
+#include "platform/mo/DrawBands.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/GeoDataset.h"
 #include "platform/mo/LabelPlacement.h"
@@ -53,6 +56,8 @@ namespace {
 constexpr bool kSmoothAreas = false;
 // Nested groups deeper than this are taken for a group that holds itself.
 constexpr int kMaxGroupDepth = 8;
+// The rows of an item that draws nothing.
+constexpr double kNowhere = std::numeric_limits<double>::quiet_NaN();
 // Dots of one feature of a dot-density renderer, at most.
 constexpr int kMaxDotsPerFeature = 20000;
 
@@ -230,18 +235,62 @@ struct LabelJob {
   bool fitted = false;  // polygon labels only where they fit
 };
 
-// One DrawLayer call: the shapes by renderer, then the labels.
+// A label that made it onto the map.
+struct PlacedLabel {
+  QPointF at;
+  QString text;
+  int style;  // in LayerPass::mTextStyles
+  draw::TextLayout layout;
+  QRectF box;
+};
+
+// One DrawLayer call: the shapes by renderer, then the labels. What is
+// drawn is first gathered as parts, each a run of items drawn in order
+// with the painter rows each item reaches; then the parts are drawn, on
+// large maps band by band at the same time (DrawBands.h).
 class LayerPass {
  public:
   LayerPass(QPainter& p, const MapView& v, const MapLayer& layer, const LayerSource& src)
-      : mP(p), mV(v), mLayer(layer), mSrc(src), mGp(p, v) {}
+      : mP(p), mV(v), mLayer(layer), mSrc(src), mA(Affine::Of(v)) {}
 
   void Run() {
     Render(mLayer.Renderer().get(), true, 0);
-    DrawLabels();
+    PlaceLabels();
+    qint64 work = 0;
+    for (const Part& part : mParts) work += part.work > 0 ? part.work : qint64(part.rows.size());
+    const draw::Bands bands(mP, int(std::min<qint64>(work, std::numeric_limits<int>::max())));
+    const int n = bands.Count();
+    // The items of each part that reach into each band, in order.
+    std::vector<std::vector<std::vector<int>>> items(mParts.size(),
+                                                     std::vector<std::vector<int>>(size_t(n)));
+    for (size_t k = 0; k < mParts.size(); ++k) {
+      const Part& part = mParts[k];
+      if (n == 1) {
+        items[k][0].resize(part.rows.size());
+        for (size_t i = 0; i < part.rows.size(); ++i) items[k][0][i] = int(i);
+        continue;
+      }
+      for (size_t i = 0; i < part.rows.size(); ++i) {
+        int first, last;
+        bands.Span(part.rows[i].first, part.rows[i].second, &first, &last);
+        for (int b = first; b <= last; ++b) items[k][size_t(b)].push_back(int(i));
+      }
+    }
+    bands.Run([&](QPainter& p, int b) {
+      for (size_t k = 0; k < mParts.size(); ++k)
+        if (!items[k][size_t(b)].empty()) mParts[k].draw(p, items[k][size_t(b)]);
+    });
   }
 
  private:
+  // Items drawn in order, each reaching painter rows [first, second];
+  // `work` weighs them (vertices of shapes, else one an item).
+  struct Part {
+    std::vector<std::pair<double, double>> rows;
+    qint64 work = 0;
+    std::function<void(QPainter&, const std::vector<int>&)> draw;
+  };
+
   void Render(const Renderer* r, bool top, int depth) {
     if (!r) {
       DrawAll(mLayer.Symbol());
@@ -275,9 +324,36 @@ class LayerPass {
 
   int FieldIndex(const QString& name) const { return mSrc.Store().TableDesc().IndexOf(name); }
 
+  // The records with one symbol.
   void DrawIds(const std::vector<int>& ids, const Symbol& s) {
-    SymbolDrawer d(mP, mV, mGp, s);
-    for (int fid : ids) d.Draw(mSrc.Of(fid));
+    if (ids.empty()) return;
+    double reach = 0;
+    for (Kind kind : {Kind::Marker, Kind::Line, Kind::Area})
+      reach = std::max(reach, Style(s, kind, mV).Reach());
+    // The geometries are looked up here, once, so that the bands only read
+    // them.
+    std::vector<const shp::Geometry*> shapes;
+    shapes.reserve(ids.size());
+    Part part;
+    part.rows.reserve(ids.size());
+    for (int fid : ids) {
+      const shp::Geometry& g = mSrc.Of(fid);
+      shapes.push_back(&g);
+      if (g.IsNull() || g.VertexCount() == 0) {
+        part.rows.emplace_back(kNowhere, kNowhere);
+        continue;
+      }
+      part.work += g.VertexCount();
+      const double y0 = g.ymax * mA.sy + mA.ty, y1 = g.ymin * mA.sy + mA.ty;
+      part.rows.emplace_back(std::min(y0, y1) - reach, std::max(y0, y1) + reach);
+    }
+    part.draw = [this, shapes = std::move(shapes), symbol = s](QPainter& p,
+                                                              const std::vector<int>& items) {
+      GeometryPainter gp(p, mV);
+      SymbolDrawer d(p, mV, gp, symbol);
+      for (int i : items) d.Draw(*shapes[size_t(i)]);
+    };
+    mParts.push_back(std::move(part));
   }
 
   void DrawAll(const Symbol& s) { DrawIds(mSrc.Ids(), s); }
@@ -318,7 +394,6 @@ class LayerPass {
   void DrawDots(const DotDensityRenderer& r) {
     const int field = FieldIndex(r.Field());
     if (field < 0 || !(r.DotValue() > 0)) return;
-    const Affine& a = mGp.affine();
     std::vector<QPointF> dots;
     for (int fid : mSrc.Ids()) {
       const shp::Geometry& g = mSrc.Of(fid);
@@ -344,7 +419,7 @@ class LayerPass {
         const double x = g.xmin + next() * (g.xmax - g.xmin);
         const double y = g.ymin + next() * (g.ymax - g.ymin);
         if (!draw::InsideArea(g, x, y)) continue;
-        dots.push_back(a.Map(x, y));
+        dots.push_back(mA.Map(x, y));
         ++placed;
       }
     }
@@ -352,10 +427,24 @@ class LayerPass {
     const double size = std::max(1.0, draw::LineWidth(r.DotSize(), mV));
     QPen pen(ToQColor(r.DotColor()), size, Qt::SolidLine, Qt::SquareCap);
     if (r.DotSize() <= 1) pen.setWidthF(0);
-    mP.setRenderHint(QPainter::Antialiasing, false);
-    mP.setPen(pen);
-    mP.drawPoints(dots.data(), int(dots.size()));
+    Part part;
+    for (const QPointF& d : dots) part.rows.emplace_back(d.y() - size - 1, d.y() + size + 1);
+    part.draw = [dots = std::move(dots), pen](QPainter& p, const std::vector<int>& items) {
+      std::vector<QPointF> some;
+      some.reserve(items.size());
+      for (int i : items) some.push_back(dots[size_t(i)]);
+      p.setRenderHint(QPainter::Antialiasing, false);
+      p.setPen(pen);
+      p.drawPoints(some.data(), int(some.size()));
+    };
+    mParts.push_back(std::move(part));
   }
+
+  struct Chart {
+    QPointF at;
+    std::vector<double> values;
+    double total;
+  };
 
   void DrawCharts(const ChartRenderer& r) {
     std::vector<int> fields;
@@ -371,87 +460,141 @@ class LayerPass {
     // Bars are measured against the largest value on the whole layer, so
     // that a bar keeps its height whatever part of the map is shown.
     double largest = 0;
-    if (r.ChartType() == moBar) {
+    const bool bars = r.ChartType() == moBar;
+    if (bars) {
       for (int fid : store.LiveIds())
         for (int f : fields) {
           double value;
           if (NumberOf(store.Value(fid, f), &value)) largest = std::max(largest, value);
         }
     }
-    const Affine& a = mGp.affine();
     const double size = mV.PointsToPixels(r.Size());
     const double barWidth = mV.PointsToPixels(r.BarWidth());
-    mP.setRenderHint(QPainter::Antialiasing, true);
-    mP.setPen(QPen(Qt::black, draw::LineWidth(1, mV)));
-    std::vector<double> values(fields.size());
+    std::vector<Chart> charts;
     for (int fid : mSrc.Ids()) {
       double x, y;
       if (!draw::AnchorOf(mSrc.Of(fid), &x, &y)) continue;
-      const QPointF at = a.Map(x, y);
-      double total = 0;
+      Chart c{mA.Map(x, y), std::vector<double>(fields.size()), 0};
       for (size_t i = 0; i < fields.size(); ++i) {
         double value = 0;
-        values[i] = NumberOf(store.Value(fid, fields[i]), &value) && value > 0 ? value : 0;
-        total += values[i];
+        c.values[i] = NumberOf(store.Value(fid, fields[i]), &value) && value > 0 ? value : 0;
+        c.total += c.values[i];
       }
-      if (total <= 0) continue;
-      if (r.ChartType() == moBar) {
-        if (largest <= 0) continue;
-        double left = at.x() - barWidth * double(fields.size()) / 2;
-        for (size_t i = 0; i < fields.size(); ++i, left += barWidth) {
-          const double h = size * values[i] / largest;
-          if (h <= 0) continue;
-          mP.setBrush(colors[i]);
-          mP.drawRect(QRectF(left, at.y() - h, barWidth, h));
-        }
-      } else {
-        const QRectF box(at.x() - size / 2, at.y() - size / 2, size, size);
-        // Slices clockwise from twelve o'clock, in field order.
-        double start = 90.0;
-        for (size_t i = 0; i < fields.size(); ++i) {
-          if (values[i] <= 0) continue;
-          const double span = -360.0 * values[i] / total;
-          mP.setBrush(colors[i]);
-          mP.drawPie(box, int(std::lround(start * 16)), int(std::lround(span * 16)));
-          start += span;
-        }
-      }
+      if (c.total <= 0 || (bars && largest <= 0)) continue;
+      charts.push_back(std::move(c));
     }
+    if (charts.empty()) return;
+    Part part;
+    for (const Chart& c : charts) part.rows.emplace_back(c.at.y() - size - 2, c.at.y() + size + 2);
+    const QPen pen(Qt::black, draw::LineWidth(1, mV));
+    part.draw = [charts = std::move(charts), colors = std::move(colors), bars, largest, size,
+                 barWidth, pen](QPainter& p, const std::vector<int>& items) {
+      p.setRenderHint(QPainter::Antialiasing, true);
+      p.setPen(pen);
+      for (int k : items) {
+        const Chart& c = charts[size_t(k)];
+        const size_t n = c.values.size();
+        if (bars) {
+          double left = c.at.x() - barWidth * double(n) / 2;
+          for (size_t i = 0; i < n; ++i, left += barWidth) {
+            const double h = size * c.values[i] / largest;
+            if (h <= 0) continue;
+            p.setBrush(colors[i]);
+            p.drawRect(QRectF(left, c.at.y() - h, barWidth, h));
+          }
+        } else {
+          const QRectF box(c.at.x() - size / 2, c.at.y() - size / 2, size, size);
+          // Slices clockwise from twelve o'clock, in field order.
+          double start = 90.0;
+          for (size_t i = 0; i < n; ++i) {
+            if (c.values[i] <= 0) continue;
+            const double span = -360.0 * c.values[i] / c.total;
+            p.setBrush(colors[i]);
+            p.drawPie(box, int(std::lround(start * 16)), int(std::lround(span * 16)));
+            start += span;
+          }
+        }
+      }
+    };
+    mParts.push_back(std::move(part));
   }
 
-  void DrawLabels() {
+  // Where the labels go, in the order they are written: a placer's label
+  // only where it overlaps none placed before.
+  void PlaceLabels() {
     if (mLabels.empty()) return;
-    mP.setRenderHint(QPainter::Antialiasing, true);
-    mP.setRenderHint(QPainter::TextAntialiasing, true);
-    mP.setBrush(Qt::NoBrush);
     draw::LabelSpace space(mV.device);
-    const Affine& a = mGp.affine();
+    std::vector<PlacedLabel> placed;
     for (const LabelJob& job : mLabels) {
       const int field = FieldIndex(job.field);
       if (field < 0) continue;
       const draw::TextStyle ts = draw::PrepareText(job.symbol, mV);
       if (!ts.ok) continue;
-      const QFontMetricsF fm(ts.font, mP.device());
-      QSet<QString> written;
+      const int style = int(mTextStyles.size());
+      mTextStyles.push_back(ts);
+      // The records with a text, with their anchors (found side by side).
+      struct Candidate {
+        const shp::Geometry* g;
+        QString text;
+        bool anchored;
+        QPointF anchor;
+      };
+      std::vector<Candidate> candidates;
+      qint64 vertices = 0;
       for (int fid : mSrc.Ids()) {
+        QString text = ValueText(mSrc.Store().Value(fid, field));
+        if (text.isEmpty()) continue;
         const shp::Geometry& g = mSrc.Of(fid);
-        const QString text = ValueText(mSrc.Store().Value(fid, field));
-        if (text.isEmpty() || (!job.allowDuplicates && written.contains(text))) continue;
-        double x, y;
-        if (!draw::AnchorOf(g, &x, &y)) continue;
-        const QPointF anchor = a.Map(x, y);
-        const draw::TextLayout l = draw::LayoutText(fm, text, ts.hAlign, ts.vAlign);
+        vertices += g.VertexCount();
+        candidates.push_back(Candidate{&g, std::move(text), false, QPointF()});
+      }
+      draw::InParallel(int(candidates.size()), vertices, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+          Candidate& c = candidates[size_t(i)];
+          double x, y;
+          c.anchored = draw::AnchorOf(*c.g, &x, &y);
+          if (c.anchored) c.anchor = mA.Map(x, y);
+        }
+      });
+      const QFontMetricsF fm(ts.font, mP.device());
+      // Shaping a text is most of the work of a label: where even a box
+      // narrower than any the text can take finds every place around its
+      // anchor taken, the text is left out unshaped. (Only where the places
+      // stay inside the wider box: centred, unrotated texts.)
+      draw::NarrowestWidth narrowest(fm);
+      const bool quick = job.placed && ts.hAlign == moAlignCenter && ts.rotation == 0;
+      QSet<QString> written;
+      for (Candidate& c : candidates) {
+        if ((!job.allowDuplicates && written.contains(c.text)) || !c.anchored) continue;
+        const shp::Geometry& g = *c.g;
+        const QPointF anchor = c.anchor;
+        const draw::AnchorKind kind = g.shapeType == moShapeTypeLine      ? draw::AnchorKind::Line
+                                      : g.shapeType == moShapeTypePolygon ? draw::AnchorKind::Area
+                                                                          : draw::AnchorKind::Point;
+        const double gap = kind == draw::AnchorKind::Point ? mV.PointsToPixels(3) : 1;
+        if (quick) {
+          const double w = narrowest.Of(c.text);
+          if (w > 0) {
+            const draw::TextLayout n = draw::LayoutWidth(fm, w, ts.hAlign, ts.vAlign);
+            bool free = false;
+            for (const QPointF& off : draw::CandidateOffsets(kind, w, n.box.height(), gap)) {
+              const QRectF box = draw::PlacedBox(n, 0, anchor + off);
+              if (!box.intersects(mV.device) || !space.Overlaps(box)) {
+                free = true;
+                break;
+              }
+            }
+            if (!free) continue;
+          }
+        }
+        const draw::TextLayout l = draw::LayoutText(fm, c.text, ts.hAlign, ts.vAlign);
         QPointF at = anchor;
+        QRectF box;
         if (job.placed) {
-          const draw::AnchorKind kind = g.shapeType == moShapeTypeLine ? draw::AnchorKind::Line
-                                        : g.shapeType == moShapeTypePolygon
-                                            ? draw::AnchorKind::Area
-                                            : draw::AnchorKind::Point;
-          const double gap = kind == draw::AnchorKind::Point ? mV.PointsToPixels(3) : 1;
           bool found = false;
           for (const QPointF& off :
                draw::CandidateOffsets(kind, l.box.width(), l.box.height(), gap)) {
-            const QRectF box = draw::PlacedBox(l, ts.rotation, anchor + off);
+            box = draw::PlacedBox(l, ts.rotation, anchor + off);
             if (!box.intersects(mV.device) || space.Overlaps(box)) continue;
             space.Add(box);
             at = anchor + off;
@@ -460,24 +603,47 @@ class LayerPass {
           }
           if (!found) continue;
         } else {
-          const QRectF box = draw::PlacedBox(l, ts.rotation, anchor);
+          box = draw::PlacedBox(l, ts.rotation, anchor);
           if (!box.intersects(mV.device)) continue;
           if (job.fitted && g.shapeType == moShapeTypePolygon &&
-              !a.MapBox(g.xmin, g.ymin, g.xmax, g.ymax).contains(box))
+              !mA.MapBox(g.xmin, g.ymin, g.xmax, g.ymax).contains(box))
             continue;
         }
-        draw::DrawLaidOutText(mP, at, text, ts, l);
-        written.insert(text);
+        written.insert(c.text);
+        placed.push_back(PlacedLabel{at, std::move(c.text), style, l, box});
       }
     }
+    if (placed.empty()) return;
+    Part part;
+    // Glyphs may stand a little past the font's ascent and descent.
+    for (const PlacedLabel& l : placed) {
+      const double m = l.box.height() / 2 + 2;
+      part.rows.emplace_back(l.box.top() - m, l.box.bottom() + m);
+      part.work += l.text.size();
+    }
+    part.draw = [this, placed = std::move(placed)](QPainter& p, const std::vector<int>& items) {
+      p.setRenderHint(QPainter::Antialiasing, true);
+      p.setRenderHint(QPainter::TextAntialiasing, true);
+      p.setBrush(Qt::NoBrush);
+      // Fonts of this band's own, as fonts are not shared between threads.
+      std::vector<draw::TextStyle> styles = mTextStyles;
+      for (draw::TextStyle& s : styles) s.font.setPixelSize(s.font.pixelSize());
+      for (int i : items) {
+        const PlacedLabel& l = placed[size_t(i)];
+        draw::DrawLaidOutText(p, l.at, l.text, styles[size_t(l.style)], l.layout);
+      }
+    };
+    mParts.push_back(std::move(part));
   }
 
   QPainter& mP;
   const MapView& mV;
   const MapLayer& mLayer;
   const LayerSource& mSrc;
-  GeometryPainter mGp;
+  const Affine mA;
   std::vector<LabelJob> mLabels;
+  std::vector<draw::TextStyle> mTextStyles;
+  std::vector<Part> mParts;
 };
 
 bool Drawable(const MapView& v) { return v.PixelsPerUnit() > 0 && !v.device.isEmpty(); }

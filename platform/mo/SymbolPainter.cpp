@@ -246,6 +246,26 @@ Style::Style(const Symbol& s, Kind kind, const MapView& v) : mKind(kind) {
   }
 }
 
+double Style::Reach() const {
+  // A pen reaches half its width out, a mitre join up to its limit in pen
+  // widths further; a pixel more for the rasteriser's rounding.
+  double reach = 1;
+  if (mPen.style() != Qt::NoPen) {
+    const double w = std::max(1.0, mPen.widthF());
+    reach += mPen.joinStyle() == Qt::MiterJoin ? w * (0.5 + mPen.miterLimit()) : w;
+  }
+  if (mKind == Kind::Marker) {
+    // Centred on the middle of the marker's pixel.
+    double r = mSize / 2 * std::sqrt(2.0);
+    if (!mGlyph.isEmpty()) {
+      const QRectF b = mGlyph.boundingRect();
+      r = std::max({std::abs(b.left()), std::abs(b.right()), std::abs(b.top()), std::abs(b.bottom())});
+    }
+    reach += r + 1;
+  }
+  return reach;
+}
+
 void Style::Apply(QPainter& p) const {
   p.setPen(mPen);
   p.setBrush(mBrush);
@@ -445,7 +465,11 @@ TextStyle PrepareText(const TextSymbol& s, const MapView& v) {
 }
 
 TextLayout LayoutText(const QFontMetricsF& fm, const QString& text, int hAlign, int vAlign) {
-  const double w = fm.horizontalAdvance(text), a = fm.ascent(), d = fm.descent();
+  return LayoutWidth(fm, fm.horizontalAdvance(text), hAlign, vAlign);
+}
+
+TextLayout LayoutWidth(const QFontMetricsF& fm, double w, int hAlign, int vAlign) {
+  const double a = fm.ascent(), d = fm.descent();
   double x0 = -w / 2;
   if (hAlign == moAlignLeft) x0 = 0;
   if (hAlign == moAlignRight) x0 = -w;
@@ -454,6 +478,23 @@ TextLayout LayoutText(const QFontMetricsF& fm, const QString& text, int hAlign, 
   if (vAlign == moAlignBottom) base = -d;
   if (vAlign == moAlignBaseline) base = 0;
   return TextLayout{QRectF(x0, base - a, w, a + d), QPointF(x0, base)};
+}
+
+double NarrowestWidth::Of(const QString& text) {
+  // Kerning and ligatures take far less than a quarter off.
+  constexpr double kKept = 0.75;
+  if (mAdvance.empty()) mAdvance.assign(0x10000, -1.0f);
+  double sum = 0;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    const bool simple = (u >= 0x20 && u < 0x7F) || (u >= 0x3000 && u < 0x3040) ||
+                        (u >= 0x4E00 && u < 0xA000) || (u >= 0xFF01 && u < 0xFF5F);
+    if (!simple) return 0;
+    float& a = mAdvance[u];
+    if (a < 0) a = float(std::max(0.0, mFm.horizontalAdvance(c)));
+    sum += a;
+  }
+  return sum * kKept;
 }
 
 QRectF PlacedBox(const TextLayout& l, double degrees, const QPointF& anchor) {

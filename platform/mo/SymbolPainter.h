@@ -51,6 +51,9 @@ class Style {
   bool Visible() const { return mVisible; }
   // The colour of an area too small to fill: its outline, else its fill.
   QColor DotColor() const { return mDotColor; }
+  // How far, in device pixels, what the style draws may reach past the box
+  // of the vertices it is drawn on (pens with their joins, markers).
+  double Reach() const;
 
  private:
   Kind mKind;
@@ -116,6 +119,23 @@ struct TextLayout {
   QPointF origin;
 };
 TextLayout LayoutText(const QFontMetricsF& fm, const QString& text, int hAlign, int vAlign);
+// The layout of a text `width` pixels wide.
+TextLayout LayoutWidth(const QFontMetricsF& fm, double width, int hAlign, int vAlign);
+
+// A width that a text written in one font is never narrower than, found
+// without shaping it: most of the sum of its characters' own advances, for
+// texts of Latin letters, digits, signs and CJK characters only (which
+// shaping narrows by no more than kerning and ligatures do); 0 for other
+// texts. Advances are kept for the characters met.
+class NarrowestWidth {
+ public:
+  explicit NarrowestWidth(const QFontMetricsF& fm) : mFm(fm) {}
+  double Of(const QString& text);
+
+ private:
+  const QFontMetricsF& mFm;
+  std::vector<float> mAdvance;  // by UTF-16 code unit; < 0 not measured yet
+};
 // The device box of the layout turned by `degrees` about the anchor and
 // moved to `anchor`.
 QRectF PlacedBox(const TextLayout& l, double degrees, const QPointF& anchor);

@@ -1,7 +1,7 @@
 // Drawing map content: the placement of a map area on a device, shapes and
 // texts, layers with each renderer (labels without duplicates or overlaps,
 // class boundaries, dots, charts, groups), layers in another coordinate
-// system, image layers.
+// system, image layers; large drawings split into bands drawn side by side.
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,14 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/mo/DataConnection.h"
+#include "platform/mo/DrawBands.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/GeoDataset.h"
 #include "platform/mo/ImageLayer.h"
@@ -24,6 +27,7 @@
 #include "platform/mo/MapLayer.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/ProjectedGeometries.h"
+#include "platform/mo/SymbolPainter.h"
 #include "tests/platform/mo/RenderCompare.h"
 
 using namespace mo;
@@ -574,4 +578,267 @@ TEST_F(ShapefileLayers, ImagePixelsLandOnTheirMapArea) {
   EXPECT_TRUE(Near(img.pixel(59, 59), Qt::black, 0));
   EXPECT_TRUE(IsWhite(img.pixel(60, 30)));
   EXPECT_TRUE(IsWhite(img.pixel(30, 60)));
+}
+
+// --- Large drawings split into bands
+
+namespace {
+
+// Sets how drawings are split for the life of the object.
+struct BandSplit {
+  explicit BandSplit(int bands) : saved(draw::Limits()) {
+    draw::Limits().bands = bands;
+    draw::Limits().minWork = 0;
+  }
+  ~BandSplit() { draw::Limits() = saved; }
+  draw::BandLimits saved;
+};
+
+// A fixed sequence of numbers in [0, 1).
+struct Numbers {
+  std::uint32_t state = 12345;
+  double Next() {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) / double(1 << 24);
+  }
+};
+
+// Slivers, triangles and specks all over a 200 x 150 map: sharp corners
+// throw long mitre joins across the rows where bands meet.
+std::vector<Record> Scattered(int shapeType, int count) {
+  Numbers n;
+  std::vector<Record> out;
+  for (int i = 0; i < count; ++i) {
+    const double x = n.Next() * 220 - 10, y = n.Next() * 170 - 10;
+    const double size = i % 9 == 0 ? 0.3 : 3 + n.Next() * 40;
+    shp::Geometry g;
+    g.shapeType = shapeType;
+    if (shapeType == moShapeTypePoint) {
+      g.xy = {x, y};
+    } else if (i % 3 == 1) {
+      // A needle: the mitre at its tip reaches furthest.
+      const double a = n.Next() * 6.283, ex = x + size * std::cos(a), ey = y + size * std::sin(a);
+      g.xy = {x, y, ex, ey, ex - 0.08 * size * std::sin(a), ey + 0.08 * size * std::cos(a)};
+      if (shapeType == moShapeTypePolygon) g.xy.insert(g.xy.end(), {x, y});
+      g.parts = {0};
+    } else {
+      g.xy = {x, y, x + size * n.Next(), y + size, x + size, y + size * n.Next() * 0.2};
+      if (shapeType == moShapeTypePolygon) g.xy.insert(g.xy.end(), {x, y});
+      g.parts = {0};
+    }
+    draw::ComputeBox(g);
+    out.push_back(Record{g, QStringLiteral("第%1号").arg(i % 40), double(i % 7), double(i % 5 + 1)});
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(DrawBands, SplittingADrawingIntoBandsChangesNoPixel) {
+  auto outlined = [](int color, int style, int size) {
+    Symbol s = Fill(color, style, true, 0x204080);
+    s.SetSize(size);
+    return s;
+  };
+  auto line = [](int color, int style, int size) {
+    Symbol s;
+    s.SetSymbolType(moLineSymbol);
+    s.SetColor(color);
+    s.SetStyle(style);
+    s.SetSize(size);
+    return s;
+  };
+  auto marker = [](int style, int size) {
+    Symbol s = Marker(kBlue, size);
+    s.SetStyle(style);
+    s.SetOutline(true);
+    s.SetOutlineColor(kRed);
+    if (style == moTrueTypeMarker) {
+      s.SetFont(QFont(QStringLiteral("DejaVu Sans")));
+      s.SetCharacterIndex('W');
+      s.SetRotation(30);
+    }
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::function<MapLayer()> layer;
+  } cases[] = {
+      {"fills with wide mitred outlines, hatches and specks by value",
+       [&] {
+         MapLayer l = Layer(moShapeTypePolygon, Scattered(moShapeTypePolygon, 160));
+         l.SetSymbol(outlined(kGreen, moSolidFill, 4));
+         auto r = std::make_shared<ValueMapRenderer>();
+         r->SetField(QStringLiteral("甲"));
+         r->SetValueCount(3);
+         for (int i = 0; i < 3; ++i) r->SetValue(i, QString::number(i));
+         r->Symbol(0) = outlined(kRed, moDiagonalCrossFill, 6);
+         r->Symbol(1) = outlined(kBlue, moSolidFill, 1);
+         r->Symbol(2) = outlined(kWhite, moTransparentFill, 9);
+         r->DefaultSymbol() = outlined(0x808080, moGrayFill, 3);
+         l.SetRenderer(r);
+         return l;
+       }},
+      {"wide, dashed and thin lines",
+       [&] {
+         MapLayer l = Layer(moShapeTypeLine, Scattered(moShapeTypeLine, 120));
+         l.SetSymbol(line(kRed, moSolidLine, 5));
+         auto r = std::make_shared<ClassBreaksRenderer>();
+         r->SetField(QStringLiteral("甲"));
+         r->SetBreakCount(2);
+         r->SetBreak(0, 2);
+         r->SetBreak(1, 4);
+         r->Symbol(0) = line(kRed, moSolidLine, 5);
+         r->Symbol(1) = line(kBlue, moDashDotLine, 2);
+         r->Symbol(2) = line(0, moSolidLine, 0);
+         l.SetRenderer(r);
+         return l;
+       }},
+      {"markers of every kind",
+       [&] {
+         MapLayer l = Layer(moShapeTypePoint, Scattered(moShapeTypePoint, 150));
+         auto r = std::make_shared<ValueMapRenderer>();
+         r->SetSymbolType(moPointSymbol);
+         r->SetField(QStringLiteral("甲"));
+         r->SetValueCount(4);
+         for (int i = 0; i < 4; ++i) r->SetValue(i, QString::number(i));
+         r->Symbol(0) = marker(moCircleMarker, 12);
+         r->Symbol(1) = marker(moTriangleMarker, 9);
+         r->Symbol(2) = marker(moCrossMarker, 14);
+         r->Symbol(3) = marker(moTrueTypeMarker, 16);
+         r->DefaultSymbol() = marker(moSquareMarker, 7);
+         l.SetRenderer(r);
+         return l;
+       }},
+      {"labels placed and turned, dots and charts over fills",
+       [&] {
+         MapLayer l = Layer(moShapeTypePolygon, Scattered(moShapeTypePolygon, 100));
+         l.SetSymbol(outlined(kGreen, moSolidFill, 1));
+         auto placer = std::make_shared<LabelPlacer>();
+         placer->SetField(QStringLiteral("名称"));
+         placer->DefaultSymbol() = Text(8);
+         auto turned = std::make_shared<LabelRenderer>();
+         turned->SetField(QStringLiteral("乙"));
+         turned->Symbol(0) = Text(11);
+         turned->Symbol(0).SetRotation(35);
+         turned->SetAllowDuplicates(true);
+         auto dots = std::make_shared<DotDensityRenderer>();
+         dots->SetField(QStringLiteral("乙"));
+         dots->SetDotValue(0.2);
+         auto charts = std::make_shared<ChartRenderer>();
+         charts->SetFieldCount(2);
+         charts->SetField(0, QStringLiteral("甲"));
+         charts->SetField(1, QStringLiteral("乙"));
+         charts->SetSize(10);
+         auto group = std::make_shared<GroupRenderer>();
+         for (RendererPtr r : {RendererPtr(dots), RendererPtr(charts), RendererPtr(placer),
+                               RendererPtr(turned)})
+           group->Add(r);
+         l.SetRenderer(group);
+         return l;
+       }},
+  };
+  // A plain image, a painter moved and clipped as the map widget's, and an
+  // image of a high-density screen.
+  struct Target {
+    const char* what;
+    qreal dpr;
+    bool moved;
+  } targets[] = {{"plain", 1, false}, {"moved and clipped", 1, true}, {"two pixels a point", 2, false}};
+  for (const Case& c : cases) {
+    const MapLayer layer = c.layer();
+    for (const Target& t : targets) {
+      SCOPED_TRACE(std::string(c.what) + ", " + t.what);
+      auto draw = [&](int bands) {
+        const BandSplit split(bands);
+        QImage img(QSize(200, 150) * t.dpr, QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(t.dpr);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        MapView v;
+        v.extent = Rectangle(0, 150, 200, 0);
+        v.device = QRectF(0, 0, 200, 150);
+        if (t.moved) {
+          p.translate(7, -5);
+          p.setClipRect(QRectF(10, 12, 170, 120));
+        }
+        EXPECT_EQ(draw::Bands(p, 1).Count(), bands);
+        DrawLayer(p, v, layer, CoordSys());
+        return img;
+      };
+      const QImage whole = draw(1);
+      EXPECT_GT(CountPixels(whole, [](QRgb c) { return !IsWhite(c); }), 3000);
+      EXPECT_EQ(DifferingPixels(draw(5), whole, 0), 0);
+    }
+  }
+}
+
+TEST(DrawBands, OnlyImagesWhoseDrawingCannotChangeAreSplit) {
+  const BandSplit split(4);
+  QImage img(200, 150, QImage::Format_RGB32);
+  struct Case {
+    const char* what;
+    std::function<void(QPainter&)> setUp;
+    int bands;
+  } cases[] = {
+      {"scaled and clipped to a rectangle",
+       [](QPainter& p) {
+         p.scale(2, 0.5);
+         p.setClipRect(QRect(0, 0, 50, 100));
+       },
+       4},
+      {"turned", [](QPainter& p) { p.rotate(10); }, 1},
+      {"clipped to two rectangles",
+       [](QPainter& p) { p.setClipRegion(QRegion(0, 0, 10, 10) + QRegion(50, 50, 10, 10)); }, 1},
+      {"clipped between pixels", [](QPainter& p) { p.setClipRect(QRectF(0.5, 0, 100, 100)); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QPainter p(&img);
+    c.setUp(p);
+    EXPECT_EQ(draw::Bands(p, 1).Count(), c.bands);
+  }
+  // Other devices, and too little to draw.
+  QImage indexed(200, 150, QImage::Format_Indexed8);
+  QPainter onIndexed(&indexed);
+  EXPECT_EQ(draw::Bands(onIndexed, 1).Count(), 1);
+  draw::Limits().minWork = 100;
+  QPainter small(&img);
+  EXPECT_EQ(draw::Bands(small, 99).Count(), 1);
+  EXPECT_EQ(draw::Bands(small, 100).Count(), 4);
+}
+
+TEST(DrawBands, SideBySideWorkCoversEveryItemOnce) {
+  const BandSplit split(4);
+  std::vector<std::atomic<int>> seen(1000);
+  draw::InParallel(1000, 1000, [&](int begin, int end) {
+    for (int i = begin; i < end; ++i) ++seen[size_t(i)];
+  });
+  for (const std::atomic<int>& s : seen) ASSERT_EQ(s.load(), 1);
+}
+
+TEST(LabelSpaces, NoTextIsNarrowerThanItsNarrowestWidth) {
+  // Kerning pairs, ligatures, digits and signs, CJK and full-width forms:
+  // shaped, never narrower than the bound that lets a label be left out
+  // unshaped; texts of other scripts get no bound.
+  const QString texts[] = {QStringLiteral("AVATAR WAVE To LT"), QStringLiteral("office affluent"),
+                           QStringLiteral("130731020015-2023-LB0500-XB00019-0048599"),
+                           QStringLiteral("林地权属 国有"), QStringLiteral("（１２３）ＡＢＣ"),
+                           QStringLiteral("i.i,i;i:1l|"), QStringLiteral("W")};
+  for (const char* family : {"DejaVu Sans", "DejaVu Serif", "Noto Sans CJK SC"}) {
+    for (int px : {7, 13, 30}) {
+      QFont font{QString::fromLatin1(family)};
+      font.setPixelSize(px);
+      const QFontMetricsF fm(font);
+      draw::NarrowestWidth narrowest(fm);
+      for (const QString& t : texts) {
+        SCOPED_TRACE(t.toStdString() + " in " + family);
+        const double w = narrowest.Of(t);
+        EXPECT_GT(w, 0);
+        EXPECT_LE(w, fm.horizontalAdvance(t));
+      }
+      EXPECT_EQ(narrowest.Of(QStringLiteral("e\u0301")), 0);     // a combining accent
+      EXPECT_EQ(narrowest.Of(QStringLiteral("سلام")), 0);  // joined letters
+    }
+  }
 }

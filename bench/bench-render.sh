@@ -1,59 +1,94 @@
 #!/usr/bin/env bash
-# Redraw of the 100,000-patch county into a 1920x1080 image at full extent
-# and at 1:10,000: bench_render beside QGIS and Mapnik drawing the same
-# layer in the same run (../shared/bench/bench-render.sh). Prints our
-# medians, the peers' table, and our time against the fastest QGIS setup.
+# Redraw of the 100,000-patch county into a 1920x1080 image, ours
+# (bench_render) against QGIS (bench/render_qgis.py) in the same run:
+#   1-px outlines                     QGIS antialiasing off, and on beside it
+#   the default symbol's 4-px mitred  QGIS the same 4-pixel mitred outline,
+#     outline                         antialiasing off and on
+#   labelled (图斑编号, 10 pt)          QGIS' label engine on the same field and
+#                                     font size (settings in render_qgis.py)
+# at full extent and at 1:10,000. The two sides run in alternated rounds
+# (ours, QGIS, ours, QGIS, ...); each side's figure is the median of its
+# rounds (ours: each round's median frame; QGIS: each round's fastest job,
+# sequential or parallel, for each antialiasing setting), and the ratio is
+# our time / QGIS' time. ../shared/bench/bench-render.sh draws the same layer
+# with Mapnik and QGIS' other providers.
 #
-# The peers come from Debian (python3-qgis, qgis-providers, python3-mapnik)
-# and are installed here when missing, for this benchmark only.
-# Usage: bench/bench-render.sh [build folder]   (default: build; REPS=7 frames)
+# The peers come from Debian (python3-qgis, qgis-providers) and are
+# installed here when missing, for this benchmark only.
+# Usage: bench/bench-render.sh [build folder]   (default: build)
+#   ROUNDS=3 rounds, REPS=5 frames a view a round; a QGIS labelled frame at
+#   full extent takes about a minute, a round about three minutes.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-${TARVOKIN_BUILD_DIR:-$ROOT/build}}
 BENCH=$BUILD/bench/bench_render
 SHARED=${TARVOKIN_SHARED_BENCH:-$ROOT/../shared/bench}
 export DATA=${DATA:-/tmp/tarvokin-peers/county}
-export OUT=${OUT:-/tmp/tarvokin-peers/results}
-export REPS=${REPS:-7}
+OUT=${OUT:-/tmp/tarvokin-peers/results}
+ROUNDS=${ROUNDS:-3}
+REPS=${REPS:-5}
 export QT_QPA_PLATFORM=offscreen
+SHP=$DATA/plain/county100k.shp
 [ -x "$BENCH" ] || { echo "build bench_render first ($BENCH)"; exit 1; }
-[ -f "$DATA/indexed/county100k.shp" ] || CHECK=0 bash "$SHARED/make-county.sh"
-if ! /usr/bin/python3 -c 'import qgis.core, mapnik' 2>/dev/null; then
-  echo "installing the peers: python3-qgis qgis-providers python3-mapnik"
+[ -f "$SHP" ] || CHECK=0 bash "$SHARED/make-county.sh"
+if ! /usr/bin/python3 -c 'import qgis.core' 2>/dev/null; then
+  echo "installing the peer: python3-qgis qgis-providers"
   SUDO=
   [ "$(id -u)" = 0 ] || SUDO=sudo
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends \
-    python3-qgis qgis-providers python3-mapnik
+    python3-qgis qgis-providers
 fi
 mkdir -p "$OUT"
+OURS=$OUT/r-render-ours.txt
+PEER=$OUT/r-render-qgis.jsonl
+: >"$OURS"
+: >"$PEER"
+for ((r = 1; r <= ROUNDS; r++)); do
+  echo "== round $r of $ROUNDS: ours"
+  "$BENCH" "$SHP" "$REPS" thin,wide,labelled 2>/dev/null | tee -a "$OURS" | grep -E "ms" || true
+  echo "== round $r of $ROUNDS: QGIS"
+  /usr/bin/python3 "$ROOT/bench/render_qgis.py" "$SHP" "$REPS" thin,wide,labelled \
+    2>/dev/null | tee -a "$PEER" | cut -c1-110
+done
 
-echo "== Tarvokin (bench_render)"
-"$BENCH" "$DATA/plain/county100k.shp" "$REPS" | tee "$OUT/r-tarvokin-county100k.txt"
-
-echo "== QGIS and Mapnik"
-bash "$SHARED/bench-render.sh"
-
-echo "== against the fastest QGIS setup of this run"
-/usr/bin/python3 - "$OUT/r-tarvokin-county100k.txt" "$OUT"/r-qgis-*-county100k.json <<'PY'
-import json, re, sys
+echo "== our time / QGIS' time, medians of $ROUNDS alternated rounds"
+/usr/bin/python3 - "$OURS" "$PEER" <<'PY'
+import json, re, statistics, sys
+rows = {"thin": "1-px outlines", "wide": "4-px mitred outline", "labelled": "labelled"}
+names = {"": "thin", ", 4-px outline": "wide", ", labelled": "labelled"}
 ours = {}
 for line in open(sys.argv[1], encoding="utf-8"):
-    m = re.match(r"(full extent|1:10,000)\s+first .* median\s+([\d.]+) ms", line)
+    m = re.match(r"(full extent|1:10,000)(, 4-px outline|, labelled)?\s+first .* median\s+([\d.]+) ms", line)
     if m:
-        ours["full" if m.group(1) == "full extent" else "1to10k"] = float(m.group(2))
-best = {}
-for path in sys.argv[2:]:
-    for src, r in json.load(open(path)).items():
-        if not isinstance(r, dict):
-            continue
-        for key, v in r.items():
-            if isinstance(v, dict) and "draw" in v:
-                view = key.split("/")[-1]
-                ms = v["draw"]["median_ms"]
-                if view not in best or ms < best[view][0]:
-                    best[view] = (ms, f"{src} {key}")
-for view, label in (("full", "full extent"), ("1to10k", "1:10,000")):
-    if view in ours and view in best:
-        q, how = best[view]
-        print(f"{label:12s} ours {ours[view]:8.1f} ms   QGIS {q:8.1f} ms ({how})   ours/QGIS {ours[view] / q:.2f}")
+        key = (names[m.group(2) or ""], "full" if m.group(1) == "full extent" else "1to10k")
+        ours.setdefault(key, []).append(float(m.group(3)))
+# QGIS: per round (a run of the script is one round) the fastest job.
+rounds, seen = [], set()
+for line in open(sys.argv[2], encoding="utf-8"):
+    if not line.startswith("{"):
+        continue
+    d = json.loads(line)
+    key = (d["row"], d["view"], d["aa"], d["job"])
+    if key in seen or not rounds:
+        rounds.append({})
+        seen = set()
+    seen.add(key)
+    ms = statistics.median(d["ms"])
+    k = (d["row"], d["view"], d["aa"])
+    rounds[-1][k] = min(ms, rounds[-1].get(k, ms))
+peer = {}
+for r in rounds:
+    for k, ms in r.items():
+        peer.setdefault(k, []).append(ms)
+med = lambda v: statistics.median(v) if v else None
+print("labels: field 图斑编号, DejaVu Sans 10 pt; QGIS over the centroid, greedy search, no obstacles")
+print(f"{'row':22s} {'view':8s} {'ours ms':>9s} {'QGIS aa off':>12s} {'ratio':>6s} {'QGIS aa on':>11s} {'ratio':>6s}")
+for row, label in rows.items():
+    for view in ("full", "1to10k"):
+        o = med(ours.get((row, view), []))
+        cells = []
+        for aa in ("off", "on"):
+            q = med(peer.get((row, view, aa), []))
+            cells.append(f"{q:12.1f} {o / q:6.2f}" if q and o else f"{'-':>12s} {'-':>6s}")
+        print(f"{label:22s} {view:8s} {o if o else float('nan'):9.1f} {cells[0]} {cells[1][1:]}")
 PY

@@ -1,5 +1,7 @@
 #include "platform/ado/Connection.h"
 
+#include <atomic>
+
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -131,6 +133,7 @@ struct Connection::Impl {
   int timeout = 15;  // ADO's default
   std::unique_ptr<detail::Provider> provider;
   Error lastError;
+  quint64 opened = 0;  // serial of the open this connection is in (unique in the process)
 
   bool Fail(const Error& e) {
     lastError = e;
@@ -176,6 +179,8 @@ bool Connection::Open(const QString& connectionString) {
   if (!provider) return d.Fail(Checked(e));
   if (!provider->Open(params, d.timeout, &e)) return d.Fail(Checked(e));
   d.provider = std::move(provider);
+  static std::atomic<quint64> opens{0};
+  d.opened = ++opens;
   return d.Succeed();
 }
 
@@ -271,5 +276,16 @@ bool Connection::RollbackTrans() {
 }
 
 Error Connection::LastError() const { return mImpl->lastError; }
+
+Connection::SchemaStamp Connection::Schema() const {
+  SchemaStamp stamp;
+  detail::Provider* p = mImpl->provider && mImpl->provider->IsOpen() ? mImpl->provider.get() : nullptr;
+  Error ignored;
+  if (p && p->SchemaStamp(&stamp.changes, &stamp.version, &ignored)) {
+    stamp.known = true;
+    stamp.opened = mImpl->opened;
+  }
+  return stamp;
+}
 
 }  // namespace ado

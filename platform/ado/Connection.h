@@ -74,6 +74,24 @@ class Connection {
   // The error of the last failed operation (Number 0 after a success).
   Error LastError() const;
 
+  // Identifies the schema the connection sees, so that what a caller learned
+  // about tables (their fields and types) is kept only while it holds: two
+  // stamps differ when a table may have changed since (a statement of this
+  // or another connection created, altered or dropped something, a rollback
+  // may have undone that, the connection was opened again). A stamp that is
+  // not `known` (a closed connection, a provider that cannot tell) matches
+  // none.
+  struct SchemaStamp {
+    bool known = false;
+    quint64 opened = 0, changes = 0;
+    qint64 version = 0;
+    bool operator==(const SchemaStamp& o) const {
+      return known && o.known && opened == o.opened && changes == o.changes && version == o.version;
+    }
+    bool operator!=(const SchemaStamp& o) const { return !(*this == o); }
+  };
+  SchemaStamp Schema() const;
+
   struct Impl;
 
  private:

@@ -94,6 +94,14 @@ class EmbeddedServerProvider : public Provider {
   bool CommitTrans(Error* error) override { return Alive(error, true) && mSession->Commit(error); }
   bool RollbackTrans(Error* error) override { return Alive(error) && mSession->Rollback(error); }
 
+  bool SchemaStamp(quint64* changes, qint64* version, Error* error) override {
+    int cookie = 0;
+    if (!Alive(error) || !mSession->SchemaCookie(mSchema, &cookie, error)) return false;
+    *changes = mSession->SchemaChanges();
+    *version = cookie;
+    return true;
+  }
+
  private:
   bool Alive(Error* error, bool always = false) const {
     if (!mSession) {

@@ -33,6 +33,12 @@ bool IsTextTypeWithoutTextAffinity(const QString& type) {
 
 enum class K { Space, Word, Number, String, DQuoted, Bracket, Date, Op, LParen, RParen, Comma, Dot };
 
+// A token as a range of the statement's text.
+struct Span {
+  K k;
+  qsizetype b, n;
+};
+
 struct Tok {
   K k;
   QString t;
@@ -46,7 +52,7 @@ bool IsWordChar(QChar c) {
 
 // Splits a statement into tokens whose texts, joined, give the statement back.
 // In `jet` mode "#…#" is a date literal.
-bool Tokenize(const QString& s, bool jet, Toks* out, QString* error) {
+bool Scan(const QString& s, bool jet, std::vector<Span>* out, QString* error) {
   out->clear();
   const qsizetype n = s.size();
   qsizetype i = 0;
@@ -124,17 +130,25 @@ bool Tokenize(const QString& s, bool jet, Toks* out, QString* error) {
       k = K::Comma;
     } else if (c == u'.') {
       k = K::Dot;
-    } else {
-      static const QStringList two = {QStringLiteral("<="), QStringLiteral(">="),
-                                      QStringLiteral("<>"), QStringLiteral("!="),
-                                      QStringLiteral("=="), QStringLiteral("||")};
-      for (const QString& op : two) {
-        if (s.mid(i, 2) == op) end = i + 2;
+    } else if (i + 1 < n) {
+      static const char* const two[] = {"<=", ">=", "<>", "!=", "==", "||"};
+      const QStringView pair = QStringView(s).mid(i, 2);
+      for (const char* op : two) {
+        if (pair == QLatin1String(op, 2)) end = i + 2;
       }
     }
-    out->push_back({k, s.mid(i, end - i)});
+    out->push_back({k, i, end - i});
     i = end;
   }
+  return true;
+}
+
+bool Tokenize(const QString& s, bool jet, Toks* out, QString* error) {
+  std::vector<Span> spans;
+  out->clear();
+  if (!Scan(s, jet, &spans, error)) return false;
+  out->reserve(spans.size());
+  for (const Span& p : spans) out->push_back({p.k, s.mid(p.b, p.n)});
   return true;
 }
 
@@ -818,6 +832,209 @@ Translation Translate(const QString& jetSql) {
   }
   if (!tr.result.error.isEmpty()) tr.result.sql.clear();
   return tr.result;
+}
+
+// ---------------------------------------------------------------------------
+// Inserts of one row, split into the statement's head and its values.
+
+namespace {
+
+bool IsPlainName(QStringView t, K k) {
+  // A bracket holding ";" names another database ([;DataBase=…]).
+  return k == K::Word || (k == K::Bracket && !t.contains(u';'));
+}
+
+QString NameText(QStringView t, K k) {
+  if (k == K::Bracket) {
+    QString s = t.mid(1, t.size() - 2).toString();
+    if (t.startsWith(u'`')) s.replace(QStringLiteral("``"), QStringLiteral("`"));
+    return s;
+  }
+  return t.toString();
+}
+
+// SQLite's form of a numeric literal: digits with an optional fraction, or a
+// fraction alone, then an optional exponent.
+bool IsNumberLiteral(QStringView t, bool* whole) {
+  qsizetype i = 0;
+  const qsizetype n = t.size();
+  qsizetype digits = 0;
+  while (i < n && t[i].isDigit()) ++i, ++digits;
+  *whole = true;
+  if (i < n && t[i] == u'.') {
+    *whole = false;
+    ++i;
+    while (i < n && t[i].isDigit()) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < n && (t[i] == u'e' || t[i] == u'E')) {
+    *whole = false;
+    ++i;
+    if (i < n && (t[i] == u'+' || t[i] == u'-')) ++i;
+    qsizetype exp = 0;
+    while (i < n && t[i].isDigit()) ++i, ++exp;
+    if (exp == 0) return false;
+  }
+  return i == n;
+}
+
+// The whole number `t` (decimal digits) with its sign, when it fits 64 bits
+// as SQLite reads it.
+bool WholeNumber(QStringView t, bool negative, qint64* out) {
+  quint64 v = 0;
+  for (QChar c : t) {
+    const unsigned d = c.unicode() - u'0';
+    if (v > (quint64(1) << 63) / 10 || (v == (quint64(1) << 63) / 10 && d > 8)) return false;
+    v = v * 10 + d;
+  }
+  if (v > (quint64(1) << 63) || (!negative && v == (quint64(1) << 63))) return false;
+  *out = negative ? qint64(0 - v) : qint64(v);
+  return true;
+}
+
+// Reads the value of one item (tokens [b, e) of `spans`, significant ones
+// only) into `item`; false when the statement must not be split.
+bool ReadItem(const QString& s, const std::vector<Span>& spans, const std::vector<int>& sig, int b,
+              int e, InsertRow::Item* item) {
+  item->kind = InsertRow::Literal::None;
+  item->b = spans[sig[b]].b;
+  item->e = spans[sig[e - 1]].b + spans[sig[e - 1]].n;
+  const auto view = [&](int k) { return QStringView(s).mid(spans[sig[k]].b, spans[sig[k]].n); };
+  bool negative = false;
+  int at = b;
+  if (e - b == 2 && spans[sig[b]].k == K::Op && view(b) == u'-' && spans[sig[b + 1]].k == K::Number) {
+    negative = true;
+    at = b + 1;
+  } else if (e - b != 1) {
+    return true;
+  }
+  const Span& t = spans[sig[at]];
+  const QStringView text = view(at);
+  switch (t.k) {
+    case K::String:
+    case K::DQuoted: {
+      const QChar quote = text[0];
+      QStringView inner = text.mid(1, text.size() - 2);
+      const QString doubled(2, quote);
+      if (inner.contains(doubled)) item->text = inner.toString().replace(doubled, QString(quote)).toUtf8();
+      else item->text = inner.toUtf8();
+      item->kind = InsertRow::Literal::Text;
+      return true;
+    }
+    case K::Date: {
+      bool ok = false;
+      const QDateTime d = vb::CDate(text.mid(1, text.size() - 2).toString().trimmed(), &ok);
+      if (!ok) return false;  // the whole statement reports it
+      item->text = d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+      item->kind = InsertRow::Literal::Text;
+      return true;
+    }
+    case K::Number: {
+      bool whole = false;
+      if (!IsNumberLiteral(text, &whole)) return true;
+      if (whole && WholeNumber(text, negative, &item->integer)) {
+        item->kind = InsertRow::Literal::Integer;
+      } else {
+        item->text = negative ? QByteArray("-") + text.toLatin1() : text.toLatin1();
+        item->kind = InsertRow::Literal::Real;
+      }
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+bool SplitInsert(const QString& s, InsertRow* out) {
+  thread_local std::vector<Span> spans;
+  thread_local std::vector<int> sig;
+  QString ignored;
+  if (!Scan(s, true, &spans, &ignored)) return false;
+  sig.clear();
+  for (int i = 0; i < int(spans.size()); ++i) {
+    const Span& t = spans[i];
+    if (t.k == K::Space) continue;
+    const QStringView text = QStringView(s).mid(t.b, t.n);
+    // Parameter marks would be numbered together with the bound values.
+    if (t.k == K::Op && (text == u'?' || text == u':' || text == u'@')) return false;
+    if (t.k == K::Word && text.startsWith(u'$')) return false;
+    sig.push_back(i);
+  }
+  const int n = int(sig.size());
+  const auto kind = [&](int k) { return k < n ? spans[sig[k]].k : K::Space; };
+  const auto view = [&](int k) { return QStringView(s).mid(spans[sig[k]].b, spans[sig[k]].n); };
+  const auto word = [&](int k, const char* w) {
+    return kind(k) == K::Word && view(k).compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+  };
+  const auto name = [&](int k) { return k < n && IsPlainName(view(k), kind(k)); };
+  int k = 0;
+  if (!word(k, "insert") || !word(k + 1, "into") || !name(k + 2)) return false;
+  k += 3;
+  if (kind(k) == K::Dot) {
+    if (!name(k + 1)) return false;
+    k += 2;
+  }
+  if (kind(k) == K::LParen) {
+    ++k;
+    while (true) {
+      if (!name(k)) return false;
+      ++k;
+      if (kind(k) == K::Comma) { ++k; continue; }
+      if (kind(k) == K::RParen) { ++k; break; }
+      return false;
+    }
+  }
+  if (!word(k, "values") || kind(k + 1) != K::LParen) return false;
+  ++k;
+  out->head = spans[sig[k]].b;
+  out->items.resize(0);
+  ++k;
+  int depth = 0, start = k;
+  for (; k < n; ++k) {
+    const K t = kind(k);
+    if (t == K::LParen) { ++depth; continue; }
+    if (t == K::RParen && depth > 0) { --depth; continue; }
+    if (depth > 0 || (t != K::Comma && t != K::RParen)) continue;
+    if (k == start) return false;  // an empty value
+    out->items.push_back({});
+    if (!ReadItem(s, spans, sig, start, k, &out->items.back())) return false;
+    start = k + 1;
+    if (t == K::RParen) break;
+  }
+  if (k >= n) return false;
+  // Only a closing ";" may follow.
+  ++k;
+  if (k < n && kind(k) == K::Op && view(k) == u';') ++k;
+  return k == n;
+}
+
+bool InsertTarget(const QString& head, QString* schema, QString* table, QStringList* columns) {
+  std::vector<Span> spans;
+  QString ignored;
+  if (!Scan(head, true, &spans, &ignored)) return false;
+  std::vector<int> sig;
+  for (int i = 0; i < int(spans.size()); ++i)
+    if (spans[i].k != K::Space) sig.push_back(i);
+  const int n = int(sig.size());
+  const auto kind = [&](int k) { return k < n ? spans[sig[k]].k : K::Space; };
+  const auto view = [&](int k) { return QStringView(head).mid(spans[sig[k]].b, spans[sig[k]].n); };
+  if (n < 4 || kind(2) == K::Space || !IsPlainName(view(2), kind(2))) return false;
+  int k = 3;
+  schema->clear();
+  *table = NameText(view(2), kind(2));
+  if (kind(k) == K::Dot) {
+    *schema = *table;
+    *table = NameText(view(k + 1), kind(k + 1));
+    k += 2;
+  }
+  columns->clear();
+  if (kind(k) == K::LParen) {
+    for (++k; k < n && kind(k) != K::RParen; ++k)
+      if (kind(k) != K::Comma) *columns << NameText(view(k), kind(k));
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------

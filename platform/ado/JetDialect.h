@@ -3,7 +3,9 @@
 // system writes, and registers the Jet functions they call. Everything else
 // passes through unchanged.
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 struct sqlite3;
@@ -36,6 +38,39 @@ struct Translation {
 // multi-table and joined update, ALTER COLUMN, CREATE PROCEDURE name as
 // select (a view), Jet column types in CREATE/ALTER TABLE.
 Translation Translate(const QString& jetSql);
+
+// "insert into T [(a, b, …)] values (v1, v2, …)" of one row, taken apart so
+// that one prepared statement serves every row written into the same columns:
+// the values that are plain literals are bound in place of their text.
+struct InsertRow {
+  enum class Literal : unsigned char {
+    None,     // an expression (Null, True, a function call, …): stays in the text
+    Text,     // 'text', "text" or #date# (as its stored text); `text` holds UTF-8
+    Integer,  // a whole number (with its sign) that fits 64 bits; `integer`
+    Real,     // any other number; `text` holds it with its sign, as written
+  };
+  struct Item {
+    qsizetype b = 0, e = 0;  // the value's text in the statement
+    Literal kind = Literal::None;
+    qint64 integer = 0;
+    QByteArray text;
+  };
+  // Length of the text before the "(" of the value list: the statement up to
+  // VALUES, which names the table and the columns.
+  qsizetype head = 0;
+  QVector<Item> items;  // every value of the row, in order
+};
+
+// Splits `jetSql` when it is such an insert: one row, nothing after the value
+// list but blanks, comments and a ";", no parameter marks, no other database
+// and only #dates# that read as dates. False otherwise (the statement is then
+// run as a whole). `out` may be reused from row to row.
+bool SplitInsert(const QString& jetSql, InsertRow* out);
+
+// The table and columns named by the head of a split insert (brackets and
+// quotes removed; `schema` empty when the table is not qualified, `columns`
+// empty when no column list is given). False when `head` is no such text.
+bool InsertTarget(const QString& head, QString* schema, QString* table, QStringList* columns);
 
 // Registers the Jet functions the system's SQL uses (CLng, CInt, CDbl, CStr,
 // Val, Len, Left, Right, Mid, Trim, IsNumeric, Format, Nz, Year, Now, …) on a

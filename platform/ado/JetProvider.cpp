@@ -2,6 +2,9 @@
 // spoken to in the Jet dialect (JetDialect.h). Dates are stored as ISO text
 // and Yes/No values as -1/0; temporary triggers make every write to a date or
 // Yes/No column store that form, whatever text the statement gave.
+// Statements are translated once per text; an insert of one row of literals
+// runs on a statement prepared once for its table and columns, with the
+// literals bound (in their stored form), so that batches are parsed once.
 
 #include <sqlite3.h>
 
@@ -9,7 +12,9 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include "platform/ado/JetDialect.h"
 #include "platform/ado/JetFile.h"
@@ -97,11 +102,49 @@ bool SplitDate(const char* p, int n, int out[6]) {
          QDate::isValid(out[0], out[1], out[2]) && QTime::isValid(out[3], out[4], out[5]);
 }
 
-void ResultIso(sqlite3_context* ctx, const int f[6]) {
-  char iso[32];
-  const int n = std::snprintf(iso, sizeof iso, "%04d-%02d-%02d %02d:%02d:%02d", f[0], f[1], f[2],
-                              f[3], f[4], f[5]);
-  sqlite3_result_text(ctx, iso, n, SQLITE_TRANSIENT);
+// The stored form of a date text in the forms statements write (SplitDate):
+// its length in iso[], 0 when the text is that form already, -1 when the text
+// is not in those forms.
+int StoredDateText(const char* p, int n, char iso[32]) {
+  int f[6];
+  if (!SplitDate(p, n, f)) return -1;
+  if (n == 19 && p[10] == ' ') return 0;
+  if (f[0] > 9999) return std::snprintf(iso, 32, "%04d-%02d-%02d %02d:%02d:%02d", f[0], f[1], f[2],
+                                        f[3], f[4], f[5]);
+  // "yyyy-MM-dd HH:mm:ss", written out: this runs for every date inserted.
+  const auto two = [](char* at, int v) {
+    at[0] = char('0' + v / 10);
+    at[1] = char('0' + v % 10);
+  };
+  two(iso, f[0] / 100);
+  two(iso + 2, f[0] % 100);
+  iso[4] = '-';
+  two(iso + 5, f[1]);
+  iso[7] = '-';
+  two(iso + 8, f[2]);
+  iso[10] = ' ';
+  two(iso + 11, f[3]);
+  iso[13] = ':';
+  two(iso + 14, f[4]);
+  iso[16] = ':';
+  two(iso + 17, f[5]);
+  iso[19] = 0;
+  return 19;
+}
+
+// The stored Yes/No (-1/0) of a text: the words True/Yes/On and False/No/Off
+// and numbers. False for any other text (kept as written).
+bool StoredBoolText(const QString& text, int* flag) {
+  const QString t = text.trimmed();
+  for (const char* w : {"true", "yes", "on", "false", "no", "off"}) {
+    if (t.compare(QLatin1String(w), Qt::CaseInsensitive) != 0) continue;
+    *flag = (w[0] == 't' || w[0] == 'y' || w[1] == 'n') ? -1 : 0;
+    return true;
+  }
+  bool ok = false;
+  const double d = t.toDouble(&ok);
+  if (ok) *flag = d != 0 ? -1 : 0;
+  return ok;
 }
 
 // Stored forms of date and Yes/No values, used by the triggers.
@@ -116,10 +159,11 @@ void NormaliseDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (type == SQLITE_TEXT) {
     const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
     const int n = sqlite3_value_bytes(v);
-    int f[6];
-    if (SplitDate(p, n, f)) {
-      if (n == 19 && p[10] == ' ') sqlite3_result_value(ctx, v);  // already stored form
-      else ResultIso(ctx, f);
+    char iso[32];
+    const int stored = StoredDateText(p, n, iso);
+    if (stored >= 0) {
+      if (stored == 0) sqlite3_result_value(ctx, v);
+      else sqlite3_result_text(ctx, iso, stored, SQLITE_TRANSIENT);
       return;
     }
     bool ok = false;
@@ -145,27 +189,13 @@ void NormaliseBool(sqlite3_context* ctx, int, sqlite3_value** argv) {
       sqlite3_result_int(ctx, sqlite3_value_double(v) != 0 ? -1 : 0);
       return;
     case SQLITE_TEXT: {
-      const QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)),
-                                          sqlite3_value_bytes(v)).trimmed();
-      if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-          t.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 ||
-          t.compare(QLatin1String("on"), Qt::CaseInsensitive) == 0) {
-        sqlite3_result_int(ctx, -1);
-        return;
-      }
-      if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 ||
-          t.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0 ||
-          t.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0) {
-        sqlite3_result_int(ctx, 0);
-        return;
-      }
-      bool ok = false;
-      const double d = t.toDouble(&ok);
-      if (ok) {
-        sqlite3_result_int(ctx, d != 0 ? -1 : 0);
-        return;
-      }
-      sqlite3_result_value(ctx, v);
+      int flag = 0;
+      if (StoredBoolText(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                           sqlite3_value_bytes(v)),
+                         &flag))
+        sqlite3_result_int(ctx, flag);
+      else
+        sqlite3_result_value(ctx, v);
       return;
     }
     default: sqlite3_result_value(ctx, v);
@@ -180,12 +210,39 @@ bool RegisterNormalisers(sqlite3* db) {
                                     nullptr, nullptr) == SQLITE_OK;
 }
 
-bool IsSchemaChange(const QString& sql) {
-  const QString t = sql.trimmed();
-  return t.startsWith(QLatin1String("create"), Qt::CaseInsensitive) ||
-         t.startsWith(QLatin1String("alter"), Qt::CaseInsensitive) ||
-         t.startsWith(QLatin1String("drop"), Qt::CaseInsensitive);
+// Whether a column declared `declared` has numeric affinity (NUMERIC,
+// INTEGER or REAL), by SQLite's reading of the type's name.
+bool NumericAffinity(const QString& declared) {
+  if (declared.isEmpty()) return false;  // BLOB
+  enum { Numeric, Text, Blob, Real, Integer } aff = Numeric;
+  quint32 h = 0;
+  for (const char c : declared.toUtf8()) {
+    h = (h << 8) + quint32(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : static_cast<unsigned char>(c));
+    if (h == 0x63686172u || h == 0x636c6f62u || h == 0x74657874u) {  // char, clob, text
+      aff = Text;
+    } else if (h == 0x626c6f62u && (aff == Numeric || aff == Real)) {  // blob
+      aff = Blob;
+    } else if ((h == 0x7265616cu || h == 0x666c6f61u || h == 0x646f7562u) &&
+               aff == Numeric) {  // real, floa, doub
+      aff = Real;
+    } else if ((h & 0x00ffffffu) == 0x00696e74u) {  // int
+      aff = Integer;
+      break;
+    }
+  }
+  return aff == Numeric || aff == Real || aff == Integer;
 }
+
+// Names as SQLite compares them: ASCII letters without regard to case.
+QString NameKey(const QString& name) {
+  QString k = name;
+  for (QChar& c : k)
+    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
+  return k;
+}
+
+constexpr int kTranslations = 512;
+constexpr int kShapes = 256;
 
 class JetProvider : public Provider {
  public:
@@ -233,18 +290,26 @@ class JetProvider : public Provider {
   void Close() override {
     if (mSession) mSession->Close();
     mSession.reset();
+    ForgetSchema();
   }
 
   bool IsOpen() const override { return mSession && mSession->IsOpen(); }
 
   bool Execute(const QString& sql, qint64* affected, Error* error) override {
     if (!Alive(error)) return false;
-    const jet::Translation tr = jet::Translate(sql);
+    switch (RunInsertRow(sql, affected, error)) {
+      case Ran::Done: return true;
+      case Ran::Failed: return false;
+      case Ran::No: break;
+    }
+    mCheckedIn = 0;  // a rollback to a savepoint, say, is seen by the next check
+    const jet::Translation tr = Translated(sql);
     if (!tr.error.isEmpty()) {
       *error = mSession->MakeError(DB_E_ERRORSINCOMMAND, tr.error);
       return false;
     }
     if (!Attach(tr, error)) return false;
+    const quint64 before = mSession->SchemaChanges();
     bool ok;
     if (tr.alterColumn) {
       QString message;
@@ -254,17 +319,22 @@ class JetProvider : public Provider {
     } else {
       ok = mSession->Exec(tr.sql, affected, error);
     }
+    const bool changed = mSession->SchemaChanges() != before;
     Detach(tr);
-    if (ok && (tr.alterColumn || IsSchemaChange(tr.sql))) {
-      mSession->ClearCache();
-      ok = RefreshNormalisers(error);
+    if (changed) {
+      Error e;
+      if (!SchemaChanged(&e) && ok) {
+        *error = e;
+        ok = false;
+      }
     }
     return ok;
   }
 
   bool Query(const QString& sql, RecordsetData* out, Error* error) override {
     if (!Alive(error)) return false;
-    const jet::Translation tr = jet::Translate(sql);
+    mCheckedIn = 0;
+    const jet::Translation tr = Translated(sql);
     if (!tr.error.isEmpty()) {
       *error = mSession->MakeError(DB_E_ERRORSINCOMMAND, tr.error);
       return false;
@@ -272,8 +342,17 @@ class JetProvider : public Provider {
     if (!Attach(tr, error)) return false;
     QStringList aliases;
     for (const jet::Attachment& a : tr.attachments) aliases << a.alias;
-    const bool ok = mSession->Query(tr.sql, out, error, aliases);
+    const quint64 before = mSession->SchemaChanges();
+    bool ok = mSession->Query(tr.sql, out, error, aliases);
+    const bool changed = mSession->SchemaChanges() != before;
     Detach(tr);
+    if (changed) {  // a make-table query
+      Error e;
+      if (!SchemaChanged(&e) && ok) {
+        *error = e;
+        ok = false;
+      }
+    }
     return ok;
   }
 
@@ -299,9 +378,37 @@ class JetProvider : public Provider {
 
   bool BeginTrans(Error* error) override { return Alive(error) && mSession->Begin(error); }
   bool CommitTrans(Error* error) override { return Alive(error, true) && mSession->Commit(error); }
-  bool RollbackTrans(Error* error) override { return Alive(error) && mSession->Rollback(error); }
+  bool RollbackTrans(Error* error) override {
+    mCheckedIn = 0;  // what it undoes is seen by the next check
+    return Alive(error) && mSession->Rollback(error);
+  }
+
+  bool SchemaStamp(quint64* changes, qint64* version, Error* error) override {
+    if (!Alive(error)) return false;
+    int cookie = 0;
+    if (!mSession->SchemaCookie(QStringLiteral("main"), &cookie, error)) return false;
+    *changes = mSession->SchemaChanges();
+    *version = cookie;
+    return true;
+  }
 
  private:
+  // What is known of a table of the file: its columns in order, which have
+  // numeric affinity, and the form its trigger keeps each column in (Date,
+  // Bool, or Auto for none).
+  struct TableInfo {
+    QStringList columns;  // NameKey of each
+    QVector<bool> numeric;
+    QVector<ValueKind> stored;
+  };
+  // The columns of the values of an insert (by position; empty when the
+  // target is not a table of the file).
+  struct InsertColumns {
+    QVector<bool> numeric;
+    QVector<ValueKind> stored;
+  };
+  enum class Ran { No, Done, Failed };
+
   bool Alive(Error* error, bool always = false) const {
     if (!mSession) {
       *error = {E_FAIL, QStringLiteral("Operation is not allowed when the object is closed."),
@@ -309,6 +416,159 @@ class JetProvider : public Provider {
       return false;
     }
     return mSession->CheckAlive(error, always);
+  }
+
+  jet::Translation Translated(const QString& sql) {
+    const auto it = mTranslations.constFind(sql);
+    if (it != mTranslations.constEnd()) return *it;
+    if (mTranslations.size() >= kTranslations) mTranslations.clear();
+    return *mTranslations.insert(sql, jet::Translate(sql));
+  }
+
+  // An insert of one row of literals runs on a statement prepared once for
+  // its table, columns and kinds of value, the literals bound to it: a batch
+  // of inserts is parsed once. Dates and Yes/No values that the table's
+  // trigger would rewrite are bound in the stored form already, so that the
+  // trigger finds nothing to do. Ran::No: not such an insert, or one better
+  // left to the whole-statement path (which then reports its errors).
+  Ran RunInsertRow(const QString& sql, qint64* affected, Error* error) {
+    if (!jet::SplitInsert(sql, &mRow)) return Ran::No;
+    Error e;
+    if (!SchemaIsCurrent(&e)) return Ran::No;
+    const QString headKey = QString::fromRawData(sql.constData(), mRow.head);
+    auto head = mHeads.constFind(headKey);
+    if (head == mHeads.constEnd()) {
+      if (mHeads.size() >= kShapes) mHeads.clear();
+      const QString text(sql.constData(), mRow.head);
+      head = mHeads.insert(text, ColumnsOf(text));
+    }
+    const InsertColumns& cols = *head;
+    mShape.resize(0);
+    mShape.append(QStringView(sql).left(mRow.head));
+    mShape.append(u'(');
+    for (int i = 0; i < mRow.items.size(); ++i) {
+      const jet::InsertRow::Item& item = mRow.items[i];
+      if (i > 0) mShape.append(u',');
+      switch (item.kind) {
+        case jet::InsertRow::Literal::None:
+          mShape.append(QStringView(sql).mid(item.b, item.e - item.b));
+          break;
+        case jet::InsertRow::Literal::Real:
+          // A numeric column reads the number's text as the literal would be
+          // read; elsewhere the cast makes the same real of it.
+          if (i < cols.numeric.size() && cols.numeric[i]) mShape.append(u'?');
+          else mShape.append(QLatin1String("CAST(? AS REAL)"));
+          break;
+        default:
+          mShape.append(u'?');
+      }
+    }
+    mShape.append(u')');
+    auto shape = mShapes.constFind(mShape);
+    if (shape == mShapes.constEnd()) {
+      if (mShapes.size() >= kShapes) mShapes.clear();
+      const jet::Translation tr = jet::Translate(mShape);
+      const bool plain = tr.error.isEmpty() && tr.attachments.isEmpty() && !tr.alterColumn;
+      shape = mShapes.insert(mShape, plain ? tr.sql : QString());
+    }
+    if (shape->isEmpty()) return Ran::No;
+    sqlite3_stmt* st = mSession->Cached(*shape, &e);
+    if (!st) return Ran::No;
+    int bound = 0;
+    for (int i = 0; i < mRow.items.size(); ++i) {
+      const jet::InsertRow::Item& item = mRow.items[i];
+      if (item.kind == jet::InsertRow::Literal::None) continue;
+      ++bound;
+      if (bound > sqlite3_bind_parameter_count(st)) break;
+      if (item.kind == jet::InsertRow::Literal::Integer) {
+        sqlite3_bind_int64(st, bound, item.integer);
+        continue;
+      }
+      const ValueKind stored = i < cols.stored.size() ? cols.stored[i] : ValueKind::Auto;
+      const char* p = item.text.constData();
+      const int n = int(item.text.size());
+      if (item.kind == jet::InsertRow::Literal::Text && stored == ValueKind::Date) {
+        char iso[32];
+        const int length = StoredDateText(p, n, iso);
+        if (length > 0) {
+          sqlite3_bind_text(st, bound, iso, length, SQLITE_TRANSIENT);
+          continue;
+        }
+      } else if (item.kind == jet::InsertRow::Literal::Text && stored == ValueKind::Bool) {
+        int flag = 0;
+        if (StoredBoolText(QString::fromUtf8(p, n), &flag)) {
+          sqlite3_bind_int(st, bound, flag);
+          continue;
+        }
+      }
+      sqlite3_bind_text(st, bound, p, n, SQLITE_STATIC);
+    }
+    if (bound != sqlite3_bind_parameter_count(st)) {
+      sqlite3_clear_bindings(st);
+      return Ran::No;
+    }
+    // Run unbinds the statement before the texts bound go.
+    return mSession->Run(st, affected, error) ? Ran::Done : Ran::Failed;
+  }
+
+  InsertColumns ColumnsOf(const QString& head) const {
+    InsertColumns out;
+    QString schema, table;
+    QStringList columns;
+    if (!jet::InsertTarget(head, &schema, &table, &columns)) return out;
+    const QString key = NameKey(table);
+    if (schema.isEmpty() ? mTempTables.contains(key)
+                         : NameKey(schema) != QLatin1String("main"))
+      return out;  // a temporary table or another database
+    const auto t = mTables.constFind(key);
+    if (t == mTables.constEnd()) return out;
+    if (columns.isEmpty()) {
+      out.numeric = t->numeric;
+      out.stored = t->stored;
+      return out;
+    }
+    for (const QString& c : std::as_const(columns)) {
+      const qsizetype i = t->columns.indexOf(NameKey(c));
+      out.numeric << (i >= 0 && t->numeric[i]);
+      out.stored << (i >= 0 ? t->stored[i] : ValueKind::Auto);
+    }
+    return out;
+  }
+
+  // Whether what is known of the tables is still so: another connection may
+  // have changed the schema, a rollback may have undone a change. Checked
+  // before each insert outside a transaction; in a transaction (whose read
+  // lock keeps others from changing the file until it ends) once, and again
+  // after any other statement or a rollback.
+  bool SchemaIsCurrent(Error* error) {
+    const bool inTransaction = mSession->TransactionDepth() > 0;
+    if (inTransaction && mCheckedIn == mSession->TransactionSerial()) return true;
+    int cookie = 0;
+    if (!mSession->SchemaCookie(QStringLiteral("main"), &cookie, error)) return false;
+    if (cookie != mCookie && !SchemaChanged(error)) return false;
+    mCheckedIn = inTransaction ? mSession->TransactionSerial() : 0;
+    return true;
+  }
+
+  void ForgetSchema() {
+    mTranslations.clear();
+    mHeads.clear();
+    mShapes.clear();
+    mCheckedIn = 0;
+  }
+
+  // After a statement that may have changed the schema: translations and
+  // prepared statements are dropped, and the tables are read again when the
+  // file's or this connection's schema moved.
+  bool SchemaChanged(Error* error) {
+    ForgetSchema();
+    mSession->ClearCache();
+    int main = 0, temp = 0;
+    if (mSession->SchemaCookie(QStringLiteral("main"), &main, error) &&
+        mSession->SchemaCookie(QStringLiteral("temp"), &temp, error) && main == mCookie &&
+        temp == mTempCookie)
+      return true;
+    return RefreshNormalisers(error);
   }
 
   // Attaches the other files a statement names, each checked like an open:
@@ -355,7 +615,11 @@ class JetProvider : public Provider {
   // One pair of temporary triggers per table with date or Yes/No columns:
   // after an insert or an update of those columns, values not in the stored
   // form are rewritten ('2009-5-1' -> '2009-05-01 00:00:00', 'True' -> -1).
+  // The tables' columns are kept for the inserts of single rows.
   bool RefreshNormalisers(Error* error) {
+    ForgetSchema();
+    mTables.clear();
+    mTempTables.clear();
     RecordsetData old;
     if (!mSession->Query(QStringLiteral("SELECT name FROM temp.sqlite_master WHERE type='trigger' "
                                         "AND name LIKE '%1%'").arg(QLatin1String(kTriggerPrefix)),
@@ -365,6 +629,11 @@ class JetProvider : public Provider {
       if (!mSession->Exec(QStringLiteral("DROP TRIGGER temp.%1").arg(Quoted(r[0].toString())),
                           nullptr, error))
         return false;
+    RecordsetData temps;
+    if (!mSession->Query(QStringLiteral("SELECT name FROM temp.sqlite_master WHERE type='table'"),
+                         &temps, error))
+      return false;
+    for (const QVector<QVariant>& r : temps.rows) mTempTables.insert(NameKey(r[0].toString()));
     RecordsetData tables;
     if (!mSession->Query(QStringLiteral("SELECT name FROM main.sqlite_master WHERE type='table' "
                                         "AND name NOT LIKE 'sqlite!_%' ESCAPE '!'"),
@@ -379,37 +648,56 @@ class JetProvider : public Provider {
       if (!mSession->Query(QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(literal),
                            &cols, error))
         return false;
+      TableInfo info;
       QStringList sets, tests, names;
       for (const QVector<QVariant>& c : cols.rows) {
         const QString col = Quoted(c[0].toString());
         const ValueKind kind = MapDeclaredType(c[1].toString()).kind;
-        const char* fn = kind == ValueKind::Date ? "jet_norm_date"
-                       : kind == ValueKind::Bool ? "jet_norm_bool" : nullptr;
-        if (!fn) continue;
+        const bool normalised = kind == ValueKind::Date || kind == ValueKind::Bool;
+        info.columns << NameKey(c[0].toString());
+        info.numeric << NumericAffinity(c[1].toString());
+        info.stored << (normalised ? kind : ValueKind::Auto);
+        if (!normalised) continue;
+        const char* fn = kind == ValueKind::Date ? "jet_norm_date" : "jet_norm_bool";
         sets << QStringLiteral("%1=%2(%1)").arg(col, QLatin1String(fn));
         tests << QStringLiteral("NEW.%1 IS NOT %2(NEW.%1)").arg(col, QLatin1String(fn));
         names << col;
       }
-      if (sets.isEmpty()) continue;
-      const QString body =
-          QStringLiteral("WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid=NEW.rowid; END")
-              .arg(tests.join(QStringLiteral(" OR ")), Quoted(table), sets.join(QLatin1Char(',')));
-      ++serial;
-      const QString ins = QStringLiteral("CREATE TEMP TRIGGER %1 AFTER INSERT ON main.%2 FOR EACH ROW %3")
-                              .arg(Quoted(QStringLiteral("%1i%2").arg(QLatin1String(kTriggerPrefix)).arg(serial)),
-                                   Quoted(table), body);
-      const QString upd =
-          QStringLiteral("CREATE TEMP TRIGGER %1 AFTER UPDATE OF %2 ON main.%3 FOR EACH ROW %4")
-              .arg(Quoted(QStringLiteral("%1u%2").arg(QLatin1String(kTriggerPrefix)).arg(serial)),
-                   names.join(QLatin1Char(',')), Quoted(table), body);
-      // A table without rowid cannot take them; its values stay as written.
-      Error ignored;
-      if (mSession->Exec(ins, nullptr, &ignored)) mSession->Exec(upd, nullptr, &ignored);
+      if (!sets.isEmpty()) {
+        const QString body =
+            QStringLiteral("WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid=NEW.rowid; END")
+                .arg(tests.join(QStringLiteral(" OR ")), Quoted(table), sets.join(QLatin1Char(',')));
+        ++serial;
+        const QString ins = QStringLiteral("CREATE TEMP TRIGGER %1 AFTER INSERT ON main.%2 FOR EACH ROW %3")
+                                .arg(Quoted(QStringLiteral("%1i%2").arg(QLatin1String(kTriggerPrefix)).arg(serial)),
+                                     Quoted(table), body);
+        const QString upd =
+            QStringLiteral("CREATE TEMP TRIGGER %1 AFTER UPDATE OF %2 ON main.%3 FOR EACH ROW %4")
+                .arg(Quoted(QStringLiteral("%1u%2").arg(QLatin1String(kTriggerPrefix)).arg(serial)),
+                     names.join(QLatin1Char(',')), Quoted(table), body);
+        // A table without rowid cannot take them; its values stay as written.
+        Error ignored;
+        if (mSession->Exec(ins, nullptr, &ignored)) mSession->Exec(upd, nullptr, &ignored);
+        else info.stored.fill(ValueKind::Auto);
+      }
+      mTables.insert(NameKey(table), info);
     }
-    return true;
+    return mSession->SchemaCookie(QStringLiteral("main"), &mCookie, error) &&
+           mSession->SchemaCookie(QStringLiteral("temp"), &mTempCookie, error);
   }
 
   std::shared_ptr<SqliteSession> mSession;
+  // The schema as last read, and the values of the files' schema versions then.
+  QHash<QString, TableInfo> mTables;  // by NameKey
+  QSet<QString> mTempTables;
+  int mCookie = 0, mTempCookie = 0;
+  quint64 mCheckedIn = 0;  // the transaction in which the schema was found current (0: none)
+  // Statements already translated or shaped (dropped with the schema).
+  QHash<QString, jet::Translation> mTranslations;
+  QHash<QString, InsertColumns> mHeads;  // insert text before the values -> their columns
+  QHash<QString, QString> mShapes;       // Jet text with parameters -> SQLite text ("": not so)
+  jet::InsertRow mRow;  // scratch of RunInsertRow, kept for its buffers
+  QString mShape;
 };
 
 }  // namespace

@@ -48,6 +48,13 @@ class Provider {
   virtual bool BeginTrans(Error* error) = 0;
   virtual bool CommitTrans(Error* error) = 0;
   virtual bool RollbackTrans(Error* error) = 0;
+
+  // Where the schema stands: *changes counts this connection's statements
+  // that may have changed it, *version is the version the database keeps
+  // (moved by any connection). False when the provider cannot tell.
+  virtual bool SchemaStamp(quint64* /*changes*/, qint64* /*version*/, Error* /*error*/) {
+    return false;
+  }
 };
 
 // The provider for a connection string; null with *error set when the

@@ -94,6 +94,11 @@ class ServerProvider final : public Provider {
   bool BeginTrans(Error* error) override;
   bool CommitTrans(Error* error) override;
   bool RollbackTrans(Error* error) override;
+  // Known for the embedded stand-in only: a server's schema may be changed by
+  // any client, unseen.
+  bool SchemaStamp(quint64* changes, qint64* version, Error* error) override {
+    return mEmbedded && mEmbedded->SchemaStamp(changes, version, error);
+  }
 
  private:
   QString ConnectionStringFor(const ServerTarget& target, const QString& dataSource,

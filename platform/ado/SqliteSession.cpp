@@ -21,6 +21,8 @@ void SqliteStmtFinalizer::operator()(sqlite3_stmt* st) const { sqlite3_finalize(
 namespace {
 
 constexpr int kCacheSize = 48;
+// Distinct dates one query remembers (see DateReader).
+constexpr int kMaxDates = 65536;
 constexpr qint32 kRowNotFound = qint32(0x80040E38);
 const char kKeyColumn[] = "__ado_rowid__";
 
@@ -95,6 +97,44 @@ DeclaredType FromValue(int storage, const char* text, int length) {
     default: return {adVarWChar, 255, 0, ValueKind::Text};
   }
 }
+
+// The key of a stored date text in the forms ParseIsoDate reads, when it is a
+// valid date: texts with the same key read as the same date.
+bool IsoDateKey(const char* p, int n, quint64* key) {
+  if ((n != 10 && n != 19) || p[4] != '-' || p[7] != '-') return false;
+  const int y = Digits(p, 4), mo = Digits(p + 5, 2), d = Digits(p + 8, 2);
+  if (y < 0 || mo < 0 || d < 0 || !QDate::isValid(y, mo, d)) return false;
+  int h = 0, mi = 0, sec = 0;
+  if (n == 19) {
+    if ((p[10] != ' ' && p[10] != 'T') || p[13] != ':' || p[16] != ':') return false;
+    h = Digits(p + 11, 2), mi = Digits(p + 14, 2), sec = Digits(p + 17, 2);
+    if (h < 0 || mi < 0 || sec < 0 || !QTime::isValid(h, mi, sec)) return false;
+  }
+  *key = ((((quint64(y) * 13 + mo) * 32 + d) * 24 + h) * 60 + mi) * 60 + sec;
+  return true;
+}
+
+// The dates of one query: a date read again is the value made the first time,
+// since making a local date-time looks the time zone up each time.
+class DateReader {
+ public:
+  QVariant Read(sqlite3_stmt* st, int c) {
+    quint64 key = 0;
+    if (sqlite3_column_type(st, c) == SQLITE_TEXT &&
+        IsoDateKey(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                   sqlite3_column_bytes(st, c), &key)) {
+      const auto it = mSeen.constFind(key);
+      if (it != mSeen.constEnd()) return *it;
+      QVariant v = SqliteSession::ReadValue(st, c, ValueKind::Date);
+      if (mSeen.size() < kMaxDates) mSeen.insert(key, v);
+      return v;
+    }
+    return SqliteSession::ReadValue(st, c, ValueKind::Date);
+  }
+
+ private:
+  QHash<quint64, QVariant> mSeen;
+};
 
 // Writes rows back to one table by rowid.
 class SqliteRowWriter : public RowWriter {
@@ -352,8 +392,31 @@ bool SqliteSession::Open(const QString& path, int flags, int busyTimeoutMs, Erro
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, busyTimeoutMs);
+  sqlite3_set_authorizer(db, &SqliteSession::Authorize, this);
   mDb = std::move(owner);
   return true;
+}
+
+int SqliteSession::Authorize(void* self, int action, const char*, const char*, const char*,
+                             const char*) {
+  switch (action) {
+    case SQLITE_CREATE_INDEX: case SQLITE_CREATE_TABLE: case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE: case SQLITE_CREATE_TEMP_TRIGGER: case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TRIGGER: case SQLITE_CREATE_VIEW: case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE: case SQLITE_DROP_TEMP_INDEX: case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER: case SQLITE_DROP_TEMP_VIEW: case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW: case SQLITE_ALTER_TABLE: case SQLITE_ATTACH: case SQLITE_DETACH:
+    case SQLITE_CREATE_VTABLE: case SQLITE_DROP_VTABLE:
+      ++static_cast<SqliteSession*>(self)->mSchemaChanges;
+      break;
+    default:
+      break;
+  }
+  return SQLITE_OK;
+}
+
+void SqliteSession::NoteAutomaticRollback() {
+  if (sqlite3_get_autocommit(mDb.get())) mDepth = 0;  // SQLite rolled back
 }
 
 void SqliteSession::Close() {
@@ -366,7 +429,6 @@ void SqliteSession::Close() {
     mHeld.clear();
   }
   mCache.clear();
-  mCacheOrder.clear();
   mWatched.clear();
   mDepth = 0;
   mDb.reset();
@@ -417,7 +479,8 @@ Error SqliteSession::ErrorFor(int rc) const {
 sqlite3_stmt* SqliteSession::Cached(const QString& sql, Error* error) {
   auto it = mCache.find(sql);
   if (it != mCache.end()) {
-    sqlite3_stmt* st = it->second.get();
+    sqlite3_stmt* st = it->second.st.get();
+    it->second.used = ++mUses;
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     return st;
@@ -432,14 +495,42 @@ sqlite3_stmt* SqliteSession::Cached(const QString& sql, Error* error) {
                                                         QStringLiteral("The statement is empty."));
     return nullptr;
   }
-  if (int(mCache.size()) >= kCacheSize && !mCacheOrder.isEmpty()) mCache.erase(mCacheOrder.takeFirst());
-  mCacheOrder.push_back(sql);
-  return mCache.emplace(sql, std::move(st)).first->second.get();
+  if (int(mCache.size()) >= kCacheSize) {
+    auto oldest = mCache.begin();
+    for (auto i = mCache.begin(); i != mCache.end(); ++i)
+      if (i->second.used < oldest->second.used) oldest = i;
+    mCache.erase(oldest);
+  }
+  return mCache.emplace(sql, CachedStmt{std::move(st), ++mUses}).first->second.st.get();
 }
 
-void SqliteSession::ClearCache() {
-  mCache.clear();
-  mCacheOrder.clear();
+void SqliteSession::ClearCache() { mCache.clear(); }
+
+bool SqliteSession::Run(sqlite3_stmt* st, qint64* affected, Error* error) {
+  int step;
+  while ((step = sqlite3_step(st)) == SQLITE_ROW) {}
+  if (step != SQLITE_DONE) *error = ErrorFor(step);
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  if (step != SQLITE_DONE) {
+    NoteAutomaticRollback();
+    return false;
+  }
+  if (affected) *affected = sqlite3_changes64(mDb.get());
+  return true;
+}
+
+bool SqliteSession::SchemaCookie(const QString& schema, int* cookie, Error* error) {
+  QString sql = QStringLiteral("PRAGMA ");
+  sql += Quoted(schema);
+  sql += QStringLiteral(".schema_version");
+  sqlite3_stmt* st = Cached(sql, error);
+  if (!st) return false;
+  const int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) *cookie = sqlite3_column_int(st, 0);
+  else *error = ErrorFor(rc);
+  sqlite3_reset(st);
+  return rc == SQLITE_ROW;
 }
 
 void SqliteSession::Bind(sqlite3_stmt* st, int index, const QVariant& v) {
@@ -542,7 +633,7 @@ bool SqliteSession::Exec(const QString& sql, qint64* affected, Error* error,
     while ((step = sqlite3_step(raw)) == SQLITE_ROW) {}
     if (step != SQLITE_DONE) {
       *error = ErrorFor(step);
-      if (sqlite3_get_autocommit(mDb.get())) mDepth = 0;  // SQLite rolled back
+      NoteAutomaticRollback();
       return false;
     }
     if (affected) *affected = sqlite3_changes64(mDb.get());
@@ -566,6 +657,9 @@ bool SqliteSession::Query(const QString& sql, RecordsetData* out, Error* error,
   if (!st) st = Cached(sql, error);
   if (!st) return false;
 
+  // The first step comes before the columns are read: it prepares again a
+  // kept statement that a change of the schema (by any connection) made stale.
+  int rc = sqlite3_step(st);
   const int columns = sqlite3_column_count(st);
   const int first = keyed ? 1 : 0;
   const int n = columns - first;
@@ -616,10 +710,12 @@ bool SqliteSession::Query(const QString& sql, RecordsetData* out, Error* error,
     out->fields.push_back(f);
   }
 
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+  DateReader dates;
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
     QVector<QVariant> row(n);
-    for (int i = 0; i < n; ++i) row[i] = ReadValue(st, i + first, kinds[i]);
+    for (int i = 0; i < n; ++i)
+      row[i] = kinds[i] == ValueKind::Date ? dates.Read(st, i + first)
+                                           : ReadValue(st, i + first, kinds[i]);
     if (single) out->keys.push_back(QVariant(qint64(sqlite3_column_int64(st, 0))));
     // An expression column is typed by its first value that is not NULL.
     for (int i = 0; i < n; ++i) {
@@ -637,7 +733,7 @@ bool SqliteSession::Query(const QString& sql, RecordsetData* out, Error* error,
       fromValues[i] = false;
       if (t.kind == ValueKind::Date) {
         // Earlier rows of this column were NULL; this row is read again.
-        row[i] = ReadValue(st, i + first, t.kind);
+        row[i] = dates.Read(st, i + first);
       }
     }
     out->rows.push_back(std::move(row));
@@ -674,6 +770,7 @@ bool SqliteSession::Begin(Error* error) {
   const QString sql = mDepth == 0 ? QStringLiteral("BEGIN")
                                   : QStringLiteral("SAVEPOINT ado_level_%1").arg(mDepth);
   if (!Exec(sql, nullptr, error)) return false;
+  if (mDepth == 0) ++mTransactions;
   ++mDepth;
   return true;
 }
@@ -698,7 +795,7 @@ bool SqliteSession::Rollback(Error* error) {
     return false;
   }
   // Statements still reading would keep the rollback from finishing.
-  for (auto& entry : mCache) sqlite3_reset(entry.second.get());
+  for (auto& entry : mCache) sqlite3_reset(entry.second.st.get());
   const QString sql = mDepth == 1
       ? QStringLiteral("ROLLBACK")
       : QStringLiteral("ROLLBACK TO ado_level_%1; RELEASE ado_level_%1").arg(mDepth - 1);

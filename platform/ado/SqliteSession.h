@@ -84,9 +84,26 @@ class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
              const QStringList& transientSchemas = {});
 
   // A prepared statement of one statement's text, kept for reuse (reset and
-  // unbound when handed out); null with *error.
+  // unbound when handed out); null with *error. The least recently used one
+  // is dropped when too many are kept.
   sqlite3_stmt* Cached(const QString& sql, Error* error);
   void ClearCache();
+  // Steps a statement (from Cached, parameters bound) to its end, then resets
+  // and unbinds it; fails as Exec does. *affected: rows it changed.
+  bool Run(sqlite3_stmt* st, qint64* affected, Error* error);
+
+  // Counts the statements prepared on this connection that create, alter or
+  // drop something or attach or detach a database: what was learned about
+  // the schema may be stale when the count has moved. (A rollback that undoes
+  // such a statement moves SchemaCookie back.)
+  quint64 SchemaChanges() const { return mSchemaChanges; }
+  // The schema version stored in the file of `schema` ("main", an attached
+  // name): it moves when any connection changes that schema. False with
+  // *error when it cannot be read.
+  bool SchemaCookie(const QString& schema, int* cookie, Error* error);
+  // Counts the outermost transactions begun; a transaction is one and the
+  // same while TransactionDepth() > 0 and this stays.
+  quint64 TransactionSerial() const { return mTransactions; }
 
   // Transactions, nested ones as savepoints.
   bool Begin(Error* error);
@@ -106,9 +123,19 @@ class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
   QStringList mHeld;  // canonical paths of the watched files, counted in HoldersOf
   std::unique_ptr<sqlite3, SqliteDbCloser> mDb;
   QVector<Watched> mWatched;
-  std::unordered_map<QString, SqliteStmtPtr> mCache;
-  QStringList mCacheOrder;  // oldest first
+  struct CachedStmt {
+    SqliteStmtPtr st;
+    quint64 used = 0;  // mUses when last handed out
+  };
+  static int Authorize(void* self, int action, const char*, const char*, const char*, const char*);
+  // After a failure: a rollback SQLite made on its own ends the transaction.
+  void NoteAutomaticRollback();
+
+  std::unordered_map<QString, CachedStmt> mCache;
+  quint64 mUses = 0;
   int mDepth = 0;
+  quint64 mSchemaChanges = 0;
+  quint64 mTransactions = 0;
 };
 
 }  // namespace ado::detail

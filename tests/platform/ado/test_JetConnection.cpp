@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/JetFile.h"
@@ -368,6 +369,193 @@ TEST_F(JetFileTest, JetStatementsAcrossTwoFiles) {
   EXPECT_EQ(rs.Fields(QStringLiteral("t")).Value().toString(), QStringLiteral("O'Neil-图斑"));
   // Nothing stays attached after the statements.
   EXPECT_EQ(Rows(QStringLiteral("select * from pragma_database_list")).RecordCount(), 2);  // main, temp
+}
+
+// ---- inserts of one row, prepared once and bound ----------------------------
+
+// Each stored value of T as "type:quote(value)", in row order.
+QStringList Stored(ado::Connection& db, const QString& table, const QString& columns) {
+  QStringList out;
+  QString expr;
+  for (const QString& c : columns.split(QLatin1Char(',')))
+    expr += (expr.isEmpty() ? QString() : QStringLiteral(" || '|' || ")) +
+            QStringLiteral("typeof(%1) || ':' || quote(%1)").arg(c.trimmed());
+  ado::Recordset rs;
+  EXPECT_TRUE(db.OpenRecordset(QStringLiteral("select %1 as v from %2 order by rowid").arg(expr, table), &rs));
+  for (; !rs.Eof(); rs.MoveNext()) out << rs.Fields(0).Value().toString();
+  return out;
+}
+
+TEST_F(JetFileTest, ALiteralInsertStoresWhatTheSameLiteralsSelectedStore) {
+  const QString columns = QStringLiteral(
+      "n Long, x Double, t Text(20), m Memo, plain, d DateTime, ok YesNo, c Currency");
+  Run(QStringLiteral("create table T (%1)").arg(columns));
+  Run(QStringLiteral("create table U (%1)").arg(columns));
+  const QString names = QStringLiteral("n, x, t, m, plain, d, ok, c");
+  // Values of the column order above; rows of one shape follow each other, so
+  // that a statement reused with the values of the row before would show.
+  const char* rows[] = {
+      "1, 2.5, 'a', 'b', 3, '2009-5-1', 'True', 4",
+      "-7, -0.0, 'it''s', \"dq\"\"\", -2.50, '2026/1/2 8:05', 'off', 12.0",
+      "9223372036854775807, 1e3, '007', ' 1 ', 9223372036854775808, '2009-05-01 00:00:00', '1', .5",
+      "-9223372036854775808, 1.e2, 12.50, 0.0, 99999999999999999999, '40000', 'abc', -12.0",
+      "0, 7, 5, 1.5, 'text', #2009-5-1 13:05#, 0, 1E-3",
+      "Null, Null, '', Null, x'0102', 'not a date', Yes, -0",
+      "1 + 1, 'a' & 'b', True, Len('abc'), -'5', '2009-13-1', ' yes ', Null",
+  };
+  for (const char* r : rows) {
+    Run(QStringLiteral("insert into U (%1) select %2").arg(names, QLatin1String(r)));
+    Run(QStringLiteral("insert into T (%1) values (%2)").arg(names, QLatin1String(r)));
+  }
+  // The same again with the table's own column order and a closing ";".
+  for (const char* r : rows) {
+    Run(QStringLiteral("insert into U select %1").arg(QLatin1String(r)));
+    Run(QStringLiteral("INSERT INTO [T] VALUES(%1);").arg(QLatin1String(r)));
+  }
+  const QStringList got = Stored(db, QStringLiteral("T"), names);
+  EXPECT_EQ(got.size(), 14);
+  EXPECT_EQ(got, Stored(db, QStringLiteral("U"), names));
+  // The stored forms themselves (the first row).
+  EXPECT_EQ(got.value(0), QStringLiteral("integer:1|real:2.5|text:'a'|text:'b'|integer:3|"
+                                         "text:'2009-05-01 00:00:00'|integer:-1|integer:4"));
+}
+
+TEST_F(JetFileTest, InsertsOfOtherShapesRunAsWritten) {
+  Run(QStringLiteral("create table T (k Long, a Long, b Long)"));
+  struct Case {
+    const char* sql;
+    const char* stored;  // the rows of k, as "a|b"; "" when the statement fails
+  };
+  const Case cases[] = {
+      {"insert into T values (1, 5, ?1)", "integer:1|integer:5|null:NULL"},  // a mark of its own
+      {"insert into T values (2, :x, 6)", "integer:2|null:NULL|integer:6"},
+      {"insert into T values (3, @x, 7)", "integer:3|null:NULL|integer:7"},
+      {"insert into T values (4, $x, 8)", "integer:4|null:NULL|integer:8"},
+      {"insert into T values (5, 1, 2), (5, 3, 4)", "integer:5|integer:1|integer:2;integer:5|integer:3|integer:4"},
+      {"insert into T values (6, 1, 2) -- done\n", "integer:6|integer:1|integer:2"},
+      {"insert into T values (7, 1, #not a date#)", ""},
+      {"insert into T values (8, 1, 2) returning k", "integer:8|integer:1|integer:2"},
+      {"insert into T values (9, 1.2.3, 2)", ""},
+  };
+  for (const Case& c : cases) {
+    const QString sql = QString::fromUtf8(c.sql);
+    EXPECT_EQ(db.Execute(sql), *c.stored != 0) << c.sql;
+    const int k = sql.mid(sql.indexOf(QLatin1Char('(')) + 1, 1).toInt();
+    ado::Recordset rs;
+    ASSERT_TRUE(db.OpenRecordset(QStringLiteral("select typeof(k)||':'||quote(k)||'|'||typeof(a)||':'||quote(a)"
+                                                "||'|'||typeof(b)||':'||quote(b) from T where k = %1 order by rowid")
+                                     .arg(k),
+                                 &rs));
+    QStringList rows;
+    for (; !rs.Eof(); rs.MoveNext()) rows << rs.Fields(0).Value().toString();
+    EXPECT_EQ(rows.join(QLatin1Char(';')), QString::fromUtf8(c.stored)) << c.sql;
+  }
+}
+
+TEST_F(JetFileTest, AnInsertAfterTheTableChangedFollowsTheNewTable) {
+  const QString insert = QStringLiteral("insert into T (a, d) values (12.50, '2009-5-1')");
+  Run(QStringLiteral("create table T (a Double, d Text(20))"));
+  Run(insert);
+  struct Change {
+    const char* name;
+    std::function<void()> apply;
+    const char* stored;  // what the same insert stores afterwards
+  };
+  ado::Connection other;
+  ASSERT_TRUE(other.Open(JetString(mPath)));
+  // Each change leaves T empty, and the insert follows it at once.
+  const Change changes[] = {
+      {"dropped and made again here",
+       [&] { Run(QStringLiteral("drop table T")); Run(QStringLiteral("create table T (a Text(9), d DateTime)")); },
+       "text:'12.5'|text:'2009-05-01 00:00:00'"},
+      {"a column altered here",
+       [&] {
+         Run(QStringLiteral("delete from T"));
+         Run(QStringLiteral("alter table T alter column d Text(20)"));
+       },
+       "text:'12.5'|text:'2009-5-1'"},
+      {"made again by another connection",
+       [&] {
+         ASSERT_TRUE(other.Execute(QStringLiteral("drop table T")));
+         ASSERT_TRUE(other.Execute(QStringLiteral("create table T (a Text(9), d DateTime)")));
+       },
+       "text:'12.5'|text:'2009-05-01 00:00:00'"},
+      {"made again in a transaction that was rolled back",
+       [&] {
+         Run(QStringLiteral("delete from T"));
+         ASSERT_TRUE(db.BeginTrans());
+         Run(QStringLiteral("drop table T"));
+         Run(QStringLiteral("create table T (a Double, d Text(20))"));
+         Run(insert);
+         ASSERT_TRUE(db.RollbackTrans());
+       },
+       "text:'12.5'|text:'2009-05-01 00:00:00'"},
+  };
+  for (const Change& c : changes) {
+    c.apply();
+    Run(insert);
+    EXPECT_EQ(Stored(db, QStringLiteral("T"), QStringLiteral("a, d")), QStringList{QLatin1String(c.stored)})
+        << c.name;
+  }
+}
+
+TEST_F(JetFileTest, AnInsertInATransactionFollowsAChangeUndoneInIt) {
+  const QString insert = QStringLiteral("insert into T (a, d) values (12.50, '2009-5-1')");
+  Run(QStringLiteral("create table T (a Text(9), d DateTime)"));
+  ASSERT_TRUE(db.BeginTrans());
+  Run(insert);
+  for (const char* undo : {"RollbackTrans", "rollback to"}) {
+    if (QLatin1String(undo) == QLatin1String("RollbackTrans")) {
+      ASSERT_TRUE(db.BeginTrans());
+    } else {
+      Run(QStringLiteral("savepoint s"));
+    }
+    Run(QStringLiteral("drop table T"));
+    Run(QStringLiteral("create table T (a Double, d Text(20))"));
+    Run(insert);
+    if (QLatin1String(undo) == QLatin1String("RollbackTrans")) ASSERT_TRUE(db.RollbackTrans());
+    else Run(QStringLiteral("rollback to s"));
+    Run(insert);
+  }
+  ASSERT_TRUE(db.CommitTrans());
+  const QString row = QStringLiteral("text:'12.5'|text:'2009-05-01 00:00:00'");
+  EXPECT_EQ(Stored(db, QStringLiteral("T"), QStringLiteral("a, d")), (QStringList{row, row, row}));
+}
+
+TEST_F(JetFileTest, AQueryRunAgainSeesTheColumnsAnotherConnectionChanged) {
+  Run(QStringLiteral("create table T (a Long, b Text(10))"));
+  Run(QStringLiteral("insert into T values (1, 'x')"));
+  EXPECT_EQ(Rows(QStringLiteral("select * from T")).FieldCount(), 2);
+  ado::Connection other;
+  ASSERT_TRUE(other.Open(JetString(mPath)));
+  ASSERT_TRUE(other.Execute(QStringLiteral("drop table T")));
+  ASSERT_TRUE(other.Execute(QStringLiteral("create table T (c Double, b Text(10), a Long)")));
+  ASSERT_TRUE(other.Execute(QStringLiteral("insert into T values (2.5, 'y', 3)")));
+  ado::Recordset rs = Rows(QStringLiteral("select * from T"));
+  ASSERT_EQ(rs.FieldCount(), 3);
+  EXPECT_EQ(rs.Fields(0).Name(), QStringLiteral("c"));
+  EXPECT_EQ(rs.Fields(QStringLiteral("a")).Value().toInt(), 3);
+  EXPECT_EQ(rs.Fields(QStringLiteral("b")).Value().toString(), QStringLiteral("y"));
+  EXPECT_EQ(rs.Fields(QStringLiteral("c")).Type(), ado::adDouble);
+}
+
+TEST_F(JetFileTest, RepeatedDatesReadBackAsTheirOwnValues) {
+  Run(QStringLiteral("create table T (k Long, d DateTime)"));
+  const char* dates[] = {"2009-05-01 00:00:00", "2009-05-01 00:00:59", "2009-05-31 23:59:59",
+                         "2009-05-01 00:00:00", "2009-02-30", "2009-05-31 23:59:59", "2010-05-01"};
+  for (int i = 0; i < int(std::size(dates)); ++i)
+    Run(QStringLiteral("insert into T values (%1, '%2')").arg(i).arg(QLatin1String(dates[i])));
+  ado::Recordset rs = Rows(QStringLiteral("select d from T order by k"));
+  QStringList got;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const QVariant v = rs.Fields(0).Value();
+    got << (v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                               : QStringLiteral("text ") + v.toString());
+  }
+  EXPECT_EQ(got, (QStringList{QStringLiteral("2009-05-01 00:00:00"), QStringLiteral("2009-05-01 00:00:59"),
+                              QStringLiteral("2009-05-31 23:59:59"), QStringLiteral("2009-05-01 00:00:00"),
+                              QStringLiteral("text 2009-02-30"), QStringLiteral("2009-05-31 23:59:59"),
+                              QStringLiteral("2010-05-01 00:00:00")}));
 }
 
 TEST(EmbeddedServer, OwnerPrefixReachesTheFileAndMissingFileFails) {

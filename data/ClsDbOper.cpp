@@ -200,6 +200,14 @@ void ClsDbOper::LearnTypes(const QString& TableName, ado::Recordset& rs) {
     rs = QueryR(QStringLiteral("select * from ") + TableName + QStringLiteral(" where 1=0"), false);
 }
 
+ado::Recordset ClsDbOper::KnownTypes(const QString& TableName) {
+  return mTypes.Of(Connection, TableName, [&] {
+    ado::Recordset probe;
+    LearnTypes(TableName, probe);
+    return probe;
+  });
+}
+
 namespace {
 
 // A text value is written as given ('' when empty); update sets fields of
@@ -219,7 +227,7 @@ bool ClsDbOper::EditInsert(const QString& TableName, const QStringList& Field,
 
 bool ClsDbOper::EditInsert(const QString& TableName, const QStringList& Field,
                            const QStringList& Value, bool Prompt) {
-  ado::Recordset rs;
+  ado::Recordset rs = KnownTypes(TableName);
   return EditInsert(TableName, Field, Value, rs, Prompt);
 }
 
@@ -235,7 +243,7 @@ bool ClsDbOper::EditUpdate(const QString& TableName, const QStringList& Field,
 
 bool ClsDbOper::EditUpdate(const QString& TableName, const QStringList& Field,
                            const QStringList& Value, const QString& debarMeCondition, bool Prompt) {
-  ado::Recordset rs;
+  ado::Recordset rs = KnownTypes(TableName);
   return EditUpdate(TableName, Field, Value, debarMeCondition, rs, Prompt);
 }
 
@@ -253,7 +261,7 @@ bool ClsDbOper::EqualRecord(const QString& TableName, const QStringList& Field,
 bool ClsDbOper::EqualRecord(const QString& TableName, const QStringList& Field,
                             const QStringList& Value, const QStringList& CantnEqualFeilds,
                             const QString& debarMeCondition, bool Prompt) {
-  ado::Recordset rs;
+  ado::Recordset rs = KnownTypes(TableName);
   return EqualRecord(TableName, Field, Value, CantnEqualFeilds, debarMeCondition, rs, Prompt);
 }
 

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "data/RecordBuilders.h"
 #include "data/VBDbOper.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
@@ -104,7 +105,11 @@ class ClsDbOper {
  private:
   void Fail(bool Prompt, const QString& text) const;
   void LearnTypes(const QString& TableName, ado::Recordset& rs);
+  // The field types of `TableName` for the builders that get no recordset,
+  // learned once per connection (see VBDbOper).
+  ado::Recordset KnownTypes(const QString& TableName);
 
   QString mConnectionString;
   QString mLastStatement;
+  records::TableTypes mTypes;
 };

@@ -15,6 +15,21 @@ namespace {
 
 QString TooFewValues() { return QStringLiteral("字段值的个数少于字段的个数"); }
 
+// Appends the text literal of `value` (see TextLiteral): the statements of a
+// batch are built without a string for each piece.
+void AppendTextLiteral(QString& out, const QString& value) {
+  out += QLatin1Char('\'');
+  if (value.contains(QLatin1Char('\''))) {
+    for (const QChar c : value) {
+      out += c;
+      if (c == QLatin1Char('\'')) out += c;
+    }
+  } else {
+    out += value;
+  }
+  out += QLatin1Char('\'');
+}
+
 struct TypeRow {
   qint32 code;
   QString word;
@@ -44,24 +59,37 @@ Statement InsertStatement(const QString& TableName, const QStringList& Field,
                           const BuildRules& rules) {
   if (Field.isEmpty() || Value.isEmpty()) return {};
   QString names, values;
+  names.reserve(Field.size() * 12);
+  values.reserve(Field.size() * 16);
+  QString word;
   for (qsizetype i = 0; i < Field.size(); ++i) {
-    QString word;
     if (!types(Field[i], &word)) return {QString(), MissingField(TableName, Field[i])};
     if (i >= Value.size()) return {QString(), TooFewValues()};
     const QString& v = Value[i];
-    names += QLatin1Char('[') + Field[i] + QStringLiteral("],");
+    if (i > 0) {
+      names += QLatin1Char(',');
+      values += QLatin1Char(',');
+    }
+    names += QLatin1Char('[');
+    names += Field[i];
+    names += QLatin1Char(']');
     if (word == QStringLiteral("数字"))
       values += myVBNormal().SqlNumValue(v);
     else if (v.isEmpty() && (rules.emptyTextIsNull || word == QStringLiteral("日期")))
       values += QStringLiteral("Null");
     else
-      values += TextLiteral(v);
-    values += QLatin1Char(',');
+      AppendTextLiteral(values, v);
   }
-  names.chop(1);
-  values.chop(1);
-  return {QStringLiteral("insert into [") + TableName + QStringLiteral("] (") + names +
-          QStringLiteral(")values(") + values + QLatin1Char(')'), QString()};
+  QString sql;
+  sql.reserve(TableName.size() + names.size() + values.size() + 24);
+  sql += QStringLiteral("insert into [");
+  sql += TableName;
+  sql += QStringLiteral("] (");
+  sql += names;
+  sql += QStringLiteral(")values(");
+  sql += values;
+  sql += QLatin1Char(')');
+  return {sql, QString()};
 }
 
 Statement UpdateStatement(const QString& TableName, const QStringList& Field,
@@ -186,6 +214,24 @@ FieldTypeLookup TypesOf(const ado::Recordset& rs) {
   return [&rs](const QString& name, QString* word) { return FieldTypeWord(rs, name, word); };
 }
 
+ado::Recordset TableTypes::Of(const ado::Connection& connection, const QString& table,
+                              const std::function<ado::Recordset()>& probe) {
+  const ado::Connection::SchemaStamp stamp = connection.Schema();
+  if (stamp != mStamp) {
+    mTables.clear();
+    mStamp = stamp;
+  }
+  if (stamp.known) {
+    const auto it = mTables.constFind(table);
+    if (it != mTables.constEnd()) return *it;
+  }
+  const ado::Recordset rs = probe();
+  if (rs.IsNothing()) return ado::Recordset::New();
+  // A stamp that moved meanwhile keeps nothing.
+  if (stamp.known && connection.Schema() == stamp) mTables.insert(table, rs);
+  return rs;
+}
+
 QVariant DataTypeInfo(qint32 TypeID, int ReturnType) {
   static const QVector<TypeRow> rows = [] {
     const QString num = QStringLiteral("数字"), date = QStringLiteral("日期"),
@@ -220,9 +266,10 @@ QVariant MoTypeInfo(qint32 TypeID, int ReturnType) {
 }
 
 QString TextLiteral(const QString& value) {
-  QString v = value;
-  v.replace(QLatin1Char('\''), QStringLiteral("''"));
-  return QLatin1Char('\'') + v + QLatin1Char('\'');
+  QString out;
+  out.reserve(value.size() + 2);
+  AppendTextLiteral(out, value);
+  return out;
 }
 
 bool Blank(const QString& s) { return vb::Trim(s).isEmpty(); }

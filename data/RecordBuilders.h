@@ -4,11 +4,13 @@
 // and the small helpers they share. Only texts are built here; running them
 // is left to the class.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
 
+#include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 
 namespace records {
@@ -69,6 +71,24 @@ bool CopiedValue(const QString& word, const QVariant& value, QVariant* out);
 bool FieldTypeWord(const ado::Recordset& rs, const QString& name, QString* word);
 // A lookup over the fields of `rs` (which must outlive it).
 FieldTypeLookup TypesOf(const ado::Recordset& rs);
+
+// The fields of tables as one connection sees them, each learned once: a
+// table is read again only after the connection's schema may have changed
+// (Connection::Schema), and never kept when the provider cannot tell.
+class TableTypes {
+ public:
+  // The fields of `table` (a recordset without rows) on `connection`, from
+  // `probe` ("select * from T where 1=0") when they are not known. When the
+  // probe fails (Nothing), a recordset without fields, so that a builder
+  // fails on the field without probing again. The recordset is the cache's
+  // own: never handed to callers that could change it.
+  ado::Recordset Of(const ado::Connection& connection, const QString& table,
+                    const std::function<ado::Recordset()>& probe);
+
+ private:
+  ado::Connection::SchemaStamp mStamp;
+  QHash<QString, ado::Recordset> mTables;
+};
 
 // Type word (ReturnType 2) or second number (3) of an ADO type code.
 QVariant DataTypeInfo(qint32 TypeID, int ReturnType);

@@ -371,6 +371,14 @@ bool VBDbOper::LearnTypes(const QString& TableName, ado::Recordset& rs) {
   return !rs.IsNothing();
 }
 
+ado::Recordset VBDbOper::KnownTypes(const QString& TableName) {
+  return mTypes.Of(Connection, TableName, [&] {
+    ado::Recordset probe;
+    LearnTypes(TableName, probe);
+    return probe;
+  });
+}
+
 namespace {
 
 // An empty value other than a number is written as Null; update leaves out
@@ -390,7 +398,7 @@ bool VBDbOper::EditInsert(const QString& TableName, const QStringList& Field,
 
 bool VBDbOper::EditInsert(const QString& TableName, const QStringList& Field,
                           const QStringList& Value, bool Prompt) {
-  ado::Recordset rs;
+  ado::Recordset rs = KnownTypes(TableName);
   return EditInsert(TableName, Field, Value, rs, Prompt);
 }
 
@@ -406,7 +414,7 @@ bool VBDbOper::EditUpdate(const QString& TableName, const QStringList& Field,
 
 bool VBDbOper::EditUpdate(const QString& TableName, const QStringList& Field,
                           const QStringList& Value, const QString& debarMeCondition, bool Prompt) {
-  ado::Recordset rs;
+  ado::Recordset rs = KnownTypes(TableName);
   return EditUpdate(TableName, Field, Value, debarMeCondition, rs, Prompt);
 }
 
@@ -424,7 +432,7 @@ bool VBDbOper::EqualRecord(const QString& TableName, const QStringList& Field,
 bool VBDbOper::EqualRecord(const QString& TableName, const QStringList& Field,
                            const QStringList& Value, const QStringList& CantnEqualFeilds,
                            const QString& debarMeCondition, bool Prompt) {
-  ado::Recordset rs;
+  ado::Recordset rs = KnownTypes(TableName);
   return EqualRecord(TableName, Field, Value, CantnEqualFeilds, debarMeCondition, rs, Prompt);
 }
 

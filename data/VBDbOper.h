@@ -23,6 +23,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include "data/RecordBuilders.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Field.h"
 #include "platform/ado/Recordset.h"
@@ -84,8 +85,9 @@ class VBDbOper {
 
   // ---- record builders, lookups and type tables ----------------------------
   // `rs` learns the field types of the table; when it is Nothing it is opened
-  // on "select * from T where 1=0" and kept in the caller's variable. A field
-  // name that the table lacks fails the builder.
+  // on "select * from T where 1=0" and kept in the caller's variable. Without
+  // `rs`, the types are learned once per connection and read again after a
+  // change of the schema. A field name that the table lacks fails the builder.
   bool EditInsert(const QString& TableName, const QStringList& Field, const QStringList& Value,
                   ado::Recordset& rs, bool Prompt = false);
   bool EditInsert(const QString& TableName, const QStringList& Field, const QStringList& Value,
@@ -199,12 +201,15 @@ class VBDbOper {
 
   bool RunQuery(const QString& s, ado::Recordset& myRs, bool Prompt, bool mayRetry);
   bool LearnTypes(const QString& TableName, ado::Recordset& rs);
+  // The field types of `TableName` for the builders that get no recordset.
+  ado::Recordset KnownTypes(const QString& TableName);
   void Fail(bool Prompt, const QString& text) const;
   bool CopyRowByRow(const QString& Path, const QString& Password, const QString& TableName,
                     const QString& Where, bool Prompt);
 
   QVector<QPair<QString, QString>> mOperationSymbols;
   QString mLastStatement;
+  records::TableTypes mTypes;
 };
 
 // The process-wide connections: the open project database, the system

@@ -270,6 +270,46 @@ TEST_F(JetFixture, UnknownFieldOrShortValueListFailsAndWritesNothing) {
   EXPECT_EQ(Count(QStringLiteral("图斑")), 0);
 }
 
+TEST_F(JetFixture, BuildersWithoutARecordsetFollowTheTablesFieldsAsTheyChange) {
+  VBDbOper other;
+  ASSERT_TRUE(other.OpenDataBaseAccess(mPath, QString(), true));
+  struct Step {
+    const char* change;  // run before the insert; "other:" on the second connection
+    const char* field, *value;
+    const char* literal;  // as the insert writes the value; "" when it fails
+  };
+  const Step steps[] = {
+      {"", "面积", "1", "1"},
+      {"", "面积", "2", "2"},  // the types known from the first insert
+      {"other:alter table 图斑 add column 新 Long", "新", "3", "3"},
+      {"drop table 图斑", "面积", "4", ""},
+      {"create table 图斑 (编号 Text(20), 面积 Text(20))", "面积", "5", "'5'"},
+      {"alter table 图斑 add column 新 Double", "新", "6", "6"},
+      {"other:alter table 图斑 alter column 新 Text(10)", "新", "7", "'7'"},
+  };
+  ScriptedResponder box;
+  int k = 0;
+  for (const Step& st : steps) {
+    const QString change = QString::fromUtf8(st.change);
+    if (change.startsWith(QLatin1String("other:"))) ASSERT_TRUE(other.Query(change.mid(6), true));
+    else if (!change.isEmpty()) ASSERT_TRUE(mDb.Query(change, true));
+    const QString id = QString::number(++k);
+    const QString literal = QString::fromUtf8(st.literal);
+    if (literal.isEmpty()) {
+      box.Msg(vb::vbOK);  // the probe's error: no such table
+      EXPECT_FALSE(mDb.EditInsert(QStringLiteral("图斑"), {QStringLiteral("编号"), QString::fromUtf8(st.field)},
+                                  {id, QString::fromUtf8(st.value)}, false)) << st.change;
+      continue;
+    }
+    EXPECT_TRUE(mDb.EditInsert(QStringLiteral("图斑"), {QStringLiteral("编号"), QString::fromUtf8(st.field)},
+                               {id, QString::fromUtf8(st.value)}, true)) << st.change;
+    EXPECT_EQ(mDb.LastStatement(), QStringLiteral("insert into [图斑] ([编号],[") + QString::fromUtf8(st.field) +
+                                       QStringLiteral("])values('") + id + QStringLiteral("',") + literal +
+                                       QLatin1Char(')'))
+        << st.change;
+  }
+}
+
 TEST_F(JetFixture, EditUpdateChangesOnlyTheRowsOfTheCondition) {
   for (const char* id : {"a", "b"})
     ASSERT_TRUE(mDb.EditInsert(QStringLiteral("图斑"), {QStringLiteral("编号"), QStringLiteral("面积")},

@@ -1,73 +1,140 @@
 #!/usr/bin/env bash
-# Searches of a 100,000-patch layer: bench_layer_search (open, search by
-# 图斑编号 and at a point, each first and repeated) beside ogrinfo doing the
-# same two searches on the same file, each ogrinfo run timed whole (open and
-# search; hyperfine when installed, else the median of 5 runs).
-# Usage: bench/bench-layer-search.sh [build folder]   (default: build)
+# Opening, first searches and deletions of the synthetic county, ours beside
+# GDAL in the same run:
+#   ours  bench_layer_search: the program's own path (DataConnection,
+#         GeoDataset, MapLayer, SearchExpression("图斑编号='…'"),
+#         MoNormal::DeleteFeatures) on the plain copy
+#   peer  peer_gdal_layer: the same steps through the GDAL API on the copy
+#         with its .ind/.idm attribute index (and, for opening, the plain
+#         copy), and ogrinfo -where on the indexed copy timed whole
+# Every figure is the median of ROUNDS samples, ours and the peer's taken in
+# turn, each sample a fresh process that opened and searched another layer
+# (the 10k county) first, so that one-time start-up counts on neither side.
+# Ratios are our time / the peer's. The growth rows divide the 300k figure
+# by the 100k one; the 300k county (600 x 500 cells) is made with the shared
+# generator when it is missing.
+# Usage: bench/bench-layer-search.sh [build folder]   (default: build; ROUNDS=5)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-${TARVOKIN_BUILD_DIR:-$ROOT/build}}
 BENCH=$BUILD/bench/bench_layer_search
+SHARED=${TARVOKIN_SHARED_BENCH:-$ROOT/../shared/bench}
+DATA=${DATA:-/tmp/tarvokin-peers/county}
+DATA300=${DATA300:-/tmp/tarvokin-peers/county300k}
+BIN=${BIN:-/tmp/tarvokin-peers/bin}
+ROUNDS=${ROUNDS:-5}
+export QT_QPA_PLATFORM=offscreen
 [ -x "$BENCH" ] || { echo "build bench_layer_search first ($BENCH)"; exit 1; }
 command -v ogrinfo >/dev/null || { echo "ogrinfo missing (GDAL tools)"; exit 1; }
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
-# Ours; the benchmark writes the layer into $WORK and names the patch and
-# the point it searched for in the output's context.
-BENCH_LAYER_DIR=$WORK "$BENCH" --benchmark_format=json >"$WORK/ours.json"
-read -r SHP ID X Y < <(python3 - "$WORK/ours.json" <<'PY'
+# The counties: 100k and 10k from the shared script, 300k from its generator.
+[ -f "$DATA/indexed/county100k.shp" ] || CHECK=0 DATA=$DATA BIN=$BIN bash "$SHARED/make-county.sh"
+if [ ! -f "$DATA300/indexed/county300k.shp" ]; then
+  mkdir -p "$DATA300/plain" "$DATA300/indexed" "$BIN"
+  [ -x "$BIN/make_county" ] ||
+    g++ -O2 -std=c++17 "$SHARED/make_county.cpp" -o "$BIN/make_county" $(pkg-config --cflags --libs gdal)
+  "$BIN/make_county" "$DATA300/plain/county300k.shp" 600 500 150 20240601
+  cp "$DATA300/plain/county300k".* "$DATA300/indexed/"
+  ogrinfo -q "$DATA300/indexed/county300k.shp" -sql "CREATE SPATIAL INDEX ON county300k"
+  ogrinfo -q "$DATA300/indexed/county300k.shp" -sql "CREATE INDEX ON county300k USING 图斑编号"
+fi
+PEER=$WORK/peer_gdal_layer
+g++ -O2 -std=c++17 "$ROOT/bench/peer_gdal_layer.cpp" -o "$PEER" $(pkg-config --cflags --libs gdal)
+WARM_PLAIN=$DATA/plain/county10k.shp
+WARM_INDEXED=$DATA/indexed/county10k.shp
+
+declare -A PLAIN=([100k]=$DATA/plain/county100k.shp [300k]=$DATA300/plain/county300k.shp)
+declare -A INDEXED=([100k]=$DATA/indexed/county100k.shp [300k]=$DATA300/indexed/county300k.shp)
+declare -A ID POINT
+for n in 100k 300k; do
+  # The patch in the middle of the layer, as our benchmark picks it.
+  line=$(BENCH_LAYER=${PLAIN[$n]} "$BENCH" --benchmark_list_tests 2>&1 >/dev/null | grep '^layer=')
+  ID[$n]=$(sed 's/.* id=\([^ ]*\) .*/\1/' <<<"$line")
+  POINT[$n]=$(sed 's/.* point=//' <<<"$line")
+done
+
+RESULTS=$WORK/results.txt
+: >"$RESULTS"
+# ours <row> <layer> <benchmark>: one sample of our benchmark, in ms.
+ours() {
+  BENCH_LAYER=${PLAIN[$2]} BENCH_ID=${ID[$2]} BENCH_POINT=${POINT[$2]} BENCH_WARMUP=$WARM_PLAIN \
+    BENCH_ITERATIONS=1 "$BENCH" --benchmark_filter="^$3/" --benchmark_format=json \
+    2>/dev/null >"$WORK/ours.json"
+  python3 - "$WORK/ours.json" "$1" >>"$RESULTS" <<'PY'
 import json, sys
-c = json.load(open(sys.argv[1]))["context"]
-x, y = c["point"].split()
-print(c["layer"], c["patch_id"], x, y)
-PY
-)
-LAYER=$(basename "$SHP" .shp)
-WHERE="\"图斑编号\"='$ID'"
-read -r XMIN YMIN XMAX YMAX < <(python3 -c "x,y=float('$X'),float('$Y');print(x-1,y-1,x+1,y+1)")
-
-# Both ogrinfo searches must find the one patch.
-found() { "$@" | grep -c '^OGRFeature' || true; }
-n=$(found ogrinfo -ro "$SHP" "$LAYER" -where "$WHERE")
-[ "$n" = 1 ] || { echo "ogrinfo -where found $n features, expected 1"; exit 1; }
-n=$(found ogrinfo -ro "$SHP" "$LAYER" -spat "$XMIN" "$YMIN" "$XMAX" "$YMAX")
-[ "$n" = 1 ] || { echo "ogrinfo -spat found $n features, expected 1"; exit 1; }
-
-# Median milliseconds of 5 runs of the command given as arguments.
-median_ms() {
-  if command -v hyperfine >/dev/null; then
-    hyperfine --shell=bash --runs 5 --warmup 1 --export-json "$WORK/hf.json" "$(printf '%q ' "$@")" >/dev/null 2>&1
-    python3 -c "import json;print(json.load(open('$WORK/hf.json'))['results'][0]['median']*1000)"
-    return
-  fi
-  local times=() t0 t1
-  "$@" >/dev/null  # warm the file cache, as our runs have it
-  for _ in 1 2 3 4 5; do
-    t0=$(date +%s%N); "$@" >/dev/null; t1=$(date +%s%N)
-    times+=($(( (t1 - t0) / 1000 )))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n 3p | awk '{printf "%.1f\n", $1 / 1000}'
-}
-OGR_WHERE=$(median_ms ogrinfo -ro "$SHP" "$LAYER" -where "$WHERE")
-OGR_SPAT=$(median_ms ogrinfo -ro "$SHP" "$LAYER" -spat "$XMIN" "$YMIN" "$XMAX" "$YMAX")
-
-python3 - "$WORK/ours.json" "$OGR_WHERE" "$OGR_SPAT" "$ID" "$X" "$Y" <<'PY'
-import json, sys
-path, ogr_where, ogr_spat, pid, x, y = sys.argv[1:]
+b = json.load(open(sys.argv[1]))["benchmarks"][0]
+if b.get("error_occurred"):
+    sys.exit(f"{sys.argv[2]}: {b.get('error_message')}")
 scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-ms = {}
-for b in json.load(open(path))["benchmarks"]:
-    ms[b["name"].split("/")[0]] = b["real_time"] * scale[b["time_unit"]]
-o = ms["BM_Open"]
-print(f"100,000 patches; 图斑编号 = '{pid}'; point {x} {y}")
-print(f"{'':34}{'ours':>14}{'ogrinfo (whole run)':>24}")
-print(f"{'open + load records':34}{o:11.1f} ms")
-rows = [("id", "BM_SearchExpression", float(ogr_where), "-where"),
-        ("point", "BM_SearchByDistance", float(ogr_spat), "-spat")]
-for label, name, ogr, flag in rows:
-    first, again = ms[name + "First"], ms[name + "Repeated"]
-    print(f"{'search by ' + label + ', first':34}{first:11.3f} ms")
-    print(f"{'search by ' + label + ', repeated':34}{again:11.4f} ms")
-    print(f"{'open + first search by ' + label:34}{o + first:11.1f} ms{ogr:15.1f} ms  ({flag})")
+print(sys.argv[2], "ours", b["real_time"] * scale[b["time_unit"]])
+PY
+}
+# peer <row> <column> <file> <step> <id|->: one sample of the GDAL API.
+peer() {
+  PEER_WARMUP=$WARM_INDEXED "$PEER" "$4" "$3" "$5" 1 | awk -v r="$1" -v c="$2" '{print r, c, $2}' >>"$RESULTS"
+}
+# ogrinfo -where on the indexed copy, the whole process.
+ogr() {
+  local n=$1 t0 t1
+  t0=$(date +%s%N)
+  ogrinfo -ro -q "${INDEXED[$n]}" "county$n" -where "\"图斑编号\"='${ID[$n]}'" >/dev/null
+  t1=$(date +%s%N)
+  echo "open-search-$n ogrinfo $(( (t1 - t0) / 1000 ))e-3" >>"$RESULTS"
+}
+
+for round in $(seq "$ROUNDS"); do
+  echo "round $round of $ROUNDS" >&2
+  for n in 100k 300k; do
+    ours "open-search-$n" "$n" BM_OpenAndFirstIdSearch
+    peer "open-search-$n" indexed "${INDEXED[$n]}" open-search "${ID[$n]}"
+    ogr "$n"
+    ours "first-search-$n" "$n" BM_FirstIdSearch
+    peer "first-search-$n" indexed "${INDEXED[$n]}" first-search "${ID[$n]}"
+    ours "delete-$n" "$n" BM_DeleteFivePercent
+    peer "delete-$n" indexed "${INDEXED[$n]}" delete -
+  done
+  peer open-search-100k plain "${PLAIN[100k]}" open-search "${ID[100k]}"
+done
+
+python3 - "$RESULTS" "${ID[100k]}" "${ID[300k]}" "$ROUNDS" <<'PY'
+import collections, statistics, sys
+path, id100, id300, rounds = sys.argv[1:]
+samples = collections.defaultdict(list)
+for line in open(path):
+    row, col, ms = line.split()
+    samples[(row, col)].append(float(ms))
+med = {k: statistics.median(v) for k, v in samples.items()}
+
+def cell(row, col):
+    return med.get((row, col))
+
+print(f"county100k (100,000 patches, 图斑编号 '{id100}'), county300k ('{id300}');"
+      f" medians of {rounds} rounds, ms; ratio = ours / peer")
+print(f"{'':36}{'ours':>10}{'GDAL API':>11}{'ratio':>8}{'GDAL plain':>12}{'ratio':>8}"
+      f"{'ogrinfo':>10}{'ratio':>8}")
+print(f"{'':36}{'':>10}{'indexed':>11}{'':>8}{'':>12}{'':>8}{'whole run':>10}")
+
+def line(label, row):
+    ours = cell(row, "ours")
+    out = f"{label:36}{ours:10.1f}"
+    for col, width in (("indexed", 11), ("plain", 12), ("ogrinfo", 10)):
+        p = cell(row, col)
+        out += f"{p:{width}.1f}{ours / p:8.2f}" if p else f"{'':{width}}{'':8}"
+    print(out)
+
+def growth(label, row):
+    o = cell(row + "-300k", "ours") / cell(row + "-100k", "ours")
+    p = cell(row + "-300k", "indexed") / cell(row + "-100k", "indexed")
+    print(f"{label:36}{'x%.2f' % o:>10}{'x%.2f' % p:>11}")
+
+line("open + first id search, 100k", "open-search-100k")
+line("open + first id search, 300k", "open-search-300k")
+line("first id search (layer open), 100k", "first-search-100k")
+line("first id search (layer open), 300k", "first-search-300k")
+growth("  growth 100k -> 300k", "first-search")
+line("delete 5 % by id, 100k", "delete-100k")
+line("delete 5 % by id, 300k", "delete-300k")
+growth("  growth 100k -> 300k", "delete")
 PY

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/mo/SpatialIndex.h"
@@ -52,56 +53,82 @@ int FileTypeOf(int shapeType) {
   }
 }
 
-void InsertSorted(std::vector<int>& v, int id) {
-  auto it = std::lower_bound(v.begin(), v.end(), id);
-  if (it == v.end() || *it != id) v.insert(it, id);
-}
+// Hashes of the keys of field indexes (fixed seeds: the same in every run).
+quint32 HashBytes(QByteArrayView b) { return quint32(qHash(b, 0)); }
+quint32 HashText(const QString& t) { return quint32(qHash(QStringView(t), 0)); }
+quint32 HashNumber(double d) { return quint32(qHash(d == 0 ? 0.0 : d, 0)); }
 
-void EraseSorted(std::vector<int>& v, int id) {
-  auto it = std::lower_bound(v.begin(), v.end(), id);
-  if (it != v.end() && *it == id) v.erase(it);
-}
-
-// The equality index of one field. Texts are keyed by their exact text and
-// numbers by their value, which is what Expression::Equal compares for a
-// text literal on a text field and a number literal on a number field;
-// values of another kind are kept aside and tested one by one.
+// The equality index of one field: the hash of each record's key, grouped
+// by its leading bits, with the records changed or added since the build
+// kept beside it. Deleted records stay in it (searches skip them), so taking
+// a deletion back needs nothing here. Keys are a text field's stored bytes
+// (a shapefile: see shp::ExactText) or its text (a store of values), and a
+// number field's value, which is what Expression::Equal compares for a text
+// literal on a text field and a number literal on a number field. Every
+// record found is tested with Expression::Equal, so keys sharing a hash do
+// no harm. Values of another kind (only in stores of values, which are not
+// edited) are kept aside and tested on each search.
 struct FieldIndex {
+  struct Entry {
+    quint32 hash;
+    int fid;
+  };
   bool numeric = false;
-  std::unordered_map<QString, std::vector<int>> byText;
-  std::map<double, std::vector<int>> byNumber;
-  std::vector<int> other;
+  int bits = 0;                // 2^bits groups, by the hash's leading bits
+  std::vector<int> start;      // group g is entries[start[g], start[g + 1])
+  std::vector<Entry> entries;  // of the records there were at the build
+  std::vector<char> moved;     // by record: changed since the build, its entry stale
+  std::unordered_multimap<quint32, int> side;  // changed or added since the build
+  std::unordered_map<int, quint32> sideOf;     // each one's hash there
+  std::vector<int> other;                      // no key, tested on each search
 
-  std::vector<int>* Bucket(const QVariant& v, bool create) {
-    if (!v.isValid() || v.isNull()) return nullptr;  // NULL equals nothing
-    if (!numeric && IsText(v)) {
-      const QString key = v.toString();
-      if (!create) {
-        auto it = byText.find(key);
-        return it == byText.end() ? nullptr : &it->second;
-      }
-      return &byText[key];
+  std::size_t Group(quint32 h) const { return bits == 0 ? 0 : h >> (32 - bits); }
+  // Groups the entries, made in record order (kept within each group).
+  void Build(std::vector<Entry> made) {
+    bits = 0;
+    while (bits < 30 && (std::size_t(1) << bits) < made.size() / 2) ++bits;
+    start.assign((std::size_t(1) << bits) + 1, 0);
+    for (const Entry& e : made) ++start[Group(e.hash) + 1];
+    for (std::size_t g = 1; g < start.size(); ++g) start[g] += start[g - 1];
+    entries.resize(made.size());
+    std::vector<int> at(start.begin(), start.end() - 1);
+    for (const Entry& e : made) entries[std::size_t(at[Group(e.hash)]++)] = e;
+  }
+  // Records whose key has hash h, or that are kept aside; in no order.
+  void Find(quint32 h, std::vector<int>* out) const {
+    const std::size_t g = Group(h);
+    for (int k = start[g]; k < start[g + 1]; ++k) {
+      const Entry& e = entries[std::size_t(k)];
+      if (e.hash == h && (moved.empty() || !moved[std::size_t(e.fid)])) out->push_back(e.fid);
     }
-    if (numeric && IsNumber(v)) {
-      const double key = v.toDouble();
-      if (std::isnan(key)) return nullptr;
-      if (!create) {
-        auto it = byNumber.find(key);
-        return it == byNumber.end() ? nullptr : &it->second;
-      }
-      return &byNumber[key];
+    const auto [from, to] = side.equal_range(h);
+    for (auto s = from; s != to; ++s) out->push_back(s->second);
+    out->insert(out->end(), other.begin(), other.end());
+  }
+  // Record fid changed or was added: its key is now `h` (none: null).
+  void Changed(int fid, std::optional<quint32> h) {
+    if (std::size_t(fid) < entries.size()) {
+      if (moved.empty()) moved.assign(entries.size(), 0);
+      moved[std::size_t(fid)] = 1;
     }
-    return &other;
+    if (auto was = sideOf.find(fid); was != sideOf.end()) {
+      const auto [from, to] = side.equal_range(was->second);
+      for (auto s = from; s != to; ++s)
+        if (s->second == fid) {
+          side.erase(s);
+          break;
+        }
+      sideOf.erase(was);
+    }
+    if (h) {
+      side.emplace(*h, fid);
+      sideOf.emplace(fid, *h);
+    }
   }
-  void Add(const QVariant& v, int id) {
-    if (std::vector<int>* b = Bucket(v, true)) InsertSorted(*b, id);
-  }
-  void Drop(const QVariant& v, int id) {
-    if (std::vector<int>* b = Bucket(v, false)) EraseSorted(*b, id);
-  }
+  // So many records changed that building again costs less than the side.
+  bool Stale() const { return side.size() > std::max<std::size_t>(64, entries.size() / 8); }
 };
 
-SpatialIndex::Box BoxOf(const shp::Geometry& g) { return {g.xmin, g.ymin, g.xmax, g.ymax}; }
 
 }  // namespace
 
@@ -109,10 +136,23 @@ struct FeatureStore::Impl {
   QString path;  // "" for an in-memory store
   QString key;   // in the registry
   bool inMemory = false;
-  shp::FileSet set;                // the records (in-memory stores: shapes only)
+  int shapeType = 0;
+  int fileShapeType = 0;
+  int count = 0;                   // records, deleted ones included
   std::vector<QVariantList> rows;  // the values of an in-memory store
+  // A shapefile's records stay in its files until they are changed, and its
+  // shapes until they are asked for: record fid is record Source(fid) of
+  // the readers until then.
+  std::unique_ptr<shp::ShapeReader> reader;
+  std::unique_ptr<shp::TableReader> tableReader;
+  shp::Table dbf;                                // the layout of a shapefile's table
+  std::vector<int> source;                       // after a pack: record -> its record in the readers (-1: none)
+  std::vector<char> deleted;                     // by record
+  std::unordered_map<int, QByteArray> changed;   // table bytes of records changed or added
+  mutable std::vector<std::unique_ptr<shp::Geometry>> shapes;  // null (or short): still in the file
   mo::TableDesc table;
-  CoordSys cs;
+  mutable CoordSys cs;
+  mutable bool csRead = true;  // a shapefile's .prj is read when first asked for
   bool updatable = false;
   bool dirty = false;
   int generation = 0;
@@ -125,30 +165,128 @@ struct FeatureStore::Impl {
   mutable Rectangle extent;
   mutable bool extentKnown = false;
 
-  int Count() const { return int(set.shapes.size()); }
-  bool Deleted(int fid) const {
-    return !inMemory && fid < set.table.Count() && set.table.Deleted(fid);
-  }
+  int Count() const { return count; }
+  bool Deleted(int fid) const { return std::size_t(fid) < deleted.size() && deleted[std::size_t(fid)]; }
   bool Live(int fid) const { return fid >= 0 && fid < Count() && !Deleted(fid); }
+  // The readers' record of `fid`; -1 when it is not in them.
+  int Source(int fid) const {
+    if (!reader) return -1;
+    const int s = source.empty() ? fid : source[std::size_t(fid)];
+    return s < reader->Count() ? s : -1;
+  }
+  // The table bytes of a shapefile's record (dbf.recordLength of them),
+  // valid until the next call.
+  const char* Record(int fid) const {
+    if (auto it = changed.find(fid); it != changed.end()) return it->second.constData();
+    const int s = Source(fid);
+    return tableReader->Record(s < 0 ? fid : s);
+  }
+  // Where a record's shape goes once read or set.
+  std::unique_ptr<shp::Geometry>& Slot(int fid) const {
+    if (shapes.size() < std::size_t(count)) shapes.resize(std::size_t(count));
+    return shapes[std::size_t(fid)];
+  }
+  const shp::Geometry* Parsed(int fid) const {
+    return std::size_t(fid) < shapes.size() ? shapes[std::size_t(fid)].get() : nullptr;
+  }
+
+  const shp::Geometry& GeometryOf(int fid) const {
+    static const shp::Geometry null;
+    if (fid < 0 || fid >= Count()) return null;
+    std::unique_ptr<shp::Geometry>& g = Slot(fid);
+    if (!g) {
+      const int s = Source(fid);
+      if (s < 0 || reader->IsNull(s)) return null;
+      shp::Geometry read = reader->Read(s);
+      // The file no longer holds it (cut short by another program): null
+      // now, and a commit fails rather than write it so.
+      if (read.IsNull()) return null;
+      g = std::make_unique<shp::Geometry>(std::move(read));
+    }
+    return *g;
+  }
+  // The record's shape is null, as opposed to not readable.
+  bool NullShape(int fid) const {
+    if (const shp::Geometry* g = Parsed(fid)) return g->IsNull();
+    const int s = Source(fid);
+    return s < 0 || reader->IsNull(s);
+  }
+  // The box of the record's shape; false for a null shape.
+  bool BoxOf(int fid, SpatialIndex::Box* b) const {
+    if (const shp::Geometry* g = Parsed(fid)) {
+      if (g->IsNull()) return false;
+      *b = {g->xmin, g->ymin, g->xmax, g->ymax};
+      return true;
+    }
+    const int s = Source(fid);
+    if (s < 0 || reader->IsNull(s)) return false;
+    const shp::Bounds r = reader->BoxOf(s);
+    *b = {r.xmin, r.ymin, r.xmax, r.ymax};
+    return true;
+  }
 
   QVariant Value(int fid, int field) const {
     if (fid < 0 || fid >= Count() || field < 0 || field >= table.FieldCount()) return QVariant();
     if (inMemory) return rows[std::size_t(fid)].value(field);
-    if (fid >= set.table.Count() || field >= int(set.table.columns.size())) return QVariant();
-    return shp::Decode(set.table, field, set.table.Record(fid));
+    if (field >= int(dbf.columns.size())) return QVariant();
+    return shp::Decode(dbf, field, Record(fid));
+  }
+
+  // The key of record fid in the index of `field`: nullopt when its value
+  // equals no literal the index answers for (NULL); *other when it has no
+  // key but may still equal one.
+  std::optional<quint32> RecordKey(int fid, int field, bool numeric, bool* other) const {
+    *other = false;
+    if (!inMemory && !numeric) {
+      if (field >= int(dbf.columns.size())) return std::nullopt;
+      return HashBytes(shp::StoredText(dbf, field, Record(fid)));
+    }
+    const QVariant v = Value(fid, field);
+    if (!v.isValid() || v.isNull()) return std::nullopt;  // NULL equals nothing
+    if (!numeric && IsText(v)) return HashText(v.toString());
+    if (numeric && IsNumber(v)) {
+      const double x = v.toDouble();
+      if (std::isnan(x)) return std::nullopt;
+      return HashNumber(x);
+    }
+    *other = true;
+    return std::nullopt;
+  }
+  // The key a literal is looked up by; nullopt when the index cannot say
+  // which records equal it (a literal of another kind, a text no stored
+  // bytes decode to alone).
+  std::optional<quint32> LiteralKey(const FieldIndex& ix, const QVariant& v) const {
+    if (ix.numeric) {
+      if (!IsNumber(v) || std::isnan(v.toDouble())) return std::nullopt;
+      return HashNumber(v.toDouble());
+    }
+    if (!IsText(v)) return std::nullopt;
+    if (inMemory) return HashText(v.toString());
+    const std::optional<QByteArray> bytes = shp::ExactText(dbf, v.toString());
+    if (!bytes) return std::nullopt;
+    return HashBytes(*bytes);
   }
 
   FieldIndex* IndexOf(int field) const {
     if (field < 0 || field >= table.FieldCount()) return nullptr;
     if (indexes.size() < std::size_t(table.FieldCount())) indexes.resize(std::size_t(table.FieldCount()));
     std::unique_ptr<FieldIndex>& ix = indexes[std::size_t(field)];
+    if (ix && ix->Stale()) ix.reset();
     if (!ix) {
       const int type = table.FieldType(field);
       if (type != moString && type != moLong && type != moDouble) return nullptr;
       ix = std::make_unique<FieldIndex>();
       ix->numeric = type != moString;
-      for (int fid = 0; fid < Count(); ++fid)
-        if (Live(fid)) ix->Add(Value(fid, field), fid);
+      std::vector<FieldIndex::Entry> made;
+      made.reserve(std::size_t(Count()));
+      bool other = false;
+      for (int fid = 0; fid < Count(); ++fid) {
+        if (const auto h = RecordKey(fid, field, ix->numeric, &other))
+          made.push_back({*h, fid});
+        else if (other)
+          ix->other.push_back(fid);
+      }
+      ix->Build(std::move(made));
     }
     return ix.get();
   }
@@ -157,10 +295,9 @@ struct FeatureStore::Impl {
     if (spatial.IsBuilt() && !spatial.NeedsRebuild()) return;
     std::vector<SpatialIndex::Entry> entries;
     entries.reserve(std::size_t(Count()));
-    for (int fid = 0; fid < Count(); ++fid) {
-      const shp::Geometry& g = set.shapes[std::size_t(fid)];
-      if (Live(fid) && !g.IsNull()) entries.push_back({BoxOf(g), fid});
-    }
+    SpatialIndex::Box b;
+    for (int fid = 0; fid < Count(); ++fid)
+      if (Live(fid) && BoxOf(fid, &b)) entries.push_back({b, fid});
     spatial.Build(std::move(entries));
   }
 
@@ -168,23 +305,17 @@ struct FeatureStore::Impl {
   // a new record); the indexes follow.
   void Store(int fid, QByteArray record, shp::Geometry g) {
     const bool added = fid == Count();
-    std::vector<QVariant> before(indexes.size());
-    if (!added)
-      for (std::size_t f = 0; f < indexes.size(); ++f)
-        if (indexes[f]) before[f] = Value(fid, int(f));
     if (added) {
-      set.table.records.append(record);
-      set.shapes.push_back(std::move(g));
+      ++count;
+      deleted.push_back(0);
+      if (!source.empty()) source.push_back(-1);
       ++liveCount;
-    } else {
-      std::copy(record.constBegin(), record.constEnd(), set.table.Record(fid));
-      set.shapes[std::size_t(fid)] = std::move(g);
     }
-    for (std::size_t f = 0; f < indexes.size(); ++f) {
-      if (!indexes[f]) continue;
-      if (!added) indexes[f]->Drop(before[f], fid);
-      indexes[f]->Add(Value(fid, int(f)), fid);
-    }
+    changed[fid] = std::move(record);
+    Slot(fid) = std::make_unique<shp::Geometry>(std::move(g));
+    bool other = false;
+    for (std::size_t f = 0; f < indexes.size(); ++f)
+      if (indexes[f]) indexes[f]->Changed(fid, RecordKey(fid, int(f), indexes[f]->numeric, &other));
     spatial.Touch(fid);
     extentKnown = false;
     dirty = true;
@@ -198,13 +329,13 @@ struct FeatureStore::Impl {
       if (error) *error = QStringLiteral("字段个数不符");
       return false;
     }
-    for (int i = 0; i < n && i < int(set.table.columns.size()); ++i) {
-      if (!shp::Encode(set.table, i, i < values.size() ? values[i] : QVariant(), record->data())) {
+    for (int i = 0; i < n && i < int(dbf.columns.size()); ++i) {
+      if (!shp::Encode(dbf, i, i < values.size() ? values[i] : QVariant(), record->data())) {
         if (error) *error = QStringLiteral("字段值无法写入：%1").arg(table.FieldName(i));
         return false;
       }
     }
-    std::optional<shp::Geometry> g = shp::FromShape(shape, set.shapeType);
+    std::optional<shp::Geometry> g = shp::FromShape(shape, shapeType);
     if (!g) {
       if (error) *error = QStringLiteral("图形与图层类型不符");
       return false;
@@ -252,26 +383,35 @@ std::shared_ptr<FeatureStore> FeatureStore::OfShapefile(const QString& shpPath, 
       if (s->d->dirty || s->d->stamp == stamp) return s;
     }
   }
-  std::optional<shp::FileSet> set = shp::Read(key, error);
-  if (!set) return nullptr;
+  // The headers, then the table and the check of every record at once: a
+  // damaged set is refused here, with the reason Read gives.
+  std::unique_ptr<shp::ShapeReader> reader = shp::ShapeReader::Open(key, error);
+  if (!reader) return nullptr;
+  QString recordsError;
+  bool recordsSound = false;
+  std::thread check([&] { recordsSound = reader->CheckRecords(&recordsError); });
+  std::unique_ptr<shp::TableReader> table = shp::TableReader::Open(key, reader->Count(), error);
+  check.join();
+  if (!table) return nullptr;
+  if (!recordsSound) {
+    if (error) *error = recordsError;
+    return nullptr;
+  }
 
   std::shared_ptr<FeatureStore> s(new FeatureStore());
   Impl& d = *s->d;
   d.path = shpPath;
   d.key = key;
-  d.set = std::move(*set);
-  d.table = d.set.table.desc;
-  // Every record has its row of the table, a set without a .dbf included.
-  const qsizetype want = qsizetype(d.set.shapes.size()) * d.set.table.recordLength;
-  if (d.set.table.records.size() != want) {
-    const QByteArray blank = d.set.table.BlankRecord();
-    d.set.table.records.resize(std::min(d.set.table.records.size(), want));
-    while (d.set.table.records.size() < want) d.set.table.records.append(blank);
-  }
-  for (shp::Geometry& g : d.set.shapes) g.ComputeBox();
-  for (int fid = 0; fid < d.Count(); ++fid) d.liveCount += d.Live(fid);
-  const QString prj = shp::Sibling(key, "prj");
-  if (!prj.isEmpty()) d.cs = ReadCoordSysFile(prj);
+  d.shapeType = reader->ShapeType();
+  d.fileShapeType = reader->FileShapeType();
+  d.count = reader->Count();
+  d.reader = std::move(reader);
+  d.dbf = table->Layout();
+  d.deleted = table->Deleted();
+  d.tableReader = std::move(table);
+  d.table = d.dbf.desc;
+  d.liveCount = int(std::count(d.deleted.begin(), d.deleted.end(), 0));
+  d.csRead = false;
   const QString shx = shp::Sibling(key, "shx"), dbf = shp::Sibling(key, "dbf");
   d.updatable = fi.isWritable() && !shx.isEmpty() && QFileInfo(shx).isWritable() &&
                 (dbf.isEmpty() || QFileInfo(dbf).isWritable()) &&
@@ -288,11 +428,15 @@ std::shared_ptr<FeatureStore> FeatureStore::InMemory(int shapeType, const mo::Ta
   std::shared_ptr<FeatureStore> s(new FeatureStore());
   Impl& d = *s->d;
   d.inMemory = true;
-  d.set.shapeType = shapeType;
-  d.set.fileShapeType = FileTypeOf(shapeType);
-  d.set.shapes = std::move(shapes);
-  for (shp::Geometry& g : d.set.shapes) g.ComputeBox();
-  rows.resize(d.set.shapes.size());
+  d.shapeType = shapeType;
+  d.fileShapeType = FileTypeOf(shapeType);
+  d.shapes.reserve(shapes.size());
+  for (shp::Geometry& g : shapes) {
+    g.ComputeBox();
+    d.shapes.push_back(std::make_unique<shp::Geometry>(std::move(g)));
+  }
+  d.count = int(d.shapes.size());
+  rows.resize(d.shapes.size());
   d.rows = std::move(rows);
   d.table = table;
   d.cs = cs;
@@ -301,9 +445,16 @@ std::shared_ptr<FeatureStore> FeatureStore::InMemory(int shapeType, const mo::Ta
 }
 
 QString FeatureStore::Path() const { return d->path; }
-int FeatureStore::ShapeType() const { return d->set.shapeType; }
+int FeatureStore::ShapeType() const { return d->shapeType; }
 const mo::TableDesc& FeatureStore::TableDesc() const { return d->table; }
-CoordSys FeatureStore::CoordinateSystem() const { return d->cs; }
+CoordSys FeatureStore::CoordinateSystem() const {
+  if (!d->csRead) {
+    const QString prj = shp::Sibling(d->key, "prj");
+    if (!prj.isEmpty()) d->cs = ReadCoordSysFile(prj);
+    d->csRead = true;
+  }
+  return d->cs;
+}
 bool FeatureStore::Updatable() const { return d->updatable; }
 
 int FeatureStore::RecordCount() const { return d->Count(); }
@@ -318,19 +469,14 @@ std::vector<int> FeatureStore::LiveIds() const {
   return ids;
 }
 
-const shp::Geometry& FeatureStore::GeometryOf(int fid) const {
-  static const shp::Geometry null;
-  if (fid < 0 || fid >= d->Count()) return null;
-  return d->set.shapes[std::size_t(fid)];
-}
+const shp::Geometry& FeatureStore::GeometryOf(int fid) const { return d->GeometryOf(fid); }
 
 Shape FeatureStore::ShapeOf(int fid) const { return shp::ToShape(GeometryOf(fid)); }
 
 Rectangle FeatureStore::ExtentOf(int fid) const {
-  if (!d->Live(fid)) return Rectangle();
-  const shp::Geometry& g = d->set.shapes[std::size_t(fid)];
-  if (g.IsNull()) return Rectangle();
-  return Rectangle(g.xmin, g.ymax, g.xmax, g.ymin);
+  SpatialIndex::Box b;
+  if (!d->Live(fid) || !d->BoxOf(fid, &b)) return Rectangle();
+  return Rectangle(b.xmin, b.ymax, b.xmax, b.ymin);
 }
 
 Rectangle FeatureStore::Extent() const {
@@ -352,7 +498,12 @@ bool FeatureStore::SetRecord(int fid, const QVariantList& values, const Shape& s
     if (error) *error = QStringLiteral("记录不存在");
     return false;
   }
-  QByteArray record(d->set.table.Record(fid), d->set.table.recordLength);
+  const char* stored = d->Record(fid);
+  if (!stored) {
+    if (error) *error = QStringLiteral("记录无法读取");
+    return false;
+  }
+  QByteArray record(stored, d->dbf.recordLength);
   shp::Geometry g;
   if (!d->Encode(values, shape, &record, &g, error)) return false;
   d->Store(fid, std::move(record), std::move(g));
@@ -361,7 +512,7 @@ bool FeatureStore::SetRecord(int fid, const QVariantList& values, const Shape& s
 
 int FeatureStore::Append(const QVariantList& values, const Shape& shape, QString* error) {
   if (!d->CanEdit(error)) return -1;
-  QByteArray record = d->set.table.BlankRecord();
+  QByteArray record = d->dbf.BlankRecord();
   shp::Geometry g;
   if (!d->Encode(values, shape, &record, &g, error)) return -1;
   const int fid = d->Count();
@@ -371,7 +522,7 @@ int FeatureStore::Append(const QVariantList& values, const Shape& shape, QString
 
 bool FeatureStore::Remove(int fid) {
   if (!d->updatable || !d->Live(fid)) return false;
-  d->set.table.Record(fid)[0] = '*';
+  d->deleted[std::size_t(fid)] = 1;
   --d->liveCount;
   d->extentKnown = false;
   d->dirty = true;
@@ -380,11 +531,10 @@ bool FeatureStore::Remove(int fid) {
 
 bool FeatureStore::Restore(int fid) {
   if (!d->updatable || fid < 0 || fid >= d->Count() || !d->Deleted(fid)) return false;
-  d->set.table.Record(fid)[0] = ' ';
+  d->deleted[std::size_t(fid)] = 0;
   ++d->liveCount;
-  // Indexes built while it was out lack it.
-  for (std::size_t f = 0; f < d->indexes.size(); ++f)
-    if (d->indexes[f]) d->indexes[f]->Add(d->Value(fid, int(f)), fid);
+  // The field indexes keep deleted records; a spatial index built while it
+  // was out lacks it.
   d->spatial.Touch(fid);
   d->extentKnown = false;
   return true;
@@ -394,26 +544,46 @@ bool FeatureStore::Dirty() const { return d->dirty; }
 
 bool FeatureStore::Commit(QString* error) {
   if (!d->dirty) return true;
-  if (!shp::Write(d->key, d->set, error)) return false;
+  shp::StoredShapes out;
+  out.shapeType = d->shapeType;
+  out.fileShapeType = d->fileShapeType;
+  out.count = d->Count();
+  out.table = &d->dbf;
+  out.live = [this](int fid) { return d->Live(fid); };
+  out.record = [this](int fid) { return d->Record(fid); };
+  out.parsed = [this](int fid) { return d->Parsed(fid); };
+  out.stored = d->reader.get();
+  out.source = [this](int fid) { return d->Source(fid); };
+  if (!shp::Write(d->key, out, error)) return false;
   d->dirty = false;
   d->stamp = StampOfSet(d->key);
   if (d->liveCount == d->Count()) return true;
 
-  // The files are packed: renumber the memory copy as they are now.
+  // The files are packed: renumber the records as they are now. Records not
+  // changed stay in the files as they were opened (still open to the store).
   std::vector<int> remap(std::size_t(d->Count()), -1);
-  shp::Table& t = d->set.table;
-  QByteArray records;
-  records.reserve(qsizetype(d->liveCount) * t.recordLength);
-  std::vector<shp::Geometry> shapes;
+  std::vector<std::unique_ptr<shp::Geometry>> shapes;
   shapes.reserve(std::size_t(d->liveCount));
+  std::vector<int> source;
+  source.reserve(std::size_t(d->liveCount));
+  std::unordered_map<int, QByteArray> changed;
   for (int fid = 0; fid < d->Count(); ++fid) {
     if (!d->Live(fid)) continue;
-    remap[std::size_t(fid)] = int(shapes.size());
-    records.append(t.Record(fid), t.recordLength);
-    shapes.push_back(std::move(d->set.shapes[std::size_t(fid)]));
+    const int now = int(source.size());
+    remap[std::size_t(fid)] = now;
+    source.push_back(d->Source(fid));
+    if (std::size_t(fid) < d->shapes.size()) {
+      shapes.resize(source.size());
+      shapes.back() = std::move(d->shapes[std::size_t(fid)]);
+    }
+    if (auto it = d->changed.find(fid); it != d->changed.end())
+      changed.emplace(now, std::move(it->second));
   }
-  t.records = std::move(records);
-  d->set.shapes = std::move(shapes);
+  d->count = int(source.size());
+  d->shapes = std::move(shapes);
+  d->source = std::move(source);
+  d->changed = std::move(changed);
+  d->deleted.assign(std::size_t(d->count), 0);
   d->remaps.push_back(std::move(remap));
   ++d->generation;
   d->indexes.clear();
@@ -440,11 +610,7 @@ std::vector<int> FeatureStore::Candidates(const Rectangle& area) const {
   const SpatialIndex::Box q{area.MinX(), area.MinY(), area.MaxX(), area.MaxY()};
   d->spatial.Query(
       q,
-      [this](int fid, SpatialIndex::Box* b) {
-        if (!d->Live(fid) || d->set.shapes[std::size_t(fid)].IsNull()) return false;
-        *b = BoxOf(d->set.shapes[std::size_t(fid)]);
-        return true;
-      },
+      [this](int fid, SpatialIndex::Box* b) { return d->Live(fid) && d->BoxOf(fid, b); },
       &ids);
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -466,22 +632,22 @@ std::vector<int> FeatureStore::EqualTo(int field, const QVariant& value) const {
     return ids;
   }
   if (field < 0 || field >= d->table.FieldCount()) return ids;
-  FieldIndex* ix = d->IndexOf(field);
-  const bool indexed = ix && ((ix->numeric && IsNumber(value)) || (!ix->numeric && IsText(value)));
-  if (!indexed) {
-    // A literal of another kind (a number on a text field): the rules of
-    // Expression::Equal, record by record.
+  const FieldIndex* ix = d->IndexOf(field);
+  const std::optional<quint32> key = ix ? d->LiteralKey(*ix, value) : std::nullopt;
+  if (!key) {
+    // A literal of another kind (a number on a text field), or a text that
+    // no stored bytes hold alone: the rules of Expression::Equal, record by
+    // record.
     for (int fid = 0; fid < d->Count(); ++fid)
       if (d->Live(fid) && Expression::Equal(d->Value(fid, field), value)) ids.push_back(fid);
     return ids;
   }
-  if (const std::vector<int>* b = ix->Bucket(value, false); b && b != &ix->other)
-    for (int fid : *b)
-      if (d->Live(fid)) ids.push_back(fid);
-  const std::size_t fromIndex = ids.size();
-  for (int fid : ix->other)
+  std::vector<int> found;
+  ix->Find(*key, &found);
+  for (int fid : found)
     if (d->Live(fid) && Expression::Equal(d->Value(fid, field), value)) ids.push_back(fid);
-  std::inplace_merge(ids.begin(), ids.begin() + std::ptrdiff_t(fromIndex), ids.end());
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   return ids;
 }
 
@@ -530,8 +696,8 @@ std::vector<int> FeatureStore::Select(const Expression& e, const std::vector<int
 std::optional<shp::FileSet> FeatureStore::FileSetOf(const std::vector<int>& fids,
                                                     QString* error) const {
   shp::FileSet out;
-  out.shapeType = d->set.shapeType;
-  out.fileShapeType = d->set.fileShapeType ? d->set.fileShapeType : FileTypeOf(out.shapeType);
+  out.shapeType = d->shapeType;
+  out.fileShapeType = d->fileShapeType ? d->fileShapeType : FileTypeOf(out.shapeType);
   if (d->inMemory) {
     std::optional<shp::Table> t = shp::MakeTable(d->table);
     if (!t) {
@@ -540,8 +706,7 @@ std::optional<shp::FileSet> FeatureStore::FileSetOf(const std::vector<int>& fids
     }
     out.table = std::move(*t);
   } else {
-    out.table = d->set.table;
-    out.table.records.clear();
+    out.table = d->dbf;
   }
   for (int fid : fids) {
     if (!d->Live(fid)) continue;
@@ -555,9 +720,18 @@ std::optional<shp::FileSet> FeatureStore::FileSetOf(const std::vector<int>& fids
       }
       out.table.records.append(record);
     } else {
-      out.table.records.append(d->set.table.Record(fid), d->set.table.recordLength);
+      const char* record = d->Record(fid);
+      if (!record) {
+        if (error) *error = QStringLiteral("记录无法读取");
+        return std::nullopt;
+      }
+      out.table.records.append(record, d->dbf.recordLength);
     }
-    out.shapes.push_back(d->set.shapes[std::size_t(fid)]);
+    out.shapes.push_back(d->GeometryOf(fid));
+    if (out.shapes.back().IsNull() && !d->NullShape(fid)) {
+      if (error) *error = QStringLiteral("图形无法读取");
+      return std::nullopt;
+    }
   }
   return out;
 }

@@ -1,6 +1,9 @@
 #pragma once
-// The records of one dataset, held in memory with their indexes: what every
-// layer, dataset and recordset of that dataset reads and edits. Opening the
+// The records of one dataset with their indexes: what every layer, dataset
+// and recordset of that dataset reads and edits. A shapefile's records stay
+// in its files (checked when it opens, see shp::ShapeReader) until they are
+// changed, its shapes until they are first asked for; a store of values
+// made elsewhere holds them in memory. Opening the
 // same shapefile twice gives the same store, so an edit made through one
 // layer is seen by every other layer and recordset of that file at once.
 //
@@ -9,8 +12,8 @@
 // the records, and Generation() then changes; MapId() carries a number from
 // an earlier generation over.
 //
-// Edits change the memory copy and its indexes immediately and reach the
-// files at Commit (StopEditing); a store that still has edits when its last
+// Edits change the store and its indexes immediately and reach the files at
+// Commit (StopEditing); a store that still has edits when its last
 // user lets go of it commits them, so nothing that was updated is lost.
 //
 // Indexes: a packed R-tree of the records' extents, built on the first
@@ -19,7 +22,9 @@
 // equality search of that field (图斑编号 and the like), kept up to date by
 // edits.
 //
-// Single-threaded, as the map control is.
+// Single-threaded, as the map control is. A geometry GeometryOf gave stays
+// where it is until its record is changed, so drawing threads may read what
+// was looked up for them.
 
 #include <QString>
 #include <QVariant>
@@ -56,7 +61,7 @@ class FeatureStore {
   QString Path() const;  // the .shp; "" for an in-memory store
   int ShapeType() const;
   const mo::TableDesc& TableDesc() const;
-  // The .prj beside the shapefile (read when the store opens), or the
+  // The .prj beside the shapefile (read when first asked for), or the
   // system given to InMemory; Nothing when there is none.
   CoordSys CoordinateSystem() const;
   // A shapefile whose files can be written.
@@ -67,8 +72,9 @@ class FeatureStore {
   int LiveCount() const;
   std::vector<int> LiveIds() const;  // ascending
 
-  // Geometry as stored, for drawing and measuring without copies; a null
-  // record for a number out of range.
+  // Geometry as stored (read from the file on first asking), for drawing and
+  // measuring without copies; a null record for a number out of range, and
+  // for one the file no longer holds (cut short by another program).
   const shp::Geometry& GeometryOf(int fid) const;
   Shape ShapeOf(int fid) const;
   Rectangle ExtentOf(int fid) const;  // empty for a null or dead record

@@ -7,9 +7,9 @@ namespace mo {
 
 std::shared_ptr<GeoDataset> GeoDataset::Open(const QString& shpPath, const QString& name,
                                              QString* error) {
-  // Every record is read and checked now: a set that passes its headers but
-  // holds a damaged record would otherwise give an empty layer later, with
-  // the reason lost.
+  // Every record is checked now: a set that passes its headers but holds a
+  // damaged record would otherwise give an empty layer later, with the
+  // reason lost.
   std::shared_ptr<FeatureStore> store = FeatureStore::OfShapefile(shpPath, error);
   if (!store) return nullptr;
   auto g = std::make_shared<GeoDataset>();

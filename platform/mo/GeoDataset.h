@@ -14,7 +14,7 @@ class Recordset;
 
 class GeoDataset {
  public:
-  // The shapefile at `shpPath` (its name is `name`) with its records read
+  // The shapefile at `shpPath` (its name is `name`) with its records checked
   // (shared with everything that has the file open). Null, with *error
   // saying why, when it is not a readable shapefile: a truncated .shp, a
   // missing .shx, a damaged record or .dbf (see ShapeFileIo.h). A damaged

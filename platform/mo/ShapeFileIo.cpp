@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <thread>
 
 #include "platform/vb/Ansi.h"
 #include "platform/vb/Conversion.h"
@@ -47,7 +48,11 @@ quint32 Le16(const char* p) {
 }
 double LeDouble(const char* p) {
   quint64 v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | quint64(static_cast<unsigned char>(p[i]));
+  if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+    std::memcpy(&v, p, sizeof v);
+  } else {
+    for (int i = 7; i >= 0; --i) v = (v << 8) | quint64(static_cast<unsigned char>(p[i]));
+  }
   double d;
   std::memcpy(&d, &v, sizeof d);
   return d;
@@ -161,50 +166,42 @@ std::optional<MainHeader> ParseMainHeader(const char* h, qint64 size, const char
   return m;
 }
 
-// A whole file's bytes: mapped when the system allows it (no copy of a main
-// file of a hundred megabytes), else read.
-class FileBytes {
- public:
-  bool Open(const QString& path) {
-    mFile.setFileName(path);
-    if (!mFile.open(QIODevice::ReadOnly)) return false;
-    mSize = mFile.size();
-    if (mSize > 0) mData = reinterpret_cast<const char*>(mFile.map(0, mSize));
-    if (!mData) {
-      mCopy = mFile.readAll();
-      if (mFile.error() != QFileDevice::NoError) return false;
-      mData = mCopy.constData();
-      mSize = mCopy.size();
-    }
-    return true;
-  }
-  const char* Data() const { return mData; }
-  qint64 Size() const { return mSize; }
-
- private:
-  QFile mFile;  // unmaps on close
-  QByteArray mCopy;
-  const char* mData = nullptr;
-  qint64 mSize = 0;
-};
-
 // ---- records ---------------------------------------------------------------
 
-// The record read into g gets its box; a NaN or infinite coordinate would
-// leave the layer without an extent, so the record is refused.
-bool Finished(Geometry* g, QString* error) {
-  if (!Finite(*g)) {
-    *g = Geometry();
-    return Fail(error, QStringLiteral("a coordinate is not a finite number"));
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+const Bounds kNullBox{kNaN, 0, 0, 0};
+
+// The box of `n` vertices stored from p (x, y little-endian doubles); false
+// when a coordinate is not a finite number.
+bool ScanVertices(const char* p, qint64 n, Bounds* box) {
+  double xmin = LeDouble(p), ymin = LeDouble(p + 8);
+  double xmax = xmin, ymax = ymin;
+  // x - x is 0 for a finite x and NaN for NaN or an infinity; NaN stays in
+  // the sum, and the loop stays free of branches.
+  double check = 0;
+  for (qint64 i = 0; i < n; ++i) {
+    const double x = LeDouble(p + 16 * i), y = LeDouble(p + 16 * i + 8);
+    check += (x - x) + (y - y);
+    xmin = x < xmin ? x : xmin;
+    xmax = x > xmax ? x : xmax;
+    ymin = y < ymin ? y : ymin;
+    ymax = y > ymax ? y : ymax;
   }
-  g->ComputeBox();
-  return true;
+  *box = {xmin, ymin, xmax, ymax};
+  return check == 0;
 }
 
-// One record's content (after the 8-byte record header), of `len` bytes, in a
-// file whose layer type is `layerType`.
-bool ParseRecord(const char* p, qint64 len, int layerType, Geometry* g, QString* error) {
-  *g = Geometry();
+// Checks one record's content (after its 8-byte header), of `len` bytes, in a
+// file of type `fileType`: its box into *box (kNullBox for a null record),
+// the bytes Write may copy as they are into *copy (0: re-encode it), and its
+// geometry into *g when g is given. A NaN or infinite coordinate would leave
+// the layer without an extent, so such a record is refused.
+bool ScanRecord(const char* p, qint64 len, int fileType, Bounds* box, quint32* copy, Geometry* g,
+                QString* error) {
+  const int layerType = LayerTypeOf(fileType);
+  *box = kNullBox;
+  *copy = 0;
+  if (g) *g = Geometry();
   if (len == 0) return true;  // an empty entry: a null record
   if (len < 4) return Fail(error, QStringLiteral("record too short"));
   const int type = Le32s(p);
@@ -212,49 +209,92 @@ bool ParseRecord(const char* p, qint64 len, int layerType, Geometry* g, QString*
   if (LayerTypeOf(type) != layerType)
     return Fail(error,
                 QStringLiteral("record of shape type %1 in a file of another type").arg(type));
+  // Only a record of the file's own type without Z or M is copied as it is:
+  // re-encoding writes the type's Z and M as 0.
+  const bool asStored = type == fileType && !HasM(fileType);
+  const auto notFinite = [&] {
+    *box = kNullBox;
+    return Fail(error, QStringLiteral("a coordinate is not a finite number"));
+  };
 
   if (layerType == moShapeTypePoint) {
     if (len < 20) return Fail(error, QStringLiteral("point record too short"));
-    g->shapeType = moShapeTypePoint;
-    g->xy = {LeDouble(p + 4), LeDouble(p + 12)};
-    if (HasZ(type) && len >= 28) g->z = LeDouble(p + 20);
-    return Finished(g, error);
-  }
-
-  if (layerType == moShapeTypeMultipoint) {
+    if (!ScanVertices(p + 4, 1, box)) return notFinite();
+    *copy = asStored ? 20 : 0;
+    if (g) {
+      g->shapeType = moShapeTypePoint;
+      g->xy = {box->xmin, box->ymin};
+      if (HasZ(type) && len >= 28) g->z = LeDouble(p + 20);
+    }
+  } else if (layerType == moShapeTypeMultipoint) {
     if (len < 40) return Fail(error, QStringLiteral("multipoint record too short"));
     const qint32 n = Le32s(p + 36);
     if (n < 0 || 40 + qint64(n) * 16 > len)
       return Fail(error, QStringLiteral("point count runs past the record"));
     if (n == 0) return true;  // no points: read as a null record
-    g->shapeType = moShapeTypeMultipoint;
-    g->xy.resize(size_t(n) * 2);
-    LeDoubles(p + 40, qsizetype(n) * 2, g->xy.data());
-    return Finished(g, error);
-  }
-
-  // Lines and polygons.
-  if (len < 44) return Fail(error, QStringLiteral("record too short"));
-  const qint32 np = Le32s(p + 36);
-  const qint32 n = Le32s(p + 40);
-  if (np < 0 || n < 0 || 44 + qint64(np) * 4 + qint64(n) * 16 > len)
-    return Fail(error, QStringLiteral("part or point count runs past the record"));
-  if (n == 0 && np == 0) return true;  // no vertices: read as a null record
-  if (n == 0 || np == 0) return Fail(error, QStringLiteral("parts without points"));
-  g->parts.resize(size_t(np));
-  for (qint32 i = 0; i < np; ++i) {
-    const qint32 start = Le32s(p + 44 + 4 * qint64(i));
-    const bool ok = i == 0 ? start == 0 : start > g->parts[size_t(i) - 1] && start < n;
-    if (!ok) {
-      *g = Geometry();
-      return Fail(error, QStringLiteral("part starts out of order"));
+    if (!ScanVertices(p + 40, n, box)) return notFinite();
+    *copy = asStored ? quint32(40 + 16 * qint64(n)) : 0;
+    if (g) {
+      g->shapeType = moShapeTypeMultipoint;
+      g->xy.resize(size_t(n) * 2);
+      LeDoubles(p + 40, qsizetype(n) * 2, g->xy.data());
     }
-    g->parts[size_t(i)] = start;
+  } else {  // lines and polygons
+    if (len < 44) return Fail(error, QStringLiteral("record too short"));
+    const qint32 np = Le32s(p + 36);
+    const qint32 n = Le32s(p + 40);
+    if (np < 0 || n < 0 || 44 + qint64(np) * 4 + qint64(n) * 16 > len)
+      return Fail(error, QStringLiteral("part or point count runs past the record"));
+    if (n == 0 && np == 0) return true;  // no vertices: read as a null record
+    if (n == 0 || np == 0) return Fail(error, QStringLiteral("parts without points"));
+    qint32 last = 0;
+    for (qint32 i = 0; i < np; ++i) {
+      const qint32 start = Le32s(p + 44 + 4 * qint64(i));
+      if (i == 0 ? start != 0 : start <= last || start >= n)
+        return Fail(error, QStringLiteral("part starts out of order"));
+      last = start;
+    }
+    const char* xy = p + 44 + qint64(np) * 4;
+    if (!ScanVertices(xy, n, box)) return notFinite();
+    *copy = asStored ? quint32(44 + 4 * qint64(np) + 16 * qint64(n)) : 0;
+    if (g) {
+      g->shapeType = layerType;
+      g->parts.resize(size_t(np));
+      for (qint32 i = 0; i < np; ++i) g->parts[size_t(i)] = Le32s(p + 44 + 4 * qint64(i));
+      g->xy.resize(size_t(n) * 2);
+      LeDoubles(xy, qsizetype(n) * 2, g->xy.data());
+    }
   }
-  g->shapeType = layerType;
-  g->xy.resize(size_t(n) * 2);
-  LeDoubles(p + 44 + qint64(np) * 4, qsizetype(n) * 2, g->xy.data());
-  return Finished(g, error);
+  if (g) {
+    g->xmin = box->xmin;
+    g->ymin = box->ymin;
+    g->xmax = box->xmax;
+    g->ymax = box->ymax;
+  }
+  return true;
+}
+
+// Bytes [at, at + bytes) of an open file, read through a window of at least
+// `window` bytes that later calls reuse; null when the file is shorter.
+const char* ReadWindow(QFile& f, qint64 fileLength, std::vector<char>& buffer, qint64* from,
+                       qint64* to, qint64 at, qint64 bytes, qint64 window) {
+  if (at >= *from && at + bytes <= *to) return buffer.data() + (at - *from);
+  const qint64 want = std::min(std::max(window, bytes), fileLength - at);
+  if (want < bytes) return nullptr;
+  if (qint64(buffer.size()) < want) buffer.resize(size_t(want));
+  qint64 got = 0;
+  while (got < want) {
+    const ssize_t r = ::pread(f.handle(), buffer.data() + got, size_t(want - got), at + got);
+    if (r <= 0) break;
+    got += r;
+  }
+  *from = at;
+  *to = at + got;
+  if (got < bytes) {
+    *from = *to = -1;
+    return nullptr;
+  }
+  return buffer.data();
 }
 
 // ---- the table file ----------------------------------------------------------
@@ -1008,10 +1048,31 @@ QVariant Decode(const Table& t, int column, const char* record) {
       }
     }
     default: {
-      while (e > b && IsBlank(*(e - 1))) --e;
-      return QVariant(DecodeText(t.encoding, QByteArray::fromRawData(b, e - b)));
+      const QByteArrayView text = StoredText(t, column, record);
+      return QVariant(DecodeText(t.encoding, QByteArray::fromRawData(text.data(), text.size())));
     }
   }
+}
+
+QByteArrayView StoredText(const Table& t, int column, const char* record) {
+  if (!record || column < 0 || column >= int(t.columns.size())) return {};
+  const Column& c = t.columns[size_t(column)];
+  const char* b = record + c.offset;
+  const char* e = b + c.length;
+  while (e > b && IsBlank(*(e - 1))) --e;
+  return QByteArrayView(b, e - b);
+}
+
+std::optional<QByteArray> ExactText(const Table& t, const QString& text) {
+  // Each code of the code page decodes to one character that encodes back
+  // to that code, so bytes that decode to `text` are its encoding, unless
+  // an invalid byte (decoded as U+FFFD) or a lost character is involved.
+  if (text.contains(QChar(0xFFFD))) return std::nullopt;
+  const QByteArray bytes =
+      t.encoding == TextEncoding::Utf8 ? text.toUtf8() : vb::ansi::Encode(text);
+  if (!bytes.isEmpty() && IsBlank(bytes.back())) return std::nullopt;  // padding is never read
+  if (DecodeText(t.encoding, bytes) != text) return std::nullopt;
+  return bytes;
 }
 
 bool Encode(const Table& t, int column, const QVariant& value, char* record) {
@@ -1166,61 +1227,277 @@ std::optional<Header> ReadHeader(const QString& shpPath, QString* error) {
   return h;
 }
 
-std::optional<FileSet> Read(const QString& shpPath, QString* error) {
-  FileBytes shp;
-  if (!shp.Open(shpPath)) return Failed<FileSet>(error, "cannot read .shp");
-  const auto main = ParseMainHeader(shp.Data(), shp.Size(), ".shp", error);
-  if (!main) return std::nullopt;
-
-  const QString shxPath = Sibling(shpPath, QStringLiteral("shx"));
-  if (shxPath.isEmpty()) return Failed<FileSet>(error, ".shx is missing");
-  FileBytes shx;
-  if (!shx.Open(shxPath)) return Failed<FileSet>(error, "cannot read .shx");
-  const auto index = ParseMainHeader(shx.Data(), shx.Size(), ".shx", error);
-  if (!index) return std::nullopt;
-  const qint64 count = (index->length - kShpHeader) / 8;
-
-  FileSet set;
-  set.fileShapeType = main->fileType;
-  set.shapeType = LayerTypeOf(main->fileType);
-
+std::optional<Table> ReadTable(const QString& shpPath, qint64 count, QString* error) {
   const auto [encoding, cpg] = ReadCpg(shpPath);
+  Table table;
   const QString dbfPath = Sibling(shpPath, QStringLiteral("dbf"));
   if (!dbfPath.isEmpty()) {
     auto dbf = ReadDbf(dbfPath, false, encoding, error);
     if (!dbf) return std::nullopt;
     if (dbf->count != count)
-      return Failed<FileSet>(error, ".dbf record count differs from the .shp's");
-    set.table = std::move(dbf->table);
+      return Failed<Table>(error, ".dbf record count differs from the .shp's");
+    table = std::move(dbf->table);
   } else {
-    set.table.recordLength = 1;
-    set.table.records = QByteArray(qsizetype(count), ' ');
-    set.table.encoding = encoding;
+    table.recordLength = 1;
+    table.records = QByteArray(qsizetype(count), ' ');
+    table.encoding = encoding;
   }
-  set.table.cpg = cpg;
+  table.cpg = cpg;
+  return table;
+}
 
-  set.shapes.resize(size_t(count));
-  const char* data = shp.Data();
-  for (qint64 i = 0; i < count; ++i) {
-    const char* entry = shx.Data() + kShpHeader + 8 * i;
-    const qint64 offset = qint64(Be32(entry)) * 2;
-    const qint64 length = qint64(Be32(entry + 4)) * 2;
-    if (length == 0) continue;  // an entry with no content: a null record
-    if (offset < kShpHeader || offset + 8 + length > main->length)
-      return Failed<FileSet>(error, QStringLiteral("record %1 lies outside the .shp").arg(i + 1));
-    if (qint64(Be32(data + offset + 4)) * 2 != length)
-      return Failed<FileSet>(error, QStringLiteral("record %1: its length in the .shp differs "
-                                                   "from the .shx's")
-                                        .arg(i + 1));
-    if (!ParseRecord(data + offset + 8, length, set.shapeType, &set.shapes[size_t(i)], error)) {
-      if (error) *error = QStringLiteral("record %1: ").arg(i + 1) + *error;
-      return std::nullopt;
-    }
-  }
+std::optional<FileSet> Read(const QString& shpPath, QString* error) {
+  std::unique_ptr<ShapeReader> shapes = ShapeReader::Open(shpPath, error);
+  if (!shapes) return std::nullopt;
+  std::optional<Table> table = ReadTable(shpPath, shapes->Count(), error);
+  if (!table || !shapes->CheckRecords(error)) return std::nullopt;
+  FileSet set;
+  set.fileShapeType = shapes->FileShapeType();
+  set.shapeType = shapes->ShapeType();
+  set.table = std::move(*table);
+  set.shapes.resize(size_t(shapes->Count()));
+  for (int i = 0; i < shapes->Count(); ++i) set.shapes[size_t(i)] = shapes->Read(i);
   return set;
 }
 
+// ---- ShapeReader ----------------------------------------------------------------------
+
+namespace {
+
+// Bytes read at a time: while checking (per thread) and when reading records.
+constexpr qint64 kCheckWindow = 256 << 10;
+constexpr qint64 kReadWindow = 64 << 10;
+// A file smaller than this is checked on the calling thread alone.
+constexpr qint64 kThreadedCheck = 8 << 20;
+
+}  // namespace
+
+std::unique_ptr<ShapeReader> ShapeReader::Open(const QString& shpPath, QString* error) {
+  std::unique_ptr<ShapeReader> r(new ShapeReader());
+  r->mFile.setFileName(shpPath);
+  if (!r->mFile.open(QIODevice::ReadOnly)) {
+    Fail(error, QStringLiteral("cannot read .shp"));
+    return nullptr;
+  }
+  char h[kShpHeader] = {};
+  const qint64 size = r->mFile.size();
+  if (::pread(r->mFile.handle(), h, kShpHeader, 0) != std::min<qint64>(size, kShpHeader)) {
+    Fail(error, QStringLiteral("cannot read .shp"));
+    return nullptr;
+  }
+  const auto main = ParseMainHeader(h, size, ".shp", error);
+  if (!main) return nullptr;
+
+  const QString shxPath = Sibling(shpPath, QStringLiteral("shx"));
+  if (shxPath.isEmpty()) {
+    Fail(error, QStringLiteral(".shx is missing"));
+    return nullptr;
+  }
+  QFile shx(shxPath);
+  if (!shx.open(QIODevice::ReadOnly)) {
+    Fail(error, QStringLiteral("cannot read .shx"));
+    return nullptr;
+  }
+  r->mIndex = shx.readAll();
+  if (shx.error() != QFileDevice::NoError) {
+    Fail(error, QStringLiteral("cannot read .shx"));
+    return nullptr;
+  }
+  const auto index = ParseMainHeader(r->mIndex.constData(), r->mIndex.size(), ".shx", error);
+  if (!index) return nullptr;
+  r->mFileLength = main->length;
+  r->mFileShapeType = main->fileType;
+  r->mShapeType = LayerTypeOf(main->fileType);
+  const qint64 count = (index->length - kShpHeader) / 8;
+  if (count > std::numeric_limits<int>::max()) {
+    Fail(error, QStringLiteral(".shx has too many records"));
+    return nullptr;
+  }
+  r->mCount = int(count);
+  return r;
+}
+
+// ---- TableReader ----------------------------------------------------------------------
+
+std::unique_ptr<TableReader> TableReader::Open(const QString& shpPath, qint64 count,
+                                               QString* error) {
+  std::unique_ptr<TableReader> r(new TableReader());
+  const auto [encoding, cpg] = ReadCpg(shpPath);
+  const QString dbfPath = Sibling(shpPath, QStringLiteral("dbf"));
+  if (dbfPath.isEmpty()) {
+    r->mLayout.recordLength = 1;
+    r->mLayout.encoding = encoding;
+  } else {
+    r->mFile.setFileName(dbfPath);
+    if (!r->mFile.open(QIODevice::ReadOnly)) {
+      Fail(error, QStringLiteral("cannot open .dbf"));
+      return nullptr;
+    }
+    const qint64 size = r->mFile.size();
+    QByteArray head = r->mFile.read(kDbfHeader);
+    if (head.size() == kDbfHeader) {
+      const qint64 headerLength = Le16(head.constData() + 8);
+      if (headerLength > kDbfHeader) head += r->mFile.read(headerLength - kDbfHeader);
+    }
+    auto layout = ParseDbfHeader(head, size, encoding, error);
+    if (!layout) return nullptr;
+    if (layout->count != count) {
+      Fail(error, QStringLiteral(".dbf record count differs from the .shp's"));
+      return nullptr;
+    }
+    r->mLayout = std::move(layout->table);
+    r->mHeaderLength = layout->headerLength;
+  }
+  r->mLayout.cpg = cpg;
+  r->mCount = int(count);
+  r->mBlank = r->mLayout.BlankRecord();
+  // The deletion flags, read in one pass.
+  r->mDeleted.assign(size_t(count), 0);
+  if (r->mFile.isOpen()) {
+    const qint64 length = r->mLayout.recordLength;
+    const qint64 perWindow = std::max<qint64>(1, kReadWindow / length);
+    for (qint64 i = 0; i < count; i += perWindow) {
+      const qint64 n = std::min(perWindow, count - i);
+      const char* p = ReadWindow(r->mFile, r->mHeaderLength + count * length, r->mWindow,
+                                 &r->mWindowAt, &r->mWindowEnd, r->mHeaderLength + i * length,
+                                 n * length, kReadWindow);
+      if (!p) {
+        Fail(error, QStringLiteral("cannot read .dbf records"));
+        return nullptr;
+      }
+      for (qint64 k = 0; k < n; ++k) r->mDeleted[size_t(i + k)] = p[k * length] == '*';
+    }
+  }
+  return r;
+}
+
+TableReader::~TableReader() = default;
+
+const char* TableReader::Record(int i) const {
+  if (i < 0 || i >= mCount) return nullptr;
+  if (!mFile.isOpen()) return mBlank.constData();
+  const qint64 length = mLayout.recordLength;
+  return ReadWindow(mFile, mHeaderLength + qint64(mCount) * length, mWindow, &mWindowAt,
+                    &mWindowEnd, mHeaderLength + i * length, length, kReadWindow);
+}
+
+ShapeReader::~ShapeReader() = default;
+
+qint64 ShapeReader::Offset(int i) const {
+  return qint64(Be32(mIndex.constData() + kShpHeader + 8 * qint64(i))) * 2;
+}
+qint64 ShapeReader::Length(int i) const {
+  return qint64(Be32(mIndex.constData() + kShpHeader + 8 * qint64(i) + 4)) * 2;
+}
+
+bool ShapeReader::CheckRecords(QString* error) {
+  mBoxes.assign(size_t(mCount), kNullBox);
+  mCopy.assign(size_t(mCount), 0);
+  // Records [from, to): the first damaged one and why, or -1.
+  struct Part {
+    int from = 0, to = 0;
+    int damaged = -1;
+    QString why;
+  };
+  auto check = [this](Part& part) {
+    std::vector<char> buffer;
+    qint64 windowFrom = -1, windowTo = -1;
+    for (int i = part.from; i < part.to; ++i) {
+      const qint64 offset = Offset(i), length = Length(i);
+      if (length == 0) continue;  // an entry with no content: a null record
+      if (offset < kShpHeader || offset + 8 + length > mFileLength) {
+        part.why = QStringLiteral("record %1 lies outside the .shp").arg(i + 1);
+      } else if (const char* p = ReadWindow(mFile, mFileLength, buffer, &windowFrom, &windowTo,
+                                            offset, 8 + length, kCheckWindow);
+                 !p) {
+        part.why = QStringLiteral("record %1 cannot be read").arg(i + 1);
+      } else if (qint64(Be32(p + 4)) * 2 != length) {
+        part.why =
+            QStringLiteral("record %1: its length in the .shp differs from the .shx's").arg(i + 1);
+      } else if (QString why; !ScanRecord(p + 8, length, mFileShapeType, &mBoxes[size_t(i)],
+                                          &mCopy[size_t(i)], nullptr, &why)) {
+        part.why = QStringLiteral("record %1: ").arg(i + 1) + why;
+      } else {
+        continue;
+      }
+      part.damaged = i;
+      return;
+    }
+  };
+  // A big file is checked in contiguous runs at once, one per core (up to
+  // eight): the reads from the system's cache are most of the time.
+  const int threads = mFileLength < kThreadedCheck
+                          ? 1
+                          : int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 8));
+  std::vector<Part> parts(static_cast<size_t>(threads));
+  for (int t = 0; t < threads; ++t) {
+    parts[size_t(t)].from = int(qint64(mCount) * t / threads);
+    parts[size_t(t)].to = int(qint64(mCount) * (t + 1) / threads);
+  }
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < threads; ++t) helpers.emplace_back(check, std::ref(parts[size_t(t)]));
+  check(parts[0]);
+  for (std::thread& h : helpers) h.join();
+  // The first damaged record of the file, as one pass in order finds it.
+  for (const Part& part : parts) {
+    if (part.damaged < 0) continue;
+    mBoxes.clear();
+    mCopy.clear();
+    return Fail(error, part.why);
+  }
+  return true;
+}
+
+bool ShapeReader::IsNull(int i) const {
+  return i < 0 || i >= int(mBoxes.size()) || std::isnan(mBoxes[size_t(i)].xmin);
+}
+
+Bounds ShapeReader::BoxOf(int i) const { return IsNull(i) ? Bounds() : mBoxes[size_t(i)]; }
+
+const char* ShapeReader::Content(int i) const {
+  if (IsNull(i)) return nullptr;
+  const qint64 offset = Offset(i), length = Length(i);
+  const char* p = ReadWindow(mFile, mFileLength, mWindow, &mWindowAt, &mWindowEnd, offset,
+                             8 + length, kReadWindow);
+  if (!p || qint64(Be32(p + 4)) * 2 != length) return nullptr;
+  Bounds box;
+  quint32 copy;
+  if (!ScanRecord(p + 8, length, mFileShapeType, &box, &copy, nullptr, nullptr) ||
+      std::memcmp(&box, &mBoxes[size_t(i)], sizeof box) != 0 || copy != mCopy[size_t(i)])
+    return nullptr;
+  return p + 8;
+}
+
+Geometry ShapeReader::Read(int i) const {
+  Geometry g;
+  if (IsNull(i)) return g;
+  const qint64 offset = Offset(i), length = Length(i);
+  const char* p = ReadWindow(mFile, mFileLength, mWindow, &mWindowAt, &mWindowEnd, offset,
+                             8 + length, kReadWindow);
+  Bounds box;
+  quint32 copy;
+  if (!p || qint64(Be32(p + 4)) * 2 != length ||
+      !ScanRecord(p + 8, length, mFileShapeType, &box, &copy, &g, nullptr))
+    return Geometry();
+  return g;
+}
+
 bool Write(const QString& shpPath, const FileSet& set, QString* error) {
+  const Table& t = set.table;
+  if (t.recordLength < 1 || t.records.size() != qsizetype(set.shapes.size()) * t.recordLength)
+    return Fail(error, QStringLiteral("table and shapes do not match"));
+  StoredShapes s;
+  s.shapeType = set.shapeType;
+  s.fileShapeType = set.fileShapeType;
+  s.count = int(set.shapes.size());
+  s.table = &t;
+  s.live = [&t](int i) { return !t.Deleted(i); };
+  s.record = [&t](int i) { return t.Record(i); };
+  s.parsed = [&set](int i) { return &set.shapes[size_t(i)]; };
+  return Write(shpPath, s, error);
+}
+
+bool Write(const QString& shpPath, const StoredShapes& set, QString* error) {
   const int layerType = set.shapeType;
   if (layerType != moShapeTypeNull && layerType != moShapeTypePoint &&
       layerType != moShapeTypeLine && layerType != moShapeTypePolygon &&
@@ -1230,9 +1507,8 @@ bool Write(const QString& shpPath, const FileSet& set, QString* error) {
                            ? set.fileShapeType
                            : PlainFileTypeOf(layerType);
 
-  const Table& t = set.table;
-  if (t.recordLength < 1 || t.recordLength > kMaxRecordLength ||
-      t.records.size() != qsizetype(set.shapes.size()) * t.recordLength)
+  const Table& t = *set.table;
+  if (t.recordLength < 1 || t.recordLength > kMaxRecordLength || !set.live || !set.record)
     return Fail(error, QStringLiteral("table and shapes do not match"));
   int offset = 1;
   for (const Column& c : t.columns) {
@@ -1245,65 +1521,124 @@ bool Write(const QString& shpPath, const FileSet& set, QString* error) {
   if (kDbfHeader + 32 * qint64(t.columns.size()) + 1 > kMaxRecordLength)
     return Fail(error, QStringLiteral("too many fields"));
 
-  // The records that stay, their boxes and the size of the main file.
-  std::vector<int> live;
-  std::vector<Box> boxes;
-  live.reserve(set.shapes.size());
-  boxes.reserve(set.shapes.size());
+  // How each record that stays is written: from its geometry, copied from
+  // the file it is stored in, or read from there and re-encoded.
+  struct Out {
+    int record = 0;
+    const Geometry* g = nullptr;  // parsed
+    int stored = -1;              // else its record in set.stored
+    qint64 content = 0;           // bytes after the record header
+    Box box;
+  };
+  std::vector<Out> live;
+  live.reserve(size_t(set.count));
   Box box;  // of the whole layer
   bool anyBox = false;
-  qint64 shpBytes = kShpHeader;
-  for (int i = 0; i < int(set.shapes.size()); ++i) {
-    if (t.Deleted(i)) continue;
-    const Geometry& g = set.shapes[size_t(i)];
-    const bool empty = g.IsNull() || g.xy.empty();
-    if (!empty) {
-      bool ok = g.shapeType == layerType && g.xy.size() % 2 == 0;
-      if (ok && layerType == moShapeTypePoint) ok = g.xy.size() == 2;
-      if (ok && (layerType == moShapeTypeLine || layerType == moShapeTypePolygon))
-        ok = ValidParts(g);
-      if (!ok) return Fail(error, QStringLiteral("shape %1 does not fit the layer").arg(i + 1));
-      // Reading refuses such a record: never write one.
-      if (!Finite(g))
-        return Fail(error, QStringLiteral("shape %1 has a coordinate that is not a finite number")
-                               .arg(i + 1));
+  for (int i = 0; i < set.count; ++i) {
+    if (!set.live(i)) continue;
+    Out o;
+    o.record = i;
+    o.g = set.parsed ? set.parsed(i) : nullptr;
+    bool empty = true;
+    if (o.g) {
+      const Geometry& g = *o.g;
+      empty = g.IsNull() || g.xy.empty();
+      if (!empty) {
+        bool ok = g.shapeType == layerType && g.xy.size() % 2 == 0;
+        if (ok && layerType == moShapeTypePoint) ok = g.xy.size() == 2;
+        if (ok && (layerType == moShapeTypeLine || layerType == moShapeTypePolygon))
+          ok = ValidParts(g);
+        if (!ok) return Fail(error, QStringLiteral("shape %1 does not fit the layer").arg(i + 1));
+        // Reading refuses such a record: never write one.
+        if (!Finite(g))
+          return Fail(error,
+                      QStringLiteral("shape %1 has a coordinate that is not a finite number")
+                          .arg(i + 1));
+      }
+      // The record's own box, whatever the caller left in g.
+      if (!empty) o.box = BoxOf(g.xy);
+      o.content = ContentSize(g, fileType);
+    } else {
+      // A stored record was checked when its file was read.
+      if (!set.stored || !set.source)
+        return Fail(error, QStringLiteral("shape %1 is missing").arg(i + 1));
+      o.stored = set.source(i);
+      const ShapeReader& r = *set.stored;
+      if (o.stored < 0 || o.stored >= r.Count())
+        return Fail(error, QStringLiteral("shape %1 is missing").arg(i + 1));
+      empty = r.IsNull(o.stored);
+      if (!empty) {
+        const Bounds b = r.BoxOf(o.stored);
+        o.box.v[0] = b.xmin, o.box.v[1] = b.ymin, o.box.v[2] = b.xmax, o.box.v[3] = b.ymax;
+      }
+      if (r.ShapeType() != layerType && !empty)
+        return Fail(error, QStringLiteral("shape %1 does not fit the layer").arg(i + 1));
+      if (empty) o.content = 4;
+      else if (r.FileShapeType() == fileType && r.CopySize(o.stored) > 0)
+        o.content = r.CopySize(o.stored);
+      else if (const Geometry g = r.Read(o.stored); !g.IsNull())
+        o.content = ContentSize(g, fileType);
+      else
+        return Fail(error, QStringLiteral("shape %1 cannot be read").arg(i + 1));
     }
-    live.push_back(i);
-    // The record's own box, whatever the caller left in g.
-    boxes.push_back(empty ? Box() : BoxOf(g.xy));
     if (!empty) {
-      const Box& b = boxes.back();
       for (int k = 0; k < 2; ++k) {
-        box.v[k] = anyBox ? std::min(box.v[k], b.v[k]) : b.v[k];
-        box.v[k + 2] = anyBox ? std::max(box.v[k + 2], b.v[k + 2]) : b.v[k + 2];
+        box.v[k] = anyBox ? std::min(box.v[k], o.box.v[k]) : o.box.v[k];
+        box.v[k + 2] = anyBox ? std::max(box.v[k + 2], o.box.v[k + 2]) : o.box.v[k + 2];
       }
       anyBox = true;
     }
-    shpBytes += 8 + ContentSize(g, fileType);
+    live.push_back(o);
   }
+  qint64 shpBytes = kShpHeader;
+  for (const Out& o : live) shpBytes += 8 + o.content;
   if (shpBytes / 2 > std::numeric_limits<qint32>::max())
     return Fail(error, QStringLiteral("too much data for a shapefile"));
   const qint64 shxBytes = kShpHeader + 8 * qint64(live.size());
 
-  // .shx whole; .shp in pieces of a few megabytes as it is written.
+  // .shx whole; .shp in pieces of a megabyte as it is written.
   QByteArray shx(qsizetype(shxBytes), Qt::Uninitialized);
   PutMainHeader(shx.data(), fileType, shxBytes, box);
   qint64 at = kShpHeader;
   for (size_t k = 0; k < live.size(); ++k) {
-    const qint64 content = ContentSize(set.shapes[size_t(live[k])], fileType);
     char* entry = shx.data() + kShpHeader + 8 * qint64(k);
     PutBe32(entry, quint32(at / 2));
-    PutBe32(entry + 4, quint32(content / 2));
-    at += 8 + content;
+    PutBe32(entry + 4, quint32(live[k].content / 2));
+    at += 8 + live[k].content;
   }
+  // Writes record k's content at p (live[k].content bytes); false when its
+  // file no longer holds a stored record as it was read.
+  auto putContent = [&](char* p, const Out& o) {
+    if (o.g) {
+      PutContent(p, *o.g, o.box, fileType);
+      return true;
+    }
+    const ShapeReader& r = *set.stored;
+    if (o.content == 4 && r.IsNull(o.stored)) {
+      PutLe32(p, 0);
+      return true;
+    }
+    if (r.FileShapeType() == fileType && r.CopySize(o.stored) > 0) {
+      const char* c = r.Content(o.stored);
+      if (!c) return false;
+      std::memcpy(p, c, size_t(o.content));
+      // The record's own box, as re-encoding writes it.
+      if (layerType != moShapeTypePoint)
+        for (int i = 0; i < 4; ++i) PutLeDouble(p + 4 + 8 * i, o.box.v[i]);
+      return true;
+    }
+    const Geometry g = r.Read(o.stored);
+    if (ContentSize(g, fileType) != o.content) return false;
+    PutContent(p, g, o.box, fileType);
+    return true;
+  };
   auto produceShp = [&](QFile& f) {
-    constexpr qsizetype kPiece = 4 << 20;
+    constexpr qsizetype kPiece = 1 << 20;
     QByteArray piece(std::max<qsizetype>(kPiece, kShpHeader), Qt::Uninitialized);
     qsizetype used = kShpHeader;
     PutMainHeader(piece.data(), fileType, shpBytes, box);
     for (size_t k = 0; k < live.size(); ++k) {
-      const Geometry& g = set.shapes[size_t(live[k])];
-      const qint64 content = ContentSize(g, fileType);
+      const qint64 content = live[k].content;
       if (used + 8 + content > piece.size()) {
         if (f.write(piece.constData(), used) != used) return false;
         used = 0;
@@ -1312,17 +1647,16 @@ bool Write(const QString& shpPath, const FileSet& set, QString* error) {
       char* rec = piece.data() + used;
       PutBe32(rec, quint32(k + 1));
       PutBe32(rec + 4, quint32(content / 2));
-      PutContent(rec + 8, g, boxes[k], fileType);
+      if (!putContent(rec + 8, live[k])) return false;
       used += qsizetype(8 + content);
     }
     return f.write(piece.constData(), used) == used;
   };
 
-  // .dbf
+  // .dbf, in pieces of a megabyte as it is written.
   const qint64 headerLength = kDbfHeader + 32 * qint64(t.columns.size()) + 1;
-  const qint64 dbfBytes = headerLength + qint64(live.size()) * t.recordLength + 1;
-  QByteArray dbf(qsizetype(dbfBytes), '\0');
-  char* h = dbf.data();
+  QByteArray dbfHeader(qsizetype(headerLength), '\0');
+  char* h = dbfHeader.data();
   const QDate today = QDate::currentDate();
   h[0] = 0x03;
   h[1] = char(std::clamp(today.year() - 1900, 0, 255));
@@ -1342,13 +1676,26 @@ bool Write(const QString& shpPath, const FileSet& set, QString* error) {
     f += 32;
   }
   *f = 0x0D;
-  char* r = h + headerLength;
-  for (int i : live) {
-    std::memcpy(r, t.Record(i), size_t(t.recordLength));
-    r[0] = ' ';
-    r += t.recordLength;
-  }
-  *r = 0x1A;
+  auto produceDbf = [&](QFile& out) {
+    if (out.write(dbfHeader) != dbfHeader.size()) return false;
+    const qsizetype perPiece = std::max<qsizetype>(1, (1 << 20) / t.recordLength);
+    QByteArray piece(perPiece * t.recordLength + 1, Qt::Uninitialized);
+    qsizetype used = 0;
+    for (const Out& o : live) {
+      if (used + t.recordLength > piece.size()) {
+        if (out.write(piece.constData(), used) != used) return false;
+        used = 0;
+      }
+      char* r = piece.data() + used;
+      const char* record = set.record(o.record);
+      if (!record) return false;  // its file no longer holds it
+      std::memcpy(r, record, size_t(t.recordLength));
+      r[0] = ' ';
+      used += t.recordLength;
+    }
+    piece[used++] = 0x1A;
+    return out.write(piece.constData(), used) == used;
+  };
 
   const QFileInfo fi(shpPath);
   auto target = [&](const char* ext) {
@@ -1363,7 +1710,7 @@ bool Write(const QString& shpPath, const FileSet& set, QString* error) {
   outs[1].path = target("shx");
   outs[1].data = std::move(shx);
   outs[2].path = target("dbf");
-  outs[2].data = std::move(dbf);
+  outs[2].produce = produceDbf;
   outs[3].path = target("cpg");
   // The code page the table came with, in the spelling of its .cpg.
   outs[3].data = !t.cpg.isEmpty()                     ? t.cpg

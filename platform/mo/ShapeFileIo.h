@@ -1,7 +1,8 @@
 #pragma once
-// The shapefile file set (.shp, .shx, .dbf, .cpg) read whole into memory and
-// written whole. Layers keep their records in this form; texts of the table
-// are bytes in the table's code page, decoded on reading a value. The code
+// The shapefile file set (.shp, .shx, .dbf, .cpg): read whole into memory
+// (Read) or, as layers hold it, checked once and its shapes read in place
+// (ShapeReader), and written whole. Texts of the table are bytes in the
+// table's code page, decoded on reading a value. The code
 // page is the one the .cpg names when it names UTF-8 ("UTF-8", "UTF8",
 // "65001"), else GBK (code page 936: no .cpg, "936", "CP936", "GBK",
 // "GB2312", "GB18030" and any name this reader does not know, as files have
@@ -23,8 +24,12 @@
 // vertices that have none.
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
 #include <QString>
 #include <QVariant>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -102,6 +107,15 @@ struct Table {
 //   D  QDate from "YYYYMMDD"; blank or invalid: empty;
 //   L  bool from T t Y y / F f N n; "?" or blank: empty.
 QVariant Decode(const Table& t, int column, const char* record);
+// The bytes of a text column that Decode decodes: the field without its
+// padding (trailing blanks and NULs).
+QByteArrayView StoredText(const Table& t, int column, const char* record);
+// The only bytes StoredText can hold for a record whose text Decode gives as
+// `text`, in the table's code page; nullopt when there are none or no single
+// such bytes (a character the code page lacks, U+FFFD, trailing blanks).
+// What an index of a text column keys by.
+std::optional<QByteArray> ExactText(const Table& t, const QString& text);
+
 // Writes `value` into the column of `record` (recordLength bytes). Texts are
 // in the table's code page, cut to the width on a character boundary (a number or date into a
 // text column as vb::CStr gives it); numbers right-aligned in C form with the
@@ -149,9 +163,110 @@ std::optional<Header> ReadHeader(const QString& shpPath, QString* error = nullpt
 // and a record of no vertices read as null records.
 std::optional<FileSet> Read(const QString& shpPath, QString* error = nullptr);
 
+// A record's bounding box.
+struct Bounds {
+  double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+};
+
+// The shapes of a .shp read in place. Open checks the headers of .shp and
+// .shx; CheckRecords then checks every record as Read does (framing against
+// the .shx, part order, finite coordinates) in one pass over the file,
+// spread over a few threads for a big one, and keeps each record's box.
+// A record's geometry is read from the file when asked for: nothing of the
+// file is kept in memory but the index and the boxes. The file stays open,
+// so a set that Write replaced since still reads as it was opened.
+//
+// Const members may be called from one thread at a time.
+class ShapeReader {
+ public:
+  // Null, with *error, when the headers are damaged or the .shx is missing.
+  static std::unique_ptr<ShapeReader> Open(const QString& shpPath, QString* error = nullptr);
+  ~ShapeReader();
+  ShapeReader(const ShapeReader&) = delete;
+  ShapeReader& operator=(const ShapeReader&) = delete;
+
+  // False, with *error naming the first damaged record ("record 3: ..."),
+  // as Read refuses the set. Must pass before the records are read.
+  bool CheckRecords(QString* error = nullptr);
+
+  int ShapeType() const { return mShapeType; }          // the layer's: 0, 21, 22, 23, 24
+  int FileShapeType() const { return mFileShapeType; }  // the header's code
+  int Count() const { return mCount; }
+  bool IsNull(int i) const;
+  // The box of record i's vertices (Geometry::ComputeBox); 0s for a null one.
+  Bounds BoxOf(int i) const;
+  // Record i as Read gives it; a null record when the file no longer holds
+  // it (changed in place since it was checked).
+  Geometry Read(int i) const;
+
+  // For Write: the bytes of record i's content that can be copied as they
+  // are into a file of the same type (0: it must be read and re-encoded),
+  // and that content, checked again, from a window read around it (valid
+  // until the next call; null when the file no longer holds it).
+  quint32 CopySize(int i) const { return mCopy[size_t(i)]; }
+  const char* Content(int i) const;
+
+ private:
+  ShapeReader() = default;
+  qint64 Offset(int i) const;
+  qint64 Length(int i) const;
+
+  mutable QFile mFile;
+  qint64 mFileLength = 0;  // as the .shp header states
+  int mShapeType = 0;
+  int mFileShapeType = 0;
+  int mCount = 0;
+  QByteArray mIndex;             // the .shx records: offset, length (16-bit words)
+  std::vector<Bounds> mBoxes;    // xmin NaN: a null record
+  std::vector<quint32> mCopy;    // bytes of content Write may copy as stored; 0: re-encode
+  mutable std::vector<char> mWindow;
+  mutable qint64 mWindowAt = -1, mWindowEnd = -1;
+};
+
 // True when every x and y of the record is a finite number (a point's Z is
 // not looked at).
 bool Finite(const Geometry& g);
+
+// The table of the set at `shpPath` for `count` records (the .dbf and .cpg,
+// as Read reads them; a blank table of no fields without a .dbf). nullopt,
+// with *error, for a damaged .dbf or another record count.
+std::optional<Table> ReadTable(const QString& shpPath, qint64 count, QString* error = nullptr);
+
+// The table of a set read in place: Open reads and checks the header as
+// ReadTable does, and which records are marked deleted; a record's bytes are
+// read from the file when asked for. The file stays open, so a set that
+// Write replaced since still reads as it was opened.
+//
+// Const members may be called from one thread at a time.
+class TableReader {
+ public:
+  static std::unique_ptr<TableReader> Open(const QString& shpPath, qint64 count,
+                                           QString* error = nullptr);
+  ~TableReader();
+  TableReader(const TableReader&) = delete;
+  TableReader& operator=(const TableReader&) = delete;
+
+  // The table without its records (Count() is 0).
+  const Table& Layout() const { return mLayout; }
+  int Count() const { return mCount; }
+  // Marked deleted in the file, by record.
+  const std::vector<char>& Deleted() const { return mDeleted; }
+  // Record i's bytes (Layout().recordLength of them), valid until the next
+  // call; blanks for a set without a .dbf; null when the file no longer
+  // holds the record (cut short since it was opened).
+  const char* Record(int i) const;
+
+ private:
+  TableReader() = default;
+  mutable QFile mFile;  // not open without a .dbf: every record is blank
+  Table mLayout;
+  int mCount = 0;
+  qint64 mHeaderLength = 0;
+  std::vector<char> mDeleted;
+  mutable std::vector<char> mWindow;
+  mutable qint64 mWindowAt = -1, mWindowEnd = -1;
+  QByteArray mBlank;
+};
 
 // Writes .shp, .shx, .dbf and a .cpg at `shpPath` (sibling names as they
 // already exist, else lower case). The .cpg holds the text the table was
@@ -167,6 +282,25 @@ bool Finite(const Geometry& g);
 // coordinate that is not finite, or the table does not match the shapes
 // (nothing is written then).
 bool Write(const QString& shpPath, const FileSet& set, QString* error = nullptr);
+
+// A file set as a layer holds it, its records given one at a time: record
+// i is left out when !live(i); its table bytes are record(i) (valid until
+// the next call; null fails the write); its shape is *parsed(i), or, where that is null, record
+// source(i) of `stored`, whose bytes are copied as they are when the file's
+// type has no Z or M (else it is read and re-encoded, as Write does).
+struct StoredShapes {
+  int shapeType = 0;
+  int fileShapeType = 0;
+  int count = 0;
+  const Table* table = nullptr;  // the layout; its records are not used
+  std::function<bool(int)> live;
+  std::function<const char*(int)> record;
+  std::function<const Geometry*(int)> parsed;
+  const ShapeReader* stored = nullptr;
+  std::function<int(int)> source;
+};
+// Write for a set of stored shapes, with the same rules and guarantees.
+bool Write(const QString& shpPath, const StoredShapes& set, QString* error = nullptr);
 
 // The file beside `shpPath` with extension `ext` (no dot), whatever the case
 // of its name; "" when there is none.

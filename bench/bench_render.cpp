@@ -10,7 +10,8 @@
 //   default file: $DATA/plain/county100k.shp (DATA defaults to
 //   /tmp/tarvokin-peers/county); made with make-county.sh when missing.
 //   rows: a comma-separated choice of thin, wide, labelled, wgs84 (all).
-//   With IMAGES=folder the last frame of each view is saved there.
+//   With IMAGES=folder the last frame of each view is saved there; BANDS=n
+//   draws in at most n bands (1: on one thread).
 // Prints the median, minimum and maximum milliseconds per frame of each view.
 
 #include <QCoreApplication>
@@ -29,6 +30,7 @@
 
 #include "platform/mo/CoordSys.h"
 #include "platform/mo/DataConnection.h"
+#include "platform/mo/DrawBands.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/LayerDrawing.h"
 #include "platform/mo/MapLayer.h"
@@ -140,6 +142,8 @@ int main(int argc, char** argv) {
     return rows == QLatin1String("all") || rows.split(QLatin1Char(',')).contains(QLatin1String(row));
   };
   const QString images = qEnvironmentVariable("IMAGES");
+  if (qEnvironmentVariableIsSet("BANDS"))
+    mo::draw::Limits().bands = qEnvironmentVariableIntValue("BANDS");
   auto png = [&](const char* name) {
     return images.isEmpty() ? QString() : images + QLatin1Char('/') + QLatin1String(name);
   };

@@ -79,7 +79,10 @@ class SymbolDrawer {
  public:
   SymbolDrawer(QPainter& p, const MapView& v, GeometryPainter& gp, const Symbol& s)
       : mP(p), mV(v), mGp(gp), mSymbol(s) {}
-  ~SymbolDrawer() { Finish(); }
+  ~SymbolDrawer() {
+    Finish();
+    mGp.FillOutlines(nullptr);
+  }
 
   void Draw(const shp::Geometry& g) {
     if (g.IsNull() || g.VertexCount() == 0) return;
@@ -113,6 +116,11 @@ class SymbolDrawer {
       const Style& s = *mStyles[size_t(k)];
       s.Apply(mP);
       mP.setRenderHint(QPainter::Antialiasing, kind != Kind::Area || kSmoothAreas);
+      // Wide mitred outlines of areas are filled as the painter's stroker
+      // would make them, only sooner.
+      mGp.FillOutlines(nullptr);
+      if (kind == Kind::Area && s.MitredPen() && mGp.FillOutlines(s.MitredPen()))
+        mP.setPen(Qt::NoPen);
     }
     return *mStyles[size_t(k)];
   }

@@ -266,6 +266,13 @@ double Style::Reach() const {
   return reach;
 }
 
+const QPen* Style::MitredPen() const {
+  const bool mitred = mKind == Kind::Area && mPen.style() == Qt::SolidLine &&
+                      mPen.joinStyle() == Qt::MiterJoin && mPen.widthF() > 1 &&
+                      !mPen.isCosmetic() && mPen.brush().style() == Qt::SolidPattern;
+  return mitred ? &mPen : nullptr;
+}
+
 void Style::Apply(QPainter& p) const {
   p.setPen(mPen);
   p.setBrush(mBrush);
@@ -334,6 +341,52 @@ int GeometryPainter::Run(const double* xy, int n, bool closed) {
   return k;
 }
 
+bool GeometryPainter::FillOutlines(const QPen* pen) {
+  if (!pen) {
+    mOutlinePen = nullptr;
+    return true;
+  }
+  // The painter strokes a pen this way when it fills its stroke with the
+  // general stroker: unsmoothed, on a plain scale, more than a pixel wide.
+  const QTransform t = mP.deviceTransform();
+  if (mP.testRenderHint(QPainter::Antialiasing) || t.type() > QTransform::TxScale ||
+      std::abs(t.m11()) != std::abs(t.m22()) || !(pen->widthF() * std::abs(t.m11()) > 1))
+    return false;
+  mOutlinePen = pen;
+  if (!mStroke || mStroke->Width() != pen->widthF() || mStroke->MiterLimit() != pen->miterLimit())
+    mStroke.emplace(pen->widthF(), pen->miterLimit());
+  return true;
+}
+
+void GeometryPainter::Outline(const QPointF* pts, int n) {
+  if (!mOutlinePen) return;
+  mStroke->Clear();
+  mStroke->AddRing(pts, n, true);
+  FillOutline();
+}
+
+void GeometryPainter::Outline(const QPainterPath& path) {
+  if (!mOutlinePen) return;
+  mStroke->Clear();
+  mStroke->AddRings(path);
+  FillOutline();
+}
+
+void GeometryPainter::FillOutline() {
+  // One polygon is the quickest to fill; the painter takes polygons of up
+  // to 65535 points.
+  const std::vector<QPointF>& polygon = mStroke->Polygon();
+  if (polygon.size() < 3) return;
+  if (polygon.size() > 65535) {
+    mP.fillPath(mStroke->Path(), mOutlinePen->brush());
+    return;
+  }
+  const QBrush brush = mP.brush();
+  mP.setBrush(mOutlinePen->brush());
+  mP.drawPolygon(polygon.data(), int(polygon.size()), Qt::WindingFill);
+  mP.setBrush(brush);
+}
+
 void GeometryPainter::Area(const shp::Geometry& g) {
   if (g.VertexCount() == 0) return;
   const QRectF box = mA.MapBox(g.xmin, g.ymin, g.xmax, g.ymax);
@@ -348,13 +401,18 @@ void GeometryPainter::Area(const shp::Geometry& g) {
     if (clip) {
       std::vector<QPointF> ring(mPts.begin(), mPts.begin() + n);
       ClipRing(ring, mClip, mGuard);
-      if (ring.size() >= 3) mP.drawPolygon(ring.data(), int(ring.size()), Qt::OddEvenFill);
+      if (ring.size() >= 3) {
+        mP.drawPolygon(ring.data(), int(ring.size()), Qt::OddEvenFill);
+        Outline(ring.data(), int(ring.size()));
+      }
       return;
     }
-    if (n >= 3)
+    if (n >= 3) {
       mP.drawPolygon(mPts.data(), n, Qt::OddEvenFill);
-    else
+      Outline(mPts.data(), n);
+    } else {
       mDots.push_back(box.center());
+    }
     return;
   }
   QPainterPath path;
@@ -377,6 +435,7 @@ void GeometryPainter::Area(const shp::Geometry& g) {
     path.closeSubpath();
   }
   mP.drawPath(path);
+  Outline(path);
 }
 
 void GeometryPainter::Outline(const shp::Geometry& g, bool closed) {

@@ -14,9 +14,11 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "platform/mo/LayerDrawing.h"
+#include "platform/mo/MitredStroke.h"
 #include "platform/mo/ShapeFileIo.h"
 #include "platform/mo/Symbol.h"
 
@@ -54,6 +56,10 @@ class Style {
   // How far, in device pixels, what the style draws may reach past the box
   // of the vertices it is drawn on (pens with their joins, markers).
   double Reach() const;
+  // The outline pen of an area when it is solid, mitred and wider than a
+  // pixel (its stroke can then be filled as MitredStroke makes it); null
+  // otherwise.
+  const QPen* MitredPen() const;
 
  private:
   Kind mKind;
@@ -83,6 +89,11 @@ class GeometryPainter {
   void Outline(const shp::Geometry& g, bool closed);
   // A marker at every vertex.
   void Markers(const shp::Geometry& g, const Style& style);
+  // From now on Area fills the outline of `pen` (a Style's MitredPen) itself
+  // after each area, the painter's pen being off; null: the painter's pen
+  // draws it. False, and nothing changed, where the painter would not
+  // stroke the pen as MitredStroke does (smoothed, turned, thin).
+  bool FillOutlines(const QPen* pen);
   // Draws the dots of the tiny areas in `color` and forgets them.
   void FlushDots(const QColor& color);
 
@@ -93,9 +104,16 @@ class GeometryPainter {
   // vertices under half a pixel apart merged; an open run keeps its end.
   int Run(const double* xy, int n, bool closed);
 
+  // The outline of the rings just drawn, when FillOutlines is on.
+  void Outline(const QPointF* pts, int n);
+  void Outline(const QPainterPath& path);
+  void FillOutline();
+
   QPainter& mP;
   Affine mA;
   QRectF mGuard;
+  const QPen* mOutlinePen = nullptr;
+  std::optional<MitredStroke> mStroke;
   std::vector<QPointF> mPts;
   std::vector<QPointF> mClip;
   std::vector<QPointF> mDots;

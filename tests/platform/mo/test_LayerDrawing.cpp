@@ -1,7 +1,8 @@
 // Drawing map content: the placement of a map area on a device, shapes and
 // texts, layers with each renderer (labels without duplicates or overlaps,
 // class boundaries, dots, charts, groups), layers in another coordinate
-// system, image layers; large drawings split into bands drawn side by side.
+// system, image layers; large drawings split into bands drawn side by side;
+// wide mitred outlines filled as the stroker makes them.
 
 #include <gtest/gtest.h>
 
@@ -841,4 +842,111 @@ TEST(LabelSpaces, NoTextIsNarrowerThanItsNarrowestWidth) {
       EXPECT_EQ(narrowest.Of(QStringLiteral("سلام")), 0);  // joined letters
     }
   }
+}
+
+TEST(MitredStrokes, OutlineTheRingsExactlyAsThePainterStrokesThem) {
+  // Rings of every kind of corner: needles (mitres cut at the limit),
+  // right angles, straight runs, repeated and nearly repeated points, both
+  // turning directions, far from the origin.
+  Numbers n;
+  std::vector<std::vector<QPointF>> rings = {
+      {{10, 10}, {90, 12}, {12, 14}},
+      {{20, 20}, {80, 20}, {80, 70}, {20, 70}},
+      {{20, 20}, {20, 70}, {80, 70}, {80, 20}, {20, 20}},
+      {{10, 50}, {30, 50}, {50, 50}, {50, 50}, {70, 50.0000000001}, {70, 80}},
+      {{4000.25, 3000.5}, {4040.75, 3001}, {4039, 3030.125}, {4000.25, 3000.5}},
+  };
+  for (int k = 0; k < 200; ++k) {
+    std::vector<QPointF> ring;
+    const int count = 3 + int(n.Next() * 12);
+    for (int i = 0; i < count; ++i) ring.emplace_back(5 + n.Next() * 90, 5 + n.Next() * 70);
+    rings.push_back(ring);
+  }
+  for (const double width : {1.5, 4.0, 9.0}) {
+    for (const double limit : {2.0, 0.5, 6.0}) {
+      QPen pen(QColor(60, 110, 40), width);
+      pen.setJoinStyle(Qt::MiterJoin);
+      pen.setMiterLimit(limit);
+      QPainterPathStroker qt(pen);
+      for (size_t r = 0; r < rings.size(); ++r) {
+        SCOPED_TRACE(testing::Message()
+                     << "ring " << r << ", width " << width << ", limit " << limit);
+        const std::vector<QPointF>& ring = rings[r];
+        draw::MitredStroke ours(width, limit);
+        ours.AddRing(ring.data(), int(ring.size()), true);
+        // The same subpaths as Qt's stroker makes ...
+        QPainterPath closed(ring[0]);
+        for (size_t i = 1; i < ring.size(); ++i) closed.lineTo(ring[i]);
+        closed.lineTo(ring[0]);
+        const QPainterPath theirs = qt.createStroke(closed), mine = ours.Path();
+        ASSERT_EQ(mine.elementCount(), theirs.elementCount());
+        for (int i = 0; i < mine.elementCount(); ++i) {
+          ASSERT_EQ(mine.elementAt(i).x, theirs.elementAt(i).x) << i;
+          ASSERT_EQ(mine.elementAt(i).y, theirs.elementAt(i).y) << i;
+        }
+        // ... and, as one polygon, the pixels the pen paints.
+        QImage penned = Canvas(), filled = Canvas();
+        QPainter p(&penned);
+        p.setPen(pen);
+        p.drawPolygon(ring.data(), int(ring.size()));
+        p.end();
+        QPainter f(&filled);
+        f.setPen(Qt::NoPen);
+        f.setBrush(pen.color());
+        const std::vector<QPointF>& polygon = ours.Polygon();
+        f.drawPolygon(polygon.data(), int(polygon.size()), Qt::WindingFill);
+        f.end();
+        ASSERT_EQ(DifferingPixels(filled, penned, 0), 0);
+      }
+    }
+  }
+  // Areas drawn with a wide outline look as the painter's pen draws them:
+  // overlapping rings one after the other (each filled over the outline
+  // before it), and a ring with a hole and an island (a path of rings).
+  Symbol wide = Fill(kGreen, moSolidFill, true, kBlue);
+  wide.SetSize(5);
+  QPen pen(QColor(0, 0, 255), 5);
+  pen.setJoinStyle(Qt::MiterJoin);
+  const std::vector<std::vector<QPointF>> areas = {
+      {{10, 10}, {12, 70}, {60, 40}, {110, 72}, {100, 8}},
+      {{40, 20}, {80, 20}, {75, 35}},
+      {{55, 24}, {65, 24}, {60, 28}}};
+  auto theirs = [&](bool onePath) {
+    QImage img = Canvas();
+    QPainter q(&img);
+    q.setPen(pen);
+    q.setBrush(Qt::green);
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    for (const std::vector<QPointF>& ring : areas) {
+      std::vector<QPointF> flipped;
+      for (const QPointF& pt : ring) flipped.emplace_back(pt.x(), 80 - pt.y());
+      if (!onePath) q.drawPolygon(flipped.data(), int(flipped.size()), Qt::OddEvenFill);
+      path.addPolygon(QPolygonF(QList<QPointF>(flipped.begin(), flipped.end())));
+      path.closeSubpath();
+    }
+    if (onePath) q.drawPath(path);
+    return img;
+  };
+  std::vector<Record> records;
+  Polygon pg;
+  for (const std::vector<QPointF>& ring : areas) {
+    Points pts;
+    for (const QPointF& pt : ring) pts.Add(Point(pt.x(), pt.y()));
+    pg.Parts().Add(pts);
+    shp::Geometry g;
+    g.shapeType = moShapeTypePolygon;
+    for (const QPointF& pt : ring) g.xy.insert(g.xy.end(), {pt.x(), pt.y()});
+    g.parts = {0};
+    draw::ComputeBox(g);
+    records.push_back(Record{g});
+  }
+  MapLayer layer = Layer(moShapeTypePolygon, records);
+  layer.SetSymbol(wide);
+  EXPECT_EQ(DifferingPixels(Draw(layer), theirs(false), 0), 0);
+  QImage shape = Canvas();
+  QPainter p(&shape);
+  DrawShape(p, PixelView(shape), pg, wide);
+  p.end();
+  EXPECT_EQ(DifferingPixels(shape, theirs(true), 0), 0);
 }

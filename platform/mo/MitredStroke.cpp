@@ -1,0 +1,167 @@
+#include "platform/mo/MitredStroke.h"
+
+#include <QLineF>
+
+#include <cmath>
+
+namespace mo::draw {
+
+namespace {
+
+// Whether the turn from `shortCut` to `prev` is more than a right angle
+// anticlockwise (as QLineF::angleTo measures it) and not a right angle:
+// by the signs of the turn's sine and cosine where they are clear, else by
+// the angle itself, exactly as the stroker decides it.
+bool Inner(const QLineF& shortCut, const QLineF& prev) {
+  const double ux = shortCut.dx(), uy = shortCut.dy(), vx = prev.dx(), vy = prev.dy();
+  // Sine and cosine of the turn in QLineF's upward y, times the lengths.
+  const double sine = uy * vx - ux * vy, cosine = ux * vx + uy * vy;
+  const double scale = (std::abs(ux) + std::abs(uy)) * (std::abs(vx) + std::abs(vy));
+  constexpr double kClear = 1e-9;
+  if (std::abs(sine) > kClear * scale && std::abs(cosine) > kClear * scale)
+    return !(sine > 0 && cosine > 0);
+  const double angle = shortCut.angleTo(prev);
+  return angle > 90 && !qFuzzyCompare(angle, qreal(90));
+}
+
+// Whether the mitre from `a` to `b` is longer than `limit`: by the squared
+// length where it is clear, else by the length.
+bool Longer(const QPointF& a, const QPointF& b, double limit) {
+  const double dx = b.x() - a.x(), dy = b.y() - a.y(), d2 = dx * dx + dy * dy;
+  const double l2 = limit * limit;
+  if (d2 > l2 * (1 + 1e-9)) return true;
+  if (d2 < l2 * (1 - 1e-9)) return false;
+  return QLineF(a, b).length() > limit;
+}
+
+}  // namespace
+
+MitredStroke::MitredStroke(double width, double miterLimit)
+    : mWidth(width > 0 ? width : 1),
+      mMiterLimit(miterLimit),
+      mOffset(mWidth / 2),
+      mLimit(mWidth * miterLimit) {}
+
+void MitredStroke::Clear() {
+  mPts.clear();
+  mStarts.clear();
+}
+
+void MitredStroke::MoveTo(const QPointF& p) {
+  mBack2 = mBack1;
+  mBack1 = p;
+  mStarts.push_back(int(mPts.size()));
+  mPts.push_back(p);
+}
+
+void MitredStroke::LineTo(const QPointF& p) {
+  mBack2 = mBack1;
+  mBack1 = p;
+  mPts.push_back(p);
+}
+
+QPainterPath MitredStroke::Path() const {
+  QPainterPath path;
+  path.setFillRule(Qt::WindingFill);
+  for (size_t k = 0; k < mStarts.size(); ++k) {
+    const size_t end = k + 1 < mStarts.size() ? size_t(mStarts[k + 1]) : mPts.size();
+    path.moveTo(mPts[size_t(mStarts[k])]);
+    for (size_t i = size_t(mStarts[k]) + 1; i < end; ++i) path.lineTo(mPts[i]);
+  }
+  return path;
+}
+
+const std::vector<QPointF>& MitredStroke::Polygon() {
+  mPolygon.clear();
+  mPolygon.reserve(mPts.size() + 2 * mStarts.size());
+  for (size_t k = 0; k < mStarts.size(); ++k) {
+    const size_t end = k + 1 < mStarts.size() ? size_t(mStarts[k + 1]) : mPts.size();
+    mPolygon.insert(mPolygon.end(), mPts.begin() + mStarts[k], mPts.begin() + qsizetype(end));
+    mPolygon.push_back(mPts[size_t(mStarts[k])]);
+  }
+  for (size_t k = mStarts.size(); k-- > 1;) mPolygon.push_back(mPts[size_t(mStarts[k - 1])]);
+  return mPolygon;
+}
+
+void MitredStroke::Join(const QPointF& focal, const QLineF& next) {
+  // Points connected already.
+  if (qFuzzyCompare(mBack1.x(), next.x1()) && qFuzzyCompare(mBack1.y(), next.y1())) return;
+  const QLineF prev(mBack2, mBack1);
+  QPointF isect;
+  const QLineF::IntersectionType type = prev.intersects(next, &isect);
+  // On the inside of the turn: through the vertex.
+  if (type == QLineF::BoundedIntersection || Inner(QLineF(prev.p2(), next.p1()), prev)) {
+    LineTo(focal);
+    LineTo(next.p1());
+    return;
+  }
+  if (type == QLineF::NoIntersection || Longer(mBack1, isect, mLimit)) {
+    // Past the limit: the mitre cut off at the limit along both sides.
+    QLineF l1(prev);
+    l1.setLength(mLimit);
+    l1.translate(prev.dx(), prev.dy());
+    QLineF l2(next);
+    l2.setLength(mLimit);
+    l2.translate(-l2.dx(), -l2.dy());
+    LineTo(l1.p2());
+    LineTo(l2.p1());
+    LineTo(next.p1());
+  } else {
+    LineTo(isect);
+    LineTo(next.p1());
+  }
+}
+
+template <class At>
+void MitredStroke::Side(At at, int n) {
+  const QPointF start = at(0);
+  QPointF prev = start;
+  bool first = true;
+  QLineF startTangent;
+  for (int i = 1; i < n; ++i) {
+    const QPointF e = at(i);
+    QLineF line(prev, e);
+    if (line.p1() == line.p2()) continue;
+    QLineF normal = line.normalVector();
+    normal.setLength(mOffset);
+    line.translate(normal.dx(), normal.dy());
+    if (first) {
+      MoveTo(line.p1());
+      startTangent = line;
+      first = false;
+    } else {
+      Join(prev, line);
+    }
+    LineTo(line.p2());
+    prev = e;
+  }
+  // A ring: the last side joins the first. (Every ring given is closed.)
+  if (!first && qFuzzyCompare(start.x(), prev.x()) && qFuzzyCompare(start.y(), prev.y()))
+    Join(prev, startTangent);
+}
+
+void MitredStroke::AddRing(const QPointF* pts, int n, bool closeToFirst) {
+  const int m = closeToFirst ? n + 1 : n;
+  if (n <= 0 || m < 2) return;
+  auto forward = [&](int i) { return i < n ? pts[i] : pts[0]; };
+  auto backward = [&](int i) { return forward(m - 1 - i); };
+  Side(forward, m);
+  Side(backward, m);
+}
+
+void MitredStroke::AddRings(const QPainterPath& path) {
+  const int count = path.elementCount();
+  for (int start = 0; start < count;) {
+    int end = start + 1;
+    while (end < count && path.elementAt(end).type != QPainterPath::MoveToElement) ++end;
+    const int n = end - start;
+    auto at = [&](int i) { return QPointF(path.elementAt(start + i)); };
+    if (n >= 2) {
+      Side(at, n);
+      Side([&](int i) { return at(n - 1 - i); }, n);
+    }
+    start = end;
+  }
+}
+
+}  // namespace mo::draw

@@ -13,11 +13,15 @@
 # Ratios are our time / the peer's. The growth rows divide the 300k figure
 # by the 100k one; the 300k county (600 x 500 cells) is made with the shared
 # generator when it is missing.
-# Usage: bench/bench-layer-search.sh [build folder]   (default: build; ROUNDS=5)
+# With a second build folder, its bench_layer_search is timed in the same
+# rounds too (a "before" column).
+# Usage: bench/bench-layer-search.sh [build folder [before build folder]]
+#        (default: build; ROUNDS=5)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-${TARVOKIN_BUILD_DIR:-$ROOT/build}}
 BENCH=$BUILD/bench/bench_layer_search
+BEFORE=${2:+$2/bench/bench_layer_search}
 SHARED=${TARVOKIN_SHARED_BENCH:-$ROOT/../shared/bench}
 DATA=${DATA:-/tmp/tarvokin-peers/county}
 DATA300=${DATA300:-/tmp/tarvokin-peers/county300k}
@@ -25,6 +29,7 @@ BIN=${BIN:-/tmp/tarvokin-peers/bin}
 ROUNDS=${ROUNDS:-5}
 export QT_QPA_PLATFORM=offscreen
 [ -x "$BENCH" ] || { echo "build bench_layer_search first ($BENCH)"; exit 1; }
+[ -z "$BEFORE" ] || [ -x "$BEFORE" ] || { echo "no bench_layer_search in $2"; exit 1; }
 command -v ogrinfo >/dev/null || { echo "ogrinfo missing (GDAL tools)"; exit 1; }
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -57,19 +62,22 @@ done
 
 RESULTS=$WORK/results.txt
 : >"$RESULTS"
-# ours <row> <layer> <benchmark>: one sample of our benchmark, in ms.
+# ours <row> <layer> <benchmark> [binary column]: one sample of our
+# benchmark (or the before build's), in ms.
 ours() {
+  local bin=${4:-$BENCH} col=${5:-ours}
   BENCH_LAYER=${PLAIN[$2]} BENCH_ID=${ID[$2]} BENCH_POINT=${POINT[$2]} BENCH_WARMUP=$WARM_PLAIN \
-    BENCH_ITERATIONS=1 "$BENCH" --benchmark_filter="^$3/" --benchmark_format=json \
+    BENCH_ITERATIONS=1 "$bin" --benchmark_filter="^$3/" --benchmark_format=json \
     2>/dev/null >"$WORK/ours.json"
-  python3 - "$WORK/ours.json" "$1" >>"$RESULTS" <<'PY'
+  python3 - "$WORK/ours.json" "$1" "$col" >>"$RESULTS" <<'PY'
 import json, sys
 b = json.load(open(sys.argv[1]))["benchmarks"][0]
 if b.get("error_occurred"):
     sys.exit(f"{sys.argv[2]}: {b.get('error_message')}")
 scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-print(sys.argv[2], "ours", b["real_time"] * scale[b["time_unit"]])
+print(sys.argv[2], sys.argv[3], b["real_time"] * scale[b["time_unit"]])
 PY
+  if [ -n "$BEFORE" ] && [ -z "${4:-}" ]; then ours "$1" "$2" "$3" "$BEFORE" before; fi
 }
 # peer <row> <column> <file> <step> <id|->: one sample of the GDAL API.
 peer() {
@@ -106,28 +114,35 @@ for line in open(path):
     row, col, ms = line.split()
     samples[(row, col)].append(float(ms))
 med = {k: statistics.median(v) for k, v in samples.items()}
-
-def cell(row, col):
-    return med.get((row, col))
+before = any(col == "before" for _, col in med)
+# Our columns, then each peer with the ratio ours / peer.
+ours_cols = (["before"] if before else []) + ["ours"]
+peers = (("indexed", "GDAL API", "indexed"), ("plain", "GDAL API", "plain"),
+         ("ogrinfo", "ogrinfo", "whole run"))
 
 print(f"county100k (100,000 patches, 图斑编号 '{id100}'), county300k ('{id300}');"
       f" medians of {rounds} rounds, ms; ratio = ours / peer")
-print(f"{'':36}{'ours':>10}{'GDAL API':>11}{'ratio':>8}{'GDAL plain':>12}{'ratio':>8}"
-      f"{'ogrinfo':>10}{'ratio':>8}")
-print(f"{'':36}{'':>10}{'indexed':>11}{'':>8}{'':>12}{'':>8}{'whole run':>10}")
+print(f"{'':36}" + "".join(f"{c:>9}" for c in ours_cols)
+      + "".join(f"{a:>11}{'ratio':>7}" for _, a, _ in peers))
+print(f"{'':36}" + " " * 9 * len(ours_cols) + "".join(f"{b:>11}{'':7}" for _, _, b in peers))
 
 def line(label, row):
-    ours = cell(row, "ours")
-    out = f"{label:36}{ours:10.1f}"
-    for col, width in (("indexed", 11), ("plain", 12), ("ogrinfo", 10)):
-        p = cell(row, col)
-        out += f"{p:{width}.1f}{ours / p:8.2f}" if p else f"{'':{width}}{'':8}"
+    out = f"{label:36}"
+    for c in ours_cols:
+        v = med.get((row, c))
+        out += f"{v:9.1f}" if v else f"{'':9}"
+    ours = med[(row, "ours")]
+    for col, _, _ in peers:
+        p = med.get((row, col))
+        out += f"{p:11.1f}{ours / p:7.2f}" if p else f"{'':18}"
     print(out)
 
 def growth(label, row):
-    o = cell(row + "-300k", "ours") / cell(row + "-100k", "ours")
-    p = cell(row + "-300k", "indexed") / cell(row + "-100k", "indexed")
-    print(f"{label:36}{'x%.2f' % o:>10}{'x%.2f' % p:>11}")
+    out = f"{label:36}"
+    for c in ours_cols:
+        out += f"{'x%.2f' % (med[(row + '-300k', c)] / med[(row + '-100k', c)]):>9}"
+    p = med[(row + "-300k", "indexed")] / med[(row + "-100k", "indexed")]
+    print(out + f"{'x%.2f' % p:>11}")
 
 line("open + first id search, 100k", "open-search-100k")
 line("open + first id search, 300k", "open-search-300k")

@@ -69,37 +69,49 @@ quint32 HashNumber(double d) { return quint32(qHash(d == 0 ? 0.0 : d, 0)); }
 // no harm. Values of another kind (only in stores of values, which are not
 // edited) are kept aside and tested on each search.
 struct FieldIndex {
-  struct Entry {
-    quint32 hash;
-    int fid;
-  };
   bool numeric = false;
-  int bits = 0;                // 2^bits groups, by the hash's leading bits
-  std::vector<int> start;      // group g is entries[start[g], start[g + 1])
-  std::vector<Entry> entries;  // of the records there were at the build
-  std::vector<char> moved;     // by record: changed since the build, its entry stale
+  int bits = 0;              // 2^bits groups, by the hash's leading bits
+  std::vector<int> start;    // group g is fids[start[g], start[g + 1])
+  std::vector<int> fids;     // the records there were at the build, by group
+  std::vector<quint8> tags;  // the low byte of each one's hash
+  std::size_t built = 0;     // records at the build
+  std::vector<char> moved;   // by record: changed since the build, its entry stale
   std::unordered_multimap<quint32, int> side;  // changed or added since the build
   std::unordered_map<int, quint32> sideOf;     // each one's hash there
   std::vector<int> other;                      // no key, tested on each search
 
   std::size_t Group(quint32 h) const { return bits == 0 ? 0 : h >> (32 - bits); }
-  // Groups the entries, made in record order (kept within each group).
-  void Build(std::vector<Entry> made) {
+  // Groups the records that have a key (keyed[fid]) by its hash, each group
+  // in record order.
+  void Build(const std::vector<quint32>& hash, const std::vector<char>& keyed) {
+    const std::size_t n = std::size_t(std::count(keyed.begin(), keyed.end(), 1));
     bits = 0;
-    while (bits < 30 && (std::size_t(1) << bits) < made.size() / 2) ++bits;
+    while (bits < 30 && (std::size_t(1) << bits) < n / 4) ++bits;
     start.assign((std::size_t(1) << bits) + 1, 0);
-    for (const Entry& e : made) ++start[Group(e.hash) + 1];
+    for (std::size_t fid = 0; fid < keyed.size(); ++fid)
+      if (keyed[fid]) ++start[Group(hash[fid]) + 1];
     for (std::size_t g = 1; g < start.size(); ++g) start[g] += start[g - 1];
-    entries.resize(made.size());
-    std::vector<int> at(start.begin(), start.end() - 1);
-    for (const Entry& e : made) entries[std::size_t(at[Group(e.hash)]++)] = e;
+    fids.resize(n);
+    tags.resize(n);
+    // start[g] runs through group g, ending where g + 1 begins ...
+    for (std::size_t fid = 0; fid < keyed.size(); ++fid) {
+      if (!keyed[fid]) continue;
+      const std::size_t at = std::size_t(start[Group(hash[fid])]++);
+      fids[at] = int(fid);
+      tags[at] = quint8(hash[fid]);
+    }
+    // ... and goes back to where g begins.
+    for (std::size_t g = start.size() - 1; g > 0; --g) start[g] = start[g - 1];
+    start[0] = 0;
+    built = keyed.size();
   }
   // Records whose key has hash h, or that are kept aside; in no order.
   void Find(quint32 h, std::vector<int>* out) const {
     const std::size_t g = Group(h);
     for (int k = start[g]; k < start[g + 1]; ++k) {
-      const Entry& e = entries[std::size_t(k)];
-      if (e.hash == h && (moved.empty() || !moved[std::size_t(e.fid)])) out->push_back(e.fid);
+      const int fid = fids[std::size_t(k)];
+      if (tags[std::size_t(k)] == quint8(h) && (moved.empty() || !moved[std::size_t(fid)]))
+        out->push_back(fid);
     }
     const auto [from, to] = side.equal_range(h);
     for (auto s = from; s != to; ++s) out->push_back(s->second);
@@ -107,8 +119,8 @@ struct FieldIndex {
   }
   // Record fid changed or was added: its key is now `h` (none: null).
   void Changed(int fid, std::optional<quint32> h) {
-    if (std::size_t(fid) < entries.size()) {
-      if (moved.empty()) moved.assign(entries.size(), 0);
+    if (std::size_t(fid) < built) {
+      if (moved.empty()) moved.assign(built, 0);
       moved[std::size_t(fid)] = 1;
     }
     if (auto was = sideOf.find(fid); was != sideOf.end()) {
@@ -126,7 +138,7 @@ struct FieldIndex {
     }
   }
   // So many records changed that building again costs less than the side.
-  bool Stale() const { return side.size() > std::max<std::size_t>(64, entries.size() / 8); }
+  bool Stale() const { return side.size() > std::max<std::size_t>(64, built / 8); }
 };
 
 
@@ -237,10 +249,7 @@ struct FeatureStore::Impl {
   // key but may still equal one.
   std::optional<quint32> RecordKey(int fid, int field, bool numeric, bool* other) const {
     *other = false;
-    if (!inMemory && !numeric) {
-      if (field >= int(dbf.columns.size())) return std::nullopt;
-      return HashBytes(shp::StoredText(dbf, field, Record(fid)));
-    }
+    if (!inMemory) return KeyOfRecord(Record(fid), field, numeric);
     const QVariant v = Value(fid, field);
     if (!v.isValid() || v.isNull()) return std::nullopt;  // NULL equals nothing
     if (!numeric && IsText(v)) return HashText(v.toString());
@@ -251,6 +260,14 @@ struct FeatureStore::Impl {
     }
     *other = true;
     return std::nullopt;
+  }
+  // The key of a shapefile's record (its table bytes) in that index.
+  std::optional<quint32> KeyOfRecord(const char* record, int field, bool numeric) const {
+    if (!record || field >= int(dbf.columns.size())) return std::nullopt;
+    if (!numeric) return HashBytes(shp::StoredText(dbf, field, record));
+    const QVariant v = shp::Decode(dbf, field, record);
+    if (!IsNumber(v)) return std::nullopt;  // NULL equals nothing
+    return HashNumber(v.toDouble());
   }
   // The key a literal is looked up by; nullopt when the index cannot say
   // which records equal it (a literal of another kind, a text no stored
@@ -267,6 +284,33 @@ struct FeatureStore::Impl {
     return HashBytes(*bytes);
   }
 
+  // The keys of a shapefile's records in the index of `field`, the table
+  // read in a few runs at once for a big layer.
+  void KeyFile(int field, bool numeric, std::vector<quint32>* hash, std::vector<char>* keyed) const {
+    auto keys = [&](int from, int to) {
+      shp::TableReader::Cursor stored(*tableReader);
+      for (int fid = from; fid < to; ++fid) {
+        const auto it = changed.find(fid);
+        const int s = Source(fid);
+        const char* record = it != changed.end() ? it->second.constData()
+                                                 : stored.Record(s < 0 ? fid : s);
+        if (const auto h = KeyOfRecord(record, field, numeric)) {
+          (*hash)[std::size_t(fid)] = *h;
+          (*keyed)[std::size_t(fid)] = 1;
+        }
+      }
+    };
+    constexpr int kPerThread = 25000;
+    const int threads = std::clamp(Count() / kPerThread, 1,
+                                   int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 8)));
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t)
+      helpers.emplace_back(keys, int(qint64(Count()) * t / threads),
+                           int(qint64(Count()) * (t + 1) / threads));
+    keys(0, int(qint64(Count()) / threads));
+    for (std::thread& h : helpers) h.join();
+  }
+
   FieldIndex* IndexOf(int field) const {
     if (field < 0 || field >= table.FieldCount()) return nullptr;
     if (indexes.size() < std::size_t(table.FieldCount())) indexes.resize(std::size_t(table.FieldCount()));
@@ -277,16 +321,22 @@ struct FeatureStore::Impl {
       if (type != moString && type != moLong && type != moDouble) return nullptr;
       ix = std::make_unique<FieldIndex>();
       ix->numeric = type != moString;
-      std::vector<FieldIndex::Entry> made;
-      made.reserve(std::size_t(Count()));
-      bool other = false;
-      for (int fid = 0; fid < Count(); ++fid) {
-        if (const auto h = RecordKey(fid, field, ix->numeric, &other))
-          made.push_back({*h, fid});
-        else if (other)
-          ix->other.push_back(fid);
+      std::vector<quint32> hash(static_cast<std::size_t>(Count()));
+      std::vector<char> keyed(static_cast<std::size_t>(Count()), 0);
+      if (inMemory) {
+        bool other = false;
+        for (int fid = 0; fid < Count(); ++fid) {
+          if (const auto h = RecordKey(fid, field, ix->numeric, &other)) {
+            hash[std::size_t(fid)] = *h;
+            keyed[std::size_t(fid)] = 1;
+          } else if (other) {
+            ix->other.push_back(fid);
+          }
+        }
+      } else {
+        KeyFile(field, ix->numeric, &hash, &keyed);
       }
-      ix->Build(std::move(made));
+      ix->Build(hash, keyed);
     }
     return ix.get();
   }
@@ -470,6 +520,31 @@ std::vector<int> FeatureStore::LiveIds() const {
 }
 
 const shp::Geometry& FeatureStore::GeometryOf(int fid) const { return d->GeometryOf(fid); }
+
+void FeatureStore::ReadShapes(const std::vector<int>& fids) const {
+  if (!d->reader) return;
+  std::vector<int> todo;
+  for (int fid : fids)
+    if (fid >= 0 && fid < d->Count() && !d->Parsed(fid) && !d->NullShape(fid)) todo.push_back(fid);
+  if (todo.empty()) return;
+  (void)d->Slot(todo.front());  // the slots are all there before the threads fill some
+  auto read = [this, &todo](std::size_t from, std::size_t to) {
+    shp::ShapeReader::Cursor shapes(*d->reader);
+    for (std::size_t k = from; k < to; ++k) {
+      shp::Geometry g = shapes.Read(d->Source(todo[k]));
+      // Not there any more: left for GeometryOf to say so.
+      if (!g.IsNull()) d->shapes[std::size_t(todo[k])] = std::make_unique<shp::Geometry>(std::move(g));
+    }
+  };
+  constexpr std::size_t kPerThread = 4000;
+  const std::size_t threads = std::clamp<std::size_t>(
+      todo.size() / kPerThread, 1, std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 8));
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < threads; ++t)
+    helpers.emplace_back(read, todo.size() * t / threads, todo.size() * (t + 1) / threads);
+  read(0, todo.size() / threads);
+  for (std::thread& h : helpers) h.join();
+}
 
 Shape FeatureStore::ShapeOf(int fid) const { return shp::ToShape(GeometryOf(fid)); }
 

@@ -76,6 +76,9 @@ class FeatureStore {
   // measuring without copies; a null record for a number out of range, and
   // for one the file no longer holds (cut short by another program).
   const shp::Geometry& GeometryOf(int fid) const;
+  // Reads the shapes of these records that are not read yet, several
+  // threads at once for many (a redraw of the whole layer).
+  void ReadShapes(const std::vector<int>& fids) const;
   Shape ShapeOf(int fid) const;
   Rectangle ExtentOf(int fid) const;  // empty for a null or dead record
   Rectangle Extent() const;           // of every live record; empty when none

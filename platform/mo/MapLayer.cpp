@@ -312,7 +312,10 @@ void MapLayer::SetAreaOfInterest(const Rectangle& area) { d->areaOfInterest = ar
 
 std::vector<int> MapLayer::IdsIn(const Rectangle& area) const {
   std::shared_ptr<FeatureStore> s = d->Store();
-  return s ? s->Candidates(area) : std::vector<int>();
+  if (!s) return {};
+  std::vector<int> ids = s->Candidates(area);
+  s->ReadShapes(ids);  // they are drawn next
+  return ids;
 }
 
 }  // namespace mo

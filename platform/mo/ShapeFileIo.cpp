@@ -1,6 +1,9 @@
 #include "platform/mo/ShapeFileIo.h"
 
 #include <fcntl.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <unistd.h>
 
 #include <QDate>
@@ -174,6 +177,24 @@ const Bounds kNullBox{kNaN, 0, 0, 0};
 // The box of `n` vertices stored from p (x, y little-endian doubles); false
 // when a coordinate is not a finite number.
 bool ScanVertices(const char* p, qint64 n, Bounds* box) {
+#if defined(__SSE2__) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+  // A vertex is one register (x, y); min and max here pick as the loop
+  // below does.
+  __m128d lo = _mm_loadu_pd(reinterpret_cast<const double*>(p)), hi = lo;
+  __m128d sum = _mm_setzero_pd();
+  for (qint64 i = 0; i < n; ++i) {
+    const __m128d v = _mm_loadu_pd(reinterpret_cast<const double*>(p + 16 * i));
+    sum = _mm_add_pd(sum, _mm_sub_pd(v, v));
+    lo = _mm_min_pd(v, lo);
+    hi = _mm_max_pd(v, hi);
+  }
+  double l[2], h[2], c[2];
+  _mm_storeu_pd(l, lo);
+  _mm_storeu_pd(h, hi);
+  _mm_storeu_pd(c, sum);
+  *box = {l[0], l[1], h[0], h[1]};
+  return c[0] == 0 && c[1] == 0;
+#else
   double xmin = LeDouble(p), ymin = LeDouble(p + 8);
   double xmax = xmin, ymax = ymin;
   // x - x is 0 for a finite x and NaN for NaN or an infinity; NaN stays in
@@ -189,6 +210,7 @@ bool ScanVertices(const char* p, qint64 n, Bounds* box) {
   }
   *box = {xmin, ymin, xmax, ymax};
   return check == 0;
+#endif
 }
 
 // Checks one record's content (after its 8-byte header), of `len` bytes, in a
@@ -1353,32 +1375,33 @@ std::unique_ptr<TableReader> TableReader::Open(const QString& shpPath, qint64 co
   r->mBlank = r->mLayout.BlankRecord();
   // The deletion flags, read in one pass.
   r->mDeleted.assign(size_t(count), 0);
-  if (r->mFile.isOpen()) {
-    const qint64 length = r->mLayout.recordLength;
-    const qint64 perWindow = std::max<qint64>(1, kReadWindow / length);
-    for (qint64 i = 0; i < count; i += perWindow) {
-      const qint64 n = std::min(perWindow, count - i);
-      const char* p = ReadWindow(r->mFile, r->mHeaderLength + count * length, r->mWindow,
-                                 &r->mWindowAt, &r->mWindowEnd, r->mHeaderLength + i * length,
-                                 n * length, kReadWindow);
-      if (!p) {
-        Fail(error, QStringLiteral("cannot read .dbf records"));
-        return nullptr;
-      }
-      for (qint64 k = 0; k < n; ++k) r->mDeleted[size_t(i + k)] = p[k * length] == '*';
+  Cursor records(*r);
+  for (int i = 0; i < r->mCount; ++i) {
+    const char* p = records.Record(i);
+    if (!p) {
+      Fail(error, QStringLiteral("cannot read .dbf records"));
+      return nullptr;
     }
+    r->mDeleted[size_t(i)] = *p == '*';
   }
   return r;
 }
 
 TableReader::~TableReader() = default;
 
+
 const char* TableReader::Record(int i) const {
-  if (i < 0 || i >= mCount) return nullptr;
-  if (!mFile.isOpen()) return mBlank.constData();
-  const qint64 length = mLayout.recordLength;
-  return ReadWindow(mFile, mHeaderLength + qint64(mCount) * length, mWindow, &mWindowAt,
-                    &mWindowEnd, mHeaderLength + i * length, length, kReadWindow);
+  if (!mCursor) mCursor = std::make_unique<Cursor>(*this);
+  return mCursor->Record(i);
+}
+
+const char* TableReader::Cursor::Record(int i) {
+  const TableReader& t = mTable;
+  if (i < 0 || i >= t.mCount) return nullptr;
+  if (!t.mFile.isOpen()) return t.mBlank.constData();
+  const qint64 length = t.mLayout.recordLength;
+  return ReadWindow(t.mFile, t.mHeaderLength + qint64(t.mCount) * length, mWindow, &mWindowAt,
+                    &mWindowEnd, t.mHeaderLength + i * length, length, kReadWindow);
 }
 
 ShapeReader::~ShapeReader() = default;
@@ -1455,29 +1478,42 @@ bool ShapeReader::IsNull(int i) const {
 Bounds ShapeReader::BoxOf(int i) const { return IsNull(i) ? Bounds() : mBoxes[size_t(i)]; }
 
 const char* ShapeReader::Content(int i) const {
-  if (IsNull(i)) return nullptr;
-  const qint64 offset = Offset(i), length = Length(i);
-  const char* p = ReadWindow(mFile, mFileLength, mWindow, &mWindowAt, &mWindowEnd, offset,
-                             8 + length, kReadWindow);
-  if (!p || qint64(Be32(p + 4)) * 2 != length) return nullptr;
-  Bounds box;
-  quint32 copy;
-  if (!ScanRecord(p + 8, length, mFileShapeType, &box, &copy, nullptr, nullptr) ||
-      std::memcmp(&box, &mBoxes[size_t(i)], sizeof box) != 0 || copy != mCopy[size_t(i)])
-    return nullptr;
-  return p + 8;
+  if (!mCursor) mCursor = std::make_unique<Cursor>(*this);
+  return mCursor->Content(i);
 }
 
 Geometry ShapeReader::Read(int i) const {
-  Geometry g;
-  if (IsNull(i)) return g;
-  const qint64 offset = Offset(i), length = Length(i);
-  const char* p = ReadWindow(mFile, mFileLength, mWindow, &mWindowAt, &mWindowEnd, offset,
+  if (!mCursor) mCursor = std::make_unique<Cursor>(*this);
+  return mCursor->Read(i);
+}
+
+const char* ShapeReader::Cursor::Window(int i) {
+  const ShapeReader& r = mShapes;
+  if (r.IsNull(i)) return nullptr;
+  const qint64 offset = r.Offset(i), length = r.Length(i);
+  const char* p = ReadWindow(r.mFile, r.mFileLength, mWindow, &mWindowAt, &mWindowEnd, offset,
                              8 + length, kReadWindow);
+  return p && qint64(Be32(p + 4)) * 2 == length ? p + 8 : nullptr;
+}
+
+const char* ShapeReader::Cursor::Content(int i) {
+  const char* p = Window(i);
   Bounds box;
   quint32 copy;
-  if (!p || qint64(Be32(p + 4)) * 2 != length ||
-      !ScanRecord(p + 8, length, mFileShapeType, &box, &copy, &g, nullptr))
+  if (!p ||
+      !ScanRecord(p, mShapes.Length(i), mShapes.mFileShapeType, &box, &copy, nullptr, nullptr) ||
+      std::memcmp(&box, &mShapes.mBoxes[size_t(i)], sizeof box) != 0 ||
+      copy != mShapes.mCopy[size_t(i)])
+    return nullptr;
+  return p;
+}
+
+Geometry ShapeReader::Cursor::Read(int i) {
+  Geometry g;
+  const char* p = Window(i);
+  Bounds box;
+  quint32 copy;
+  if (!p || !ScanRecord(p, mShapes.Length(i), mShapes.mFileShapeType, &box, &copy, &g, nullptr))
     return Geometry();
   return g;
 }

@@ -206,6 +206,23 @@ class ShapeReader {
   quint32 CopySize(int i) const { return mCopy[size_t(i)]; }
   const char* Content(int i) const;
 
+  // Reads records as Read and Content do, through a window of its own: one
+  // cursor a thread, so that several threads may read the shapes at once.
+  class Cursor {
+   public:
+    explicit Cursor(const ShapeReader& shapes) : mShapes(shapes) {}
+    Geometry Read(int i);
+    const char* Content(int i);
+
+   private:
+    // Record i's content from the window, its header checked; null when
+    // the file no longer holds it.
+    const char* Window(int i);
+    const ShapeReader& mShapes;
+    std::vector<char> mWindow;
+    qint64 mWindowAt = -1, mWindowEnd = -1;
+  };
+
  private:
   ShapeReader() = default;
   qint64 Offset(int i) const;
@@ -219,8 +236,7 @@ class ShapeReader {
   QByteArray mIndex;             // the .shx records: offset, length (16-bit words)
   std::vector<Bounds> mBoxes;    // xmin NaN: a null record
   std::vector<quint32> mCopy;    // bytes of content Write may copy as stored; 0: re-encode
-  mutable std::vector<char> mWindow;
-  mutable qint64 mWindowAt = -1, mWindowEnd = -1;
+  mutable std::unique_ptr<Cursor> mCursor;  // of Read and Content
 };
 
 // True when every x and y of the record is a finite number (a point's Z is
@@ -256,6 +272,19 @@ class TableReader {
   // holds the record (cut short since it was opened).
   const char* Record(int i) const;
 
+  // Reads records as Record does, through a window of its own: one cursor
+  // a thread, so that several threads may read the table at once.
+  class Cursor {
+   public:
+    explicit Cursor(const TableReader& table) : mTable(table) {}
+    const char* Record(int i);
+
+   private:
+    const TableReader& mTable;
+    std::vector<char> mWindow;
+    qint64 mWindowAt = -1, mWindowEnd = -1;
+  };
+
  private:
   TableReader() = default;
   mutable QFile mFile;  // not open without a .dbf: every record is blank
@@ -263,8 +292,7 @@ class TableReader {
   int mCount = 0;
   qint64 mHeaderLength = 0;
   std::vector<char> mDeleted;
-  mutable std::vector<char> mWindow;
-  mutable qint64 mWindowAt = -1, mWindowEnd = -1;
+  mutable std::unique_ptr<Cursor> mCursor;  // of Record
   QByteArray mBlank;
 };
 

@@ -186,9 +186,10 @@ TEST_F(InPlace, RecordsLeftInTheFilesFollowPacks) {
   EXPECT_EQ(s->EqualTo(0, QString("R5")), std::vector<int>{2});
 }
 
-// A set big enough to be checked in several runs at once names the first
-// damaged record of the file, wherever the others are.
-TEST_F(InPlace, ABigSetNamesItsFirstDamagedRecord) {
+// A set big enough to be checked and read in several runs at once reads as
+// the whole set read in memory, and names the first damaged record of the
+// file, wherever the others are.
+TEST_F(InPlace, ABigSetIsCheckedAndReadInParallel) {
   const QString shp = Path("big.shp");
   const int count = 9000;  // about 9 MB of 60-vertex rings
   ASSERT_TRUE(shp::Write(shp, MakeSet(moShapeTypePolygon, 5, count, 60)));
@@ -198,7 +199,8 @@ TEST_F(InPlace, ABigSetNamesItsFirstDamagedRecord) {
     auto s = FeatureStore::OfShapefile(shp);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->LiveCount(), count);
-    EXPECT_EQ(s->GeometryOf(count - 1).VertexCount(), 61);
+    s->ReadShapes(s->LiveIds());
+    MatchesFiles(*s, shp);
   }
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {

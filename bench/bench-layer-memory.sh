@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Peak memory of a process with the 100k county layer open, ours beside
+# QGIS in the same run:
+#   ours  bench_layer_search BM_OpenMemory: the layer opened as the program
+#         opens it (DataConnection, GeoDataset, MapLayer), then every shape
+#         read once (as a redraw at full extent reads them)
+#   QGIS  python3-qgis: QgsVectorLayer with the ogr provider, its extent and
+#         feature count read, then every feature iterated once with its
+#         geometry
+# Both read VmHWM (the peak resident set) of their own process before the
+# layer (the baseline: the libraries and the application object), after
+# opening it and after reading every shape, and print the growth over the
+# baseline; also VmRSS at the end. Medians of ROUNDS rounds, ours and QGIS
+# in turn, each a fresh process; ratios are ours / QGIS.
+# With a second build folder its bench_layer_search is measured too.
+# Usage: bench/bench-layer-memory.sh [build folder [before build folder]]
+#        (default: build; ROUNDS=5; LAYER=the plain 100k county)
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${1:-${TARVOKIN_BUILD_DIR:-$ROOT/build}}
+BENCH=$BUILD/bench/bench_layer_search
+BEFORE=${2:+$2/bench/bench_layer_search}
+DATA=${DATA:-/tmp/tarvokin-peers/county}
+LAYER=${LAYER:-$DATA/plain/county100k.shp}
+ROUNDS=${ROUNDS:-5}
+export QT_QPA_PLATFORM=offscreen
+[ -x "$BENCH" ] || { echo "build bench_layer_search first ($BENCH)"; exit 1; }
+[ -f "$LAYER" ] || { echo "no layer at $LAYER (../shared/bench/make-county.sh)"; exit 1; }
+/usr/bin/python3 -c 'import qgis.core' 2>/dev/null ||
+  { echo "QGIS missing: apt-get install python3-qgis qgis-providers"; exit 1; }
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+RESULTS=$WORK/results.txt
+: >"$RESULTS"
+
+# ours <binary> <column>: one process; prints "<column> <stage> <MiB>" lines.
+ours() {
+  # The target is given so that nothing is opened before the measurement.
+  BENCH_LAYER=$LAYER BENCH_ID=- BENCH_POINT="0 0" "$1" --benchmark_filter='^BM_OpenMemory/' \
+    --benchmark_format=json 2>/dev/null >"$WORK/ours.json"
+  python3 - "$WORK/ours.json" "$2" >>"$RESULTS" <<'PY'
+import json, sys
+b = json.load(open(sys.argv[1]))["benchmarks"][0]
+if b.get("error_occurred"):
+    sys.exit(b.get("error_message"))
+for stage in ("baseline", "open", "read_all", "rss_after"):
+    print(sys.argv[2], stage, b[stage + "_MiB"])
+PY
+}
+
+qgis() {
+  /usr/bin/python3 - "$LAYER" >>"$RESULTS" 2>/dev/null <<'PY'
+import sys
+from qgis.core import QgsApplication, QgsVectorLayer
+
+def status(key):
+    for line in open("/proc/self/status"):
+        if line.startswith(key + ":"):
+            return int(line.split()[1]) / 1024.0
+
+app = QgsApplication([], False)
+app.initQgis()
+base = status("VmHWM")
+layer = QgsVectorLayer(sys.argv[1], "county", "ogr")
+assert layer.isValid()
+layer.extent()
+layer.featureCount()
+opened = status("VmHWM")
+vertices = 0
+for f in layer.getFeatures():
+    vertices += f.geometry().constGet().nCoordinates()
+read = status("VmHWM")
+assert vertices > 0
+print("qgis baseline", base)
+print("qgis open", opened - base)
+print("qgis read_all", read - base)
+print("qgis rss_after", status("VmRSS") - base)
+PY
+}
+
+for round in $(seq "$ROUNDS"); do
+  echo "round $round of $ROUNDS" >&2
+  ours "$BENCH" ours
+  qgis
+  [ -z "$BEFORE" ] || ours "$BEFORE" before
+done
+
+python3 - "$RESULTS" "$LAYER" "$ROUNDS" <<'PY'
+import collections, statistics, sys
+path, layer, rounds = sys.argv[1:]
+samples = collections.defaultdict(list)
+for line in open(path):
+    col, stage, mib = line.split()
+    samples[(col, stage)].append(float(mib))
+med = {k: statistics.median(v) for k, v in samples.items()}
+cols = [c for c in ("before", "ours") if (c, "open") in med]
+print(f"{layer}: peak resident memory (VmHWM), MiB, medians of {rounds} rounds;"
+      " ratio = ours / QGIS")
+print(f"{'':40}" + "".join(f"{c:>9}" for c in cols) + f"{'QGIS':>9}{'ratio':>7}")
+rows = (("baseline (no layer)", "baseline", False),
+        ("layer open, over the baseline", "open", False),
+        ("every shape read once, over it", "read_all", False),
+        ("resident at the end, over it", "rss_after", False),
+        ("layer open, whole process", "open", True),
+        ("every shape read once, whole process", "read_all", True))
+for label, stage, whole in rows:
+    def v(c):
+        x = med[(c, stage)]
+        return x + med[(c, "baseline")] if whole and stage != "baseline" else x
+    out = f"{label:40}" + "".join(f"{v(c):9.1f}" for c in cols)
+    q = v("qgis")
+    out += f"{q:9.1f}{v('ours') / q:7.2f}" if q > 0 else f"{q:9.1f}"
+    print(out)
+PY

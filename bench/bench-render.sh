@@ -17,7 +17,7 @@
 # installed here when missing, for this benchmark only.
 # Usage: bench/bench-render.sh [build folder]   (default: build)
 #   ROUNDS=3 rounds, REPS=5 frames a view a round; a QGIS labelled frame at
-#   full extent takes about a minute, a round about three minutes.
+#   full extent takes a minute or more, a round about five minutes.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-${TARVOKIN_BUILD_DIR:-$ROOT/build}}

@@ -35,7 +35,8 @@ class Bands {
   // coordinates (any order): [*first, *last], empty when first > last.
   void Span(double y0, double y1, int* first, int* last) const;
   // Runs `draw(painter, band)` for every band, at the same time; returns
-  // when all are drawn.
+  // when all are drawn. `draw` may only read what the bands share (records
+  // already read from their store, styles, texts).
   void Run(const std::function<void(QPainter&, int)>& draw) const;
 
  private:

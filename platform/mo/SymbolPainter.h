@@ -154,6 +154,7 @@ class NarrowestWidth {
   const QFontMetricsF& mFm;
   std::vector<float> mAdvance;  // by UTF-16 code unit; < 0 not measured yet
 };
+
 // The device box of the layout turned by `degrees` about the anchor and
 // moved to `anchor`.
 QRectF PlacedBox(const TextLayout& l, double degrees, const QPointF& anchor);

@@ -12,6 +12,13 @@
 
 #include "platform/mo/CoordSys.h"
 
+class QPushButton;
+namespace ctl {
+class ListItem;
+class ListView;
+class SSTab;
+}  // namespace ctl
+
 // What the picker knows of its caller: the one member it writes.
 class CoordinateSystemCaller {
  public:
@@ -30,7 +37,31 @@ class frmProjectionList : public QDialog {
   // Loads the one instance anew and shows it modally; returns when it is
   // closed.
   static void ShowPicker();
+  // The instance being shown by ShowPicker, else null: a test that drives a
+  // caller reaches the modal picker through it from a timer started before
+  // the showing.
+  static frmProjectionList* Showing();
 
   explicit frmProjectionList(QWidget* parent = nullptr);
   ~frmProjectionList() override;
+
+  // Checks the entry whose text is `name` on the tab that holds it (the
+  // geographic tab first), makes that tab current and presses "确定"; false,
+  // and nothing pressed, when no visible list has that entry.
+  bool Choose(const QString& name);
+
+  ctl::SSTab* SSTab1 = nullptr;
+  ctl::ListView* ListView1 = nullptr;  // geographic library
+  ctl::ListView* ListView2 = nullptr;  // projected library
+  QPushButton* Command3 = nullptr;     // 增加
+  QPushButton* Command4 = nullptr;     // 删除
+  QPushButton* Command2 = nullptr;     // 确定
+  QPushButton* Command1 = nullptr;     // 返回
+
+ private:
+  void Form_Load();
+  void FillList(ctl::ListView* list, const QString& folder);
+  void CheckOnly(const ctl::ListItem& item);
+  void Command2_Click();
+  void Command3_Click();
 };

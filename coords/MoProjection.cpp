@@ -8,6 +8,7 @@
 
 #include "coords/CoordSysLibrary.h"
 #include "foundation/VBFile.h"
+#include "platform/mo/Proj.h"
 #include "platform/vb/App.h"
 
 namespace {
@@ -103,15 +104,22 @@ bool MoProjection::CompareCoordinateSystem(const mo::CoordSys& a, const mo::Coor
 
 bool MoProjection::SameCoordinateSystem(const mo::CoordSys& a, const mo::CoordSys& b,
                                         QString* nameA, QString* nameB) const {
-  const QString na = CoordinateSystemName(a);
-  const QString nb = CoordinateSystemName(b);
-  if (nameA) *nameA = na;
-  if (nameB) *nameB = nb;
-  if (na != nb) return false;
-  // Two systems outside the library share the name "未知坐标系统" without
-  // being the same system.
-  if (na == UnknownName()) return CompareCoordinateSystem(a, b);
-  return true;
+  if (nameA) *nameA = CoordinateSystemName(a);
+  if (nameB) *nameB = CoordinateSystemName(b);
+  // Names do not decide: every system outside the library is "未知坐标系统",
+  // and one system may reach us under several names. PROJ decides whether
+  // coordinates of a mean the same places in b.
+  const std::string da = Unwrapped(a).Definition();
+  const std::string db = Unwrapped(b).Definition();
+  if (da.empty() || db.empty()) return false;  // Nothing or undefined
+  if (da == db) return true;
+  PJ* pa = mo::proj::CachedCrs(da);
+  PJ* pb = mo::proj::CachedCrs(db);
+  if (!pa || !pb) return false;
+  // X is always easting or longitude here, so the axis order of a
+  // geographic definition makes no difference.
+  return proj_is_equivalent_to_with_ctx(mo::proj::Context(), pa, pb,
+                                        PJ_COMP_EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS) != 0;
 }
 
 mo::CoordSys MoProjection::ReadCoordinateSystemFile(const QString& Path, QString* error) const {

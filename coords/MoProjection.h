@@ -60,9 +60,11 @@ class MoProjection : public DegreeText {
   // one (no projection) is compared as that geographic system.
   bool CompareCoordinateSystem(const mo::CoordSys& a, const mo::CoordSys& b) const;
 
-  // The project-opening test: true when the two systems have the same
-  // library name, or when neither has one and they compare equal. *nameA and
-  // *nameB receive the two library names (for the question to the user).
+  // The project-opening test: true when PROJ finds the definitions of the
+  // two systems equivalent (names of the systems, datums and projections do
+  // not count; a geographic system wrapped as a projected one is that
+  // geographic system). Nothing and undefined systems are the same as
+  // nothing. *nameA and *nameB receive the two library names, for messages.
   bool SameCoordinateSystem(const mo::CoordSys& a, const mo::CoordSys& b,
                             QString* nameA = nullptr, QString* nameB = nullptr) const;
 

@@ -266,21 +266,60 @@ TEST(MoProjectionCompare, SameSystemTable) {
   }
 }
 
-// Names alone pass two systems outside the library; the project-opening test
-// does not.
-TEST(MoProjectionCompare, TwoUnknownSystemsAreNotTheSameByName) {
+// The project-opening test asks PROJ, not the names: systems outside the
+// library all share the name "未知坐标系统", and one system may come under
+// several names.
+TEST(MoProjectionCompare, SameSystemIsDecidedByProjNotByName) {
+  // The system coordinate system as another program writes it: zone 38 of
+  // CGCS2000 under a name of its own.
+  const CoordSys zone38Renamed = mo::CoordSysFromWkt(
+      "PROJCS[\"CGCS2000_3_Degree_GK_Zone_38\",GEOGCS[\"GCS_China_Geodetic_Coordinate_System_2000\","
+      "DATUM[\"D_China_2000\",SPHEROID[\"CGCS2000\",6378137.0,298.257222101]],"
+      "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],"
+      "PROJECTION[\"Gauss_Kruger\"],PARAMETER[\"False_Easting\",38500000.0],"
+      "PARAMETER[\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",114.0],"
+      "PARAMETER[\"Scale_Factor\",1.0],PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]");
+  // The custom zone on the Beijing 1954 datum: unknown too, another system.
+  QString bj = QString::fromLatin1(kCustomWkt).arg("GK_114_5");
+  bj.replace("GCS_China_Geodetic_Coordinate_System_2000", "GCS_Beijing_1954")
+      .replace("DATUM[\"D_China_2000\",SPHEROID[\"CGCS2000\",6378137.0,298.257222101]]",
+               "DATUM[\"D_Beijing_1954\",SPHEROID[\"Krasovsky_1940\",6378245.0,298.3]]");
+  const CoordSys beijingCustom = mo::CoordSysFromWkt(bj);
+  ASSERT_FALSE(beijingCustom.IsNothing());
+
+  struct Row {
+    const char* what;
+    CoordSys a, b;
+    bool same;
+  };
+  const Row rows[] = {
+      {"two unknown systems on other datums", Custom("GK_114_5"), beijingCustom, false},
+      {"an unknown system and an undefined one", Custom("GK_114_5"), ProjCoordSys(), false},
+      {"two undefined systems", ProjCoordSys(), ProjCoordSys(), false},
+      {"nothing and nothing", CoordSys(), CoordSys(), false},
+      {"one unknown system under two names", Custom("GK_114_5"), Custom("gk_114_5"), true},
+      {"a library system under another name", System(4526), zone38Renamed, true},
+      {"a code and its projected object", System(4526), Proj(4526), true},
+      {"zone 38 of CGCS2000 and of Xian 1980", System(4526), System(2362), false},
+      {"a zone and its central-meridian form", System(4526), System(4547), false},
+      // A geographic system chosen as the system coordinate system (wrapped
+      // at start-up) is the geographic system of a project written with it.
+      {"wrapped WGS 84 and WGS 84", Wrapped(4326), System(4326), true},
+      {"WGS 84 and CGCS2000", System(4326), System(4490), false},
+  };
   MoProjection mp;
+  for (const auto& r : rows) {
+    EXPECT_EQ(mp.SameCoordinateSystem(r.a, r.b), r.same) << r.what;
+    EXPECT_EQ(mp.SameCoordinateSystem(r.b, r.a), r.same) << r.what << " (swapped)";
+  }
+
+  // The names still come back, for the question to the user.
   QString a, b;
-  EXPECT_FALSE(mp.SameCoordinateSystem(Custom("GK_114_5"), ProjCoordSys(), &a, &b));
+  EXPECT_FALSE(mp.SameCoordinateSystem(Custom("GK_114_5"), beijingCustom, &a, &b));
   EXPECT_EQ(a, "未知坐标系统");
   EXPECT_EQ(b, "未知坐标系统");
-  EXPECT_FALSE(mp.SameCoordinateSystem(ProjCoordSys(), ProjCoordSys()));
-  EXPECT_TRUE(mp.SameCoordinateSystem(Custom("GK_114_5"), Custom("GK_114_5")));
-  EXPECT_TRUE(mp.SameCoordinateSystem(System(4526), Proj(4526)));
   EXPECT_FALSE(mp.SameCoordinateSystem(System(4526), System(2362), &a, &b));
   EXPECT_EQ(b, "Xian 1980 3-degree Gauss-Kruger zone 38 [2362]");
-  // A geographic system chosen as the system coordinate system (wrapped at
-  // start-up) is the same as the geographic system of a project written with it.
   EXPECT_TRUE(mp.SameCoordinateSystem(Wrapped(4326), System(4326), &a));
   EXPECT_EQ(a, "WGS 84 [4326]");
 }

@@ -224,21 +224,15 @@ QString GeoSiteFormat::ToD(double value) const {
 
 // The sign goes in front of the whole text, so that an angle between -1 and
 // 0 keeps it and every negative angle reads back as it was set.
-QString GeoSiteFormat::ToDm(double value) const {
-  if (value < 0) {
-    const QString t = myMoSiteFormat().ToDm(-value);
-    return t.isEmpty() ? t : u'-' + t;
-  }
-  return myMoSiteFormat().ToDm(value);
+static QString Signed(double value, QString (MoSiteFormat::*writer)(double) const) {
+  if (value >= 0) return (myMoSiteFormat().*writer)(value);
+  const QString t = (myMoSiteFormat().*writer)(-value);
+  return t.isEmpty() ? t : u'-' + t;
 }
 
-QString GeoSiteFormat::ToDms(double value) const {
-  if (value < 0) {
-    const QString t = myMoSiteFormat().ToDms(-value);
-    return t.isEmpty() ? t : u'-' + t;
-  }
-  return myMoSiteFormat().ToDms(value);
-}
+QString GeoSiteFormat::ToDm(double value) const { return Signed(value, &MoSiteFormat::ToDm); }
+
+QString GeoSiteFormat::ToDms(double value) const { return Signed(value, &MoSiteFormat::ToDms); }
 
 void GeoSiteFormat::ShowValue() {
   for (GeoSiteBox* box : {Text1, Text2, Text3}) box->hide();

@@ -83,18 +83,18 @@ struct FieldIndex {
   std::size_t Group(quint32 h) const { return bits == 0 ? 0 : h >> (32 - bits); }
   // Groups the records that have a key (keyed[fid]) by its hash, each group
   // in record order.
-  void Build(const std::vector<quint32>& hash, const std::vector<char>& keyed) {
-    const std::size_t n = std::size_t(std::count(keyed.begin(), keyed.end(), 1));
+  void Build(const quint32* hash, const char* keyed, std::size_t count) {
+    const std::size_t n = std::size_t(std::count(keyed, keyed + count, 1));
     bits = 0;
     while (bits < 30 && (std::size_t(1) << bits) < n / 4) ++bits;
     start.assign((std::size_t(1) << bits) + 1, 0);
-    for (std::size_t fid = 0; fid < keyed.size(); ++fid)
+    for (std::size_t fid = 0; fid < count; ++fid)
       if (keyed[fid]) ++start[Group(hash[fid]) + 1];
     for (std::size_t g = 1; g < start.size(); ++g) start[g] += start[g - 1];
     fids.resize(n);
     tags.resize(n);
     // start[g] runs through group g, ending where g + 1 begins ...
-    for (std::size_t fid = 0; fid < keyed.size(); ++fid) {
+    for (std::size_t fid = 0; fid < count; ++fid) {
       if (!keyed[fid]) continue;
       const std::size_t at = std::size_t(start[Group(hash[fid])]++);
       fids[at] = int(fid);
@@ -103,7 +103,7 @@ struct FieldIndex {
     // ... and goes back to where g begins.
     for (std::size_t g = start.size() - 1; g > 0; --g) start[g] = start[g - 1];
     start[0] = 0;
-    built = keyed.size();
+    built = count;
   }
   // Records whose key has hash h, or that are kept aside; in no order.
   void Find(quint32 h, std::vector<int>* out) const {
@@ -286,7 +286,7 @@ struct FeatureStore::Impl {
 
   // The keys of a shapefile's records in the index of `field`, the table
   // read in a few runs at once for a big layer.
-  void KeyFile(int field, bool numeric, std::vector<quint32>* hash, std::vector<char>* keyed) const {
+  void KeyFile(int field, bool numeric, quint32* hash, char* keyed) const {
     auto keys = [&](int from, int to) {
       shp::TableReader::Cursor stored(*tableReader);
       for (int fid = from; fid < to; ++fid) {
@@ -294,10 +294,9 @@ struct FeatureStore::Impl {
         const int s = Source(fid);
         const char* record = it != changed.end() ? it->second.constData()
                                                  : stored.Record(s < 0 ? fid : s);
-        if (const auto h = KeyOfRecord(record, field, numeric)) {
-          (*hash)[std::size_t(fid)] = *h;
-          (*keyed)[std::size_t(fid)] = 1;
-        }
+        const auto h = KeyOfRecord(record, field, numeric);
+        hash[fid] = h.value_or(0);
+        keyed[fid] = h ? 1 : 0;
       }
     };
     constexpr int kPerThread = 25000;
@@ -321,22 +320,21 @@ struct FeatureStore::Impl {
       if (type != moString && type != moLong && type != moDouble) return nullptr;
       ix = std::make_unique<FieldIndex>();
       ix->numeric = type != moString;
-      std::vector<quint32> hash(static_cast<std::size_t>(Count()));
-      std::vector<char> keyed(static_cast<std::size_t>(Count()), 0);
+      // Written through by whoever keys each record.
+      const auto hash = std::make_unique_for_overwrite<quint32[]>(std::size_t(Count()));
+      const auto keyed = std::make_unique_for_overwrite<char[]>(std::size_t(Count()));
       if (inMemory) {
         bool other = false;
         for (int fid = 0; fid < Count(); ++fid) {
-          if (const auto h = RecordKey(fid, field, ix->numeric, &other)) {
-            hash[std::size_t(fid)] = *h;
-            keyed[std::size_t(fid)] = 1;
-          } else if (other) {
-            ix->other.push_back(fid);
-          }
+          const auto h = RecordKey(fid, field, ix->numeric, &other);
+          hash[std::size_t(fid)] = h.value_or(0);
+          keyed[std::size_t(fid)] = h ? 1 : 0;
+          if (other) ix->other.push_back(fid);
         }
       } else {
-        KeyFile(field, ix->numeric, &hash, &keyed);
+        KeyFile(field, ix->numeric, hash.get(), keyed.get());
       }
-      ix->Build(hash, keyed);
+      ix->Build(hash.get(), keyed.get(), std::size_t(Count()));
     }
     return ix.get();
   }

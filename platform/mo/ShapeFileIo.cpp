@@ -1287,7 +1287,7 @@ std::optional<FileSet> Read(const QString& shpPath, QString* error) {
 namespace {
 
 // Bytes read at a time: while checking (per thread) and when reading records.
-constexpr qint64 kCheckWindow = 256 << 10;
+constexpr qint64 kCheckWindow = 128 << 10;
 constexpr qint64 kReadWindow = 64 << 10;
 // A file smaller than this is checked on the calling thread alone.
 constexpr qint64 kThreadedCheck = 8 << 20;
@@ -1414,8 +1414,9 @@ qint64 ShapeReader::Length(int i) const {
 }
 
 bool ShapeReader::CheckRecords(QString* error) {
-  mBoxes.assign(size_t(mCount), kNullBox);
-  mCopy.assign(size_t(mCount), 0);
+  mBoxes = std::make_unique_for_overwrite<Box[]>(size_t(mCount));
+  mCopy = std::make_unique_for_overwrite<quint32[]>(size_t(mCount));
+  mChecked = false;
   // Records [from, to): the first damaged one and why, or -1.
   struct Part {
     int from = 0, to = 0;
@@ -1427,24 +1428,39 @@ bool ShapeReader::CheckRecords(QString* error) {
     qint64 windowFrom = -1, windowTo = -1;
     for (int i = part.from; i < part.to; ++i) {
       const qint64 offset = Offset(i), length = Length(i);
-      if (length == 0) continue;  // an entry with no content: a null record
-      if (offset < kShpHeader || offset + 8 + length > mFileLength) {
-        part.why = QStringLiteral("record %1 lies outside the .shp").arg(i + 1);
-      } else if (const char* p = ReadWindow(mFile, mFileLength, buffer, &windowFrom, &windowTo,
-                                            offset, 8 + length, kCheckWindow);
-                 !p) {
-        part.why = QStringLiteral("record %1 cannot be read").arg(i + 1);
-      } else if (qint64(Be32(p + 4)) * 2 != length) {
-        part.why =
-            QStringLiteral("record %1: its length in the .shp differs from the .shx's").arg(i + 1);
-      } else if (QString why; !ScanRecord(p + 8, length, mFileShapeType, &mBoxes[size_t(i)],
-                                          &mCopy[size_t(i)], nullptr, &why)) {
-        part.why = QStringLiteral("record %1: ").arg(i + 1) + why;
-      } else {
-        continue;
+      Bounds box = kNullBox;
+      quint32 copy = 0;
+      // An entry with no content is a null record.
+      const bool sound = [&] {
+        if (length == 0) return true;
+        if (offset < kShpHeader || offset + 8 + length > mFileLength) {
+          part.why = QStringLiteral("record %1 lies outside the .shp").arg(i + 1);
+          return false;
+        }
+        const char* p = ReadWindow(mFile, mFileLength, buffer, &windowFrom, &windowTo, offset,
+                                   8 + length, kCheckWindow);
+        if (!p) {
+          part.why = QStringLiteral("record %1 cannot be read").arg(i + 1);
+          return false;
+        }
+        if (qint64(Be32(p + 4)) * 2 != length) {
+          part.why = QStringLiteral("record %1: its length in the .shp differs from the .shx's")
+                         .arg(i + 1);
+          return false;
+        }
+        QString why;
+        if (!ScanRecord(p + 8, length, mFileShapeType, &box, &copy, nullptr, &why)) {
+          part.why = QStringLiteral("record %1: ").arg(i + 1) + why;
+          return false;
+        }
+        return true;
+      }();
+      if (!sound) {
+        part.damaged = i;
+        return;
       }
-      part.damaged = i;
-      return;
+      mBoxes[size_t(i)] = {box.xmin, box.ymin, box.xmax, box.ymax};
+      mCopy[size_t(i)] = copy;
     }
   };
   // A big file is checked in contiguous runs at once, one per core (up to
@@ -1464,18 +1480,23 @@ bool ShapeReader::CheckRecords(QString* error) {
   // The first damaged record of the file, as one pass in order finds it.
   for (const Part& part : parts) {
     if (part.damaged < 0) continue;
-    mBoxes.clear();
-    mCopy.clear();
+    mBoxes.reset();
+    mCopy.reset();
     return Fail(error, part.why);
   }
+  mChecked = true;
   return true;
 }
 
 bool ShapeReader::IsNull(int i) const {
-  return i < 0 || i >= int(mBoxes.size()) || std::isnan(mBoxes[size_t(i)].xmin);
+  return !mChecked || i < 0 || i >= mCount || std::isnan(mBoxes[size_t(i)].xmin);
 }
 
-Bounds ShapeReader::BoxOf(int i) const { return IsNull(i) ? Bounds() : mBoxes[size_t(i)]; }
+Bounds ShapeReader::BoxOf(int i) const {
+  if (IsNull(i)) return Bounds();
+  const Box& b = mBoxes[size_t(i)];
+  return {b.xmin, b.ymin, b.xmax, b.ymax};
+}
 
 const char* ShapeReader::Content(int i) const {
   if (!mCursor) mCursor = std::make_unique<Cursor>(*this);
@@ -1502,7 +1523,7 @@ const char* ShapeReader::Cursor::Content(int i) {
   quint32 copy;
   if (!p ||
       !ScanRecord(p, mShapes.Length(i), mShapes.mFileShapeType, &box, &copy, nullptr, nullptr) ||
-      std::memcmp(&box, &mShapes.mBoxes[size_t(i)], sizeof box) != 0 ||
+      std::memcmp(&box, &mShapes.mBoxes[size_t(i)], sizeof(Box)) != 0 ||
       copy != mShapes.mCopy[size_t(i)])
     return nullptr;
   return p;

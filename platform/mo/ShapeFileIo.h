@@ -234,8 +234,14 @@ class ShapeReader {
   int mFileShapeType = 0;
   int mCount = 0;
   QByteArray mIndex;             // the .shx records: offset, length (16-bit words)
-  std::vector<Bounds> mBoxes;    // xmin NaN: a null record
-  std::vector<quint32> mCopy;    // bytes of content Write may copy as stored; 0: re-encode
+  // Filled by CheckRecords, each run of records by the thread checking it
+  // (so the pages are first touched there).
+  struct Box {
+    double xmin, ymin, xmax, ymax;  // xmin NaN: a null record
+  };
+  std::unique_ptr<Box[]> mBoxes;
+  std::unique_ptr<quint32[]> mCopy;  // bytes of content Write may copy as stored; 0: re-encode
+  bool mChecked = false;
   mutable std::unique_ptr<Cursor> mCursor;  // of Read and Content
 };
 

@@ -31,6 +31,11 @@ ctl::ListView* NewLibraryList(QWidget* parent) {
 
 }  // namespace
 
+CoordinateSystemCaller::~CoordinateSystemCaller() {
+  if (frmProjectionList::GetCoordinateSystemForm == this)
+    frmProjectionList::GetCoordinateSystemForm = nullptr;
+}
+
 frmProjectionList* frmProjectionList::Showing() { return gShowing.data(); }
 
 void frmProjectionList::ShowPicker() {

@@ -19,10 +19,11 @@ class ListView;
 class SSTab;
 }  // namespace ctl
 
-// What the picker knows of its caller: the one member it writes.
+// What the picker knows of its caller: the one member it writes. A caller
+// that goes away stops being the picker's calling form.
 class CoordinateSystemCaller {
  public:
-  virtual ~CoordinateSystemCaller() = default;
+  virtual ~CoordinateSystemCaller();
   mo::CoordSys GetCoordinateSystem;
 };
 

@@ -228,6 +228,16 @@ TEST_F(Picker, AddShowsTheDefinitionDialogWithoutASystemAndChangesNothing) {
   EXPECT_EQ(PrjFiles(), filesBefore);
 }
 
+TEST_F(Picker, ACallerThatIsGoneIsNoLongerTheCallingForm) {
+  {
+    Caller gone;
+    frmProjectionList::GetCoordinateSystemForm = &gone;
+  }
+  EXPECT_EQ(frmProjectionList::GetCoordinateSystemForm, nullptr);
+  frmProjectionList picker;  // loads without writing through a stale pointer
+  EXPECT_EQ(picker.ListView1->ListItems().Count(), 4);
+}
+
 TEST_F(Picker, Screenshot) {
   frmProjectionList::ShowType = 0;
   frmProjectionList picker;

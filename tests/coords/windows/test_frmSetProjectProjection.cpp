@@ -14,7 +14,9 @@
 #include <cmath>
 
 #include "coords/windows/frmSetProjectProjection.h"
+#include "coords/windows/frmSetSysProjection.h"
 #include "tests/coords/windows/CoordWinFixtures.h"
+#include "tests/coords/windows/WindowShots.h"
 #include "tests/support/ReadOnlyPath.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedResponder.h"
@@ -290,6 +292,18 @@ TEST_F(ProjectProjection, ClosingForgetsProjectAndTarget) {
   EXPECT_TRUE(w.GetCoordinateSystem.AsProjCoordSys().SameObject(
       mySysCoordinateSystem().AsProjCoordSys()));
   w.close();
+}
+
+// Both windows as they look with a project loaded (for a look by eye).
+TEST_F(ProjectProjection, Screenshots) {
+  const QString fpd = MakeProject(Work() + "/一个较长的工程目录名称/工程", System(kBeijing1954Zone38));
+  frmSetProjectProjection project;
+  project.show();
+  project.LoadProject(fpd);
+  EXPECT_FALSE(SaveShot(&project, "frmSetProjectProjection").isEmpty());
+  frmSetSysProjection sys;
+  sys.show();
+  EXPECT_FALSE(SaveShot(&sys, "frmSetSysProjection").isEmpty());
 }
 
 }  // namespace

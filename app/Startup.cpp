@@ -2,12 +2,15 @@
 
 #include <QDir>
 
+#include "coords/CoordinateGlobals.h"
+#include "coords/MoSiteFormat.h"
 #include "data/ParameterStores.h"
 #include "data/VBDbOper.h"
 #include "foundation/VBNormal.h"
 #include "map/core/MoNormal.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
+#include "standards/MoLayerStandard.h"
 
 namespace Startup {
 
@@ -25,6 +28,14 @@ bool OpenSystemDatabase() {
   return false;
 }
 
+bool LinkLayerStandards() {
+  if (myMoLayerStandard().DataBaseLink(myDbSystem().Connection.ConnectionString(), false))
+    return true;
+  vb::MsgBox(QStringLiteral("图层标准组件连接失败！"), vb::vbOKOnly | vb::vbExclamation,
+             QStringLiteral("提示"));
+  return false;
+}
+
 void LinkCentralDatabase() { SetWebDBLink(); }
 
 void PrepareSession() {
@@ -32,6 +43,7 @@ void PrepareSession() {
   // The export system falls back on the system one, so that one comes first.
   myMoNormal().LoadSysProjection();
   myMoNormal().LoadExportSiteCoordinateSystem();
+  myMoSiteFormat().SetProjCoordSysValue(mySysCoordinateSystem().AsProjCoordSys());
   myMoNormal().SetWebDBLink();
 }
 

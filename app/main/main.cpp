@@ -1,5 +1,5 @@
 // The program. Until the main window exists it opens its system database,
-// prepares its program folder, empties its scratch folder, loads the system
+// links the layer standards to it, prepares its program folder, empties its scratch folder, loads the system
 // and export coordinate systems, links the central database and reports its
 // version and program folder, and shows the about box.
 
@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(vb::App::Title());
   QApplication::setApplicationVersion(vb::App::Version());
   if (!Startup::OpenSystemDatabase()) return 1;
+  if (!Startup::LinkLayerStandards()) return 1;
   if (!Startup::CreateTempFolder()) return 1;
   Startup::PrepareSession();
 

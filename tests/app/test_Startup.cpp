@@ -6,6 +6,7 @@
 #include "data/ParameterStores.h"
 #include "data/VBDbOper.h"
 #include "platform/vb/App.h"
+#include "standards/MoLayerStandard.h"
 #include "tests/support/ScriptedResponder.h"
 
 TEST(Startup, OpensTheShippedSystemDatabaseAndReadsTheSystemVersion) {
@@ -20,4 +21,18 @@ TEST(Startup, AMissingSystemDatabaseIsReportedAndStopsTheStart) {
   testing_support::ScriptedResponder answers;
   answers.Msg(vb::vbOK, QStringLiteral("数据库连接失败！"));
   EXPECT_FALSE(Startup::OpenSystemDatabase());
+}
+
+TEST(Startup, TheLayerStandardsLinkNeedsTheirTableInTheSystemDatabase) {
+  ASSERT_TRUE(Startup::OpenSystemDatabase());
+  EXPECT_TRUE(Startup::LinkLayerStandards());
+  EXPECT_TRUE(myMoLayerStandard().Link().State);
+  myMoLayerStandard().BreakDataBaseLink();
+
+  ASSERT_TRUE(myDbSystem().Query(QStringLiteral("drop table 图层标准"), false));
+  testing_support::ScriptedResponder answers;
+  answers.Msg(vb::vbOK, QStringLiteral("图层标准组件连接失败！"));
+  EXPECT_FALSE(Startup::LinkLayerStandards());
+  EXPECT_FALSE(myMoLayerStandard().Link().State);
+  myDbSystem().CloseDataBase();
 }

@@ -395,6 +395,8 @@ int MoLayerStandard::DefinitionLayerStandard(const QString& LayerName, const Rec
 }
 
 MoLayerStandard& myMoLayerStandard() {
-  static MoLayerStandard instance;
-  return instance;
+  // Never destroyed: the link must not be closed after the data-access
+  // layer's own tables have gone at exit.
+  static MoLayerStandard* instance = new MoLayerStandard;
+  return *instance;
 }

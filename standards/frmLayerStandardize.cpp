@@ -75,6 +75,8 @@ frmLayerStandardize::frmLayerStandardize(QWidget* parent) : QDialog(parent) {
                            QStringLiteral("Command1"), panel);
   ROButton2 = PictureButton(QStringLiteral("关闭"), QStringLiteral("关闭窗口"),
                             QStringLiteral("ROButton2"), panel);
+  ROButton3->setFixedWidth(vb::Screen::PxX(450));
+  ROButton4->setFixedWidth(vb::Screen::PxX(450));
   auto* line = new QFrame(panel);
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Sunken);

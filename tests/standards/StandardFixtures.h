@@ -93,7 +93,10 @@ class LinkedTest : public ::testing::Test {
     ASSERT_TRUE(dir.isValid());
     folder = dir.path() + QStringLiteral("/");
   }
-  void TearDown() override { myMoLayerStandard().BreakDataBaseLink(); }
+  void TearDown() override {
+    myMoLayerStandard().BreakDataBaseLink();
+    myDbSystem().CloseDataBase();
+  }
 
   // Links the shared instance to a scratch copy of the system database, on
   // which a test may write rows; the connection string is kept for reuse.

@@ -244,7 +244,10 @@ void GeoSiteFormat::ShowValue() {
   const QString text = mGeoSiteFormat == 0 ? ToD(mValue)
                        : mGeoSiteFormat == 1 ? ToDm(mValue)
                                              : ToDms(mValue);
-  if (!text.isEmpty()) box->setText(text);  // no change: no ValueChange
+  if (text.isEmpty()) return;
+  box->setText(text);  // no change: no ValueChange
+  // A box the user is not in shows its text from the start.
+  if (!box->hasFocus()) box->setCursorPosition(0);
 }
 
 void GeoSiteFormat::ReadValue() {

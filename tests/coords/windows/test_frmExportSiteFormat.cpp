@@ -18,6 +18,7 @@
 #include "data/VBDbOper.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
+#include "tests/coords/windows/FileBytes.h"
 #include "tests/coords/windows/PickerScript.h"
 #include "tests/coords/windows/WindowShots.h"
 #include "tests/support/ReadOnlyPath.h"
@@ -28,11 +29,6 @@ namespace {
 const QString kWgs = QStringLiteral("WGS 84 [4326]");
 const QString kGk = QStringLiteral("CGCS2000 3-degree Gauss-Kruger CM 117E [4548]");
 
-QByteArray Bytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 // The system database of the test program folder (2 decimals stored), the globals as start-up
 // leaves them (WGS 84 from the library, 2 decimals); the globals and the
 // ".prj" are put back afterwards.
@@ -41,7 +37,7 @@ class ExportFormat : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(OpenSystemDataBase(true));
     SetParameterDB(QStringLiteral("ExportSiteDecimal"), QStringLiteral("2"));
-    mFile = Bytes(frmExportSiteFormat::ExportSystemFile());
+    mFile = coordwin_test::FileBytes(frmExportSiteFormat::ExportSystemFile());
     mSystem = myExportCoordinateSystem();
     mDecimals = myExportSiteDecimal();
     myExportCoordinateSystem() = myMoProjection().GetCoordinateSystem(kWgs);
@@ -93,7 +89,7 @@ TEST_F(ExportFormat, SaveStoresTheChosenSystemAndDecimalsAtOnce) {
   EXPECT_EQ(w.Label1->text(), kGk);
   // Nothing stored before "保存".
   EXPECT_EQ(myExportCoordinateSystem().Type(), 4326);
-  EXPECT_EQ(Bytes(frmExportSiteFormat::ExportSystemFile()), mFile);
+  EXPECT_EQ(coordwin_test::FileBytes(frmExportSiteFormat::ExportSystemFile()), mFile);
 
   w.Combo1->setCurrentIndex(w.Combo1->findText(QStringLiteral("3")));
   testing_support::ScriptedResponder responder;
@@ -122,7 +118,7 @@ TEST_F(ExportFormat, APickerLeftWithoutAChoiceKeepsTheSystemAndStillStoresTheDec
   responder.Msg(vb::vbOK, QStringLiteral("设置成功！"));
   w.Command3->click();
   EXPECT_EQ(myExportCoordinateSystem().Type(), 4326);
-  EXPECT_EQ(Bytes(frmExportSiteFormat::ExportSystemFile()), mFile);
+  EXPECT_EQ(coordwin_test::FileBytes(frmExportSiteFormat::ExportSystemFile()), mFile);
   EXPECT_EQ(myExportSiteDecimal(), -1);
   EXPECT_EQ(GetParameterDB(QStringLiteral("ExportSiteDecimal")), QStringLiteral("-1"));
 }
@@ -139,7 +135,7 @@ TEST_F(ExportFormat, ClosingWithoutSaveChangesNothing) {
   EXPECT_EQ(myExportCoordinateSystem().Type(), 4326);
   EXPECT_EQ(myExportSiteDecimal(), 2);
   EXPECT_EQ(GetParameterDB(QStringLiteral("ExportSiteDecimal")), QStringLiteral("2"));
-  EXPECT_EQ(Bytes(frmExportSiteFormat::ExportSystemFile()), mFile);
+  EXPECT_EQ(coordwin_test::FileBytes(frmExportSiteFormat::ExportSystemFile()), mFile);
   // Shown again, it loads from the globals.
   w.show();
   EXPECT_EQ(w.Label1->text(), kWgs);
@@ -165,7 +161,7 @@ TEST_F(ExportFormat, AFailedWriteIsNotReportedAsSet) {
   EXPECT_EQ(myExportCoordinateSystem().Type(), 4326);
   EXPECT_EQ(myExportSiteDecimal(), 2);
   EXPECT_EQ(GetParameterDB(QStringLiteral("ExportSiteDecimal")), QStringLiteral("2"));
-  EXPECT_EQ(Bytes(frmExportSiteFormat::ExportSystemFile()), mFile);
+  EXPECT_EQ(coordwin_test::FileBytes(frmExportSiteFormat::ExportSystemFile()), mFile);
 
   // The parameter cannot be written: the data layer says why, and there is
   // no "设置成功！".

@@ -272,6 +272,18 @@ TEST_F(LayerStandard, ShippedStandardsFitShapefilesAndTheImportFitsTheProjectLay
 
 // ---- link ------------------------------------------------------------------------
 
+TEST_F(LayerStandard, StartUpLinksASecondConnectionToTheSystemDatabase) {
+  // As the main window links it (the fixture did): its own open connection.
+  EXPECT_TRUE(myMoLayerStandard().Link().State);
+  EXPECT_NE(&myMoLayerStandard().Link(), &myDbSystem());
+  myDbSystem().CloseDataBase();
+  RecordsetPtr rs;
+  EXPECT_TRUE(myMoLayerStandard().AscertainLayer(kForest, "面", rs, ModelDir() + "林区.shp"));
+  // Linking again with an empty string keeps the open link.
+  EXPECT_TRUE(myMoLayerStandard().DataBaseLink(QString(), false));
+  EXPECT_TRUE(myMoLayerStandard().Link().State);
+}
+
 TEST_F(LayerStandard, ADatabaseWithoutTheTableIsRefusedAndTheLinkClosed) {
   LinkScratchCopy();
   Exec(QStringLiteral("drop table 图层标准"));

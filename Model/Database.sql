@@ -14,12 +14,22 @@ INSERT INTO 系统参数 (参数名称, 参数值) VALUES ('系统版本', '5.1.
 INSERT INTO 系统参数 (参数名称, 参数值) VALUES ('ExportSiteDecimal', '2');
 INSERT INTO 系统参数 (参数名称, 参数值) VALUES ('档案责任者', '林业局');
 INSERT INTO 系统参数 (参数名称, 参数值) VALUES ('注册旗县编号', '');
+-- The county of the installation (name and six-digit code), set by the
+-- first run.
+INSERT INTO 系统参数 (参数名称, 参数值) VALUES ('旗县名称', '');
+INSERT INTO 系统参数 (参数名称, 参数值) VALUES ('旗县编号', '');
 
--- Users; 密码 holds a salted hash of the password.
+-- Users. 密码 holds the salted hash of the password (base64) and 盐 its salt
+-- (base64); a row with no salt holds a clear password of an older
+-- installation, replaced by its hash at the first login. 角色 is "经办人" or
+-- "负责人". No account is shipped: the first run makes the first one.
 CREATE TABLE 用户管理 (
-  编号   Long PRIMARY KEY,
-  用户名 VarChar(50),
-  密码   VarChar(255)
+  编号     Long PRIMARY KEY,
+  用户名   VarChar(50),
+  密码     VarChar(255),
+  盐       VarChar(50),
+  角色     VarChar(10),
+  单位名称 VarChar(100)
 );
 
 -- Layer standards: one row per field of a standard (图层名称, 图层类型).

@@ -361,11 +361,13 @@ QDateTime ParseIsoDate(const char* p, int n) {
 
 namespace {
 
-// Open sessions per canonical file path.
+// Open sessions per canonical file path. Never destroyed: a connection held
+// by a process-wide object is closed by its destructor at exit, after the
+// statics constructed later than that object are gone.
 std::mutex gHeldMutex;
 QHash<QString, int>& HeldFiles() {
-  static QHash<QString, int> held;
-  return held;
+  static auto* held = new QHash<QString, int>;
+  return *held;
 }
 
 }  // namespace

@@ -612,3 +612,21 @@ TEST(Mkjetdb, ScriptsWithABuildsLineBecomeStampedDatabases) {
 #endif
 
 }  // namespace
+
+// A process-wide connection (the system database's) is closed by its
+// destructor at exit, after statics made during its first open are gone.
+TEST(JetConnectionDeathTest, AConnectionStillOpenAtExitClosesCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("Database.mdb"));
+  QString error;
+  ASSERT_TRUE(ado::jet::CreateDatabaseFile(path, &error)) << error.toStdString();
+  EXPECT_EXIT(
+      {
+        static ado::Connection kept;  // made before anything the open makes
+        if (!kept.Open(JetString(path))) std::exit(2);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}

@@ -82,6 +82,13 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
   return b;
 }
 
+QToolButton* Arrow(QWidget* parent, const char* name, Qt::ArrowType arrow) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setArrowType(arrow);
+  return b;
+}
+
 QRadioButton* Option(QWidget* parent, QButtonGroup* group, const char* name,
                      const QString& caption) {
   auto* o = new QRadioButton(caption, parent);
@@ -140,42 +147,44 @@ frmSite::frmSite(QWidget* parent) : QDialog(parent) {
                  Qt::WindowCloseButtonHint);
   const QString unknown = QStringLiteral("坐标系统:") + MoProjection::UnknownName();
 
-  auto* leftForms = new QButtonGroup(this);
-  auto* rightForms = new QButtonGroup(this);
-  Label2 = RedLabel(this, "Label2", unknown);
-  ListView1 = CoordinateList(this, "ListView1");
-  Command2 = Button(this, "Command2", QStringLiteral("手动设置坐标系统"));
-  Command4 = Button(this, "Command4", QStringLiteral("应用系统坐标系统"));
-  Command3 = Button(this, "Command3", QStringLiteral("打开坐标系统文件"));
-  Command14 = Button(this, "Command14", QStringLiteral("应用右侧坐标系统"));
-  Command1 = Button(this, "Command1", QStringLiteral("打开"));
-  Command15 = Button(this, "Command15", QStringLiteral("清楚"));
-  Command5 = Button(this, "Command5", QStringLiteral("保存"));
-  Option8 = Option(this, leftForms, "Option8", QStringLiteral("度(0)"));
-  Option1 = Option(this, leftForms, "Option1", QStringLiteral("度(0°)"));
-  Option2 = Option(this, leftForms, "Option2", QStringLiteral("度分(0°0')"));
-  Option3 = Option(this, leftForms, "Option3", QStringLiteral("度分秒(0°0'0\")"));
-
-  Command18 = new QToolButton(this);
-  Command18->setObjectName(QStringLiteral("Command18"));
-  Command18->setArrowType(Qt::RightArrow);
-  Command11 = new QToolButton(this);
-  Command11->setObjectName(QStringLiteral("Command11"));
-  Command11->setArrowType(Qt::LeftArrow);
-
-  Label3 = RedLabel(this, "Label3", unknown);
-  ListView2 = CoordinateList(this, "ListView2");
-  Command6 = Button(this, "Command6", QStringLiteral("手动设置坐标系统"));
-  Command8 = Button(this, "Command8", QStringLiteral("应用系统坐标系统"));
-  Command7 = Button(this, "Command7", QStringLiteral("打开坐标系统文件"));
-  Command13 = Button(this, "Command13", QStringLiteral("应用左侧坐标系统"));
-  Command9 = Button(this, "Command9", QStringLiteral("打开"));
-  Command16 = Button(this, "Command16", QStringLiteral("清楚"));
-  Command10 = Button(this, "Command10", QStringLiteral("保存"));
-  Option4 = Option(this, rightForms, "Option4", QStringLiteral("度(0)"));
-  Option6 = Option(this, rightForms, "Option6", QStringLiteral("度(0°)"));
-  Option9 = Option(this, rightForms, "Option9", QStringLiteral("度分(0°0')"));
-  Option10 = Option(this, rightForms, "Option10", QStringLiteral("度分秒(0°0'0\")"));
+  // Both sides alike, in tab order: label, list, seven commands, four forms.
+  struct SideControls {
+    QLabel** label;
+    ctl::ListView** list;
+    QPushButton** commands[7];
+    QRadioButton** forms[4];
+    const char* names[13];
+    const char* otherSide;
+  };
+  const SideControls sidesControls[] = {
+      {&Label2, &ListView1, {&Command2, &Command4, &Command3, &Command14, &Command1, &Command15, &Command5},
+       {&Option8, &Option1, &Option2, &Option3},
+       {"Label2", "ListView1", "Command2", "Command4", "Command3", "Command14", "Command1",
+        "Command15", "Command5", "Option8", "Option1", "Option2", "Option3"},
+       "应用右侧坐标系统"},
+      {&Label3, &ListView2, {&Command6, &Command8, &Command7, &Command13, &Command9, &Command16, &Command10},
+       {&Option4, &Option6, &Option9, &Option10},
+       {"Label3", "ListView2", "Command6", "Command8", "Command7", "Command13", "Command9",
+        "Command16", "Command10", "Option4", "Option6", "Option9", "Option10"},
+       "应用左侧坐标系统"},
+  };
+  for (const SideControls& c : sidesControls) {
+    const QString captions[7] = {QStringLiteral("手动设置坐标系统"), QStringLiteral("应用系统坐标系统"),
+                                 QStringLiteral("打开坐标系统文件"), QString::fromUtf8(c.otherSide),
+                                 QStringLiteral("打开"), QStringLiteral("清楚"), QStringLiteral("保存")};
+    const QString forms[4] = {QStringLiteral("度(0)"), QStringLiteral("度(0°)"),
+                              QStringLiteral("度分(0°0')"), QStringLiteral("度分秒(0°0'0\")")};
+    *c.label = RedLabel(this, c.names[0], unknown);
+    *c.list = CoordinateList(this, c.names[1]);
+    for (int k = 0; k < 7; ++k) *c.commands[k] = Button(this, c.names[2 + k], captions[k]);
+    auto* group = new QButtonGroup(this);
+    for (int k = 0; k < 4; ++k) *c.forms[k] = Option(this, group, c.names[9 + k], forms[k]);
+    if (c.list == &ListView1) {
+      // The arrows stand between the sides, also in tab order.
+      Command18 = Arrow(this, "Command18", Qt::RightArrow);
+      Command11 = Arrow(this, "Command11", Qt::LeftArrow);
+    }
+  }
 
   Label1 = RedLabel(this, "Label1", QStringLiteral("提示:坐标文件的格式为(横坐标,纵坐标)和(经度,纬度)"));
   Command12 = Button(this, "Command12", QStringLiteral("返回"));

@@ -5,6 +5,7 @@
 // "Jet OLEDB:Database password" must match. A file without a stamp opens with
 // any password.
 
+#include <QByteArray>
 #include <QString>
 
 namespace ado::jet {
@@ -25,5 +26,13 @@ bool SetDatabasePassword(const QString& path, const QString& password, QString* 
 // is held must not be replaced: those connections would go on writing to the
 // old one.
 int OpenConnections(const QString& path);
+
+// The salted hash of a password as the stamp keeps it (SHA-256, iterated);
+// the secrets the program keeps in its own tables are hashed the same way.
+QByteArray PasswordHash(const QByteArray& salt, const QString& password);
+// 16 random bytes from the system's generator.
+QByteArray NewPasswordSalt();
+// Compares two hashes in a time that does not depend on where they differ.
+bool SamePasswordHash(const QByteArray& a, const QByteArray& b);
 
 }  // namespace ado::jet

@@ -27,26 +27,11 @@ namespace {
 
 const QString kSource = QStringLiteral("Microsoft JET Database Engine");
 const char kTriggerPrefix[] = "jet_norm_";
-constexpr int kHashRounds = 20000;
 
 QString Quoted(const QString& identifier) {
   QString s = identifier;
   s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
   return QLatin1Char('"') + s + QLatin1Char('"');
-}
-
-QByteArray PasswordHash(const QByteArray& salt, const QString& password) {
-  QByteArray h = QCryptographicHash::hash(salt + password.toUtf8(), QCryptographicHash::Sha256);
-  for (int i = 0; i < kHashRounds; ++i)
-    h = QCryptographicHash::hash(h + salt, QCryptographicHash::Sha256);
-  return h;
-}
-
-bool SameBytes(const QByteArray& a, const QByteArray& b) {
-  if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
 }
 
 // The password of a connection string: the word Null is the empty password.
@@ -71,7 +56,8 @@ bool PasswordMatches(SqliteSession& s, const QString& schema, const QString& pas
   if (has.rows.isEmpty()) return true;
   if (!s.Query(sql, &rows, error)) return false;
   for (const QVector<QVariant>& r : rows.rows) {
-    if (!SameBytes(PasswordHash(r[0].toByteArray(), password), r[1].toByteArray())) {
+    if (!jet::SamePasswordHash(jet::PasswordHash(r[0].toByteArray(), password),
+                                r[1].toByteArray())) {
       *matches = false;
       return true;
     }
@@ -708,6 +694,30 @@ std::unique_ptr<Provider> CreateJetProvider() { return std::make_unique<JetProvi
 
 namespace ado::jet {
 
+namespace {
+constexpr int kHashRounds = 20000;
+}  // namespace
+
+QByteArray PasswordHash(const QByteArray& salt, const QString& password) {
+  QByteArray h = QCryptographicHash::hash(salt + password.toUtf8(), QCryptographicHash::Sha256);
+  for (int i = 0; i < kHashRounds; ++i)
+    h = QCryptographicHash::hash(h + salt, QCryptographicHash::Sha256);
+  return h;
+}
+
+QByteArray NewPasswordSalt() {
+  QByteArray salt(16, Qt::Uninitialized);
+  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), 4);
+  return salt;
+}
+
+bool SamePasswordHash(const QByteArray& a, const QByteArray& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
 int OpenConnections(const QString& path) { return detail::SqliteSession::HoldersOf(path); }
 
 bool CreateDatabaseFile(const QString& path, QString* error) {
@@ -736,13 +746,12 @@ bool SetDatabasePassword(const QString& path, const QString& password, QString* 
             s.Exec(QStringLiteral("BEGIN; DROP TABLE IF EXISTS %1;").arg(QLatin1String(kPasswordTable)),
                    nullptr, &e);
   if (ok && !password.isEmpty()) {
-    QByteArray salt(16, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), 4);
+    const QByteArray salt = NewPasswordSalt();
     ok = s.Exec(QStringLiteral("CREATE TABLE %1 (salt BLOB NOT NULL, hash BLOB NOT NULL)")
                     .arg(QLatin1String(kPasswordTable)), nullptr, &e) &&
          s.Exec(QStringLiteral("INSERT INTO %1 (salt, hash) VALUES (?, ?)")
                     .arg(QLatin1String(kPasswordTable)),
-                nullptr, &e, {salt, detail::PasswordHash(salt, password)});
+                nullptr, &e, {salt, PasswordHash(salt, password)});
   }
   if (ok) ok = s.Exec(QStringLiteral("COMMIT"), nullptr, &e);
   if (!ok) *error = e.Description;

@@ -2,12 +2,9 @@
 
 #include <QDir>
 
-#include "coords/CoordinateGlobals.h"
-#include "coords/MoSiteFormat.h"
 #include "data/ParameterStores.h"
 #include "data/VBDbOper.h"
-#include "foundation/VBNormal.h"
-#include "map/core/MoNormal.h"
+#include "foundation/VBFile.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
 #include "standards/MoLayerStandard.h"
@@ -15,37 +12,29 @@
 namespace Startup {
 
 bool CreateTempFolder() {
-  const QString temp = vb::App::Path() + QStringLiteral("/TEMP");
-  if (QDir().mkpath(temp)) return true;
-  vb::MsgBox(QStringLiteral("创建临时文件夹失败！"), vb::vbOKOnly | vb::vbExclamation,
+  QString temp = vb::App::Path() + QStringLiteral("/TEMP");
+  // CreateDir has shown the system's error text on a failure.
+  if (myVBFile().CreateDir(temp)) return true;
+  vb::MsgBox(QStringLiteral("创建临时文件夹失败！"), vb::vbOKOnly | vb::vbInformation,
              QStringLiteral("提示"));
   return false;
 }
 
 bool OpenSystemDatabase() {
   if (OpenSystemDataBase(false)) return true;
-  vb::MsgBox(QStringLiteral("数据库连接失败！"), vb::vbOKOnly | vb::vbExclamation, QStringLiteral("提示"));
+  vb::MsgBox(QStringLiteral("数据库连接失败！"), vb::vbOKOnly | vb::vbInformation, QStringLiteral("提示"));
   return false;
 }
 
 bool LinkLayerStandards() {
   if (myMoLayerStandard().DataBaseLink(myDbSystem().Connection.ConnectionString(), false))
     return true;
-  vb::MsgBox(QStringLiteral("图层标准组件连接失败！"), vb::vbOKOnly | vb::vbExclamation,
+  vb::MsgBox(QStringLiteral("图层标准组件连接失败！"), vb::vbOKOnly | vb::vbInformation,
              QStringLiteral("提示"));
   return false;
 }
 
 void LinkCentralDatabase() { SetWebDBLink(); }
-
-void PrepareSession() {
-  myVBNormal().DeleteTempFile();
-  // The export system falls back on the system one, so that one comes first.
-  myMoNormal().LoadSysProjection();
-  myMoNormal().LoadExportSiteCoordinateSystem();
-  myMoSiteFormat().SetProjCoordSysValue(mySysCoordinateSystem().AsProjCoordSys());
-  myMoNormal().SetWebDBLink();
-}
 
 QString VersionText() {
   QString text = QStringLiteral("%1 %2").arg(vb::App::Title(), vb::App::Version());

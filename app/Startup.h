@@ -1,6 +1,6 @@
 #pragma once
-// Start-up of the program: the program folder and its scratch folder, the
-// coordinate systems and the central database link.
+// Start-up steps that the main window's load runs: the system database, the
+// scratch folder, the layer standards and the central database link.
 
 #include <QString>
 
@@ -22,13 +22,6 @@ bool LinkLayerStandards();
 // Gives the central database its connection string (opened by its first
 // statement).
 void LinkCentralDatabase();
-
-// The second step of start-up, in this order: empties the scratch folder,
-// loads the system coordinate system (Model/SysProjection.prj) and then the
-// export one (Model/ExportSiteCoordinateSystem.prj, else the system one)
-// with the export decimals, sets the system one into the point conversion
-// service, and links the central database.
-void PrepareSession();
 
 // "Tarvokin <version>", the system version and the program folder, as the
 // program reports them.

@@ -9,3 +9,13 @@ QString& myUnitName() {
   static QString name;
   return name;
 }
+
+QString& myUserName() {
+  static QString name;
+  return name;
+}
+
+QString& myUserRole() {
+  static QString role;
+  return role;
+}

@@ -1,9 +1,13 @@
 #pragma once
-// The user context shared by the whole run, set at start-up: the six-digit
-// code of the registering unit (the county), also the UnitID of the central
-// tables, and the unit's name.
+// The user context shared by the whole run: the six-digit code of the
+// registering unit (the county), also the UnitID of the central tables, the
+// county's name, and the user working with the role of that user ("经办人"
+// or "负责人"). Empty until the main window applies the first context, and
+// set by nothing else.
 
 #include <QString>
 
 QString& myUnitCode();
 QString& myUnitName();
+QString& myUserName();
+QString& myUserRole();

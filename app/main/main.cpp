@@ -1,16 +1,19 @@
-// The program. Until the main window exists it opens its system database,
-// links the layer standards to it, prepares its program folder, empties its scratch folder, loads the system
-// and export coordinate systems, links the central database and reports its
-// version and program folder, and shows the about box.
+// The program: the main window starts, the user logs in (the first start
+// makes the county and the first account), and the window works in that
+// user context. Options: --version (answered without a display) and
+// --user NAME (the login's user name); the other arguments form the command
+// line whose first existing file opens as the project.
 
 #include <QApplication>
+#include <QStringList>
 #include <cstdio>
 #include <cstring>
 
 #include "app/Startup.h"
-#include "app/frmAbout.h"
+#include "app/UserLogin.h"
+#include "app/VBFileLink.h"
+#include "app/frmMain.h"
 #include "platform/vb/App.h"
-#include "platform/vb/Interaction.h"
 
 namespace {
 
@@ -34,15 +37,24 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(vb::App::Title());
   QApplication::setApplicationVersion(vb::App::Version());
-  if (!Startup::OpenSystemDatabase()) return 1;
-  if (!Startup::LinkLayerStandards()) return 1;
-  if (!Startup::CreateTempFolder()) return 1;
-  Startup::PrepareSession();
 
-  std::printf("%s\n", qPrintable(Startup::VersionText()));
-  std::fflush(stdout);
-  // Until the main window exists, the about box stands for it.
-  frmAbout about;
-  about.exec();
-  return 0;
+  QString presetUser;
+  QStringList rest;
+  const QStringList args = QCoreApplication::arguments().mid(1);
+  for (int i = 0; i < args.size(); ++i) {
+    if (args[i] == QStringLiteral("--user") && i + 1 < args.size())
+      presetUser = args[++i];
+    else if (args[i].startsWith(QStringLiteral("--user=")))
+      presetUser = args[i].mid(7);
+    else
+      rest << args[i];
+  }
+  VBFileLink::SetCommandLine(rest);
+
+  frmMain main;
+  if (!main.Form_Load()) return 1;
+  LoginContext ctx;
+  if (!AskUserContext(&main, presetUser, &ctx)) return 0;
+  main.ApplyUserContext(ctx.CountyName, ctx.CountyCode, ctx.UnitName, ctx.UserName, ctx.Role);
+  return app.exec();
 }

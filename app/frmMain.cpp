@@ -1,0 +1,551 @@
+#include "app/frmMain.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/MOSnap.h"
+#include "app/Startup.h"
+#include "app/VBFileLink.h"
+#include "app/frmConvertVersion.h"
+#include "coords/CoordinateGlobals.h"
+#include "coords/MoSiteFormat.h"
+#include "coords/windows/frmSetProjectProjection.h"
+#include "data/ParameterStores.h"
+#include "data/Settings.h"
+#include "data/UserContext.h"
+#include "data/VBDbOper.h"
+#include "foundation/VBDialog.h"
+#include "foundation/VBFile.h"
+#include "foundation/VBNormal.h"
+#include "foundation/frmTreeView.h"
+#include "map/core/MoNormal.h"
+#include "map/core/MoOpenShp.h"
+#include "map/core/MoShapFile.h"
+#include "map/core/MoShowControl.h"
+#include "map/display/MoCompass.h"
+#include "map/display/frmCompassSet.h"
+#include "map/display/frmScaleBarSet.h"
+#include "map/display/MoScaleBar.h"
+#include "map/display/MoSymbol.h"
+#include "map/display/ORVEXSymbol.h"
+#include "map/display/frmLegend.h"
+#include "platform/bar/ActiveBar.h"
+#include "platform/ctl/TreeView.h"
+#include "platform/mo/Map.h"
+#include "platform/mo/MoRecordset.h"
+#include "platform/vb/App.h"
+#include "platform/vb/Interaction.h"
+#include "platform/win/SingleInstance.h"
+#include "standards/MoLayerStandard.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("Tarvokin");
+const QString kFileType = QStringLiteral("fpd");
+
+QString ModelFolder() { return vb::App::Path() + QStringLiteral("/Model/"); }
+
+// The folder part of a path with its last separator ("/" or "\").
+QString LayerFolderOf(const QString& path) {
+  const int cut = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+  return path.left(cut + 1);
+}
+
+// A folder path without its trailing separators (a root keeps its one).
+QString WithoutTrailingSeparator(QString folder) {
+  while (folder.size() > 1 &&
+         (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
+    folder.chop(1);
+  return folder;
+}
+
+// Whether the folder holds a project database or a patch layer (any case).
+bool HoldsProject(const QString& folder) {
+  const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+  for (const QString& n : names) {
+    const QString lower = n.toLower();
+    if (lower.endsWith(QStringLiteral(".fpd")) || lower == QStringLiteral("林区.shp") ||
+        lower == QStringLiteral("林带.shp"))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("frmMain"));
+  setWindowTitle(kTitle);
+  resize(1024, 720);
+  ActiveBar31 = new bar::ActiveBar(this);
+  ActiveBar31->LoadLayout(vb::App::Path() + QStringLiteral("/Model/Bars/frmMain.json"));
+  connect(ActiveBar31, &bar::ActiveBar::ToolClick, this, &frmMain::ActiveBar31_ToolClick);
+  mMap = new mo::Map;
+  mLegend = new frmLegend;
+  MainWindowLink::SetCurrent(this);
+}
+
+frmMain::~frmMain() {
+  if (MainWindowLink::Current() == this) MainWindowLink::SetCurrent(nullptr);
+  frmLegend::SetMainWindow(nullptr);
+}
+
+// ---- start-up ----------------------------------------------------------------
+
+bool frmMain::AskOtherCopyToQuit() {
+  mInstance = std::make_unique<win::SingleInstance>();
+  if (mInstance->Claim()) {
+    // A later start asks this copy to quit: it closes as by 退出.
+    connect(mInstance.get(), &win::SingleInstance::QuitRequested, this,
+            [this] { RunCommand(QStringLiteral("退出")); });
+    return false;
+  }
+  const int answer = vb::MsgBox(QStringLiteral("该程序已经运行,是否关闭已运行的程序？"), vb::vbYesNo,
+                                QStringLiteral("提示"));
+  if (answer == vb::vbYes) win::AskRunningCopyToQuit();
+  mInstance.reset();
+  return true;
+}
+
+VBFileLink& frmMain::FileLink() {
+  if (!mFileLink) mFileLink = std::make_unique<VBFileLink>();
+  return *mFileLink;
+}
+
+void frmMain::LinkFileType() {
+  // The running executable opens project files.
+  const bool registered = FileLink().State(kFileType);
+  FileLink().Link(kFileType, QCoreApplication::applicationFilePath(), QString());
+  if (!registered) FileLink().RunAgainExploer2();
+}
+
+bool frmMain::Form_Load() {
+  if (AskOtherCopyToQuit()) return false;
+  if (!Startup::OpenSystemDatabase()) return false;
+  LinkFileType();
+  if (!Startup::CreateTempFolder()) return false;
+  if (!Startup::LinkLayerStandards()) return false;
+  myVBNormal().DeleteTempFile();
+  // The export system falls back on the system one, so that one comes first.
+  myMoNormal().LoadSysProjection();
+  myMoNormal().LoadExportSiteCoordinateSystem();
+  Startup::LinkCentralDatabase();
+  myMOSnap().IniClass(mMap, -1, true);
+  myMOSnap().SetKey(true);
+  myMoSiteFormat().SetProjCoordSysValue(mySysCoordinateSystem().AsProjCoordSys());
+
+  // The tree panes and the layer list in their pages.
+  for (int i = 1; i <= 6; ++i) {
+    auto* pane = new frmTreeView;
+    mPanes << pane;
+    if (bar::Tool* host = ActiveBar31->Tools(QStringLiteral("TreeView%1").arg(i)))
+      host->SetCustom(pane);
+  }
+  if (bar::Tool* host = ActiveBar31->Tools(QStringLiteral("Legend1"))) host->SetCustom(mLegend);
+  mLegend->IniControl(mMap);
+  frmLegend::SetMainWindow(this);
+  ctl::TreeView** trees[] = {&TreeView1, &TreeView2, &TreeView3, &TreeView4, &TreeView5, &TreeView6};
+  for (int i = 0; i < 6; ++i) {
+    *trees[i] = mPanes[i]->TreeView1;
+    if (i > 0) (*trees[i])->SetCheckboxes(true);
+  }
+  ActiveBar31->SetAutoSize(2);
+  ActiveBar31->SetClientAreaControl(mMap);
+
+  MoShowControl1 = new MoShowControl(this);
+  MoShowControl1->Ini(mMap, this, mLegend->Legend1, this, true);
+  mScaleBar = std::make_unique<MoScaleBar>();
+  mScaleBar->Ini(mMap, this);
+  mScaleBar->ShowAtRightBotton(true, 3000, 300);
+  mCompass = std::make_unique<MoCompass>();
+  mCompass->Ini(mMap, this);
+  mCompass->ShowAtRightTop(true, 3000, 300);
+
+  ApplyRoleAndProject(false);
+  // Nothing works before a user context is applied.
+  setEnabled(false);
+  return true;
+}
+
+// ---- user context --------------------------------------------------------------
+
+void frmMain::ApplyUserContext(const QString& countyName, const QString& countyCode,
+                               const QString& unitName, const QString& userName,
+                               const QString& role) {
+  show();
+  setEnabled(true);
+
+  // The code is stored only after a cut that worked, so a failed one is
+  // tried again at the next context.
+  if (GetParameterDB(QStringLiteral("注册旗县编号"), QString()) != countyCode &&
+      BuildCountyLayer(countyCode))
+    SetParameterDB(QStringLiteral("注册旗县编号"), countyCode);
+
+  if (role != myUserRole() || userName != myUserName()) {
+    if (bar::Band* status = ActiveBar31->Bands(QStringLiteral("状态栏")))
+      if (bar::Tool* user = status->Tools(QStringLiteral("登录用户")))
+        user->SetCaption(QStringLiteral("登录用户[") + role + QStringLiteral("]:") + unitName +
+                         QStringLiteral("_") + userName);
+    ActiveBar31->RecalcLayout();
+  }
+
+  const auto store = [&] {
+    myUnitName() = countyName;
+    myUnitCode() = countyCode;
+    myUserName() = userName;
+    myUserRole() = role;
+  };
+  if (myUnitCode().isEmpty()) {
+    AddCountyLayer();
+    store();
+    OpenProjectOfList(true, true);
+  } else if (myUnitCode() == countyCode) {
+    const bool roleChanged = role != myUserRole();
+    store();
+    if (roleChanged) ApplyRoleAndProject(!mProjectPath.isEmpty());
+  } else {
+    CloseProject();
+    store();
+    OpenProjectOfList(true, true);
+  }
+}
+
+QString frmMain::CountyLayerPath() { return ModelFolder() + QStringLiteral("注册旗县.shp"); }
+
+QString frmMain::LayerDataFile(const mo::Layer& layer) {
+  return layer.Tag() + layer.Name() + QStringLiteral(".shp");
+}
+
+int frmMain::LayerIndexOfFile(const QString& file) const {
+  mo::Layers& layers = mMap->Layers();
+  for (int i = 0; i < layers.Count(); ++i)
+    if (LayerDataFile(layers.Item(i)) == file) return i;
+  return -1;
+}
+
+bool frmMain::BuildCountyLayer(const QString& countyCode) {
+  MoOpenShp shp;
+  QString folder = ModelFolder();
+  if (!shp.OpenDataBase(folder, false)) return false;
+  const std::optional<mo::MapLayer> boundaries = shp.GetLayer(QStringLiteral("旗县界线"));
+  if (!boundaries) return false;
+  QString code = countyCode;
+  code.replace(QLatin1Char('\''), QStringLiteral("''"));
+  const std::shared_ptr<mo::Recordset> county =
+      boundaries->SearchExpression(QStringLiteral("旗县编号='") + code + QLatin1Char('\''));
+  if (!county) return false;
+
+  const int present = LayerIndexOfFile(CountyLayerPath());
+  if (present >= 0) mMap->Layers().Remove(present);
+  if (!county->Export(CountyLayerPath(), boundaries->CoordinateSystem())) return false;
+
+  ORVEXSymbol symbol;
+  symbol.MoSymbol.SetSymbolType(mo::moFillSymbol);
+  symbol.MoSymbol.SetStyle(1);  // transparent fill
+  symbol.MoSymbol.SetOutline(true);
+  symbol.MoSymbol.SetOutlineColor(65535);
+  symbol.MoSymbol.SetSize(2);
+  if (!MoSymbol().WriteMOSymbol(ModelFolder() + QStringLiteral("注册旗县.xml"), symbol)) return false;
+
+  MoOpenShp adder;
+  if (!adder.AddToMap2(*mMap, CountyLayerPath(), false, true)) return false;
+  const int added = LayerIndexOfFile(CountyLayerPath());
+  if (added >= 0) mMap->Layers().MoveTo(added, mMap->Layers().Count() - 1);
+  mMap->SetExtent(mMap->FullExtent());
+  return true;
+}
+
+void frmMain::AddCountyLayer() {
+  if (LayerIndexOfFile(CountyLayerPath()) >= 0) return;
+  MoOpenShp shp;
+  shp.AddToMap2(*mMap, CountyLayerPath(), false, true);
+  mLegend->LegendRefresh();
+  SetProtectedLayers();
+}
+
+void frmMain::SetProtectedLayers() {
+  mLegend->NotDeleteLayer = {
+      CountyLayerPath(),
+      ProjectMapLayerPolygon ? LayerDataFile(*ProjectMapLayerPolygon) : QString(),
+      ProjectMapLayerLine ? LayerDataFile(*ProjectMapLayerLine) : QString()};
+}
+
+// ---- projects ------------------------------------------------------------------
+
+void frmMain::Tell(const QString& text, bool prompt) const {
+  if (prompt) vb::MsgBox(text, vb::vbInformation, QStringLiteral("提示"));
+}
+
+void frmMain::NewProject() {
+  QString folder = myVBDialog().SaveDialog(QStringLiteral("工程目录"), QString(), QString(),
+                                           QStringLiteral("请选择保存文件的位置"), 1, QString(),
+                                           QStringLiteral("林权工程"));
+  if (folder.isEmpty()) return;
+  folder = WithoutTrailingSeparator(folder);
+
+  // Never over the open project, and never over another one unasked.
+  if (!mProjectPath.isEmpty()) {
+    const QString open = QFileInfo(LayerFolderOf(mProjectPath)).canonicalFilePath();
+    if (!open.isEmpty() && QFileInfo(folder).canonicalFilePath() == open) {
+      Tell(QStringLiteral("不能在已打开的工程目录中新建工程,请关闭工程或另选目录！"), true);
+      return;
+    }
+  }
+  if (QFileInfo(folder).isDir() && HoldsProject(folder) &&
+      vb::MsgBox(QStringLiteral("该目录中已有工程,是否替换？"), vb::vbYesNo | vb::vbQuestion,
+                 QStringLiteral("选择")) != vb::vbYes)
+    return;
+
+  if (!myVBFile().CreateDir(folder)) return;
+  folder = WithoutTrailingSeparator(folder);
+
+  const QString model = ModelFolder();
+  MoShapFile files;
+  const QString database = folder + QStringLiteral("/林权.fpd");
+  bool copied = files.CopyShap(model + QStringLiteral("林区.shp"), folder + QStringLiteral("/林区.shp")) &&
+                files.CopyShap(model + QStringLiteral("林带.shp"), folder + QStringLiteral("/林带.shp"));
+  if (copied) {
+    if (QFileInfo::exists(database)) QFile::remove(database);
+    copied = QFile::copy(model + QStringLiteral("林权.fpd"), database);
+  }
+  if (!copied) {
+    Tell(QStringLiteral("新建工程失败！"), true);
+    return;
+  }
+  OpenProjectFile(database, true, true);
+}
+
+void frmMain::OpenProject() {
+  const QString path = myVBDialog().OpenDialog(QStringLiteral("工程文件"), kFileType, QString(),
+                                               QStringLiteral("请选择打开文件的位置"), 1, QString(),
+                                               QString());
+  OpenProjectFile(path, false, true);
+}
+
+void frmMain::OpenProjectFile(const QString& path, bool isNew, bool prompt) {
+  if (path.isEmpty()) return;
+  CloseProject();
+  const QString folder = LayerFolderOf(path);
+
+  RecordsetPtr none;
+  if (!myMoLayerStandard().AscertainLayer(QStringLiteral("林相图层"), QStringLiteral("面"), none,
+                                          folder + QStringLiteral("林区.shp"))) {
+    Tell(QStringLiteral("打开工程失败,林区图层标准不符合！"), prompt);
+    return;
+  }
+  none.reset();
+  if (!myMoLayerStandard().AscertainLayer(QStringLiteral("林相图层"), QStringLiteral("线"), none,
+                                          folder + QStringLiteral("林带.shp"))) {
+    Tell(QStringLiteral("打开工程失败,林带图层标准不符合！"), prompt);
+    return;
+  }
+
+  QString question;
+  if (frmSetProjectProjection::ProjectNeedsConversion(path, &question)) {
+    if (prompt && vb::MsgBox(question, vb::vbYesNo, QStringLiteral("选择")) == vb::vbYes) {
+      frmSetProjectProjection& convert = frmSetProjectProjection::Instance();
+      if (convert.parentWidget() != this) convert.setParent(this, convert.windowFlags());
+      convert.LoadProject(path);
+      convert.show();
+    }
+    return;
+  }
+
+  if (!myDbProject().OpenDataBaseAccess(path, mySettings().DatabasePassword(), false)) {
+    Tell(QStringLiteral("打开工程失败,工程数据库损坏！"), prompt);
+    return;
+  }
+  const QString current = frmConvertVersion::CurrentVersion();
+  if (isNew) SetParameterDB2(myDbProject(), QStringLiteral("数据版本"), current);
+  const QString version = GetParameterDB2(myDbProject(), QStringLiteral("数据版本"), QString());
+  if (version != current) {
+    myDbProject().CloseDataBase();
+    if (prompt &&
+        vb::MsgBox(QStringLiteral("工程版本低,是否转换后打开？\n该工程版本为 V") + version,
+                   vb::vbYesNo, QStringLiteral("选择")) == vb::vbYes)
+      frmConvertVersion::Instance().ShowFor(this, path);
+    return;
+  }
+
+  if (!TakeProjectLayer(folder + QStringLiteral("林区.shp"), &ProjectMapLayerPolygon,
+                        QStringLiteral("打开工程失败,加载林区图层失败！"),
+                        QStringLiteral("打开工程失败,林区图层无法编辑！"), prompt) ||
+      !TakeProjectLayer(folder + QStringLiteral("林带.shp"), &ProjectMapLayerLine,
+                        QStringLiteral("打开工程失败,加载林带图层失败！"),
+                        QStringLiteral("打开工程失败,林带图层无法编辑！"), prompt)) {
+    CloseProject();
+    return;
+  }
+
+  ApplyRoleAndProject(true);
+  AddProjectToList(path);
+  SetProtectedLayers();
+  setWindowTitle(kTitle + QLatin1Char('[') + path + QLatin1Char(']'));
+  const mo::Rectangle polygons = ProjectMapLayerPolygon->Extent();
+  const mo::Rectangle lines = ProjectMapLayerLine->Extent();
+  if (polygons.Width() != 0)
+    mMap->SetExtent(polygons);
+  else if (lines.Width() != 0)
+    mMap->SetExtent(lines);
+  else
+    mMap->SetExtent(mMap->FullExtent());
+  if (MoShowControl1) MoShowControl1->AutoSet();
+  mProjectPath = path;
+  QString others = folder + QStringLiteral("其它图层");
+  myVBFile().CreateDir(others);
+  LoadTreeView1(true);
+}
+
+bool frmMain::TakeProjectLayer(const QString& file, std::optional<mo::MapLayer>* member,
+                               const QString& loadFailed, const QString& notEditable,
+                               bool prompt) {
+  const int index = LayerIndexOfFile(file);
+  if (index >= 0) {
+    const mo::Layer inMap = mMap->Layers().Item(index);
+    if (const mo::MapLayer* layer = inMap.AsMapLayer()) *member = *layer;
+  }
+  if (!*member) {
+    MoOpenShp shp;
+    *member = shp.AddToMap2(*mMap, file, false, true);
+    mLegend->LegendRefresh();
+  }
+  if (!*member) {
+    Tell(loadFailed, prompt);
+    return false;
+  }
+  const std::shared_ptr<mo::Recordset> records = (*member)->Records();
+  if (!records || !records->Updatable()) {
+    Tell(notEditable, prompt);
+    return false;
+  }
+  return true;
+}
+
+void frmMain::CloseProject() {
+  for (std::optional<mo::MapLayer>* member : {&ProjectMapLayerPolygon, &ProjectMapLayerLine}) {
+    if (!*member) continue;
+    mo::Layers& layers = mMap->Layers();
+    const mo::Layer own(**member);
+    for (int i = 0; i < layers.Count(); ++i)
+      if (layers.Item(i) == own) {
+        layers.Remove(i);
+        break;
+      }
+  }
+  mLegend->LegendRefresh();
+  ProjectMapLayerPolygon.reset();
+  ProjectMapLayerLine.reset();
+  SelectRecordset.reset();
+  SelectPolygonRecordset.reset();
+  SelectLineRecordset.reset();
+  CurrentHouseholdNode = nullptr;
+  if (TreeView1) TreeView1->Nodes().Clear();
+  ApplyRoleAndProject(false);
+  if (myDbProject().State) myDbProject().CloseDataBase();
+  setWindowTitle(kTitle);
+  mProjectPath.clear();
+}
+
+// ---- recent-project list -------------------------------------------------------
+
+QString frmMain::ProjectListPath() { return ModelFolder() + QStringLiteral("ProjectList.ini"); }
+
+void frmMain::TestProjectList() {
+  const QStringList lines = myVBFile().InputText(ProjectListPath());
+  if (lines.isEmpty()) return;
+  QStringList kept;
+  for (const QString& line : lines)
+    if (!line.isEmpty() && QFileInfo(line).isFile()) kept << line;
+  myVBFile().OutputText(ProjectListPath(), kept);
+}
+
+void frmMain::AddProjectToList(const QString& path) {
+  QStringList lines = myVBFile().InputText(ProjectListPath());
+  if (lines.isEmpty()) {
+    lines << path;
+  } else {
+    const int found = lines.indexOf(path);
+    if (found < 0)
+      lines << path;
+    else
+      lines.swapItemsAt(found, lines.size() - 1);
+  }
+  myVBFile().OutputText(ProjectListPath(), lines);
+  LoadRecentProjects();
+}
+
+void frmMain::LoadRecentProjects() {
+  TestProjectList();
+  const QStringList lines = myVBFile().InputText(ProjectListPath());
+  bar::Band* band = ActiveBar31->Bands(QStringLiteral("最近工程"));
+  if (!band) return;
+  band->RemoveAllTools();
+  for (int i = lines.size() - 1; i >= 0; --i)
+    band->AddTool(1000 + i, QStringLiteral("工程列表"))->SetCaption(lines[i]);
+}
+
+void frmMain::OpenProjectOfList(bool openLink, bool openLast) {
+  const auto none = [this] {
+    CloseProject();
+    LoadRecentProjects();
+    SetProtectedLayers();
+  };
+  if (openLink) {
+    const QString named = FileLink().GetFilePath();
+    if (!named.isEmpty()) {
+      OpenProjectFile(named, false, true);
+      return;
+    }
+    none();
+  }
+  if (!openLast) return;
+  const QStringList lines = myVBFile().InputText(ProjectListPath());
+  if (lines.isEmpty()) {
+    none();
+    return;
+  }
+  OpenProjectFile(lines.last(), false, false);
+}
+
+// ---- commands ------------------------------------------------------------------
+
+void frmMain::ActiveBar31_ToolClick(bar::Tool* tool) {
+  if (tool) RunCommand(tool->Name(), tool);
+}
+
+void frmMain::RunCommand(const QString& name, bar::Tool* tool) {
+  if (name == QStringLiteral("新建工程")) {
+    NewProject();
+  } else if (name == QStringLiteral("打开工程")) {
+    OpenProject();
+  } else if (name == QStringLiteral("关闭工程")) {
+    CloseProject();
+  } else if (name == QStringLiteral("工程列表")) {
+    if (tool) OpenProjectFile(tool->Caption(), false, true);
+  } else if (name == QStringLiteral("退出")) {
+    close();
+  }
+}
+
+void frmMain::ApplyRoleAndProject(bool open) {
+  bar::Band* nav = ActiveBar31->Bands(QStringLiteral("导航栏"));
+  if (!nav) return;
+  const bool head = myUserRole() == QStringLiteral("负责人");
+  const bool clerk = myUserRole() == QStringLiteral("经办人");
+  const struct {
+    const char* page;
+    bool shown;
+  } pages[] = {{"林户列表", open},        {"申请", open && clerk},   {"待审批", open && head},
+               {"待打印", open && clerk}, {"正常", open && clerk},   {"注销", open && clerk},
+               {"图层控制", true}};
+  for (const auto& p : pages)
+    if (bar::Band* page = nav->ChildBands(QString::fromUtf8(p.page))) page->SetVisible(p.shown);
+  bar::Band* current = nav->CurrentPage();
+  if (!current || !current->Visible())
+    nav->SetCurrentPage(nav->ChildBands(open ? QStringLiteral("林户列表") : QStringLiteral("图层控制")));
+  ActiveBar31->RecalcLayout();
+}
+
+void frmMain::LoadTreeView1(bool /*loadNext*/) {}

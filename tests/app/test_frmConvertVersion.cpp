@@ -294,6 +294,27 @@ TEST(DataVersionConversion, AVersion100ProjectReachesTheCurrentVersionWithEveryS
   EXPECT_TRUE(again.backupPath.isEmpty());
 }
 
+TEST(DataVersionConversion, ColumnsAlreadyThereEndTheirStepAndTheLaterStepsStillRun) {
+  Project p;
+  // A 1.0.0 database that has 造林年度 already, and 林木权属 on its patches.
+  p.Exec(QStringLiteral("ALTER TABLE 图斑 ADD COLUMN 造林年度 Long"));
+  p.Exec(QStringLiteral("ALTER TABLE 图斑 ADD COLUMN 林木权属 VarChar"));
+  p.Exec(QStringLiteral("update 图斑 set 林木权属='国有'"));
+  const DataVersion::Result r = Convert(p);
+  ASSERT_EQ(r.outcome, DataVersion::Outcome::Converted) << r.error.toStdString();
+  VBDbOper db;
+  ASSERT_TRUE(db.OpenDataBaseAccess(p.path, Password(), false));
+  // A and the fills of C skipped: the planting time and the contract form stay.
+  EXPECT_TRUE(HasColumn(db, QStringLiteral("图斑"), QStringLiteral("造林时间")));
+  EXPECT_TRUE(HasColumn(db, QStringLiteral("图斑"), QStringLiteral("合同形式")));
+  EXPECT_EQ(Column(db, QStringLiteral("select distinct 林木权属 from 图斑")), QStringList{"国有"});
+  // The rest of C, B, D to F and the saved queries ran.
+  EXPECT_FALSE(HasColumn(db, QStringLiteral("合同"), QStringLiteral("林户编号")));
+  EXPECT_EQ(Column(db, QStringLiteral("select 小地名 from 图斑 order by 编号")), (QStringList{"一组", "二组", "一组"}));
+  EXPECT_TRUE(HasColumn(db, QStringLiteral("林户"), QStringLiteral("文件页数")));
+  ExpectSavedQueriesRun(db, -1);
+}
+
 TEST(DataVersionConversion, AStepThatFailsMidwayLeavesTheProjectAsItWas) {
   Project p;
   // Step B's fill of 小地名 is refused, after step A changed 图斑.

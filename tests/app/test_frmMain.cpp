@@ -1,0 +1,723 @@
+// The main window: start-up to the working state, the user context and the
+// county boundary layer, projects made, opened, refused and closed, the
+// recent-project list, the project file type and the single running copy.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "app/UserLogin.h"
+#include "app/VBFileLink.h"
+#include "app/frmConvertVersion.h"
+#include "app/frmFirstRun.h"
+#include "app/frmLogin.h"
+#include "app/frmMain.h"
+#include "coords/windows/frmSetProjectProjection.h"
+#include "data/ParameterStores.h"
+#include "data/Settings.h"
+#include "data/UserContext.h"
+#include "data/VBDbOper.h"
+#include "foundation/VBFile.h"
+#include "foundation/frmTreeView.h"
+#include "map/core/MoShapFile.h"
+#include "map/display/MoSymbol.h"
+#include "map/display/frmLegend.h"
+#include "platform/bar/ActiveBar.h"
+#include "platform/ctl/TreeView.h"
+#include "platform/mo/Map.h"
+#include "platform/vb/App.h"
+#include "platform/win/SingleInstance.h"
+#include "standards/MoLayerStandard.h"
+#include "tests/map/core/OpenerFixtures.h"
+#include "tests/support/ReadOnlyPath.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ScriptedResponder.h"
+
+namespace {
+
+using testing_support::ScriptedDialogs;
+using testing_support::ScriptedResponder;
+
+const QString kCounty = QStringLiteral("示例旗");
+const QString kCode = QStringLiteral("990101");
+const QString kUnit = QStringLiteral("示例旗林业和草原局");
+const QString kClerk = QStringLiteral("经办人");
+const QString kHead = QStringLiteral("负责人");
+
+QString Model() { return vb::App::Path() + QStringLiteral("/Model/"); }
+// The Model folder the build assembled (beside the test executable).
+QString BuiltModel() { return QCoreApplication::applicationDirPath() + QStringLiteral("/Model/"); }
+
+void Restore(const QString& name) {
+  QFile::remove(Model() + name);
+  ASSERT_TRUE(QFile::copy(BuiltModel() + name, Model() + name)) << name.toStdString();
+}
+
+// A project folder made from the templates, as 新建工程 makes it.
+QString CopyTemplates(const QString& folder) {
+  QDir().mkpath(folder);
+  MoShapFile files;
+  EXPECT_TRUE(files.CopyShap(Model() + QStringLiteral("林区.shp"), folder + QStringLiteral("/林区.shp")));
+  EXPECT_TRUE(files.CopyShap(Model() + QStringLiteral("林带.shp"), folder + QStringLiteral("/林带.shp")));
+  const QString db = folder + QStringLiteral("/林权.fpd");
+  EXPECT_TRUE(QFile::copy(Model() + QStringLiteral("林权.fpd"), db));
+  return db;
+}
+
+// Runs `act` on the modal window named `name` once it is up.
+void OnModal(QObject* owner, const QString& name, std::function<void(QWidget*)> act) {
+  auto* poll = new QTimer(owner);
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, owner, [poll, name, act] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || w->objectName() != name || !w->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    act(w);
+  });
+  poll->start();
+}
+
+// A fresh program state for each test: the shipped system database, no
+// county layer, no recent list, no context, the file type of a folder of
+// its own, and a single-copy channel of its own.
+class MainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(mXdg.isValid());
+    ASSERT_TRUE(mWork.isValid());
+    qputenv("XDG_DATA_HOME", mXdg.path().toLocal8Bit());
+    win::SetInstanceChannel(QStringLiteral("tarvokin-test-") +
+                            QString::number(QCoreApplication::applicationPid()) +
+                            QLatin1Char('-') + QString::number(++sRun));
+    myDbSystem().CloseDataBase();
+    myDbProject().CloseDataBase();
+    Restore(QStringLiteral("Database.mdb"));
+    for (const char* ext : {".shp", ".shx", ".dbf", ".prj", ".cpg", ".xml"})
+      QFile::remove(Model() + QStringLiteral("注册旗县") + QString::fromLatin1(ext));
+    QFile::remove(frmMain::ProjectListPath());
+    myUnitCode().clear();
+    myUnitName().clear();
+    myUserName().clear();
+    myUserRole().clear();
+    VBFileLink::SetCommandLine({});
+  }
+  void TearDown() override {
+    main.reset();
+    myDbProject().CloseDataBase();
+    myMoLayerStandard().BreakDataBaseLink();
+    myDbSystem().CloseDataBase();
+    win::SetInstanceChannel(QString());
+    qunsetenv("XDG_DATA_HOME");
+  }
+
+  void Load() {
+    main = std::make_unique<frmMain>();
+    ASSERT_TRUE(main->Form_Load());
+  }
+  void Context(const QString& role = kClerk, const QString& code = kCode,
+               const QString& user = QStringLiteral("王一")) {
+    main->ApplyUserContext(kCounty, code, kUnit, user, role);
+  }
+
+  mo::Map& Map() { return *main->Map1(); }
+  QStringList Layers() { return opener_test::LayerNames(Map()); }
+  QStringList RecentBand() {
+    QStringList captions;
+    for (bar::Tool* t : main->ActiveBar31->Bands(QStringLiteral("最近工程"))->Tools())
+      captions << t->Caption();
+    return captions;
+  }
+  QString StatusText() {
+    return main->ActiveBar31->Bands(QStringLiteral("状态栏"))->Tools(QStringLiteral("登录用户"))->Caption();
+  }
+  bool PageShown(const char* page) {
+    return main->ActiveBar31->Bands(QStringLiteral("导航栏"))->ChildBands(QString::fromUtf8(page))->Visible();
+  }
+  void ExpectNoProject() {
+    EXPECT_EQ(main->ProjectPath(), QString());
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Tarvokin"));
+    EXPECT_FALSE(main->ProjectMapLayerPolygon);
+    EXPECT_FALSE(main->ProjectMapLayerLine);
+    EXPECT_FALSE(myDbProject().State);
+    EXPECT_FALSE(Layers().contains(QStringLiteral("林区")));
+    EXPECT_FALSE(Layers().contains(QStringLiteral("林带")));
+  }
+  void ExpectProject(const QString& path) {
+    EXPECT_EQ(main->ProjectPath(), path);
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Tarvokin[") + path + QLatin1Char(']'));
+    ASSERT_TRUE(main->ProjectMapLayerPolygon);
+    ASSERT_TRUE(main->ProjectMapLayerLine);
+    EXPECT_EQ(frmMain::LayerDataFile(*main->ProjectMapLayerPolygon),
+              myVBFile().ToPath(path) + QStringLiteral("林区.shp"));
+    EXPECT_TRUE(myDbProject().State);
+    EXPECT_EQ(Layers(), (QStringList{"林带", "林区", "注册旗县"}));
+  }
+
+  static inline int sRun = 0;
+  QTemporaryDir mXdg;
+  QTemporaryDir mWork;
+  std::unique_ptr<frmMain> main;
+};
+
+// The whole way in on a fresh program folder, then a project made, closed
+// and opened again from the recent list and from the command line.
+TEST_F(MainWindow, StartsOnAFreshFolderAndWorksWithAProject) {
+  Load();
+  EXPECT_FALSE(main->isEnabled());
+  EXPECT_FALSE(main->isVisible());
+  EXPECT_TRUE(QFileInfo::exists(VBFileLink::DesktopEntryPath(QStringLiteral("fpd"))));
+  EXPECT_EQ(main->ActiveBar31->ClientAreaControl(), main->Map1());
+  ASSERT_EQ(main->TreePanes().size(), 6);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(main->ActiveBar31->Tools(QStringLiteral("TreeView%1").arg(i + 1))->Custom(),
+              main->TreePanes()[i]);
+    EXPECT_EQ(main->TreePanes()[i]->TreeView1->Checkboxes(), i > 0);
+  }
+  EXPECT_EQ(main->TreeView3, main->TreePanes()[2]->TreeView1);
+  EXPECT_EQ(main->ActiveBar31->Tools(QStringLiteral("Legend1"))->Custom(), main->frmLegend1());
+  EXPECT_TRUE(Layers().isEmpty());
+
+  // First run (county, unit, first account), then the login.
+  QObject guard;
+  OnModal(&guard, QStringLiteral("frmFirstRun"), [&](QWidget* w) {
+    auto* f = static_cast<frmFirstRun*>(w);
+    f->txtCountyName->setText(kCounty);
+    f->txtCountyCode->setText(kCode);
+    f->txtUnitName->setText(kUnit);
+    f->txtUserName->setText(QStringLiteral("王一"));
+    f->txtPassword->setText(QStringLiteral("松林 2024"));
+    f->txtPassword2->setText(QStringLiteral("松林 2024"));
+    OnModal(&guard, QStringLiteral("frmLogin"), [&](QWidget* l) {
+      auto* login = static_cast<frmLogin*>(l);
+      login->txtPassword->setText(QStringLiteral("松林 2024"));
+      login->cmdOK->click();
+    });
+    f->cmdOK->click();
+  });
+  LoginContext ctx;
+  ASSERT_TRUE(AskUserContext(main.get(), QString(), &ctx));
+  main->ApplyUserContext(ctx.CountyName, ctx.CountyCode, ctx.UnitName, ctx.UserName, ctx.Role);
+
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_TRUE(main->isEnabled());
+  EXPECT_EQ(myUnitCode(), kCode);
+  EXPECT_EQ(myUserRole(), kHead);
+  EXPECT_EQ(StatusText(), QStringLiteral("登录用户[负责人]:示例旗林业和草原局_王一"));
+  EXPECT_EQ(GetParameterDB(QStringLiteral("注册旗县编号")), kCode);
+  ASSERT_EQ(Layers(), QStringList{"注册旗县"});
+  EXPECT_EQ(Map().Layers().Item(0).AsMapLayer()->Records()->Count(), 1);
+  EXPECT_EQ(Map().Extent().Width(), Map().FullExtent().Width());
+  const auto symbol = MoSymbol().ReadSymbol(Model() + QStringLiteral("注册旗县.xml"));
+  ASSERT_TRUE(symbol);
+  EXPECT_EQ(symbol->MoSymbol.Style(), 1);
+  EXPECT_EQ(symbol->MoSymbol.OutlineColor(), 65535);
+  EXPECT_EQ(main->frmLegend1()->NotDeleteLayer,
+            (QStringList{frmMain::CountyLayerPath(), QString(), QString()}));
+  EXPECT_TRUE(RecentBand().isEmpty());
+  EXPECT_FALSE(PageShown("林户列表"));
+  EXPECT_TRUE(PageShown("图层控制"));
+
+  // 新建工程 into a new folder.
+  const QString folder = mWork.path() + QStringLiteral("/苏木/工程 一");
+  const QString db = folder + QStringLiteral("/林权.fpd");
+  {
+    ScriptedDialogs dialogs;
+    dialogs.Save(folder);
+    main->RunCommand(QStringLiteral("新建工程"));
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].title, QStringLiteral("请选择保存文件的位置"));
+    EXPECT_EQ(dialogs.Requests()[0].fileName, QStringLiteral("林权工程"));
+    EXPECT_EQ(dialogs.Requests()[0].filter, QStringLiteral("工程目录"));
+  }
+  ExpectProject(db);
+  EXPECT_EQ(GetParameterDB2(myDbProject(), QStringLiteral("数据版本")), QStringLiteral("4.1.1"));
+  EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/其它图层")).isDir());
+  EXPECT_EQ(myVBFile().InputText(frmMain::ProjectListPath()), QStringList{db});
+  EXPECT_EQ(RecentBand(), QStringList{db});
+  EXPECT_EQ(main->frmLegend1()->NotDeleteLayer,
+            (QStringList{frmMain::CountyLayerPath(), folder + QStringLiteral("/林区.shp"),
+                         folder + QStringLiteral("/林带.shp")}));
+  EXPECT_TRUE(PageShown("林户列表"));
+  EXPECT_TRUE(PageShown("待审批"));
+  EXPECT_FALSE(PageShown("申请"));
+
+  main->RunCommand(QStringLiteral("关闭工程"));
+  ExpectNoProject();
+  EXPECT_EQ(Layers(), QStringList{"注册旗县"});
+  EXPECT_FALSE(PageShown("林户列表"));
+
+  // From the recent list: the entry of the band 最近工程.
+  bar::Tool* entry = main->ActiveBar31->Bands(QStringLiteral("最近工程"))->Tools().value(0);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->Name(), QStringLiteral("工程列表"));
+  entry->Actions().first()->trigger();
+  ExpectProject(db);
+  main->CloseProject();
+
+  // From the command line: the first argument naming an existing file.
+  VBFileLink::SetCommandLine({mWork.path() + QStringLiteral("/none.fpd"), db});
+  main->OpenProjectOfList(true, true);
+  ExpectProject(db);
+}
+
+// Every stop of the opening, with and without prompt: the message or
+// question shown only with prompt, and no project open afterwards.
+TEST_F(MainWindow, EachStopOfTheOpeningLeavesNoProject) {
+  Load();
+  Context();
+  struct Case {
+    const char* what;
+    std::function<void(const QString& folder)> damage;
+    const char* message;  // starts the box's text
+    int answer;
+  };
+  const QString wgs84 = QStringLiteral(
+      "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],"
+      "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]");
+  std::unique_ptr<ReadOnlyPath> readOnly;
+  const Case cases[] = {
+      {"polygon layer of another standard",
+       [](const QString& f) {
+         MoShapFile().DeleteShap(f + "/林区.shp");
+         opener_test::MakeShapefile(f + "/", QStringLiteral("林区"), mo::moShapeTypePolygon);
+       },
+       "打开工程失败,林区图层标准不符合！", vb::vbOK},
+      {"line layer of another standard",
+       [](const QString& f) {
+         MoShapFile().DeleteShap(f + "/林带.shp");
+         opener_test::MakeShapefile(f + "/", QStringLiteral("林带"), mo::moShapeTypeLine);
+       },
+       "打开工程失败,林带图层标准不符合！", vb::vbOK},
+      {"line layer missing", [](const QString& f) { MoShapFile().DeleteShap(f + "/林带.shp"); },
+       "打开工程失败,林带图层标准不符合！", vb::vbOK},
+      {"another coordinate system",
+       [&](const QString& f) { opener_test::WriteBytes(f + "/林区.prj", wgs84.toUtf8()); },
+       "工程坐标系统与系统坐标系统不符合,是否转换后打开？\n系统坐标系统=", vb::vbNo},
+      {"damaged database",
+       [](const QString& f) { opener_test::WriteBytes(f + "/林权.fpd", QByteArray(4096, 'x')); },
+       "打开工程失败,工程数据库损坏！", vb::vbOK},
+      {"older data version",
+       [](const QString& f) {
+         VBDbOper db;
+         ASSERT_TRUE(db.OpenDataBaseAccess(f + "/林权.fpd", mySettings().DatabasePassword()));
+         SetParameterDB2(db, QStringLiteral("数据版本"), QStringLiteral("4.0.2"));
+         db.CloseDataBase();
+       },
+       "工程版本低,是否转换后打开？\n该工程版本为 V4.0.2", vb::vbNo},
+      {"no data version",
+       [](const QString& f) {
+         VBDbOper db;
+         ASSERT_TRUE(db.OpenDataBaseAccess(f + "/林权.fpd", mySettings().DatabasePassword()));
+         ASSERT_TRUE(db.Query(QStringLiteral("delete from 系统参数 where 参数名称='数据版本'"), false));
+         db.CloseDataBase();
+       },
+       "工程版本低,是否转换后打开？\n该工程版本为 V", vb::vbNo},
+      {"polygon layer read-only",
+       [&](const QString& f) {
+         readOnly = std::make_unique<ReadOnlyPath>(f + "/林区.dbf");
+         ASSERT_TRUE(readOnly->Made());
+       },
+       "打开工程失败,林区图层无法编辑！", vb::vbOK},
+      {"line layer read-only",
+       [&](const QString& f) {
+         readOnly = std::make_unique<ReadOnlyPath>(f + "/林带.dbf");
+         ASSERT_TRUE(readOnly->Made());
+       },
+       "打开工程失败,林带图层无法编辑！", vb::vbOK},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    for (const bool prompt : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (prompt ? " (prompt)" : " (silent)"));
+      const QString good = CopyTemplates(mWork.path() + QStringLiteral("/good%1").arg(++n));
+      const QString folder = mWork.path() + QStringLiteral("/p%1").arg(n);
+      const QString db = CopyTemplates(folder);
+      c.damage(folder);
+      main->OpenProjectFile(good, false, false);
+      ExpectProject(good);
+      {
+        ScriptedResponder answers;
+        if (prompt) answers.Msg(c.answer);
+        main->OpenProjectFile(db, false, prompt);
+        if (prompt) {
+          ASSERT_EQ(answers.Prompts().size(), 1u);
+          EXPECT_TRUE(answers.Prompts()[0].prompt.startsWith(QString::fromUtf8(c.message)))
+              << answers.Prompts()[0].prompt.toStdString();
+          EXPECT_EQ(answers.Prompts()[0].title,
+                    c.answer == vb::vbNo ? QStringLiteral("选择") : QStringLiteral("提示"));
+        }
+      }
+      ExpectNoProject();
+      EXPECT_EQ(Layers(), QStringList{"注册旗县"});
+      readOnly.reset();
+    }
+  }
+  // An empty path leaves the open project open.
+  const QString db = CopyTemplates(mWork.path() + QStringLiteral("/kept"));
+  main->OpenProjectFile(db, false, true);
+  main->OpenProjectFile(QString(), false, true);
+  ExpectProject(db);
+}
+
+// Yes to the two questions opens the windows that convert, owned by the
+// main window, with the project's path.
+TEST_F(MainWindow, YesToAConversionQuestionOpensItsWindowWithThePath) {
+  Load();
+  Context();
+  const QString oldDb = CopyTemplates(mWork.path() + QStringLiteral("/old"));
+  {
+    VBDbOper db;
+    ASSERT_TRUE(db.OpenDataBaseAccess(oldDb, mySettings().DatabasePassword()));
+    SetParameterDB2(db, QStringLiteral("数据版本"), QStringLiteral("4.0.2"));
+    db.CloseDataBase();
+  }
+  {
+    ScriptedResponder answers;
+    answers.Msg(vb::vbYes);
+    main->OpenProjectFile(oldDb, false, true);
+  }
+  ExpectNoProject();
+  EXPECT_TRUE(frmConvertVersion::Instance().isVisible());
+  EXPECT_EQ(frmConvertVersion::Instance().parentWidget(), main.get());
+  frmConvertVersion::Instance().close();
+
+  const QString otherDb = CopyTemplates(mWork.path() + QStringLiteral("/other"));
+  opener_test::WriteBytes(mWork.path() + QStringLiteral("/other/林区.prj"),
+                          QByteArray("GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\","
+                                     "6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\","
+                                     "0.0174532925199433]]"));
+  {
+    ScriptedResponder answers;
+    answers.Msg(vb::vbYes);
+    main->OpenProjectFile(otherDb, false, true);
+  }
+  ExpectNoProject();
+  frmSetProjectProjection& convert = frmSetProjectProjection::Instance();
+  EXPECT_TRUE(convert.isVisible());
+  EXPECT_EQ(convert.parentWidget(), main.get());
+  EXPECT_EQ(convert.Text1->text(), otherDb);
+  convert.close();
+}
+
+// A project whose layers are already in the map takes those layers, and
+// opening the open project again gives it fresh ones.
+TEST_F(MainWindow, MapLayersOfTheProjectAreTakenAndReopeningRenewsThem) {
+  Load();
+  Context();
+  const QString db = CopyTemplates(mWork.path() + QStringLiteral("/p"));
+  const QString folder = mWork.path() + QStringLiteral("/p/");
+  ASSERT_TRUE(Map().Layers().Add(opener_test::LayerOf(folder, QStringLiteral("林区"))));
+  const mo::Layer added = Map().Layers().Item(0);
+  main->OpenProjectFile(db, false, true);
+  ExpectProject(db);
+  EXPECT_TRUE(mo::Layer(*main->ProjectMapLayerPolygon) == added);
+
+  main->OpenProjectFile(db, false, true);
+  ExpectProject(db);
+  EXPECT_FALSE(mo::Layer(*main->ProjectMapLayerPolygon) == added);
+}
+
+// 新建工程: cancelling makes nothing; a folder holding a project is replaced
+// only when the user agrees; the open project's folder is refused; the new
+// project is at the current data version whatever the template says.
+TEST_F(MainWindow, NewProjectAsksBeforeReplacingAndRefusesTheOpenProject) {
+  Load();
+  Context();
+  {
+    ScriptedDialogs dialogs;
+    dialogs.Cancel(ctl::DialogKind::Save);
+    main->NewProject();
+  }
+  EXPECT_EQ(QDir(mWork.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+
+  const QString folder = mWork.path() + QStringLiteral("/held");
+  const QString db = CopyTemplates(folder);
+  opener_test::WriteBytes(folder + QStringLiteral("/林区.dbf"), "mine");
+  {
+    ScriptedDialogs dialogs;
+    dialogs.Save(folder + QLatin1Char('/'));
+    ScriptedResponder answers;
+    answers.Msg(vb::vbNo, QStringLiteral("该目录中已有工程,是否替换？"));
+    main->NewProject();
+  }
+  EXPECT_EQ(opener_test::ReadBytes(folder + QStringLiteral("/林区.dbf")), QByteArray("mine"));
+  ExpectNoProject();
+
+  // The template says an older version; the new project is current.
+  {
+    VBDbOper t;
+    ASSERT_TRUE(t.OpenDataBaseAccess(Model() + QStringLiteral("林权.fpd"), mySettings().DatabasePassword()));
+    SetParameterDB2(t, QStringLiteral("数据版本"), QStringLiteral("4.0.2"));
+    t.CloseDataBase();
+  }
+  {
+    ScriptedDialogs dialogs;
+    dialogs.Save(folder);
+    ScriptedResponder answers;
+    answers.Msg(vb::vbYes, QStringLiteral("该目录中已有工程,是否替换？"));
+    main->NewProject();
+  }
+  Restore(QStringLiteral("林权.fpd"));
+  ExpectProject(db);
+  EXPECT_NE(opener_test::ReadBytes(folder + QStringLiteral("/林区.dbf")), QByteArray("mine"));
+  EXPECT_EQ(GetParameterDB2(myDbProject(), QStringLiteral("数据版本")), QStringLiteral("4.1.1"));
+
+  {
+    ScriptedDialogs dialogs;
+    dialogs.Save(folder);
+    ScriptedResponder answers;
+    answers.Msg(vb::vbOK, QStringLiteral("不能在已打开的工程目录中新建工程,请关闭工程或另选目录！"));
+    main->NewProject();
+  }
+  ExpectProject(db);
+
+  // A template that cannot be copied.
+  QFile::rename(Model() + QStringLiteral("林权.fpd"), Model() + QStringLiteral("林权.bak"));
+  {
+    ScriptedDialogs dialogs;
+    dialogs.Save(mWork.path() + QStringLiteral("/new"));
+    ScriptedResponder answers;
+    answers.Msg(vb::vbOK, QStringLiteral("新建工程失败！"));
+    main->NewProject();
+  }
+  QFile::rename(Model() + QStringLiteral("林权.bak"), Model() + QStringLiteral("林权.fpd"));
+  EXPECT_TRUE(QFileInfo::exists(mWork.path() + QStringLiteral("/new/林区.shp")));
+  ExpectProject(db);
+}
+
+// The list keeps the most recent project last; the band shows it first.
+TEST_F(MainWindow, TheRecentListMovesTheOpenedProjectLastAndDropsDeletedFiles) {
+  Load();
+  QStringList files;
+  for (const char* name : {"A", "B", "C", "D"}) {
+    files << mWork.path() + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".fpd");
+    opener_test::WriteBytes(files.last(), "x");
+  }
+  const QString &a = files[0], &b = files[1], &c = files[2], &d = files[3];
+  ASSERT_TRUE(myVBFile().OutputText(frmMain::ProjectListPath(), files));
+  struct Step {
+    QString added;
+    QStringList list;
+  };
+  const QString bUpper = mWork.path() + QStringLiteral("/b.fpd");
+  opener_test::WriteBytes(bUpper, "x");
+  const Step steps[] = {
+      {b, {a, d, c, b}},
+      {b, {a, d, c, b}},             // the last one again: unchanged
+      {bUpper, {a, d, c, b, bUpper}},  // another letter case is another line
+  };
+  for (const Step& s : steps) {
+    main->AddProjectToList(s.added);
+    EXPECT_EQ(myVBFile().InputText(frmMain::ProjectListPath()), s.list);
+    QStringList reversed(s.list.rbegin(), s.list.rend());
+    EXPECT_EQ(RecentBand(), reversed);
+  }
+  QFile::remove(c);
+  main->LoadRecentProjects();
+  EXPECT_EQ(myVBFile().InputText(frmMain::ProjectListPath()), (QStringList{a, d, b, bUpper}));
+  EXPECT_EQ(RecentBand(), (QStringList{bUpper, b, d, a}));
+  const QList<bar::Tool*> tools = main->ActiveBar31->Bands(QStringLiteral("最近工程"))->Tools();
+  EXPECT_EQ(tools.first()->ID(), 1003);
+  EXPECT_EQ(tools.last()->ID(), 1000);
+}
+
+// The first context opens the command-line project, else the last one of
+// the list silently; a failing one leaves no project and no message.
+TEST_F(MainWindow, TheFirstContextOpensTheLastProjectSilentlyOrNone) {
+  const QString good = CopyTemplates(mWork.path() + QStringLiteral("/good"));
+  const QString bad = CopyTemplates(mWork.path() + QStringLiteral("/bad"));
+  MoShapFile().DeleteShap(mWork.path() + QStringLiteral("/bad/林带.shp"));
+  struct Case {
+    const char* what;
+    QStringList list;
+    QStringList commandLine;
+    QString open;
+    QStringList band;
+  };
+  const Case cases[] = {
+      {"no list", {}, {}, QString(), {}},
+      {"last of the list", {bad, good}, {}, good, {good, bad}},
+      {"last fails", {good, bad}, {}, QString(), {bad, good}},
+      {"command line", {bad}, {good}, good, {good, bad}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(frmMain::ProjectListPath());
+    if (!c.list.isEmpty()) ASSERT_TRUE(myVBFile().OutputText(frmMain::ProjectListPath(), c.list));
+    VBFileLink::SetCommandLine(c.commandLine);
+    myUnitCode().clear();
+    Load();
+    Context();
+    EXPECT_EQ(main->ProjectPath(), c.open);
+    EXPECT_EQ(RecentBand(), c.band);
+    main.reset();
+    myDbProject().CloseDataBase();
+  }
+}
+
+// Later contexts: the same county keeps the project (another role changes
+// the status text and pages); another county rebuilds the boundary layer
+// and opens the list's project again.
+TEST_F(MainWindow, AChangedContextKeepsOrReopensTheProject) {
+  Load();
+  Context(kClerk);
+  const QString db = CopyTemplates(mWork.path() + QStringLiteral("/p"));
+  main->OpenProjectFile(db, false, true);
+  ExpectProject(db);
+  EXPECT_TRUE(PageShown("申请"));
+  EXPECT_FALSE(PageShown("待审批"));
+  const QString status = StatusText();
+  const QByteArray county = opener_test::ReadBytes(frmMain::CountyLayerPath());
+
+  main->ApplyUserContext(QStringLiteral("改名旗"), kCode, QStringLiteral("另一单位"), QStringLiteral("王一"), kClerk);
+  EXPECT_EQ(StatusText(), status);
+  EXPECT_EQ(myUnitName(), QStringLiteral("改名旗"));
+
+  Context(kHead);
+  EXPECT_EQ(StatusText(), QStringLiteral("登录用户[负责人]:示例旗林业和草原局_王一"));
+  ExpectProject(db);
+  EXPECT_TRUE(PageShown("待审批"));
+  EXPECT_FALSE(PageShown("申请"));
+
+  Context(kHead, QStringLiteral("990102"));
+  EXPECT_EQ(GetParameterDB(QStringLiteral("注册旗县编号")), QStringLiteral("990102"));
+  EXPECT_NE(opener_test::ReadBytes(frmMain::CountyLayerPath()), county);
+  ExpectProject(db);
+  EXPECT_EQ(myUnitCode(), QStringLiteral("990102"));
+}
+
+// A failed cut stores no code, so the next context tries again; a code with
+// a quote is searched as a value.
+TEST_F(MainWindow, AFailedCountyCutIsTriedAgain) {
+  Load();
+  const QString boundaries = Model() + QStringLiteral("旗县界线.shp");
+  ASSERT_TRUE(QFile::rename(boundaries, boundaries + QStringLiteral(".away")));
+  Context();
+  EXPECT_EQ(GetParameterDB(QStringLiteral("注册旗县编号")), QString());
+  EXPECT_TRUE(Layers().isEmpty());
+  ASSERT_TRUE(QFile::rename(boundaries + QStringLiteral(".away"), boundaries));
+
+  Context(kHead);
+  EXPECT_EQ(GetParameterDB(QStringLiteral("注册旗县编号")), kCode);
+  EXPECT_EQ(Layers(), QStringList{"注册旗县"});
+
+  EXPECT_TRUE(main->BuildCountyLayer(QStringLiteral("99' or '1'='1")));
+  EXPECT_EQ(Map().Layers().Item(Map().Layers().Count() - 1).AsMapLayer()->Records()->Count(), 0);
+}
+
+// A second start while a copy runs: No leaves the running copy alone, Yes
+// asks it to quit through its socket; the second start ends either way.
+TEST_F(MainWindow, ASecondStartAsksTheRunningCopyToQuitOnlyOnYes) {
+  Load();
+  Context();
+  ASSERT_TRUE(main->isVisible());
+  for (const int answer : {vb::vbNo, vb::vbYes}) {
+    SCOPED_TRACE(answer == vb::vbYes ? "yes" : "no");
+    frmMain second;
+    ScriptedResponder answers;
+    answers.Msg(answer, QStringLiteral("该程序已经运行,是否关闭已运行的程序？"));
+    EXPECT_FALSE(second.Form_Load());
+    EXPECT_EQ(answers.Prompts()[0].buttons, vb::vbYesNo);
+    EXPECT_EQ(answers.Prompts()[0].title, QStringLiteral("提示"));
+    if (answer == vb::vbNo) {
+      QTest::qWait(100);
+      EXPECT_TRUE(main->isVisible());
+    } else {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !main->isVisible(); }, 3000));
+    }
+  }
+}
+
+// The project file type on the desktop and the project on the command line.
+TEST_F(MainWindow, TheFileTypeIsDeclaredForTheRunningProgram) {
+  const QString fpd = QStringLiteral("fpd");
+  VBFileLink link;
+  EXPECT_FALSE(link.State(fpd));
+  Load();
+  EXPECT_TRUE(link.State(fpd));
+  const QString entry = QString::fromUtf8(opener_test::ReadBytes(VBFileLink::DesktopEntryPath(fpd)));
+  EXPECT_TRUE(entry.contains(QStringLiteral("Exec=\"") + QCoreApplication::applicationFilePath() +
+                             QStringLiteral("\" %f")))
+      << entry.toStdString();
+  EXPECT_TRUE(entry.contains(QStringLiteral("MimeType=application/x-qovantrel-fpd;")));
+
+  // A declaration in another letter case with blanks counts; another
+  // program's type does not.
+  QByteArray mime = opener_test::ReadBytes(VBFileLink::MimePackagePath(fpd));
+  opener_test::WriteBytes(VBFileLink::MimePackagePath(fpd),
+                          QByteArray(mime).replace("\"application/x-qovantrel-fpd\"",
+                                                   "\" Application/X-Qovantrel-FPD \""));
+  EXPECT_TRUE(link.State(fpd));
+  opener_test::WriteBytes(VBFileLink::MimePackagePath(fpd),
+                          QByteArray(mime).replace("x-qovantrel-fpd", "x-other-fpd"));
+  EXPECT_FALSE(link.State(fpd));
+  link.DisLink(fpd);
+  EXPECT_FALSE(QFileInfo::exists(VBFileLink::DesktopEntryPath(fpd)));
+  EXPECT_FALSE(link.State(fpd));
+}
+
+TEST(CommandLine, TheFirstArgumentNamingAnExistingFileIsTheProject) {
+  QTemporaryDir dir;
+  const QString spaced = dir.path() + QStringLiteral("/my projects/A/林权.fpd");
+  opener_test::WriteBytes(spaced, "x");
+  const QString hidden = dir.path() + QStringLiteral("/.hidden.fpd");
+  opener_test::WriteBytes(hidden, "x");
+  const QString missing = dir.path() + QStringLiteral("/none.fpd");
+  struct Case {
+    const char* what;
+    QStringList args;
+    QString project;
+  };
+  const Case cases[] = {
+      {"a path with blanks", {spaced}, spaced},
+      {"only the second exists", {missing, spaced}, spaced},
+      {"a hidden file", {hidden}, hidden},
+      {"a folder is no file", {dir.path()}, QString()},
+      {"none exists", {missing, QStringLiteral("--x")}, QString()},
+      {"tabs inside an argument cut it", {missing + QStringLiteral("\t\t") + spaced}, spaced},
+  };
+  VBFileLink link;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VBFileLink::SetCommandLine(c.args);
+    EXPECT_EQ(link.GetFilePath(), c.project);
+  }
+  QStringList many;
+  for (int i = 0; i < 12; ++i) many << QString::number(i);
+  many << spaced;
+  VBFileLink::SetCommandLine(many);
+  EXPECT_EQ(link.CommandArguments().size(), 10);
+  EXPECT_EQ(link.CommandArguments(3), (QStringList{"0", "1", "2"}));
+  EXPECT_EQ(link.GetFilePath(), QString()) << "the 13th argument is never looked at";
+  VBFileLink::SetCommandLine({});
+}
+
+// The working window with a project open, photographed.
+TEST_F(MainWindow, Screenshot) {
+  Load();
+  Context(kClerk);
+  const QString db = CopyTemplates(mWork.path() + QStringLiteral("/p"));
+  main->OpenProjectFile(db, false, true);
+  main->resize(1100, 760);
+  QApplication::processEvents();
+  QTest::qWait(50);
+  const QImage shot = main->grab().toImage();
+  ASSERT_FALSE(shot.isNull());
+  const QString folder = QDir::currentPath() + QStringLiteral("/screenshots");
+  QDir().mkpath(folder);
+  EXPECT_TRUE(shot.save(folder + QStringLiteral("/frmMain.png")));
+}
+
+}  // namespace

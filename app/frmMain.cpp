@@ -97,9 +97,15 @@ frmMain::~frmMain() {
 bool frmMain::AskOtherCopyToQuit() {
   mInstance = std::make_unique<win::SingleInstance>();
   if (mInstance->Claim()) {
-    // A later start asks this copy to quit: it closes as by 退出.
-    connect(mInstance.get(), &win::SingleInstance::QuitRequested, this,
-            [this] { RunCommand(QStringLiteral("退出")); });
+    // A later start asks this copy to quit: a working window closes as by
+    // 退出; before the login is through, every event loop ends (the login
+    // window's too), so the start ends.
+    connect(mInstance.get(), &win::SingleInstance::QuitRequested, this, [this] {
+      if (isVisible())
+        RunCommand(QStringLiteral("退出"));
+      else
+        QCoreApplication::exit(0);
+    });
     return false;
   }
   const int answer = vb::MsgBox(QStringLiteral("该程序已经运行,是否关闭已运行的程序？"), vb::vbYesNo,

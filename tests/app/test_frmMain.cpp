@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -615,6 +616,23 @@ TEST_F(MainWindow, AFailedCountyCutIsTriedAgain) {
 
   EXPECT_TRUE(main->BuildCountyLayer(QStringLiteral("99' or '1'='1")));
   EXPECT_EQ(Map().Layers().Item(Map().Layers().Count() - 1).AsMapLayer()->Records()->Count(), 0);
+}
+
+// The stored county code is not cut again: the next start adds the layer
+// it finds, unchanged, and the first context finds it there.
+TEST_F(MainWindow, TheStoredCountyIsNotCutAgain) {
+  Load();
+  Context();
+  const QDateTime written = QFileInfo(frmMain::CountyLayerPath()).lastModified();
+  const QByteArray bytes = opener_test::ReadBytes(frmMain::CountyLayerPath());
+  main.reset();
+  myUnitCode().clear();
+  QTest::qWait(20);
+  Load();
+  Context();
+  EXPECT_EQ(QFileInfo(frmMain::CountyLayerPath()).lastModified(), written);
+  EXPECT_EQ(opener_test::ReadBytes(frmMain::CountyLayerPath()), bytes);
+  EXPECT_EQ(Layers(), QStringList{"注册旗县"});
 }
 
 // A second start while a copy runs: No leaves the running copy alone, Yes

@@ -484,6 +484,21 @@ TEST_F(MainWindow, NewProjectAsksBeforeReplacingAndRefusesTheOpenProject) {
   }
   ExpectProject(db);
 
+  // A folder that cannot be made: the system's text, nothing opened.
+  {
+    const QString locked = mWork.path() + QStringLiteral("/locked");
+    QDir().mkpath(locked);
+    ReadOnlyPath ro(locked);
+    ASSERT_TRUE(ro.Made());
+    ScriptedDialogs dialogs;
+    dialogs.Save(locked + QStringLiteral("/new"));
+    ScriptedResponder answers;
+    answers.Msg(vb::vbOK);
+    main->NewProject();
+    EXPECT_FALSE(QFileInfo::exists(locked + QStringLiteral("/new")));
+  }
+  ExpectProject(db);
+
   // A template that cannot be copied.
   QFile::rename(Model() + QStringLiteral("林权.fpd"), Model() + QStringLiteral("林权.bak"));
   {

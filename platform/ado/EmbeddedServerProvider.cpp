@@ -90,7 +90,11 @@ class EmbeddedServerProvider : public Provider {
     return true;
   }
 
-  bool BeginTrans(Error* error) override { return Alive(error) && mSession->Begin(error); }
+  // A server serialises writers that read first (a number taken, then
+  // inserted); the file stands in for it by taking the write lock at BEGIN.
+  bool BeginTrans(Error* error) override {
+    return Alive(error) && mSession->Begin(error, true);
+  }
   bool CommitTrans(Error* error) override { return Alive(error, true) && mSession->Commit(error); }
   bool RollbackTrans(Error* error) override { return Alive(error) && mSession->Rollback(error); }
 

@@ -644,7 +644,7 @@ bool SqliteSession::Exec(const QString& sql, qint64* affected, Error* error,
 }
 
 bool SqliteSession::Query(const QString& sql, RecordsetData* out, Error* error,
-                          const QStringList& transientSchemas) {
+                          const QStringList& transientSchemas, const QVariantList& params) {
   if (!CheckAlive(error)) return false;
   // A plain select is tried with the rowid in front, so that its rows can be
   // written back; anything SQLite refuses so runs as written.
@@ -658,6 +658,7 @@ bool SqliteSession::Query(const QString& sql, RecordsetData* out, Error* error,
   }
   if (!st) st = Cached(sql, error);
   if (!st) return false;
+  for (int i = 0; i < params.size(); ++i) Bind(st, i + 1, params[i]);
 
   // The first step comes before the columns are read: it prepares again a
   // kept statement that a change of the schema (by any connection) made stale.
@@ -768,8 +769,9 @@ bool SqliteSession::Query(const QString& sql, RecordsetData* out, Error* error,
   return true;
 }
 
-bool SqliteSession::Begin(Error* error) {
-  const QString sql = mDepth == 0 ? QStringLiteral("BEGIN")
+bool SqliteSession::Begin(Error* error, bool immediate) {
+  const QString sql = mDepth == 0 ? (immediate ? QStringLiteral("BEGIN IMMEDIATE")
+                                               : QStringLiteral("BEGIN"))
                                   : QStringLiteral("SAVEPOINT ado_level_%1").arg(mDepth);
   if (!Exec(sql, nullptr, error)) return false;
   if (mDepth == 0) ++mTransactions;

@@ -80,8 +80,9 @@ class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
   // Runs a query into *out (fields, all rows, open, on the first row). When
   // the rows come from one table with a rowid, and that table's schema is not
   // in `transientSchemas`, out->source writes them back by rowid.
+  // `params` are bound to the statement's parameter marks in order.
   bool Query(const QString& sql, RecordsetData* out, Error* error,
-             const QStringList& transientSchemas = {});
+             const QStringList& transientSchemas = {}, const QVariantList& params = {});
 
   // A prepared statement of one statement's text, kept for reuse (reset and
   // unbound when handed out); null with *error. The least recently used one
@@ -105,8 +106,10 @@ class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
   // same while TransactionDepth() > 0 and this stays.
   quint64 TransactionSerial() const { return mTransactions; }
 
-  // Transactions, nested ones as savepoints.
-  bool Begin(Error* error);
+  // Transactions, nested ones as savepoints. An `immediate` outermost
+  // transaction takes the file's write lock at once (BEGIN IMMEDIATE), so
+  // that what it reads cannot change before it writes.
+  bool Begin(Error* error, bool immediate = false);
   bool Commit(Error* error);
   bool Rollback(Error* error);
   int TransactionDepth() const { return mDepth; }

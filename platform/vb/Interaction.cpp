@@ -64,6 +64,14 @@ class QtResponder final : public Responder {
     if (cancelled) *cancelled = !ok;
     return ok ? text : QString();
   }
+
+  QString PasswordBox(const QString& prompt, const QString& title, bool* cancelled) override {
+    bool ok = false;
+    QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
+                                         QLineEdit::Password, QString(), &ok);
+    if (cancelled) *cancelled = !ok;
+    return ok ? text : QString();
+  }
 };
 
 QtResponder& DialogResponder() {
@@ -91,6 +99,13 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
   bool cancelled = false;
   QString r = CurrentResponder().InputBox(prompt, title.isEmpty() ? App::Title() : title,
                                           defaultText, &cancelled);
+  return cancelled ? QString() : r;
+}
+
+QString PasswordBox(const QString& prompt, const QString& title) {
+  bool cancelled = false;
+  QString r = CurrentResponder().PasswordBox(prompt, title.isEmpty() ? App::Title() : title,
+                                             &cancelled);
   return cancelled ? QString() : r;
 }
 

@@ -27,6 +27,11 @@ class Responder {
   // (the result is then "").
   virtual QString InputBox(const QString& prompt, const QString& title,
                            const QString& defaultText, bool* cancelled) = 0;
+  // An input box whose entry masks the typed characters (passwords); a
+  // responder without its own answers it as an input box.
+  virtual QString PasswordBox(const QString& prompt, const QString& title, bool* cancelled) {
+    return InputBox(prompt, title, QString(), cancelled);
+  }
 };
 
 // The responder in force; the Qt dialog responder unless one was installed.
@@ -40,6 +45,8 @@ int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title =
 // "" when cancelled.
 QString InputBox(const QString& prompt, const QString& title = QString(),
                  const QString& defaultText = QString());
+// As InputBox, the typed characters masked; "" when cancelled.
+QString PasswordBox(const QString& prompt, const QString& title = QString());
 
 // Lets pending window events run.
 void DoEvents();

@@ -1,0 +1,48 @@
+#pragma once
+// The register's side of the central database (myDbWeb): certificate
+// numbers handed out per unit from qovantrel.Forest_Card, the upload of the
+// county's approved and issued certificates into it, and the unit's
+// management password kept in qovantrel.Forest_UnitParameter.
+//
+// The unit is the county of the user context (myUnitCode()); it must be six
+// digits, or nothing central is read or written. Texts reach SQL as quoted
+// literals with their quotes doubled, numbers only after they were parsed.
+//
+// A number is taken in one transaction of the central connection: the codes
+// in use are read, the lowest free one is inserted, and the unique key on
+// (UnitID, Code) turns a second installation's insert of the same code into
+// a failure, after which the allocation starts again (a bounded number of
+// times). On the embedded central file the transaction holds the write lock
+// from its start.
+//
+// The management password is stored as its salted hash (the scheme of the
+// Jet password stamp). A clear value that an older installation stored is
+// accepted once and replaced by its hash; a missing value is created from the
+// installation's setting (Management/DefaultPassword).
+
+#include <QString>
+
+namespace mFunction {
+
+// The number of certificate `certificateID` (林权证.编号): the issue year,
+// "_" and the lowest positive code the unit has not used in any year. The
+// row of Forest_Card is written before the number is returned. "" after the
+// message "网络连接失败,无法新获取林权证号！" when no number could be had.
+QString FetchCentralCertificateNumber(const QString& certificateID);
+
+// The command 上传林权证: after the confirmation and the management password,
+// writes every certificate of the county in state "待打印" or "正常" into
+// Forest_Card, logs what it cannot write and opens the log.
+void UploadCertificatesToCentral();
+
+// The management-password dialogue of approval and upload: reads the unit's
+// password (`unreachableMessage` and False when it cannot be read), asks for
+// it in a masked entry ("请输入管理密码:", "输入") and answers True when the
+// typed text equals it exactly; otherwise shows "管理密码错误！".
+bool AskManagementPassword(const QString& unreachableMessage);
+
+// Stores `password` as the unit's management password (its salted hash).
+// False when the password is empty or the value is not written.
+bool SetManagementPassword(const QString& password);
+
+}  // namespace mFunction

@@ -271,24 +271,35 @@ bool VBDbOper::Query(const QString& s, bool Prompt) {
   return RunQuery(s, rs, Prompt, true);
 }
 
-bool VBDbOper::RunQuery(const QString& s, ado::Recordset& myRs, bool Prompt, bool mayRetry) {
+bool VBDbOper::Query(const QString& s, const QVariantList& params, ado::Recordset& myRs,
+                     bool Prompt) {
+  return RunQuery(s, myRs, Prompt, true, params);
+}
+
+bool VBDbOper::RunQuery(const QString& s, ado::Recordset& myRs, bool Prompt, bool mayRetry,
+                        const QVariantList& params) {
   if (!OpenDataBase(QString(), Prompt, false)) return false;
   bool bare = false;
   bool ok;
   if (Classify(s, &bare) == Kind::Execute) {
     mLastStatement = s;
+    if (!params.isEmpty()) {
+      // Values are bound to queries only.
+      Fail(Prompt, QStringLiteral("The provider cannot bind parameter values."));
+      return false;
+    }
     ok = Connection.Execute(s);
   } else {
     mLastStatement = bare ? QStringLiteral("select * from ") + s : s;
     myRs = ado::Recordset::New();
-    ok = Connection.OpenRecordset(mLastStatement, &myRs);
+    ok = Connection.OpenRecordset(mLastStatement, params, &myRs);
   }
   if (ok) return true;
   const ado::Error error = Connection.LastError();
   if (error.Number == ado::E_FAIL && mayRetry) {
     // The connection was lost: reopen it and run the statement once more.
     if (!OpenDataBase(QString(), Prompt, true)) return false;
-    return RunQuery(s, myRs, Prompt, false);
+    return RunQuery(s, myRs, Prompt, false, params);
   }
   Fail(Prompt, error.Description);
   return false;

@@ -73,6 +73,10 @@ class VBDbOper {
   // an executed statement leaves `myRs` as it was.
   bool Query(const QString& s, ado::Recordset& myRs, bool Prompt = true);
   bool Query(const QString& s, bool Prompt = true);
+  // A query whose values (ids, codes) are bound to its parameter marks ("?")
+  // in order instead of being written into the text.
+  bool Query(const QString& s, const QVariantList& params, ado::Recordset& myRs,
+             bool Prompt = true);
   // The recordset of a query; Nothing for an executed statement or a failure.
   // Never reconnects.
   ado::Recordset QueryR(const QString& s, bool Prompt = true);
@@ -199,7 +203,8 @@ class VBDbOper {
  private:
   void InitOperationSymbols();
 
-  bool RunQuery(const QString& s, ado::Recordset& myRs, bool Prompt, bool mayRetry);
+  bool RunQuery(const QString& s, ado::Recordset& myRs, bool Prompt, bool mayRetry,
+                const QVariantList& params = {});
   bool LearnTypes(const QString& TableName, ado::Recordset& rs);
   // The field types of `TableName` for the builders that get no recordset.
   ado::Recordset KnownTypes(const QString& TableName);

@@ -67,6 +67,14 @@ bool ConnectionParams::Has(const QString& key) const {
   return mValues.contains(key.trimmed().toLower());
 }
 
+bool Provider::QueryBound(const QString& sql, const QVariantList& params, RecordsetData* out,
+                          Error* error) {
+  if (params.isEmpty()) return Query(sql, out, error);
+  *error = {DB_E_ERRORSINCOMMAND, QStringLiteral("The provider cannot bind parameter values."),
+            QStringLiteral("ADODB.Connection")};
+  return false;
+}
+
 std::unique_ptr<Provider> CreateProvider(const ConnectionParams& params, Error* error) {
   const QString provider = params.Provider().trimmed();
   auto starts = [&](const char* prefix) {
@@ -204,6 +212,10 @@ bool Connection::Execute(const QString& sql, qint64* recordsAffected) {
 }
 
 bool Connection::OpenRecordset(const QString& sql, Recordset* rs) {
+  return OpenRecordset(sql, QVariantList(), rs);
+}
+
+bool Connection::OpenRecordset(const QString& sql, const QVariantList& params, Recordset* rs) {
   auto data = std::make_shared<detail::RecordsetData>();
   if (rs) *rs = Recordset(data);  // a failed query leaves a new, closed recordset
   detail::Provider* p = mImpl->Ready();
@@ -212,7 +224,7 @@ bool Connection::OpenRecordset(const QString& sql, Recordset* rs) {
     return false;
   }
   Error e;
-  if (!p->Query(sql, data.get(), &e)) {
+  if (!p->QueryBound(sql, params, data.get(), &e)) {
     data->open = false;
     data->rows.clear();
     data->keys.clear();

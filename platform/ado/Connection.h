@@ -63,6 +63,9 @@ class Connection {
   // current. A recordset whose rows come from one table keeps the table's
   // key, so that AddNew/Update/Delete and field assignments are written back.
   bool OpenRecordset(const QString& sql, Recordset* rs);
+  // The same with `params` bound to the statement's parameter marks ("?") in
+  // order, so that values never become part of the statement's text.
+  bool OpenRecordset(const QString& sql, const QVariantList& params, Recordset* rs);
   // adSchemaTables: fields TABLE_NAME and TABLE_TYPE ("TABLE", "VIEW",
   // "SYSTEM TABLE", …), in the provider's order.
   Recordset OpenSchema(SchemaEnum schema);

@@ -318,6 +318,11 @@ class JetProvider : public Provider {
   }
 
   bool Query(const QString& sql, RecordsetData* out, Error* error) override {
+    return QueryBound(sql, {}, out, error);
+  }
+
+  bool QueryBound(const QString& sql, const QVariantList& params, RecordsetData* out,
+                  Error* error) override {
     if (!Alive(error)) return false;
     mCheckedIn = 0;
     const jet::Translation tr = Translated(sql);
@@ -329,7 +334,7 @@ class JetProvider : public Provider {
     QStringList aliases;
     for (const jet::Attachment& a : tr.attachments) aliases << a.alias;
     const quint64 before = mSession->SchemaChanges();
-    bool ok = mSession->Query(tr.sql, out, error, aliases);
+    bool ok = mSession->Query(tr.sql, out, error, aliases, params);
     const bool changed = mSession->SchemaChanges() != before;
     Detach(tr);
     if (changed) {  // a make-table query

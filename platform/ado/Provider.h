@@ -43,6 +43,10 @@ class Provider {
   // and every row. When the rows come from one table with a key, sets
   // out->source so that the recordset can write rows back.
   virtual bool Query(const QString& sql, RecordsetData* out, Error* error) = 0;
+  // Query with values bound to the statement's parameter marks ("?"), in
+  // order; a provider that cannot bind refuses any value.
+  virtual bool QueryBound(const QString& sql, const QVariantList& params, RecordsetData* out,
+                          Error* error);
   virtual bool Tables(QVector<TableEntry>* out, Error* error) = 0;
 
   virtual bool BeginTrans(Error* error) = 0;

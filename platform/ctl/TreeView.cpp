@@ -133,6 +133,7 @@ class TreeModel : public QAbstractItemModel {
     mAll.push_back(n);
     if (!key.isEmpty()) mByKey.insert(key, n.get());
     ++mCount;
+    mByTagValid = false;
     auto& c = parent->children;
     if (row >= static_cast<int>(c.size())) {
       // Appended: shown with the next Publish.
@@ -207,6 +208,7 @@ class TreeModel : public QAbstractItemModel {
       Kill(n);
     }
     mCompact = false;
+    mByTagValid = false;
   }
 
   void Clear() {
@@ -218,6 +220,8 @@ class TreeModel : public QAbstractItemModel {
     }
     mAll.clear();
     mByKey.clear();
+    mByTag.clear();
+    mByTagValid = true;
     mQueue.clear();
     mPendingExpand.clear();
     mRoot.children.clear();
@@ -235,6 +239,26 @@ class TreeModel : public QAbstractItemModel {
     return Node(mAll[index - 1]);
   }
   TreeNodeData* Find(const QString& key) const { return mByKey.value(key, nullptr); }
+  // Nodes by tag text, in order of addition; the index is made again after
+  // any change of nodes or tags.
+  QList<Node> ByTag(const QString& tag) const {
+    Compact();
+    if (!mByTagValid) {
+      mByTag.clear();
+      mByTag.reserve(static_cast<qsizetype>(mAll.size()));
+      for (const auto& n : mAll)
+        if (!n->tag.isNull()) mByTag[n->tag.toString()].push_back(n.get());
+      mByTagValid = true;
+    }
+    QList<Node> out;
+    const auto it = mByTag.constFind(tag);
+    if (it == mByTag.constEnd()) return out;
+    out.reserve(static_cast<qsizetype>(it->size()));
+    for (TreeNodeData* n : *it)
+      if (n->tree) out.push_back(Node(mAll[n->index]));
+    return out;
+  }
+  void TagsChanged() { mByTagValid = false; }
   void Rekey(TreeNodeData* n, const QString& key) {
     if (!n->key.isEmpty()) mByKey.remove(n->key);
     n->key = key;
@@ -296,6 +320,8 @@ class TreeModel : public QAbstractItemModel {
   mutable bool mCompact = true;  // mAll holds no removed node and indices are right
   int mCount = 0;
   QHash<QString, TreeNodeData*> mByKey;
+  mutable QHash<QString, std::vector<TreeNodeData*>> mByTag;
+  mutable bool mByTagValid = true;
   std::vector<TreeNodeData*> mQueue;
   std::vector<TreeNodeData*> mPendingExpand;
   QTimer mTimer;
@@ -334,7 +360,9 @@ void Node::SetText(const QString& text) const {
 
 QVariant Node::Tag() const { return IsNothing() ? QVariant() : d->tag; }
 void Node::SetTag(const QVariant& tag) const {
-  if (!IsNothing()) d->tag = tag;
+  if (IsNothing()) return;
+  d->tag = tag;
+  ModelOf(d.get())->TagsChanged();
 }
 
 int Node::Image() const { return IsNothing() ? 0 : d->image; }
@@ -495,6 +523,8 @@ Node Nodes::Item(const QString& key) const {
 }
 
 bool Nodes::Exists(const QString& key) const { return mTree->mModel->Find(key) != nullptr; }
+
+QList<Node> Nodes::ItemsByTag(const QString& tag) const { return mTree->mModel->ByTag(tag); }
 
 bool Nodes::Remove(int index) { return Remove(Item(index)); }
 bool Nodes::Remove(const QString& key) { return Remove(Item(key)); }

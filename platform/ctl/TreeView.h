@@ -5,6 +5,7 @@
 // learns of them when events run or before it paints), so loading tens of
 // thousands of nodes does not relayout or repaint per node.
 
+#include <QList>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
@@ -113,6 +114,10 @@ class Nodes {
   Node operator()(int index) const { return Item(index); }
   Node operator()(const QString& key) const { return Item(key); }
   bool Exists(const QString& key) const;
+  // The nodes whose tag, as text, is `tag`, in order of addition (empty when
+  // none). Looked up in an index that is built on first use after a change,
+  // so finding the node of an id never walks the tree.
+  QList<Node> ItemsByTag(const QString& tag) const;
 
   // Removes a node with all its descendants; false when there is none.
   bool Remove(int index);

@@ -289,3 +289,34 @@ TEST(TreeView, ViewMatchesNodesThroughMixedEdits) {
   tree.Refresh();
   EXPECT_EQ(ModelTree(tree.View()->model()), NodeTree(tree));
 }
+
+// A household found by its id, as the trees of the main window look nodes up
+// (household nodes of the household tree have no key); the lookup follows
+// new tags, new nodes and removals.
+TEST_F(CountyTree, NodesAreFoundByTagAfterEveryChange) {
+  ctl::Nodes& nodes = tree.Nodes();
+  for (int i = 1; i <= nodes.Count(); ++i) nodes.Item(i).SetTag(nodes.Item(i).Key());
+  auto keys = [&](const QString& tag) {
+    QStringList out;
+    for (const Node& n : nodes.ItemsByTag(tag)) out << n.Key();
+    return out;
+  };
+  EXPECT_EQ(keys(QStringLiteral("LHID123")), QStringList{QStringLiteral("LHID123")});
+  EXPECT_TRUE(nodes.ItemsByTag(QStringLiteral("none")).isEmpty());
+
+  // Two nodes of one tag come in order of addition; a retag moves a node.
+  const Node extra = nodes.Add(QStringLiteral("GC21"), ctl::tvwChild, QStringLiteral("X"), S("1"));
+  extra.SetTag(QStringLiteral("LHID123"));
+  EXPECT_EQ(keys(QStringLiteral("LHID123")), (QStringList{QStringLiteral("LHID123"), QStringLiteral("X")}));
+  nodes.Item(QStringLiteral("LHID123")).SetTag(42);
+  EXPECT_EQ(keys(QStringLiteral("LHID123")), QStringList{QStringLiteral("X")});
+  EXPECT_EQ(keys(QStringLiteral("42")), QStringList{QStringLiteral("LHID123")});
+
+  // A removed subtree is gone from the lookup, and so is everything after Clear.
+  ASSERT_TRUE(nodes.Remove(QStringLiteral("GC21")));
+  EXPECT_TRUE(nodes.ItemsByTag(QStringLiteral("LHID123")).isEmpty());
+  EXPECT_TRUE(nodes.ItemsByTag(QStringLiteral("LHID211")).isEmpty());
+  EXPECT_EQ(keys(QStringLiteral("LHID221")), QStringList{QStringLiteral("LHID221")});
+  nodes.Clear();
+  EXPECT_TRUE(nodes.ItemsByTag(QStringLiteral("LHID221")).isEmpty());
+}

@@ -5,7 +5,9 @@
 // line whose first existing file opens as the project.
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QStringList>
+#include <QTranslator>
 #include <cstdio>
 #include <cstring>
 
@@ -37,6 +39,12 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(vb::App::Title());
   QApplication::setApplicationVersion(vb::App::Version());
+  // Qt's own texts (the buttons 是/否 of message boxes, the file dialogs) in
+  // Chinese, as every text of the program is.
+  QTranslator qtTexts;
+  if (qtTexts.load(QStringLiteral("qtbase_zh_CN"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtTexts);
 
   QString presetUser;
   QStringList rest;

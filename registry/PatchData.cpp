@@ -1,0 +1,204 @@
+// Patch derived data: application number, location text, the registry values
+// of a patch copied into its features, area in 亩 and the four boundaries.
+
+#include "registry/PatchData.h"
+
+#include <geodesic.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "data/VBDbOper.h"
+#include "foundation/VBNormal.h"
+#include "map/core/MoNormal.h"
+#include "platform/mo/CoordSys.h"
+#include "platform/mo/MapLayer.h"
+#include "platform/mo/MoRecordset.h"
+#include "platform/mo/Shape.h"
+#include "platform/vb/Conversion.h"
+#include "registry/mFunction.h"
+#include "standards/MoLayerStandard.h"
+
+namespace mFunction {
+
+namespace {
+
+QString Q(const QString& s) { return VBDbOper::TextLiteral(s); }
+
+// The patch's type ("面", "线"; "" when there is no such patch).
+QString PatchType(const QString& patchId) {
+  ado::Recordset rs;
+  if (!myDbProject().Query(
+          QStringLiteral("select 图斑类型 from 图斑 where 编号 = %1").arg(Q(patchId)), rs, true) ||
+      rs.Eof())
+    return QString();
+  return myVBNormal().FieldValue(rs.Fields(0));
+}
+
+const mo::MapLayer* LayerOfType(const QString& type, const mo::MapLayer* polygonLayer,
+                                const mo::MapLayer* lineLayer) {
+  if (type == QStringLiteral("面")) return polygonLayer;
+  if (type == QStringLiteral("线")) return lineLayer;
+  return nullptr;
+}
+
+// The patch's features in the layer (null when the layer is missing).
+std::shared_ptr<mo::Recordset> Features(const mo::MapLayer* layer, const QString& patchId) {
+  if (!layer) return nullptr;
+  return layer->SearchExpression(QStringLiteral("图斑编号 = ") + Q(patchId));
+}
+
+// The shape of the first feature, when it has one.
+std::optional<mo::Shape> FirstShape(const std::shared_ptr<mo::Recordset>& rs) {
+  if (!rs || rs->Eof()) return std::nullopt;
+  const QVariant v = rs->Fields(QStringLiteral("shape")).Value();
+  if (!v.canConvert<mo::Shape>()) return std::nullopt;
+  mo::Shape shape = v.value<mo::Shape>();
+  if (shape.IsNothing()) return std::nullopt;
+  return shape;
+}
+
+void UpdateApplicationNumber(const QString& patchId) {
+  VBNormal& n = myVBNormal();
+  ado::Recordset rs;
+  if (!myDbProject().Query(
+          QStringLiteral("select t.嘎查村编号, t.林木权属, t.小班号, h.林地所有权, h.林地使用权, "
+                         "h.森林或林木所有权, h.森林或林木使用权 from (林户图斑 l inner join 合同 h "
+                         "on h.编号 = l.合同编号) inner join 图斑 t on t.编号 = l.图斑编号 "
+                         "where l.图斑编号 = %1")
+              .arg(Q(patchId)),
+          rs, true) ||
+      rs.Eof())
+    return;
+  const QString yes = QStringLiteral("是");
+  const QString number = ApplicationNumber(
+      n.FieldValue(rs.Fields(0)), n.FieldValue(rs.Fields(1)), n.FieldValue(rs.Fields(3)) == yes,
+      n.FieldValue(rs.Fields(4)) == yes, n.FieldValue(rs.Fields(5)) == yes,
+      n.FieldValue(rs.Fields(6)) == yes, rs.Fields(2).Value().toLongLong());
+  myDbProject().Query(QStringLiteral("update 图斑 set 申请编号 = %1 where 编号 = %2")
+                          .arg(Q(number), Q(patchId)),
+                      true);
+}
+
+void UpdateLocation(const QString& patchId) {
+  ado::Recordset rs;
+  if (!myDbProject().Query(
+          QStringLiteral("select 嘎查村编号, 组社 from 图斑 where 编号 = %1").arg(Q(patchId)), rs,
+          true) ||
+      rs.Eof())
+    return;
+  QString township, village;
+  if (!RegionNames(myVBNormal().FieldValue(rs.Fields(0)), &township, &village)) return;
+  const QString location = township + village + myVBNormal().FieldValue(rs.Fields(1));
+  myDbProject().Query(QStringLiteral("update 图斑 set 座落 = %1 where 编号 = %2")
+                          .arg(Q(location), Q(patchId)),
+                      true);
+}
+
+// Signed area of a ring of longitudes/latitudes on the spheroid, m².
+double GeodesicRingArea(const geod_geodesic& g, const mo::Points& ring) {
+  const int count = ring.Count();
+  if (count < 3) return 0;
+  std::vector<double> lats(count), lons(count);
+  for (int i = 0; i < count; ++i) {
+    lons[i] = ring.Item(i).X();
+    lats[i] = ring.Item(i).Y();
+  }
+  double area = 0, perimeter = 0;
+  geod_polygonarea(&g, lats.data(), lons.data(), count, &area, &perimeter);
+  return area;
+}
+
+}  // namespace
+
+QString ApplicationNumber(const QString& villageCode, const QString& treeOwnership, bool landOwned,
+                          bool landUsed, bool treesOwned, bool treesUsed, qint64 patchNumber) {
+  QString s = QStringLiteral("0") + villageCode;
+  if (treeOwnership == QStringLiteral("国有"))
+    s += QLatin1Char('K');
+  else if (treeOwnership == QStringLiteral("集体"))
+    s += QLatin1Char('J');
+  else
+    s += QLatin1Char('G');
+  s += QLatin1Char('D');
+  if (landOwned) s += QLatin1Char('S');
+  if (landUsed) s += QLatin1Char('Y');
+  s += QLatin1Char('M');
+  if (treesOwned) s += QLatin1Char('S');
+  if (treesUsed) s += QLatin1Char('Y');
+  return s + vb::Format(QVariant(patchNumber), QStringLiteral("00000"));
+}
+
+double ShapeAreaMu(const mo::Shape& shape, const mo::CoordSys& system) {
+  double area = shape.Area();
+  const mo::Polygon* polygon = shape.AsPolygon();
+  if (polygon && system.IsGeoCoordSys()) {
+    const mo::Spheroid spheroid = system.AsGeoCoordSys().Datum().Spheroid();
+    const double a = spheroid.SemiMajorAxis();
+    const double inverse = spheroid.InverseFlattening();
+    if (a > 0) {
+      geod_geodesic g;
+      geod_init(&g, a, inverse > 0 ? 1.0 / inverse : 0.0);
+      area = 0;
+      // Rings of either orientation: the outer ring and its holes have
+      // opposite signs, so the sum is the polygon's area up to its sign.
+      for (int i = 0; i < polygon->Parts().Count(); ++i)
+        area += GeodesicRingArea(g, polygon->Parts().Item(i));
+    }
+  }
+  return std::abs(area) * 3 / 2000;
+}
+
+bool SyncPatchAttributes(const QString& patchId, const mo::MapLayer* polygonLayer,
+                         const mo::MapLayer* lineLayer) {
+  const QString type = PatchType(patchId);
+  // The derived columns first, so that the features receive their new values.
+  UpdateApplicationNumber(patchId);
+  UpdateLocation(patchId);
+
+  const mo::MapLayer* layer = LayerOfType(type, polygonLayer, lineLayer);
+  std::shared_ptr<mo::Recordset> features = Features(layer, patchId);
+  if (!features || !features->Updatable() || features->Eof()) return false;
+
+  const QString standard = QStringLiteral("林相图层");
+  const QStringList names = myMoLayerStandard().GetIndeedFields(standard, type);
+  const QStringList aliases = myMoLayerStandard().GetAliasFields(standard, type);
+  VBNormal& n = myVBNormal();
+  for (; !features->Eof(); features->MoveNext()) {
+    ado::Recordset rows;
+    if (!myDbProject().Query(
+            QStringLiteral("select * from 视图_林相图层 where 图斑编号 = %1").arg(Q(patchId)), rows,
+            true))
+      continue;
+    for (; !rows.Eof(); rows.MoveNext()) {
+      features->Edit();
+      for (qsizetype i = 0; i < names.size() && i < aliases.size(); ++i) {
+        if (names[i].contains(QStringLiteral("变更登记"))) continue;
+        mo::Field target = features->Fields(names[i]);
+        const ado::Field source = rows.Fields(aliases[i]);
+        if (target.IsNothing() || source.IsNothing()) continue;
+        target.SetValue(n.FieldValue(source));
+      }
+      features->Update();
+    }
+  }
+  features->StopEditing();
+  return true;
+}
+
+double PatchAreaMu(const QString& patchId, const mo::MapLayer* polygonLayer) {
+  const std::optional<mo::Shape> shape = FirstShape(Features(polygonLayer, patchId));
+  if (!shape) return 0;
+  return ShapeAreaMu(*shape, polygonLayer->CoordinateSystem());
+}
+
+QString PatchBoundaryText(const QString& patchId, const mo::MapLayer* polygonLayer,
+                          const mo::MapLayer* lineLayer) {
+  const mo::MapLayer* layer = LayerOfType(PatchType(patchId), polygonLayer, lineLayer);
+  const std::optional<mo::Shape> shape = FirstShape(Features(layer, patchId));
+  if (!shape) return QString();
+  return myMoNormal().SiZhi2(*shape);
+}
+
+}  // namespace mFunction

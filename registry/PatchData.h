@@ -1,0 +1,48 @@
+#pragma once
+// Patch derived data (module mFunction): the application number and the
+// location text of a patch, written into 图斑 and, with the registry values
+// of the patch, into its features of the two project layers; the area in 亩
+// and the four-boundaries text of a patch's feature. The project layers are
+// passed in by the caller (the main window's ProjectMapLayerPolygon and
+// ProjectMapLayerLine); a null layer is a layer that is not open.
+
+#include <QString>
+
+namespace mo {
+class MapLayer;
+class Shape;
+class CoordSys;
+}  // namespace mo
+
+namespace mFunction {
+
+// ---- patch derived data -------------------------------------------------------
+// Recomputes 申请编号 and 座落 of the patch in 图斑, then writes the patch's
+// registry values (the 林相图层 standard of its type, from 视图_林相图层) into
+// its features of the polygon layer ("面") or the line layer ("线"). True when
+// a feature was found in an updatable layer and written (also when the view
+// has no row for the patch); a layer may be null.
+bool SyncPatchAttributes(const QString& patchId, const mo::MapLayer* polygonLayer,
+                         const mo::MapLayer* lineLayer);
+// The area in 亩 of the patch's first feature in the polygon layer; 0 when it
+// has none. Projected layers are measured on their plane, geographic ones on
+// their spheroid.
+double PatchAreaMu(const QString& patchId, const mo::MapLayer* polygonLayer);
+// The four-boundaries text of the patch's first feature in the layer of its
+// type, its coordinates taken in the system coordinate system; "" when the
+// patch has no feature or no known type.
+QString PatchBoundaryText(const QString& patchId, const mo::MapLayer* polygonLayer,
+                          const mo::MapLayer* lineLayer);
+
+// The application number of a patch from its parts (see SyncPatchAttributes):
+// "0", the village code, K/J/G for 林木权属 国有/集体/other, "D", S and Y for
+// the land rights held, "M", S and Y for the tree rights held, and 小班号 as
+// five digits.
+QString ApplicationNumber(const QString& villageCode, const QString& treeOwnership,
+                          bool landOwned, bool landUsed, bool treesOwned, bool treesUsed,
+                          qint64 patchNumber);
+// |area| × 3 / 2000 of a shape, in the square metres of its system (a
+// geographic system: on its spheroid).
+double ShapeAreaMu(const mo::Shape& shape, const mo::CoordSys& system);
+
+}  // namespace mFunction

@@ -197,10 +197,9 @@ bool AskManagementPassword(const QString& unreachableMessage) {
 QString FetchCentralCertificateNumber(const QString& certificateID) {
   if (!UnitIsValid()) return NoNumber();
   ado::Recordset rs;
-  if (!myDbProject().Query(
-          QStringLiteral("select 林户苏木镇,林户嘎查村,单位或个人 from 视图_林权证 where 编号=") +
-              Lit(certificateID) + QStringLiteral(" and Left(林户苏木镇编号,6)=") + UnitLit(),
-          rs, true) ||
+  if (!myDbProject().Query(QStringLiteral("select 林户苏木镇,林户嘎查村,单位或个人 from 视图_林权证 "
+                                          "where 编号=? and Left(林户苏木镇编号,6)=?"),
+                           {certificateID, myUnitCode()}, rs, true) ||
       rs.RecordCount() == 0 || rs.Eof())
     return NoNumber();
   const QString sumu = Field(rs, QStringLiteral("林户苏木镇"));
@@ -226,9 +225,8 @@ void UploadCertificatesToCentral() {
   if (!myDbProject().Query(
           QStringLiteral("select distinct 编号,林权证字号,林户苏木镇,林户嘎查村,单位或个人 from "
                          "视图_林权证 where (状态='待打印' or 状态='正常') and "
-                         "Left(林户苏木镇编号,6)=") +
-              UnitLit(),
-          rows, true))
+                         "Left(林户苏木镇编号,6)=?"),
+          {myUnitCode()}, rows, true))
     return;
 
   VBDbOper& web = myDbWeb();

@@ -5,8 +5,10 @@
 // management password kept in qovantrel.Forest_UnitParameter.
 //
 // The unit is the county of the user context (myUnitCode()); it must be six
-// digits, or nothing central is read or written. Texts reach SQL as quoted
-// literals with their quotes doubled, numbers only after they were parsed.
+// digits, or nothing central is read or written. Ids and codes reach the
+// project database as bound values; the central connection binds none, so
+// there texts are quoted literals with their quotes doubled and numbers are
+// written only after they were parsed.
 //
 // A number is taken in one transaction of the central connection: the codes
 // in use are read, the lowest free one is inserted, and the unique key on

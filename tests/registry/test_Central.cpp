@@ -1,0 +1,316 @@
+// Central certificate numbers, the upload of certificates and the management
+// password, on the embedded central database of the program folder.
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QFile>
+
+#include "platform/vb/Ansi.h"
+#include "platform/win/Shell.h"
+#include "registry/mFunctionCentral.h"
+#include "tests/registry/test_CentralFixture.h"
+#include "tests/support/ScriptedResponder.h"
+
+using testing_support::ScriptedResponder;
+using namespace centraltest;
+
+namespace {
+
+const QString kNoNumber = QStringLiteral("网络连接失败,无法新获取林权证号！");
+const QString kWrongPassword = QStringLiteral("管理密码错误！");
+const QString kPrompt = QStringLiteral("请输入管理密码:");
+
+QString StoredParameter(const QString& name) {
+  ado::Recordset rs = myDbWeb().QueryR(
+      QStringLiteral("select Value from qovantrel.Forest_UnitParameter where UnitID=") +
+          Lit(myUnitCode()) + QStringLiteral(" and Name=") + Lit(name),
+      true);
+  return rs.RecordCount() > 0 ? rs.Fields(0).Value().toString() : QStringLiteral("<none>");
+}
+
+class Central : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    myUnitCode() = kUnit;
+    ASSERT_TRUE(mProject.Create());
+    mCentral.UseEmbedded();
+    SetParameterDB_Web(QStringLiteral("发证年度"), QStringLiteral("2009"));
+  }
+  void TearDown() override { myUnitCode().clear(); }
+
+  CentralProject mProject;
+  CentralDatabase mCentral;
+};
+
+// ---- numbers ------------------------------------------------------------------
+
+TEST_F(Central, TheNumberIsTheLowestCodeTheUnitHasNotUsedInAnyYear) {
+  struct Case {
+    const char* rule;
+    QList<QPair<qint64, int>> used;  // code, year
+    QStringList expected;            // two numbers in a row
+  };
+  const Case cases[] = {
+      {"no rows: the first number is 1", {}, {"2009_1", "2009_2"}},
+      {"1, 2, 3 and 5 in use in any years: 4, then 6",
+       {{1, 2007}, {2, 2008}, {3, 2009}, {5, 2006}},
+       {"2009_4", "2009_6"}},
+      {"a gap at 1 is filled first", {{2, 2009}, {3, 2009}}, {"2009_1", "2009_4"}},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    CentralDatabase::Clear();
+    SetParameterDB_Web(QStringLiteral("发证年度"), QStringLiteral("2009"));
+    for (const auto& u : c.used) ASSERT_TRUE(CentralDatabase::AddCard(u.first, u.second, "old"));
+    const QString a = QStringLiteral("A%1").arg(k), b = QStringLiteral("B%1").arg(k++);
+    ASSERT_TRUE(mProject.AddCertificate(a, QStringLiteral("张三"), QStringLiteral("待审批")));
+    ASSERT_TRUE(mProject.AddCertificate(b, QStringLiteral("李四"), QStringLiteral("待审批")));
+    EXPECT_EQ(mFunction::FetchCentralCertificateNumber(a), c.expected[0]);
+    EXPECT_EQ(mFunction::FetchCentralCertificateNumber(b), c.expected[1]);
+  }
+}
+
+TEST_F(Central, TheRowOfTheNumberHoldsTheCertificateAndItsHouseholdExactly) {
+  // Quotes in ids and names reach the database as they are, changing nothing
+  // else of the statement.
+  ASSERT_TRUE(mProject.AddCertificate(QStringLiteral("C'1"), QStringLiteral("O'Brien林场"),
+                                      QStringLiteral("待审批")));
+  EXPECT_EQ(mFunction::FetchCentralCertificateNumber(QStringLiteral("C'1")), QStringLiteral("2009_1"));
+  EXPECT_EQ(CentralDatabase::Cards(),
+            QStringList{QStringLiteral("1 2009 C'1 苏木一 嘎查一 O'Brien林场")});
+}
+
+TEST_F(Central, NullAndNonNumericCodesNeverBlockANumber) {
+  ASSERT_TRUE(myDbWeb().Query(QStringLiteral(
+      "insert into qovantrel.Forest_Card (UnitID,Code,Year,SystemID) values('150102',Null,2009,'n')")));
+  ASSERT_TRUE(myDbWeb().Query(QStringLiteral(
+      "insert into qovantrel.Forest_Card (UnitID,Code,Year,SystemID) values('150102','x',2009,'x')")));
+  // Another unit's codes are its own.
+  ASSERT_TRUE(myDbWeb().Query(QStringLiteral(
+      "insert into qovantrel.Forest_Card (UnitID,Code,Year,SystemID) values('150103',1,2009,'o')")));
+  ASSERT_TRUE(mProject.AddCertificate(QStringLiteral("C1"), QStringLiteral("张三"), QStringLiteral("待审批")));
+  EXPECT_EQ(mFunction::FetchCentralCertificateNumber(QStringLiteral("C1")), QStringLiteral("2009_1"));
+}
+
+TEST_F(Central, AUnitWithoutAnIssueYearGetsTheCurrentYearAndKeepsIt) {
+  myDbWeb().Query(QStringLiteral("delete from qovantrel.Forest_UnitParameter"));
+  ASSERT_TRUE(mProject.AddCertificate(QStringLiteral("C1"), QStringLiteral("张三"), QStringLiteral("待审批")));
+  const QString year = QString::number(QDate::currentDate().year());
+  EXPECT_EQ(mFunction::FetchCentralCertificateNumber(QStringLiteral("C1")), year + QStringLiteral("_1"));
+  EXPECT_EQ(StoredParameter(QStringLiteral("发证年度")), year);
+}
+
+TEST_F(Central, NoNumberIsHandedOutWhenTheRequestCannotBeMet) {
+  struct Case {
+    const char* rule;
+    QString year, unit, certificate;
+  };
+  const Case cases[] = {
+      {"an issue year of two digits", "09", kUnit, "IN"},
+      {"an issue year with a letter", "20a9", kUnit, "IN"},
+      {"an issue year with a blank", "209 ", kUnit, "IN"},
+      {"a household outside the county", "2009", kUnit, "OUT"},
+      {"a certificate the project does not hold", "2009", kUnit, "NONE"},
+      {"a county code of five digits", "2009", "15010", "IN"},
+      {"a county code that carries SQL", "2009", "150102' or 'a'='a", "IN"},
+  };
+  ASSERT_TRUE(mProject.AddCertificate(QStringLiteral("IN"), QStringLiteral("张三"), QStringLiteral("待审批")));
+  ASSERT_TRUE(mProject.AddCertificate(QStringLiteral("OUT"), QStringLiteral("王五"),
+                                      QStringLiteral("待审批"), QString(), kOutsideVillage));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    myUnitCode() = kUnit;
+    SetParameterDB_Web(QStringLiteral("发证年度"), c.year);
+    myUnitCode() = c.unit;
+    ScriptedResponder box;
+    box.Msg(vb::vbOK, kNoNumber);
+    EXPECT_EQ(mFunction::FetchCentralCertificateNumber(c.certificate), QString());
+    ASSERT_EQ(box.Prompts().size(), 1u);
+    EXPECT_EQ(box.Prompts()[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(box.Prompts()[0].buttons, vb::vbInformation);
+    myUnitCode() = kUnit;
+    EXPECT_TRUE(CentralDatabase::Cards().isEmpty());
+  }
+}
+
+TEST_F(Central, EightInstallationsApprovingAtOnceGetDistinctNumbers) {
+  constexpr int kWorkers = 8, kEach = 5;
+  for (int w = 0; w < kWorkers; ++w)
+    for (int i = 0; i < kEach; ++i)
+      ASSERT_TRUE(mProject.AddCertificate(QStringLiteral("W%1_%2").arg(w).arg(i),
+                                          QStringLiteral("林户%1").arg(w), QStringLiteral("待审批")));
+  myDbWeb().CloseDataBase();
+  const QStringList numbers = ApproveAtOnce(mProject.Path(), kWorkers, kEach);
+  ExpectDistinctAndComplete(numbers, kWorkers * kEach, QStringLiteral("2009"));
+}
+
+// ---- the management password --------------------------------------------------
+
+TEST_F(Central, TheManagementPasswordIsKeptAsASaltedHash) {
+  struct Case {
+    const char* rule;
+    QString stored;  // "<none>": no row; "set:<p>": set through SetManagementPassword
+    QString typed;   // "<cancel>": the prompt is cancelled
+    bool accepted;
+  };
+  const QString shipped = mySettings().DefaultManagementPassword();
+  const Case cases[] = {
+      {"a missing password is created from the setting", "<none>", shipped, true},
+      {"a missing password: another text is refused", "<none>", "123", false},
+      {"a clear value of an older installation is accepted", "a'1", "a'1", true},
+      {"a clear value: a trailing blank is refused", "a'1", "a'1 ", false},
+      {"a clear value: the case counts", "Ab", "ab", false},
+      {"a hashed password is accepted", "set:新密码", "新密码", true},
+      {"a hashed password: another text is refused", "set:新密码", "新密码x", false},
+      {"cancel is refused", "set:新密码", "<cancel>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    myDbWeb().Query(QStringLiteral("delete from qovantrel.Forest_UnitParameter where Name='管理密码'"));
+    if (c.stored.startsWith(QStringLiteral("set:"))) {
+      ASSERT_TRUE(mFunction::SetManagementPassword(c.stored.mid(4)));
+    } else if (c.stored != QStringLiteral("<none>"))
+      SetParameterDB_Web(QStringLiteral("管理密码"), c.stored);
+    ScriptedResponder box;
+    if (c.typed == QStringLiteral("<cancel>"))
+      box.CancelInput(kPrompt);
+    else
+      box.Input(c.typed, kPrompt);
+    if (!c.accepted) box.Msg(vb::vbOK, kWrongPassword);
+    EXPECT_EQ(mFunction::AskManagementPassword(QStringLiteral("网络连接失败,无法审批！")), c.accepted);
+    EXPECT_EQ(box.Prompts()[0].title, QStringLiteral("输入"));
+
+    const QString now = StoredParameter(QStringLiteral("管理密码"));
+    const bool wasClear = !c.stored.startsWith(QStringLiteral("set:")) && c.stored != "<none>";
+    if (wasClear && !c.accepted) {
+      EXPECT_EQ(now, c.stored);  // kept until the right password replaces it
+      continue;
+    }
+    // Never the clear text, and the right password goes on being accepted.
+    EXPECT_TRUE(now.startsWith(QStringLiteral("$sha256i$"))) << now.toStdString();
+    const QString right = wasClear ? c.stored
+                          : c.stored == "<none>" ? shipped : c.stored.mid(4);
+    EXPECT_FALSE(now.contains(right));
+    ScriptedResponder again;
+    again.Input(right, kPrompt);
+    EXPECT_TRUE(mFunction::AskManagementPassword(QStringLiteral("网络连接失败,无法审批！")));
+  }
+}
+
+TEST_F(Central, AnUnreadablePasswordStopsWithTheCallersMessage) {
+  myUnitCode() = QStringLiteral("1501");
+  ScriptedResponder box;
+  box.Msg(vb::vbOK, QStringLiteral("网络连接失败,无法上传数据！"));
+  EXPECT_FALSE(mFunction::AskManagementPassword(QStringLiteral("网络连接失败,无法上传数据！")));
+  EXPECT_FALSE(mFunction::SetManagementPassword(QStringLiteral("x")));
+}
+
+// ---- the upload -----------------------------------------------------------------
+
+// Runs the upload with the right password and gives the lines of its log.
+QStringList Upload() {
+  QStringList opened;
+  const win::ShellHandler before = win::SetShellHandler([&](const QUrl& u) {
+    opened << u.toLocalFile();
+    return true;
+  });
+  {
+    ScriptedResponder box;
+    box.Msg(vb::vbYes, QStringLiteral("确定要上传林权证记录吗？"))
+        .Input(mySettings().DefaultManagementPassword(), kPrompt);
+    mFunction::UploadCertificatesToCentral();
+    EXPECT_EQ(box.Prompts()[0].title, QStringLiteral("选择"));
+  }
+  win::SetShellHandler(before);
+  if (opened.size() != 1) {
+    ADD_FAILURE() << "the log was not opened";
+    return {};
+  }
+  QFile f(opened[0]);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return vb::ansi::Decode(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+TEST_F(Central, UploadWritesTheCountysCertificatesAndLogsWhatItCannot) {
+  struct Case {
+    const char* rule;
+    QString number;       // the local 林权证字号
+    qint64 serverCode;    // 0: no server row
+    QString serverID;     // SystemID of the server row
+    QString serverName;   // Name of the server row
+    QString line;         // the log line before the summary ("" for none)
+    QString count;        // the summary line
+    QStringList cards;    // the unit's rows afterwards
+  };
+  const Case cases[] = {
+      {"a certificate the server lacks is inserted", "2009_7", 0, "", "", "", "共上传1个林权证！",
+       {"7 2009 C1 苏木一 嘎查一 张三"}},
+      {"unchanged names: nothing is written, counted", "2009_7", 7, "C1", "张三", "",
+       "共上传1个林权证！", {"7 2009 C1 苏木一 嘎查一 张三"}},
+      {"a changed household name is written, counted", "2009_7", 7, "C1", "张三旧", "",
+       "共上传1个林权证！", {"7 2009 C1 苏木一 嘎查一 张三"}},
+      {"the code taken by another certificate: line 3", "2009_7", 7, "C9", "李四",
+       "该字号已被其它林权证使用,信息为苏木镇=苏木一,嘎查村=嘎查一,单位或个人=李四,ID=C9,"
+       "林权证字号=2009_7):建议重新审批该林权证[苏木镇=苏木一,嘎查村=嘎查一,单位或个人=张三,"
+       "ID=C1,林权证字号=2009_7]",
+       "共上传0个林权证！", {"7 2009 C9 苏木一 嘎查一 李四"}},
+      {"the certificate holds another code on the server: line 2", "2009_7", 3, "C1", "张三",
+       "该林权证已使用字号=3:建议检查服务器上之前的记录[苏木镇=苏木一,嘎查村=嘎查一,"
+       "单位或个人=张三,ID=C1,林权证字号=2009_7]",
+       "共上传0个林权证！", {"3 2009 C1 苏木一 嘎查一 张三"}},
+      {"a bare year: line 1", "2009", 0, "", "",
+       "林权证字号不规范:建议重新审批该林权证[苏木镇=苏木一,嘎查村=嘎查一,单位或个人=张三,"
+       "ID=C1,林权证字号=2009]",
+       "共上传0个林权证！", {}},
+      {"a code that carries SQL: line 1", "2009_7 or 1=1", 0, "", "",
+       "林权证字号不规范:建议重新审批该林权证[苏木镇=苏木一,嘎查村=嘎查一,单位或个人=张三,"
+       "ID=C1,林权证字号=2009_7 or 1=1]",
+       "共上传0个林权证！", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    CentralProject project;
+    ASSERT_TRUE(project.Create());
+    CentralDatabase::Clear();
+    ASSERT_TRUE(project.AddCertificate(QStringLiteral("C1"), QStringLiteral("张三"),
+                                       QStringLiteral("待打印"), c.number));
+    if (c.serverCode > 0) {
+      ASSERT_TRUE(CentralDatabase::AddCard(c.serverCode, 2009, c.serverID, c.serverName));
+    }
+    QStringList expected;
+    if (!c.line.isEmpty()) expected << c.line;
+    expected << c.count;
+    EXPECT_EQ(Upload(), expected);
+    EXPECT_EQ(CentralDatabase::Cards(), c.cards);
+  }
+}
+
+TEST_F(Central, UploadTakesOnlyApprovedAndIssuedCertificatesOfTheCounty) {
+  ASSERT_TRUE(mProject.AddCertificate(QStringLiteral("A"), QStringLiteral("甲"), QStringLiteral("待打印"), "2009_1"));
+  ASSERT_TRUE(mProject.AddCertificate(QStringLiteral("B"), QStringLiteral("乙"), QStringLiteral("正常"), "2009_2"));
+  ASSERT_TRUE(mProject.AddCertificate(QStringLiteral("C"), QStringLiteral("丙"), QStringLiteral("待审批"), "2009_3"));
+  ASSERT_TRUE(mProject.AddCertificate(QStringLiteral("D"), QStringLiteral("丁"), QStringLiteral("正常"),
+                                      "2009_4", kOutsideVillage));
+  EXPECT_EQ(Upload(), QStringList{QStringLiteral("共上传2个林权证！")});
+  EXPECT_EQ(CentralDatabase::Cards(), (QStringList{QStringLiteral("1 2009 A 苏木一 嘎查一 甲"),
+                                                   QStringLiteral("2 2009 B 苏木一 嘎查一 乙")}));
+}
+
+TEST_F(Central, UploadStopsAtTheConfirmationOrAWrongPassword) {
+  ASSERT_TRUE(mProject.AddCertificate(QStringLiteral("A"), QStringLiteral("甲"), QStringLiteral("正常"), "2009_1"));
+  {
+    ScriptedResponder box;
+    box.Msg(vb::vbNo, QStringLiteral("确定要上传林权证记录吗？"));
+    mFunction::UploadCertificatesToCentral();
+  }
+  {
+    ScriptedResponder box;
+    box.Msg(vb::vbYes).CancelInput(kPrompt).Msg(vb::vbOK, kWrongPassword);
+    mFunction::UploadCertificatesToCentral();
+  }
+  EXPECT_TRUE(CentralDatabase::Cards().isEmpty());
+}
+
+}  // namespace

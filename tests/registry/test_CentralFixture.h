@@ -1,0 +1,221 @@
+#pragma once
+// What the tests of the central certificate numbers share: a project made
+// from the template with certificates of county 150102 (and one outside it),
+// the central database of the unit (the embedded file, or the PostgreSQL
+// server of ./test.sh through the installation's settings), and eight
+// installations approving at once (central_worker processes).
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "data/ParameterStores.h"
+#include "data/Settings.h"
+#include "data/UserContext.h"
+#include "data/VBDbOper.h"
+#include "platform/ado/Connection.h"
+#include "platform/vb/App.h"
+
+namespace centraltest {
+
+inline const QString kUnit = QStringLiteral("150102");
+inline const QString kTownship = QStringLiteral("15010201");
+inline const QString kVillage = QStringLiteral("1501020101");
+inline const QString kOutsideVillage = QStringLiteral("1601020101");
+
+inline QString Lit(const QString& v) { return VBDbOper::TextLiteral(v); }
+
+// A project database copied from the template Model/林权.fpd, open on
+// myDbProject, with one township and village inside the county and one
+// outside.
+class CentralProject {
+ public:
+  bool Create() {
+    if (!mDir.isValid()) return false;
+    mPath = mDir.path() + QStringLiteral("/林权.fpd");
+    if (!QFile::copy(vb::App::Path() + QStringLiteral("/Model/林权.fpd"), mPath)) return false;
+    QFile(mPath).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    myDbProject().CloseDataBase();
+    if (!myDbProject().OpenDataBaseAccess(mPath, mySettings().DatabasePassword(), true))
+      return false;
+    return Run(QStringLiteral("insert into 地区管理 (编号,名称) values('15010201','苏木一')")) &&
+           Run(QStringLiteral("insert into 地区管理 (编号,名称) values('1501020101','嘎查一')")) &&
+           Run(QStringLiteral("insert into 地区管理 (编号,名称) values('16010201','外苏木')")) &&
+           Run(QStringLiteral("insert into 地区管理 (编号,名称) values('1601020101','外嘎查')"));
+  }
+  ~CentralProject() { myDbProject().CloseDataBase(); }
+
+  // A certificate of one patch of its own household.
+  bool AddCertificate(const QString& id, const QString& household, const QString& status,
+                      const QString& number = QString(), const QString& village = kVillage) {
+    const QString h = QStringLiteral("H") + id, p = QStringLiteral("P") + id;
+    return Run(QStringLiteral("insert into 林户 (编号,嘎查村编号,单位或个人) values(") + Lit(h) +
+               QLatin1Char(',') + Lit(village) + QLatin1Char(',') + Lit(household) +
+               QLatin1Char(')')) &&
+           Run(QStringLiteral("insert into 图斑 (编号,图斑类型,嘎查村编号) values(") + Lit(p) +
+               QStringLiteral(",'面',") + Lit(village) + QLatin1Char(')')) &&
+           Run(QStringLiteral("insert into 林权证 (编号,状态,林权证字号) values(") + Lit(id) +
+               QLatin1Char(',') + Lit(status) + QLatin1Char(',') +
+               (number.isEmpty() ? QStringLiteral("Null") : Lit(number)) + QLatin1Char(')')) &&
+           Run(QStringLiteral("insert into 林户图斑 (林户编号,图斑编号,图斑号,林权证编号) values(") +
+               Lit(h) + QLatin1Char(',') + Lit(p) + QStringLiteral(",1,") + Lit(id) +
+               QLatin1Char(')'));
+  }
+  bool Rename(const QString& id, const QString& household) {
+    return Run(QStringLiteral("update 林户 set 单位或个人=") + Lit(household) +
+               QStringLiteral(" where 编号=") + Lit(QStringLiteral("H") + id));
+  }
+  const QString& Path() const { return mPath; }
+
+ private:
+  static bool Run(const QString& sql) { return myDbProject().Query(sql, true); }
+  QTemporaryDir mDir;
+  QString mPath;
+};
+
+// Installation settings for one test; removed at its end.
+class SettingsOverride {
+ public:
+  explicit SettingsOverride(const QList<QPair<QString, QString>>& values) {
+    QSettings ini(Settings::OverridesPath(), QSettings::IniFormat);
+    for (const auto& v : values) ini.setValue(v.first, v.second);
+    ini.sync();
+    mySettings().Reload();
+  }
+  ~SettingsOverride() {
+    QFile::remove(Settings::OverridesPath());
+    mySettings().Reload();
+  }
+};
+
+// The central database of the tests: the embedded file, fresh from the
+// shipped Model/Central.db, or the server of ./test.sh (its unit's rows are
+// removed before and after).
+class CentralDatabase {
+ public:
+  void UseEmbedded() {
+    myDbWeb().CloseDataBase();
+    QFile::remove(vb::App::Path() + QStringLiteral("/Central.db"));
+    SetWebDBLink();
+  }
+  // False when ./test.sh's server is not in the environment.
+  bool UseServer() {
+    const QString host = qEnvironmentVariable("TARVOKIN_TEST_PG_HOST");
+    if (host.isEmpty()) return false;
+    mServerHost = host;
+    mOverride = std::make_unique<SettingsOverride>(QList<QPair<QString, QString>>{
+        {QStringLiteral("Central/Server"), host},
+        {QStringLiteral("Central/Port"), qEnvironmentVariable("TARVOKIN_TEST_PG_PORT")},
+        {QStringLiteral("Central/OdbcDriver"), QStringLiteral("PostgreSQL Unicode")},
+        {QStringLiteral("Central/Database"), qEnvironmentVariable("TARVOKIN_TEST_PG_DB")},
+        {QStringLiteral("Central/User"), qEnvironmentVariable("TARVOKIN_TEST_PG_USER")},
+        {QStringLiteral("Central/Password"), qEnvironmentVariable("TARVOKIN_TEST_PG_PASSWORD")}});
+    myDbWeb().CloseDataBase();
+    SetWebDBLink();
+    Clear();
+    return true;
+  }
+  ~CentralDatabase() {
+    if (mOverride) Clear();
+    myDbWeb().CloseDataBase();
+    if (mOverride) ado::UnregisterServer(mServerHost);
+  }
+  static void Clear() {
+    myDbWeb().Query(QStringLiteral("delete from qovantrel.Forest_Card where UnitID=") + Lit(kUnit),
+                    false);
+    myDbWeb().Query(
+        QStringLiteral("delete from qovantrel.Forest_UnitParameter where UnitID=") + Lit(kUnit),
+        false);
+  }
+  static bool AddCard(qint64 code, int year, const QString& systemID,
+                      const QString& name = QStringLiteral("某人")) {
+    return myDbWeb().Query(
+        QStringLiteral("insert into qovantrel.Forest_Card (UnitID,Code,Year,SystemID,SuMu,GaCha,"
+                       "Name) values(") +
+            Lit(kUnit) + QLatin1Char(',') + QString::number(code) + QLatin1Char(',') +
+            QString::number(year) + QLatin1Char(',') + Lit(systemID) +
+            QStringLiteral(",'苏木一','嘎查一',") + Lit(name) + QLatin1Char(')'),
+        true);
+  }
+  // The unit's rows as "Code Year SystemID SuMu GaCha Name", by code.
+  static QStringList Cards() {
+    QStringList out;
+    ado::Recordset rs = myDbWeb().QueryR(
+        QStringLiteral("select Code,Year,SystemID,SuMu,GaCha,Name from qovantrel.Forest_Card "
+                       "where UnitID=") +
+            Lit(kUnit) + QStringLiteral(" order by Code"),
+        true);
+    for (; !rs.Eof(); rs.MoveNext()) {
+      QStringList row;
+      for (int i = 0; i < 6; ++i) row << rs.Fields(i).Value().toString();
+      out << row.join(QLatin1Char(' '));
+    }
+    return out;
+  }
+
+ private:
+  std::unique_ptr<SettingsOverride> mOverride;
+  QString mServerHost;
+};
+
+// Eight installations approving at once: each worker process takes the
+// numbers of its own certificates (W<w>_<i>) once all are connected. The
+// result is every number handed out ("" for a certificate that got none).
+inline QStringList ApproveAtOnce(const QString& projectPath, int workers, int each) {
+  QTemporaryDir gate;
+  const QString go = gate.path() + QStringLiteral("/go");
+  std::vector<std::unique_ptr<QProcess>> procs;
+  for (int w = 0; w < workers; ++w) {
+    QStringList args{projectPath, kUnit, go};
+    for (int i = 0; i < each; ++i) args << QStringLiteral("W%1_%2").arg(w).arg(i);
+    auto p = std::make_unique<QProcess>();
+    p->setProcessChannelMode(QProcess::SeparateChannels);
+    p->start(QStringLiteral(TARVOKIN_CENTRAL_WORKER), args);
+    EXPECT_TRUE(p->waitForStarted(10000)) << p->errorString().toStdString();
+    procs.push_back(std::move(p));
+  }
+  // Every worker has its connections open before any of them begins.
+  for (auto& p : procs) {
+    while (!p->canReadLine() && p->state() == QProcess::Running) p->waitForReadyRead(100);
+    EXPECT_EQ(QString::fromUtf8(p->readLine()).trimmed(), QStringLiteral("ready"))
+        << p->readAllStandardError().toStdString();
+  }
+  QFile f(go);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  QStringList numbers;
+  for (auto& p : procs) {
+    EXPECT_TRUE(p->waitForFinished(120000));
+    EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    for (const QString& line : QString::fromUtf8(p->readAllStandardOutput()).split(
+             QLatin1Char('\n'), Qt::SkipEmptyParts))
+      numbers << line.section(QLatin1Char(' '), 1).trimmed();
+  }
+  return numbers;
+}
+
+// Checks the numbers of ApproveAtOnce: all given, none twice, none skipped
+// (codes 1 to n of the issue year), each with its row in Forest_Card.
+inline void ExpectDistinctAndComplete(const QStringList& numbers, int expected,
+                                      const QString& year) {
+  ASSERT_EQ(numbers.size(), expected);
+  QSet<QString> seen;
+  for (const QString& n : numbers) {
+    EXPECT_FALSE(n.isEmpty());
+    EXPECT_FALSE(seen.contains(n)) << n.toStdString() << " handed out twice";
+    seen.insert(n);
+  }
+  for (int code = 1; code <= expected; ++code)
+    EXPECT_TRUE(seen.contains(year + QStringLiteral("_") + QString::number(code)))
+        << "code " << code << " not handed out";
+  EXPECT_EQ(CentralDatabase::Cards().size(), expected);
+}
+
+}  // namespace centraltest

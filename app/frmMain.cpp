@@ -7,6 +7,7 @@
 
 #include "app/MOSnap.h"
 #include "app/Startup.h"
+#include "app/TreeLoaders.h"
 #include "app/VBFileLink.h"
 #include "app/frmConvertVersion.h"
 #include "coords/CoordinateGlobals.h"
@@ -554,4 +555,17 @@ void frmMain::ApplyRoleAndProject(bool open) {
   ActiveBar31->RecalcLayout();
 }
 
-void frmMain::LoadTreeView1(bool /*loadNext*/) {}
+void frmMain::LoadTreeView1(bool LoadNext) { TreeLoaders::LoadTreeView1(*this, LoadNext); }
+void frmMain::LoadTreeView2(bool LoadNext) { TreeLoaders::LoadCertificateTree(*this, 2, LoadNext); }
+void frmMain::LoadTreeView3(bool LoadNext) { TreeLoaders::LoadCertificateTree(*this, 3, LoadNext); }
+void frmMain::LoadTreeView4(bool LoadNext) { TreeLoaders::LoadCertificateTree(*this, 4, LoadNext); }
+void frmMain::LoadTreeView5(bool LoadNext) { TreeLoaders::LoadCertificateTree(*this, 5, LoadNext); }
+void frmMain::LoadTreeView6(bool LoadNext) { TreeLoaders::LoadCertificateTree(*this, 6, LoadNext); }
+
+void frmMain::EnableHouseholdTools() {
+  bar::Band* band = ActiveBar31->Bands(QStringLiteral("林户栏"));
+  if (!band) return;
+  const bool selected = CurrentHouseholdNode && !CurrentHouseholdNode->IsNothing();
+  for (const char* name : {"修改林户", "删除林户", "小班管理", "合同管理", "林权证管理", "附件信息"})
+    if (bar::Tool* tool = band->Tools(QString::fromUtf8(name))) tool->SetEnabled(selected);
+}

@@ -92,9 +92,18 @@ class frmMain : public QMainWindow, public MainWindowLink {
   // Pages and tools for the role and whether a project is open. For now:
   // the tree pages show only with an open project, those of the role.
   void ApplyRoleAndProject(bool open);
-  // Fills the household tree (and, with loadNext, the certificate trees).
-  // Filled by the tree loaders once they exist.
-  void LoadTreeView1(bool loadNext);
+  // Fill the household tree and the trees of the pages 申请, 待审批, 待打印,
+  // 正常 and 注销; with LoadNext the household tree starts the chain of the
+  // role's trees under the start progress window (see TreeLoaders.h).
+  void LoadTreeView1(bool LoadNext);
+  void LoadTreeView2(bool LoadNext);
+  void LoadTreeView3(bool LoadNext);
+  void LoadTreeView4(bool LoadNext);
+  void LoadTreeView5(bool LoadNext);
+  void LoadTreeView6(bool LoadNext);
+  // The household tools of band 林户栏 work only on a selected household
+  // (CurrentHouseholdNode).
+  void EnableHouseholdTools();
 
   // The data file of a map layer: tag, name and ".shp".
   static QString LayerDataFile(const mo::Layer& layer);

@@ -32,7 +32,7 @@ QString StoredParameter(const QString& name) {
 class Central : public ::testing::Test {
  protected:
   void SetUp() override {
-    myUnitCode() = kUnit;
+    myUnitCode() = TestUnit();
     ASSERT_TRUE(mProject.Create());
     mCentral.UseEmbedded();
     SetParameterDB_Web(QStringLiteral("发证年度"), QStringLiteral("2009"));
@@ -108,20 +108,20 @@ TEST_F(Central, NoNumberIsHandedOutWhenTheRequestCannotBeMet) {
     QString year, unit, certificate;
   };
   const Case cases[] = {
-      {"an issue year of two digits", "09", kUnit, "IN"},
-      {"an issue year with a letter", "20a9", kUnit, "IN"},
-      {"an issue year with a blank", "209 ", kUnit, "IN"},
-      {"a household outside the county", "2009", kUnit, "OUT"},
-      {"a certificate the project does not hold", "2009", kUnit, "NONE"},
+      {"an issue year of two digits", "09", TestUnit(), "IN"},
+      {"an issue year with a letter", "20a9", TestUnit(), "IN"},
+      {"an issue year with a blank", "209 ", TestUnit(), "IN"},
+      {"a household outside the county", "2009", TestUnit(), "OUT"},
+      {"a certificate the project does not hold", "2009", TestUnit(), "NONE"},
       {"a county code of five digits", "2009", "15010", "IN"},
       {"a county code that carries SQL", "2009", "150102' or 'a'='a", "IN"},
   };
   ASSERT_TRUE(mProject.AddCertificate(QStringLiteral("IN"), QStringLiteral("张三"), QStringLiteral("待审批")));
   ASSERT_TRUE(mProject.AddCertificate(QStringLiteral("OUT"), QStringLiteral("王五"),
-                                      QStringLiteral("待审批"), QString(), kOutsideVillage));
+                                      QStringLiteral("待审批"), QString(), OutsideVillage()));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rule);
-    myUnitCode() = kUnit;
+    myUnitCode() = TestUnit();
     SetParameterDB_Web(QStringLiteral("发证年度"), c.year);
     myUnitCode() = c.unit;
     ScriptedResponder box;
@@ -130,20 +130,13 @@ TEST_F(Central, NoNumberIsHandedOutWhenTheRequestCannotBeMet) {
     ASSERT_EQ(box.Prompts().size(), 1u);
     EXPECT_EQ(box.Prompts()[0].title, QStringLiteral("提示"));
     EXPECT_EQ(box.Prompts()[0].buttons, vb::vbInformation);
-    myUnitCode() = kUnit;
+    myUnitCode() = TestUnit();
     EXPECT_TRUE(CentralDatabase::Cards().isEmpty());
   }
 }
 
 TEST_F(Central, EightInstallationsApprovingAtOnceGetDistinctNumbers) {
-  constexpr int kWorkers = 8, kEach = 5;
-  for (int w = 0; w < kWorkers; ++w)
-    for (int i = 0; i < kEach; ++i)
-      ASSERT_TRUE(mProject.AddCertificate(QStringLiteral("W%1_%2").arg(w).arg(i),
-                                          QStringLiteral("林户%1").arg(w), QStringLiteral("待审批")));
-  myDbWeb().CloseDataBase();
-  const QStringList numbers = ApproveAtOnce(mProject.Path(), kWorkers, kEach);
-  ExpectDistinctAndComplete(numbers, kWorkers * kEach, QStringLiteral("2009"));
+  ExpectEightApprovingAtOnceDistinct(mProject, QStringLiteral("2009"));
 }
 
 // ---- the management password --------------------------------------------------
@@ -292,7 +285,7 @@ TEST_F(Central, UploadTakesOnlyApprovedAndIssuedCertificatesOfTheCounty) {
   ASSERT_TRUE(mProject.AddCertificate(QStringLiteral("B"), QStringLiteral("乙"), QStringLiteral("正常"), "2009_2"));
   ASSERT_TRUE(mProject.AddCertificate(QStringLiteral("C"), QStringLiteral("丙"), QStringLiteral("待审批"), "2009_3"));
   ASSERT_TRUE(mProject.AddCertificate(QStringLiteral("D"), QStringLiteral("丁"), QStringLiteral("正常"),
-                                      "2009_4", kOutsideVillage));
+                                      "2009_4", OutsideVillage()));
   EXPECT_EQ(Upload(), QStringList{QStringLiteral("共上传2个林权证！")});
   EXPECT_EQ(CentralDatabase::Cards(), (QStringList{QStringLiteral("1 2009 A 苏木一 嘎查一 甲"),
                                                    QStringLiteral("2 2009 B 苏木一 嘎查一 乙")}));

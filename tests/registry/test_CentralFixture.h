@@ -1,6 +1,6 @@
 #pragma once
 // What the tests of the central certificate numbers share: a project made
-// from the template with certificates of county 150102 (and one outside it),
+// from the template with certificates of the test's county (and one outside it),
 // the central database of the unit (the embedded file, or the PostgreSQL
 // server of ./test.sh through the installation's settings), and eight
 // installations approving at once (central_worker processes).
@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -25,10 +26,20 @@
 
 namespace centraltest {
 
-inline const QString kUnit = QStringLiteral("150102");
-inline const QString kTownship = QStringLiteral("15010201");
-inline const QString kVillage = QStringLiteral("1501020101");
-inline const QString kOutsideVillage = QStringLiteral("1601020101");
+// The county of the test: 150102 on the embedded file of the test's own
+// program folder; on the shared server a code of the test's own, so that
+// tests running side by side never see each other's rows.
+inline QString& TestUnit() {
+  static QString unit = QStringLiteral("150102");
+  return unit;
+}
+// Its township and village, and a village of another county.
+inline QString Township() { return TestUnit() + QStringLiteral("01"); }
+inline QString Village() { return TestUnit() + QStringLiteral("0101"); }
+inline QString OutsideVillage() {
+  return (TestUnit().startsWith(QLatin1Char('9')) ? QStringLiteral("8") : QStringLiteral("9")) +
+         TestUnit().mid(1) + QStringLiteral("0101");
+}
 
 inline QString Lit(const QString& v) { return VBDbOper::TextLiteral(v); }
 
@@ -45,16 +56,15 @@ class CentralProject {
     myDbProject().CloseDataBase();
     if (!myDbProject().OpenDataBaseAccess(mPath, mySettings().DatabasePassword(), true))
       return false;
-    return Run(QStringLiteral("insert into 地区管理 (编号,名称) values('15010201','苏木一')")) &&
-           Run(QStringLiteral("insert into 地区管理 (编号,名称) values('1501020101','嘎查一')")) &&
-           Run(QStringLiteral("insert into 地区管理 (编号,名称) values('16010201','外苏木')")) &&
-           Run(QStringLiteral("insert into 地区管理 (编号,名称) values('1601020101','外嘎查')"));
+    return Region(Township(), QStringLiteral("苏木一")) && Region(Village(), QStringLiteral("嘎查一")) &&
+           Region(OutsideVillage().left(8), QStringLiteral("外苏木")) &&
+           Region(OutsideVillage(), QStringLiteral("外嘎查"));
   }
   ~CentralProject() { myDbProject().CloseDataBase(); }
 
   // A certificate of one patch of its own household.
   bool AddCertificate(const QString& id, const QString& household, const QString& status,
-                      const QString& number = QString(), const QString& village = kVillage) {
+                      const QString& number = QString(), const QString& village = Village()) {
     const QString h = QStringLiteral("H") + id, p = QStringLiteral("P") + id;
     return Run(QStringLiteral("insert into 林户 (编号,嘎查村编号,单位或个人) values(") + Lit(h) +
                QLatin1Char(',') + Lit(village) + QLatin1Char(',') + Lit(household) +
@@ -76,6 +86,10 @@ class CentralProject {
 
  private:
   static bool Run(const QString& sql) { return myDbProject().Query(sql, true); }
+  static bool Region(const QString& code, const QString& name) {
+    return Run(QStringLiteral("insert into 地区管理 (编号,名称) values(") + Lit(code) +
+               QLatin1Char(',') + Lit(name) + QLatin1Char(')'));
+  }
   QTemporaryDir mDir;
   QString mPath;
 };
@@ -110,6 +124,7 @@ class CentralDatabase {
     const QString host = qEnvironmentVariable("TARVOKIN_TEST_PG_HOST");
     if (host.isEmpty()) return false;
     mServerHost = host;
+    TestUnit() = QString::number(100000 + QRandomGenerator::global()->bounded(800000));
     mOverride = std::make_unique<SettingsOverride>(QList<QPair<QString, QString>>{
         {QStringLiteral("Central/Server"), host},
         {QStringLiteral("Central/Port"), qEnvironmentVariable("TARVOKIN_TEST_PG_PORT")},
@@ -128,10 +143,10 @@ class CentralDatabase {
     if (mOverride) ado::UnregisterServer(mServerHost);
   }
   static void Clear() {
-    myDbWeb().Query(QStringLiteral("delete from qovantrel.Forest_Card where UnitID=") + Lit(kUnit),
+    myDbWeb().Query(QStringLiteral("delete from qovantrel.Forest_Card where UnitID=") + Lit(TestUnit()),
                     false);
     myDbWeb().Query(
-        QStringLiteral("delete from qovantrel.Forest_UnitParameter where UnitID=") + Lit(kUnit),
+        QStringLiteral("delete from qovantrel.Forest_UnitParameter where UnitID=") + Lit(TestUnit()),
         false);
   }
   static bool AddCard(qint64 code, int year, const QString& systemID,
@@ -139,7 +154,7 @@ class CentralDatabase {
     return myDbWeb().Query(
         QStringLiteral("insert into qovantrel.Forest_Card (UnitID,Code,Year,SystemID,SuMu,GaCha,"
                        "Name) values(") +
-            Lit(kUnit) + QLatin1Char(',') + QString::number(code) + QLatin1Char(',') +
+            Lit(TestUnit()) + QLatin1Char(',') + QString::number(code) + QLatin1Char(',') +
             QString::number(year) + QLatin1Char(',') + Lit(systemID) +
             QStringLiteral(",'苏木一','嘎查一',") + Lit(name) + QLatin1Char(')'),
         true);
@@ -150,7 +165,7 @@ class CentralDatabase {
     ado::Recordset rs = myDbWeb().QueryR(
         QStringLiteral("select Code,Year,SystemID,SuMu,GaCha,Name from qovantrel.Forest_Card "
                        "where UnitID=") +
-            Lit(kUnit) + QStringLiteral(" order by Code"),
+            Lit(TestUnit()) + QStringLiteral(" order by Code"),
         true);
     for (; !rs.Eof(); rs.MoveNext()) {
       QStringList row;
@@ -173,7 +188,7 @@ inline QStringList ApproveAtOnce(const QString& projectPath, int workers, int ea
   const QString go = gate.path() + QStringLiteral("/go");
   std::vector<std::unique_ptr<QProcess>> procs;
   for (int w = 0; w < workers; ++w) {
-    QStringList args{projectPath, kUnit, go};
+    QStringList args{projectPath, TestUnit(), go};
     for (int i = 0; i < each; ++i) args << QStringLiteral("W%1_%2").arg(w).arg(i);
     auto p = std::make_unique<QProcess>();
     p->setProcessChannelMode(QProcess::SeparateChannels);
@@ -216,6 +231,18 @@ inline void ExpectDistinctAndComplete(const QStringList& numbers, int expected,
     EXPECT_TRUE(seen.contains(year + QStringLiteral("_") + QString::number(code)))
         << "code " << code << " not handed out";
   EXPECT_EQ(CentralDatabase::Cards().size(), expected);
+}
+
+// Eight installations of five certificates each approve at once; the 40
+// numbers must be distinct and complete.
+inline void ExpectEightApprovingAtOnceDistinct(CentralProject& project, const QString& year) {
+  constexpr int kWorkers = 8, kEach = 5;
+  for (int w = 0; w < kWorkers; ++w)
+    for (int i = 0; i < kEach; ++i)
+      ASSERT_TRUE(project.AddCertificate(QStringLiteral("W%1_%2").arg(w).arg(i),
+                                         QStringLiteral("林户%1").arg(w), QStringLiteral("待审批")));
+  myDbWeb().CloseDataBase();  // the test's own connection holds nothing meanwhile
+  ExpectDistinctAndComplete(ApproveAtOnce(project.Path(), kWorkers, kEach), kWorkers * kEach, year);
 }
 
 }  // namespace centraltest

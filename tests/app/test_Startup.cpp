@@ -9,6 +9,30 @@
 #include "standards/MoLayerStandard.h"
 #include "tests/support/ScriptedResponder.h"
 
+namespace {
+
+// Puts the system database back as it was when the test is over, so that
+// the tests after it in the same process find the shipped one.
+class SystemDatabaseRestored {
+ public:
+  SystemDatabaseRestored() : mPath(vb::App::Path() + QStringLiteral("/Model/Database.mdb")) {
+    QFile f(mPath);
+    if (f.open(QIODevice::ReadOnly)) mBytes = f.readAll();
+  }
+  ~SystemDatabaseRestored() {
+    myMoLayerStandard().BreakDataBaseLink();
+    myDbSystem().CloseDataBase();
+    QFile f(mPath);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(mBytes);
+  }
+
+ private:
+  QString mPath;
+  QByteArray mBytes;
+};
+
+}  // namespace
+
 TEST(Startup, OpensTheShippedSystemDatabaseAndReadsTheSystemVersion) {
   ASSERT_TRUE(Startup::OpenSystemDatabase());
   EXPECT_EQ(GetSystemVersion(), QStringLiteral("5.1.0"));
@@ -17,6 +41,7 @@ TEST(Startup, OpensTheShippedSystemDatabaseAndReadsTheSystemVersion) {
 }
 
 TEST(Startup, AMissingSystemDatabaseIsReportedAndStopsTheStart) {
+  SystemDatabaseRestored restored;
   ASSERT_TRUE(QFile::remove(vb::App::Path() + QStringLiteral("/Model/Database.mdb")));
   testing_support::ScriptedResponder answers;
   answers.Msg(vb::vbOK, QStringLiteral("数据库连接失败！"));
@@ -24,6 +49,7 @@ TEST(Startup, AMissingSystemDatabaseIsReportedAndStopsTheStart) {
 }
 
 TEST(Startup, TheLayerStandardsLinkNeedsTheirTableInTheSystemDatabase) {
+  SystemDatabaseRestored restored;
   ASSERT_TRUE(Startup::OpenSystemDatabase());
   EXPECT_TRUE(Startup::LinkLayerStandards());
   EXPECT_TRUE(myMoLayerStandard().Link().State);

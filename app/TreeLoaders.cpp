@@ -1,7 +1,9 @@
 #include "app/TreeLoaders.h"
 
 #include <QPointer>
+#include <QHash>
 #include <QVariantList>
+#include <vector>
 
 #include "app/frmMain.h"
 #include "app/frmStartProgressBar.h"
@@ -106,37 +108,56 @@ ctl::Node AddCounty(frmMain& main, int tree, ctl::Nodes& nodes, qsizetype rows) 
   return county;
 }
 
+// The registered villages with their townships, by village code, as
+// 视图_地区管理 gives them. The tree queries read the tables and take the
+// region names from here: a few hundred rows read once instead of the nested
+// view evaluated per household and patch.
+struct Village {
+  QString town, townName, name;
+};
+using Villages = QHash<QString, Village>;
+
+bool ReadVillages(Villages& out) {
+  ado::Recordset rs;
+  if (!myDbProject().Query(
+          QStringLiteral("select 苏木镇编号,苏木镇,嘎查村编号,嘎查村 from 视图_地区管理"), rs, true))
+    return false;
+  out.clear();
+  out.reserve(rs.RecordCount());
+  const ado::Field town = rs.Fields(0), townName = rs.Fields(1), code = rs.Fields(2),
+                   name = rs.Fields(3);
+  for (; !rs.Eof(); rs.MoveNext())
+    out.insert(code.Value().toString(),
+               {town.Value().toString(), townName.Value().toString(), name.Value().toString()});
+  return true;
+}
+
 // The township and village nodes of the rows read so far: a row whose
 // township (village) code differs from the previous row's starts a new one.
 struct Regions {
   Regions(ctl::Nodes& n, const ctl::Node& c) : nodes(n), county(c), countyKey(c.Key()) {}
   // False when a node could not be added; newVillage tells whether the row
   // started a village (a township starts one too).
-  bool Next(const ado::Field& townCode, const ado::Field& townName, const ado::Field& villageCode,
-            const ado::Field& villageName) {
+  bool Next(const QString& code, const Village& v) {
     newVillage = false;
-    const QString t = townCode.Value().toString();
-    if (!haveTown || t != town) {
-      town = t;
+    if (!haveTown || v.town != town) {
+      town = v.town;
       haveTown = true;
       haveVillage = false;
-      townKey = countyKey + QStringLiteral("XZ") + t;
-      townNode = nodes.Add(county, ctl::tvwChild, townKey, townName.Value().toString(),
-                           kTownshipImage);
+      townKey = countyKey + QStringLiteral("XZ") + town;
+      townNode = nodes.Add(county, ctl::tvwChild, townKey, v.townName, kTownshipImage);
       if (!townNode) return false;
-      townNode.SetTag(t);
+      townNode.SetTag(town);
       townNode.SetExpanded(true);
     }
-    const QString v = villageCode.Value().toString();
-    if (!haveVillage || v != village) {
-      village = v;
+    if (!haveVillage || code != village) {
+      village = code;
       haveVillage = true;
       newVillage = true;
-      villageKey = townKey + QStringLiteral("GC") + v;
-      villageNode = nodes.Add(townNode, ctl::tvwChild, villageKey, villageName.Value().toString(),
-                              kVillageImage);
+      villageKey = townKey + QStringLiteral("GC") + code;
+      villageNode = nodes.Add(townNode, ctl::tvwChild, villageKey, v.name, kVillageImage);
       if (!villageNode) return false;
-      villageNode.SetTag(v);
+      villageNode.SetTag(code);
     }
     return true;
   }
@@ -157,29 +178,48 @@ void CloseStartProgressBar() {
   vb::DoEvents();
 }
 
+// The village of each row read, null for a row whose village (`column`) is
+// not registered with its township; `kept` counts the others.
+std::vector<const Village*> VillagesOfRows(ado::Recordset& rs, const Villages& villages,
+                                           const QString& column, qsizetype& kept) {
+  std::vector<const Village*> out;
+  out.reserve(static_cast<size_t>(rs.RecordCount()));
+  kept = 0;
+  const ado::Field code = rs.Fields(column);
+  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+    const auto it = villages.constFind(code.Value().toString());
+    out.push_back(it == villages.constEnd() ? nullptr : &*it);
+    if (out.back()) ++kept;
+  }
+  rs.MoveFirst();
+  return out;
+}
+
 // Fills the household tree; returns when done or at the first failure.
 void FillHouseholds(frmMain& main, Progress& progress) {
   ctl::TreeView* tree = main.TreeView1;
   if (!tree) return;
+  Villages villages;
   ado::Recordset rs;
-  if (!ReadRows(HouseholdQuery(), {}, rs)) return;
-  const qsizetype rows = rs.RecordCount();
+  if (!IsCountyCode(myUnitCode()) || !ReadVillages(villages) || !ReadRows(HouseholdQuery(), {}, rs))
+    return;
+  qsizetype rows = 0;
+  const std::vector<const Village*> of =
+      VillagesOfRows(rs, villages, QStringLiteral("嘎查村编号"), rows);
   progress.Start(rows, QStringLiteral("正在加载林户列表...."));
   vb::DoEvents();
   ctl::Nodes& nodes = tree->Nodes();
   const ctl::Node county = AddCounty(main, 1, nodes, rows);
   if (!county) return;
 
-  const ado::Field townCode = rs.Fields(QStringLiteral("苏木镇编号"));
-  const ado::Field townName = rs.Fields(QStringLiteral("苏木镇"));
   const ado::Field villageCode = rs.Fields(QStringLiteral("嘎查村编号"));
-  const ado::Field villageName = rs.Fields(QStringLiteral("嘎查村"));
   const ado::Field name = rs.Fields(QStringLiteral("单位或个人"));
   const ado::Field id = rs.Fields(QStringLiteral("编号"));
   Regions regions(nodes, county);
-  for (; !rs.Eof(); rs.MoveNext()) {
+  for (size_t row = 0; !rs.Eof(); rs.MoveNext(), ++row) {
+    if (!of[row]) continue;
     progress.Step();
-    if (!regions.Next(townCode, townName, villageCode, villageName)) return;
+    if (!regions.Next(villageCode.Value().toString(), *of[row])) return;
     const ctl::Node household = nodes.Add(regions.villageNode, ctl::tvwChild, QString(),
                                           myVBNormal().FieldValue(name), kHouseholdImage,
                                           kHouseholdSelected);
@@ -196,19 +236,31 @@ void FillCertificates(frmMain& main, int treeNumber, Progress& progress) {
   // hang the certificates, named by number and holder, under the village.
   const bool households = treeNumber <= 3;
   const QString status = PageOf(treeNumber);
+  Villages villages;
   ado::Recordset rs;
-  if (!ReadRows(CertificateQuery(!households), {status}, rs)) return;
-  const qsizetype rows = rs.RecordCount();
+  if (!IsCountyCode(myUnitCode()) || !ReadVillages(villages) ||
+      !ReadRows(CertificateQuery(!households), {status}, rs))
+    return;
+  // A certificate is listed where its household's village and its patches'
+  // villages are registered.
+  qsizetype rows = 0;
+  std::vector<const Village*> of =
+      VillagesOfRows(rs, villages, QStringLiteral("林户嘎查村编号"), rows);
+  const ado::Field patchVillage = rs.Fields(QStringLiteral("图斑嘎查村编号"));
+  for (size_t row = 0; !rs.Eof(); rs.MoveNext(), ++row) {
+    if (of[row] && !villages.contains(patchVillage.Value().toString())) {
+      of[row] = nullptr;
+      --rows;
+    }
+  }
+  rs.MoveFirst();
   progress.Start(rows, QStringLiteral("正在") + status + QStringLiteral("列表...."));
   vb::DoEvents();
   ctl::Nodes& nodes = tree->Nodes();
   const ctl::Node county = AddCounty(main, treeNumber, nodes, rows);
   if (!county) return;
 
-  const ado::Field townCode = rs.Fields(QStringLiteral("林户苏木镇编号"));
-  const ado::Field townName = rs.Fields(QStringLiteral("林户苏木镇"));
   const ado::Field villageCode = rs.Fields(QStringLiteral("林户嘎查村编号"));
-  const ado::Field villageName = rs.Fields(QStringLiteral("林户嘎查村"));
   const ado::Field householdId = rs.Fields(QStringLiteral("林户编号"));
   const ado::Field name = rs.Fields(QStringLiteral("单位或个人"));
   const ado::Field number = rs.Fields(QStringLiteral("林权证字号"));
@@ -218,9 +270,10 @@ void FillCertificates(frmMain& main, int treeNumber, Progress& progress) {
   bool haveHousehold = false;
   ctl::Node householdNode;
   int counter = 1;
-  for (; !rs.Eof(); rs.MoveNext()) {
+  for (size_t row = 0; !rs.Eof(); rs.MoveNext(), ++row) {
+    if (!of[row]) continue;
     progress.Step();
-    if (!regions.Next(townCode, townName, villageCode, villageName)) return;
+    if (!regions.Next(villageCode.Value().toString(), *of[row])) return;
     if (regions.newVillage) {
       haveHousehold = false;
       counter = 1;
@@ -262,19 +315,30 @@ bool IsCountyCode(const QString& code) {
   return true;
 }
 
+// The trees read the tables (with their indexes) rather than 视图_林户 and
+// 视图_林权证, and take the names of the regions from 视图_地区管理. A
+// township code is the first eight characters of its village codes, so rows
+// in order of the village code come township by township, and a village code
+// begins with the county code exactly when its township code does.
 QString HouseholdQuery() {
-  // Grouped and sorted by the same columns: the rows of one township, and
-  // of one village, come together, households by name and then by id.
-  const QString columns = QStringLiteral("苏木镇编号,苏木镇,嘎查村编号,嘎查村,单位或个人,编号");
-  return QStringLiteral("select ") + columns +
-         QStringLiteral(" from 视图_林户 where 苏木镇编号 like ? group by ") + columns +
-         QStringLiteral(" order by ") + columns;
+  return QStringLiteral(
+      "select 嘎查村编号,单位或个人,编号 from 林户 where 嘎查村编号 like ? "
+      "order by 嘎查村编号,单位或个人,编号");
 }
 
 QString CertificateQuery(bool byNumber) {
+  // One row per certificate and distinct combination of the columns its
+  // patches give (village, ownership, co-owners), as the saved query lists it.
   QString sql = QStringLiteral(
-      "select * from (select distinct * from (select * from 视图_林权证 where 状态=? and "
-      "林户苏木镇编号 like ?)) order by 林户苏木镇编号,林户嘎查村编号,林户编号,");
+      "select distinct 林权证.编号 as 编号,林权证.林权证字号 as 林权证字号,"
+      "林户图斑.林户编号 as 林户编号,林户.单位或个人 as 单位或个人,"
+      "林户.嘎查村编号 as 林户嘎查村编号,图斑.嘎查村编号 as 图斑嘎查村编号,"
+      "图斑.林地权属 as 林地权属,图斑.林木权属 as 林木权属,"
+      "IIf(图斑.编号 In (select 图斑编号 from 共有权利人),'是','否') as 联户 "
+      "from 林权证 cross join 林户图斑 cross join 图斑 cross join 林户 "
+      "where 林权证.状态=? and 林户图斑.林权证编号=林权证.编号 and 图斑.编号=林户图斑.图斑编号 "
+      "and 林户.编号=林户图斑.林户编号 and 林户.嘎查村编号 like ? "
+      "order by 林户嘎查村编号,林户编号,");
   if (byNumber) {
     // Year (four digits, as text), "_", number (digits, as a whole number);
     // a number of any other form sorts after these, by its text, so that it

@@ -8,9 +8,11 @@
 // role: 申请, 待打印, 正常, 注销), the last one closing the window; without it
 // each loader fills its own tree under a progress window of its own.
 //
-// Each tree is one query, read whole, and its nodes are added in one pass
-// without a query per node. The county code reaches the queries as a bound
-// value, and only a code of six digits loads anything.
+// Each tree is one query on the tables, read whole, with the names of the
+// regions from 视图_地区管理; it lists what the saved queries 视图_林户 and
+// 视图_林权证 list, in the same order. Nodes are added in one pass without a
+// query per node. The county code reaches the queries as a bound value, and
+// only a code of six digits loads anything.
 
 #include <QString>
 
@@ -30,7 +32,8 @@ frmStartProgressBar* StartProgressBar();
 // A county code is six digits.
 bool IsCountyCode(const QString& code);
 
-// The queries of the trees, with "?" for the status and the county prefix.
+// The queries of the trees, with "?" for the status and the county prefix;
+// their rows still go through the registered villages.
 QString HouseholdQuery();
 QString CertificateQuery(bool byNumber);
 

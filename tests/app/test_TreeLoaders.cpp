@@ -16,6 +16,7 @@
 #include "data/Settings.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
+#include "foundation/VBNormal.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/ctl/TreeView.h"
 #include "platform/vb/App.h"
@@ -233,6 +234,114 @@ TEST_F(NavigationTrees, CertificateTreesListOneStatusEach) {
   }
 }
 
+// The trees read the tables; the saved queries 视图_林户 and 视图_林权证 are
+// what they must agree with, row for row and in order. The reference rows
+// come from the saved queries as the trees once read them.
+TEST_F(NavigationTrees, TreesListWhatTheSavedQueriesList) {
+  // More cases for the saved queries' rules: a co-owned patch (联户 differs
+  // within a certificate), a patch in an unregistered village, a township
+  // whose village sorts before another township's, two households of one
+  // name, a household of another county with a certificate in this one.
+  for (const char* sql : {
+           "insert into 地区管理 (编号, 名称) values ('99010103','丙镇'),('9901010302','四村')",
+           "insert into 林户 (编号, 嘎查村编号, 单位或个人) values ('H10','9901010302','赵六'),"
+           "('H11','9901010302','赵六'),('H12','9901010302',' ')",
+           "insert into 图斑 (编号, 嘎查村编号, 林地权属, 林木权属) values "
+           "('P20','9901010302','集体','个人'),('P21','9901010302','集体','个人'),"
+           "('P22','9901010399','集体','个人'),('P23','9901010302','集体','个人'),"
+           "('P24','9901010302','集体','个人'),('P25','9901010101','集体','个人')",
+           "insert into 共有权利人 (编号, 图斑编号) values ('G1','P21')",
+           "insert into 林权证 (编号, 状态, 林权证字号) values ('C20','正常','2023_2'),"
+           "('C21','正常','2023_1'),('C22','申请',null),('C23','申请',null),('C24','注销','2020_9')",
+           "insert into 林户图斑 (林户编号, 图斑编号, 林权证编号) values "
+           "('H11','P20','C20'),('H11','P21','C20'),('H10','P22','C21'),('H10','P23','C22'),"
+           "('H12','P24','C23'),('H08','P25','C24')"})
+    ASSERT_TRUE(myDbProject().Query(QString::fromUtf8(sql))) << sql;
+
+  // Rows as "code name" of township, village, household and certificate.
+  const auto viewRows = [](const QString& sql, const QVariantList& params, bool certificates,
+                           bool byVillage = false) {
+    ado::Recordset rs;
+    EXPECT_TRUE(myDbProject().Query(sql, params, rs, false)) << sql.toStdString();
+    QStringList out;
+    const QString p = certificates ? QStringLiteral("林户") : QString();
+    for (; !rs.IsNothing() && !rs.Eof(); rs.MoveNext()) {
+      QString row = rs.Fields(p + QStringLiteral("苏木镇编号")).Value().toString() + ' ' +
+                    rs.Fields(p + QStringLiteral("苏木镇")).Value().toString() + " | " +
+                    rs.Fields(p + QStringLiteral("嘎查村编号")).Value().toString() + ' ' +
+                    rs.Fields(p + QStringLiteral("嘎查村")).Value().toString() + " | ";
+      if (certificates)
+        row += (byVillage ? QStringLiteral("?") : rs.Fields(QStringLiteral("林户编号")).Value().toString()) +
+               ' ' + myVBNormal().FieldValue(rs.Fields(QStringLiteral("单位或个人"))) + ' ' +
+               myVBNormal().FieldValue(rs.Fields(QStringLiteral("林权证字号"))) + " | " +
+               rs.Fields(QStringLiteral("编号")).Value().toString();
+      else
+        row += rs.Fields(QStringLiteral("编号")).Value().toString() + ' ' +
+               myVBNormal().FieldValue(rs.Fields(QStringLiteral("单位或个人")));
+      out << row;
+    }
+    return out;
+  };
+  // The same rows read back from a tree's leaves.
+  const auto treeRows = [](ctl::TreeView& tree, bool certificates, bool byVillage) {
+    QStringList out;
+    for (int i = 1; i <= tree.Nodes().Count(); ++i) {
+      const ctl::Node n = tree.Nodes().Item(i);
+      if (n.Image() != (certificates ? 12 : 2)) continue;
+      const ctl::Node household = byVillage ? ctl::Node() : (certificates ? n.Parent() : n);
+      const ctl::Node village = byVillage ? n.Parent() : household.Parent();
+      const ctl::Node town = village.Parent();
+      QString row = town.Tag().toString() + ' ' + town.Text() + " | " + village.Tag().toString() +
+                    ' ' + village.Text() + " | ";
+      if (!certificates) {
+        row += n.Tag().toString() + ' ' + n.Text();
+      } else if (byVillage) {
+        // "字号-名称": the holder's id is not in the node; take it from the text.
+        const QString number = n.Text().section(QLatin1Char('-'), 0, 0);
+        const QString name = n.Text().section(QLatin1Char('-'), 1);
+        row += QStringLiteral("? ") + name + ' ' + number + " | " + n.Tag().toString();
+      } else {
+        row += household.Tag().toString() + ' ' + household.Text() + ' ' + " | " +
+               n.Tag().toString();
+      }
+      out << row;
+    }
+    return out;
+  };
+
+  const QString county = QStringLiteral("990101%");
+  main->LoadTreeView1(false);
+  const QStringList households = viewRows(
+      QStringLiteral("select 苏木镇编号,苏木镇,嘎查村编号,嘎查村,单位或个人,编号 from 视图_林户 where "
+                     "苏木镇编号 like ? group by 苏木镇编号,苏木镇,嘎查村编号,嘎查村,单位或个人,编号"),
+      {county}, false);
+  EXPECT_EQ(households.size(), 9);
+  EXPECT_EQ(treeRows(trees[0], false, false).join('\n'), households.join('\n'));
+
+  void (frmMain::*loaders[])(bool) = {&frmMain::LoadTreeView2, &frmMain::LoadTreeView3,
+                                      &frmMain::LoadTreeView4, &frmMain::LoadTreeView5,
+                                      &frmMain::LoadTreeView6};
+  const char* const statuses[] = {"申请", "待审批", "待打印", "正常", "注销"};
+  for (int t = 2; t <= 6; ++t) {
+    const bool byNumber = t >= 4;
+    QString sql = QStringLiteral(
+        "select * from (select distinct * from (select * from 视图_林权证 where 状态=? and "
+        "林户苏木镇编号 like ?)) order by 林户苏木镇编号,林户嘎查村编号,林户编号,");
+    if (byNumber)
+      sql += QStringLiteral(
+          "case when 林权证字号 glob '[0-9][0-9][0-9][0-9]_[0-9]*' and "
+          "substr(林权证字号,6) not glob '*[^0-9]*' then 0 else 1 end,"
+          "substr(林权证字号,1,4),cast(substr(林权证字号,6) as integer),林权证字号,");
+    sql += QStringLiteral("编号");
+    const QStringList expected =
+        viewRows(sql, {QString::fromUtf8(statuses[t - 2]), county}, true, byNumber);
+    EXPECT_FALSE(expected.isEmpty()) << statuses[t - 2];
+    (main.get()->*loaders[t - 2])(false);
+    EXPECT_EQ(treeRows(trees[t - 1], true, byNumber).join('\n'), expected.join('\n'))
+        << statuses[t - 2];
+  }
+}
+
 TEST_F(NavigationTrees, EachRoleReloadsItsTreesUnderTheStartWindow) {
   const struct {
     const char* role;
@@ -307,9 +416,9 @@ TEST_F(NavigationTrees, AFailedLoadLeavesItsTreeEmptyAndTheChainGoesOn) {
   // A query that fails shows the provider's error; the certificate trees
   // still load.
   myUnitCode() = QStringLiteral("990101");
-  ASSERT_TRUE(myDbProject().Query(QStringLiteral("drop view 视图_林户")));
+  ASSERT_TRUE(myDbProject().Query(QStringLiteral("drop view 视图_地区管理")));
   ASSERT_TRUE(myDbProject().Query(QStringLiteral(
-      "create view 视图_林户 as select 编号 as 苏木镇编号 from 林户")));
+      "create view 视图_地区管理 as select 编号 as 苏木镇编号 from 地区管理")));
   {
     ScriptedResponder answers;
     answers.Msg(vb::vbOK);

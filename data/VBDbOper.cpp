@@ -276,6 +276,11 @@ bool VBDbOper::Query(const QString& s, const QVariantList& params, ado::Recordse
   return RunQuery(s, myRs, Prompt, true, params);
 }
 
+bool VBDbOper::Query(const QString& s, const QVariantList& params, bool Prompt) {
+  ado::Recordset rs;
+  return RunQuery(s, rs, Prompt, true, params);
+}
+
 bool VBDbOper::RunQuery(const QString& s, ado::Recordset& myRs, bool Prompt, bool mayRetry,
                         const QVariantList& params) {
   if (!OpenDataBase(QString(), Prompt, false)) return false;
@@ -283,12 +288,7 @@ bool VBDbOper::RunQuery(const QString& s, ado::Recordset& myRs, bool Prompt, boo
   bool ok;
   if (Classify(s, &bare) == Kind::Execute) {
     mLastStatement = s;
-    if (!params.isEmpty()) {
-      // Values are bound to queries only.
-      Fail(Prompt, QStringLiteral("The provider cannot bind parameter values."));
-      return false;
-    }
-    ok = Connection.Execute(s);
+    ok = Connection.Execute(s, params);
   } else {
     mLastStatement = bare ? QStringLiteral("select * from ") + s : s;
     myRs = ado::Recordset::New();

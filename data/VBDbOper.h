@@ -73,10 +73,13 @@ class VBDbOper {
   // an executed statement leaves `myRs` as it was.
   bool Query(const QString& s, ado::Recordset& myRs, bool Prompt = true);
   bool Query(const QString& s, bool Prompt = true);
-  // A query whose values (ids, codes) are bound to its parameter marks ("?")
-  // in order instead of being written into the text.
+  // The same with values (ids, codes, texts, numbers) bound to the statement's
+  // parameter marks ("?") in order instead of being written into its text;
+  // for executed statements and queries alike. Pass the values as a
+  // QVariantList (a braced {1} alone would pick Query(s, Prompt)).
   bool Query(const QString& s, const QVariantList& params, ado::Recordset& myRs,
              bool Prompt = true);
+  bool Query(const QString& s, const QVariantList& params, bool Prompt = true);
   // The recordset of a query; Nothing for an executed statement or a failure.
   // Never reconnects.
   ado::Recordset QueryR(const QString& s, bool Prompt = true);

@@ -75,6 +75,14 @@ bool Provider::QueryBound(const QString& sql, const QVariantList& params, Record
   return false;
 }
 
+bool Provider::ExecuteBound(const QString& sql, const QVariantList& params, qint64* affected,
+                            Error* error) {
+  if (params.isEmpty()) return Execute(sql, affected, error);
+  *error = {DB_E_ERRORSINCOMMAND, QStringLiteral("The provider cannot bind parameter values."),
+            QStringLiteral("ADODB.Connection")};
+  return false;
+}
+
 std::unique_ptr<Provider> CreateProvider(const ConnectionParams& params, Error* error) {
   const QString provider = params.Provider().trimmed();
   auto starts = [&](const char* prefix) {
@@ -202,11 +210,15 @@ void Connection::Close() {
 int Connection::State() const { return mImpl->provider ? adStateOpen : adStateClosed; }
 
 bool Connection::Execute(const QString& sql, qint64* recordsAffected) {
+  return Execute(sql, QVariantList(), recordsAffected);
+}
+
+bool Connection::Execute(const QString& sql, const QVariantList& params, qint64* recordsAffected) {
   detail::Provider* p = mImpl->Ready();
   if (!p) return false;
   Error e;
   qint64 affected = 0;
-  if (!p->Execute(sql, &affected, &e)) return mImpl->Fail(Checked(e));
+  if (!p->ExecuteBound(sql, params, &affected, &e)) return mImpl->Fail(Checked(e));
   if (recordsAffected) *recordsAffected = affected;
   return mImpl->Succeed();
 }

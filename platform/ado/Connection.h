@@ -59,6 +59,11 @@ class Connection {
 
   // Runs a statement that returns no rows.
   bool Execute(const QString& sql, qint64* recordsAffected = nullptr);
+  // The same with `params` bound to the statement's parameter marks ("?") in
+  // order: texts, whole and decimal numbers, booleans, dates, bytes; an
+  // invalid QVariant is NULL. Fails when the marks and the values differ in
+  // number.
+  bool Execute(const QString& sql, const QVariantList& params, qint64* recordsAffected = nullptr);
   // Runs a query into a client-side snapshot: all rows read, the first row
   // current. A recordset whose rows come from one table keeps the table's
   // key, so that AddNew/Update/Delete and field assignments are written back.

@@ -70,6 +70,16 @@ class EmbeddedServerProvider : public Provider {
     return Alive(error) && mSession->Query(sql, out, error);
   }
 
+  bool ExecuteBound(const QString& sql, const QVariantList& params, qint64* affected,
+                    Error* error) override {
+    return Alive(error) && mSession->Exec(sql, affected, error, params);
+  }
+
+  bool QueryBound(const QString& sql, const QVariantList& params, RecordsetData* out,
+                  Error* error) override {
+    return Alive(error) && mSession->Query(sql, out, error, {}, params);
+  }
+
   bool Tables(QVector<TableEntry>* out, Error* error) override {
     if (!Alive(error)) return false;
     RecordsetData rows;

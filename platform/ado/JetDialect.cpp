@@ -122,6 +122,10 @@ bool Scan(const QString& s, bool jet, std::vector<Span>* out, QString* error) {
     } else if (IsWordChar(c)) {
       while (end < n && IsWordChar(s[end])) ++end;
       k = K::Word;
+    } else if (c == u'?' && i + 1 < n && s[i + 1].isDigit()) {
+      // A numbered parameter mark is one operand, as a name is.
+      while (end < n && s[end].isDigit()) ++end;
+      k = K::Word;
     } else if (c == u'(') {
       k = K::LParen;
     } else if (c == u')') {
@@ -834,6 +838,28 @@ Translation Translate(const QString& jetSql) {
   return tr.result;
 }
 
+bool NumberParameterMarks(const QString& jetSql, QString* out, int* count, QString* error) {
+  std::vector<Span> spans;
+  if (!Scan(jetSql, true, &spans, error)) return false;
+  QString text;
+  text.reserve(jetSql.size() + 8);
+  int marks = 0;
+  for (const Span& t : spans) {
+    const QStringView v = QStringView(jetSql).mid(t.b, t.n);
+    if (t.k == K::Op && v == u'?') {
+      text += QLatin1Char('?') + QString::number(++marks);
+    } else if (t.k == K::Word && v.startsWith(u'?')) {
+      *error = QStringLiteral("numbered parameter marks are not accepted");
+      return false;
+    } else {
+      text += v;
+    }
+  }
+  *out = text;
+  *count = marks;
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Inserts of one row, split into the statement's head and its values.
 
@@ -959,7 +985,7 @@ bool SplitInsert(const QString& s, InsertRow* out) {
     const QStringView text = QStringView(s).mid(t.b, t.n);
     // Parameter marks would be numbered together with the bound values.
     if (t.k == K::Op && (text == u'?' || text == u':' || text == u'@')) return false;
-    if (t.k == K::Word && text.startsWith(u'$')) return false;
+    if (t.k == K::Word && (text.startsWith(u'$') || text.startsWith(u'?'))) return false;
     sig.push_back(i);
   }
   const int n = int(sig.size());

@@ -39,6 +39,13 @@ struct Translation {
 // select (a view), Jet column types in CREATE/ALTER TABLE.
 Translation Translate(const QString& jetSql);
 
+// Numbers the parameter marks ("?") outside literals and names as ?1, ?2, …
+// in order, so that each value stays bound to its own mark however Translate
+// moves or repeats the parts of the statement. *count: the marks found.
+// False with *error when the statement does not scan or already numbers its
+// marks.
+bool NumberParameterMarks(const QString& jetSql, QString* out, int* count, QString* error);
+
 // "insert into T [(a, b, …)] values (v1, v2, …)" of one row, taken apart so
 // that one prepared statement serves every row written into the same columns:
 // the values that are plain literals are bound in place of their text.

@@ -282,16 +282,31 @@ class JetProvider : public Provider {
   bool IsOpen() const override { return mSession && mSession->IsOpen(); }
 
   bool Execute(const QString& sql, qint64* affected, Error* error) override {
+    return ExecuteBound(sql, {}, affected, error);
+  }
+
+  bool ExecuteBound(const QString& jetSql, const QVariantList& params, qint64* affected,
+                    Error* error) override {
     if (!Alive(error)) return false;
-    switch (RunInsertRow(sql, affected, error)) {
-      case Ran::Done: return true;
-      case Ran::Failed: return false;
-      case Ran::No: break;
+    QString sql = jetSql;
+    if (!params.isEmpty()) {
+      if (!Numbered(jetSql, params, &sql, error)) return false;
+    } else {
+      switch (RunInsertRow(sql, affected, error)) {
+        case Ran::Done: return true;
+        case Ran::Failed: return false;
+        case Ran::No: break;
+      }
     }
     mCheckedIn = 0;  // a rollback to a savepoint, say, is seen by the next check
     const jet::Translation tr = Translated(sql);
     if (!tr.error.isEmpty()) {
       *error = mSession->MakeError(DB_E_ERRORSINCOMMAND, tr.error);
+      return false;
+    }
+    if (tr.alterColumn && !params.isEmpty()) {
+      *error = mSession->MakeError(DB_E_ERRORSINCOMMAND,
+                                   QStringLiteral("ALTER COLUMN takes no parameter values."));
       return false;
     }
     if (!Attach(tr, error)) return false;
@@ -303,7 +318,7 @@ class JetProvider : public Provider {
       if (!ok) *error = mSession->MakeError(DB_E_ERRORSINCOMMAND, message);
       if (ok && affected) *affected = 0;
     } else {
-      ok = mSession->Exec(tr.sql, affected, error);
+      ok = mSession->Exec(tr.sql, affected, error, params);
     }
     const bool changed = mSession->SchemaChanges() != before;
     Detach(tr);
@@ -321,9 +336,11 @@ class JetProvider : public Provider {
     return QueryBound(sql, {}, out, error);
   }
 
-  bool QueryBound(const QString& sql, const QVariantList& params, RecordsetData* out,
+  bool QueryBound(const QString& jetSql, const QVariantList& params, RecordsetData* out,
                   Error* error) override {
     if (!Alive(error)) return false;
+    QString sql = jetSql;
+    if (!params.isEmpty() && !Numbered(jetSql, params, &sql, error)) return false;
     mCheckedIn = 0;
     const jet::Translation tr = Translated(sql);
     if (!tr.error.isEmpty()) {
@@ -407,6 +424,25 @@ class JetProvider : public Provider {
       return false;
     }
     return mSession->CheckAlive(error, always);
+  }
+
+  // `sql` with its parameter marks numbered (see jet::NumberParameterMarks);
+  // false when they are not as many as the values.
+  bool Numbered(const QString& sql, const QVariantList& params, QString* out, Error* error) const {
+    QString message;
+    int marks = 0;
+    if (!jet::NumberParameterMarks(sql, out, &marks, &message)) {
+      *error = mSession->MakeError(DB_E_ERRORSINCOMMAND, message);
+      return false;
+    }
+    if (marks != params.size()) {
+      *error = mSession->MakeError(
+          DB_E_ERRORSINCOMMAND, QStringLiteral("The statement has %1 parameter marks for %2 values.")
+                                    .arg(marks)
+                                    .arg(params.size()));
+      return false;
+    }
+    return true;
   }
 
   jet::Translation Translated(const QString& sql) {

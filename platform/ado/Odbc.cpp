@@ -177,6 +177,16 @@ bool DbConnection::EndTransaction(bool commit) {
 
 // --- Statement --------------------------------------------------------------
 
+struct Statement::Bound {
+  QString text;
+  QByteArray bytes;
+  SQLBIGINT whole = 0;
+  double real = 0;
+  unsigned char bit = 0;
+  SQL_TIMESTAMP_STRUCT stamp{};
+  SQLLEN indicator = 0;
+};
+
 Statement::Statement(DbConnection& connection) {
   SQLHSTMT stmt = SQL_NULL_HSTMT;
   SQLRETURN rc = connection.mDbc ? SQLAllocHandle(SQL_HANDLE_STMT, connection.mDbc, &stmt)
@@ -199,6 +209,107 @@ bool Statement::ExecDirect(const QString& sql) {
   mStatus = Status();
   WText text(sql);
   SQLRETURN rc = SQLExecDirectW(mStmt, text.data(), text.length());
+  if (rc == SQL_NO_DATA || Succeeded(rc)) return true;
+  Fail(rc);
+  return false;
+}
+
+bool Statement::BindValue(int index, const QVariant& v, Bound* b) {
+  SQLSMALLINT cType = SQL_C_WCHAR, sqlType = SQL_WVARCHAR, digits = 0;
+  SQLULEN size = 1;
+  SQLPOINTER data = nullptr;
+  SQLLEN capacity = 0;
+  if (!v.isValid() || v.isNull()) {
+    b->indicator = SQL_NULL_DATA;
+  } else {
+    switch (v.typeId()) {
+      case QMetaType::Bool:
+        b->bit = v.toBool() ? 1 : 0;
+        cType = SQL_C_BIT;
+        sqlType = SQL_BIT;
+        data = &b->bit;
+        break;
+      case QMetaType::Int: case QMetaType::Short: case QMetaType::Char: case QMetaType::SChar:
+      case QMetaType::UChar: case QMetaType::UShort: case QMetaType::UInt: case QMetaType::Long:
+      case QMetaType::LongLong: case QMetaType::ULong:
+        b->whole = v.toLongLong();
+        cType = SQL_C_SBIGINT;
+        sqlType = SQL_BIGINT;
+        size = 19;
+        data = &b->whole;
+        break;
+      case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
+        b->real = v.toDouble();
+        cType = SQL_C_DOUBLE;
+        sqlType = SQL_DOUBLE;
+        size = 15;
+        data = &b->real;
+        break;
+      case QMetaType::QDate: case QMetaType::QDateTime: {
+        const QDateTime d = v.toDateTime();
+        b->stamp.year = SQLSMALLINT(d.date().year());
+        b->stamp.month = SQLUSMALLINT(d.date().month());
+        b->stamp.day = SQLUSMALLINT(d.date().day());
+        b->stamp.hour = SQLUSMALLINT(d.time().hour());
+        b->stamp.minute = SQLUSMALLINT(d.time().minute());
+        b->stamp.second = SQLUSMALLINT(d.time().second());
+        b->stamp.fraction = 0;
+        cType = SQL_C_TYPE_TIMESTAMP;
+        sqlType = SQL_TYPE_TIMESTAMP;
+        size = 19;
+        data = &b->stamp;
+        capacity = sizeof b->stamp;
+        break;
+      }
+      case QMetaType::QByteArray:
+        b->bytes = v.toByteArray();
+        cType = SQL_C_BINARY;
+        sqlType = SQL_VARBINARY;
+        size = SQLULEN(qMax<qsizetype>(b->bytes.size(), 1));
+        data = b->bytes.data();
+        capacity = SQLLEN(b->bytes.size());
+        break;
+      default:
+        b->text = v.toString();
+        size = SQLULEN(qMax<qsizetype>(b->text.size(), 1));
+        data = b->text.data();
+        capacity = SQLLEN(b->text.size() * qsizetype(sizeof(SQLWCHAR)));
+        break;
+    }
+    if (b->indicator != SQL_NULL_DATA) b->indicator = capacity;
+  }
+  const SQLRETURN rc = SQLBindParameter(mStmt, SQLUSMALLINT(index), SQL_PARAM_INPUT, cType,
+                                        sqlType, size, digits, data, capacity, &b->indicator);
+  if (Succeeded(rc)) return true;
+  Fail(rc);
+  return false;
+}
+
+bool Statement::ExecBound(const QString& sql, const QVariantList& params) {
+  if (!mStmt) return false;
+  mStatus = Status();
+  SQLFreeStmt(mStmt, SQL_RESET_PARAMS);
+  mBound.clear();
+  WText text(sql);
+  SQLRETURN rc = SQLPrepareW(mStmt, text.data(), text.length());
+  if (!Succeeded(rc)) {
+    Fail(rc);
+    return false;
+  }
+  SQLSMALLINT marks = 0;
+  if (Succeeded(SQLNumParams(mStmt, &marks)) && marks != params.size()) {
+    mStatus.ok = false;
+    mStatus.records.push_back(
+        {QStringLiteral("07002"), 0,
+         QStringLiteral("The statement has %1 parameter marks for %2 values.")
+             .arg(marks)
+             .arg(params.size())});
+    return false;
+  }
+  mBound.resize(params.size());  // never resized again while bound
+  for (int i = 0; i < params.size(); ++i)
+    if (!BindValue(i + 1, params[i], &mBound[i])) return false;
+  rc = SQLExecute(mStmt);
   if (rc == SQL_NO_DATA || Succeeded(rc)) return true;
   Fail(rc);
   return false;

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <vector>
 
 namespace ado::odbc {
 
@@ -82,6 +83,12 @@ class Statement {
 
   // SQLExecDirect; a statement that touches no row is a success.
   bool ExecDirect(const QString& sql);
+  // Prepares `sql`, binds `params` to its parameter marks ("?") in order and
+  // executes it: texts as SQL_C_WCHAR, whole numbers as SQL_C_SBIGINT,
+  // decimals as SQL_C_DOUBLE, booleans as SQL_C_BIT, dates as timestamps,
+  // bytes as binaries; an invalid QVariant is NULL. Fails (07002) when the
+  // statement has another number of marks.
+  bool ExecBound(const QString& sql, const QVariantList& params);
   // SQLTables for the given table types ("TABLE,VIEW"); rows: catalog,
   // schema, name, type, remarks.
   bool Tables(const QString& tableTypes);
@@ -109,8 +116,13 @@ class Statement {
   QVariant ReadText(int column, bool* ok);
   QVariant ReadBinary(int column, bool* ok);
 
+  // A bound value, kept alive until the statement has run.
+  struct Bound;
+  bool BindValue(int index, const QVariant& v, Bound* b);
+
   void* mStmt = nullptr;
   Status mStatus;
+  std::vector<Bound> mBound;
 };
 
 // Quotes a connection-string value when it holds characters that would end

@@ -39,6 +39,10 @@ class Provider {
   virtual bool IsOpen() const = 0;
 
   virtual bool Execute(const QString& sql, qint64* affected, Error* error) = 0;
+  // Execute with values bound to the statement's parameter marks ("?"), in
+  // order; a provider that cannot bind refuses any value.
+  virtual bool ExecuteBound(const QString& sql, const QVariantList& params, qint64* affected,
+                            Error* error);
   // Fills `out` with the fields (ADO type codes, defined sizes, attributes)
   // and every row. When the rows come from one table with a key, sets
   // out->source so that the recordset can write rows back.

@@ -90,6 +90,10 @@ class ServerProvider final : public Provider {
   bool IsOpen() const override;
   bool Execute(const QString& sql, qint64* affected, Error* error) override;
   bool Query(const QString& sql, RecordsetData* out, Error* error) override;
+  bool ExecuteBound(const QString& sql, const QVariantList& params, qint64* affected,
+                    Error* error) override;
+  bool QueryBound(const QString& sql, const QVariantList& params, RecordsetData* out,
+                  Error* error) override;
   bool Tables(QVector<TableEntry>* out, Error* error) override;
   bool BeginTrans(Error* error) override;
   bool CommitTrans(Error* error) override;
@@ -226,10 +230,15 @@ bool ServerProvider::NotOpen(Error* error) const {
 }
 
 bool ServerProvider::Execute(const QString& sql, qint64* affected, Error* error) {
-  if (mEmbedded) return mEmbedded->Execute(sql, affected, error);
+  return ExecuteBound(sql, {}, affected, error);
+}
+
+bool ServerProvider::ExecuteBound(const QString& sql, const QVariantList& params,
+                                  qint64* affected, Error* error) {
+  if (mEmbedded) return mEmbedded->ExecuteBound(sql, params, affected, error);
   if (!IsOpen()) return NotOpen(error);
   odbc::Statement st(*mDb);
-  if (!st.IsValid() || !st.ExecDirect(sql)) {
+  if (!st.IsValid() || !(params.isEmpty() ? st.ExecDirect(sql) : st.ExecBound(sql, params))) {
     Report(st.IsValid() ? st.LastStatus() : mDb->LastStatus(), false, error);
     return false;
   }
@@ -249,10 +258,15 @@ bool ServerProvider::Execute(const QString& sql, qint64* affected, Error* error)
 }
 
 bool ServerProvider::Query(const QString& sql, RecordsetData* out, Error* error) {
-  if (mEmbedded) return mEmbedded->Query(sql, out, error);
+  return QueryBound(sql, {}, out, error);
+}
+
+bool ServerProvider::QueryBound(const QString& sql, const QVariantList& params,
+                                RecordsetData* out, Error* error) {
+  if (mEmbedded) return mEmbedded->QueryBound(sql, params, out, error);
   if (!IsOpen()) return NotOpen(error);
   odbc::Statement st(*mDb);
-  if (!st.IsValid() || !st.ExecDirect(sql)) {
+  if (!st.IsValid() || !(params.isEmpty() ? st.ExecDirect(sql) : st.ExecBound(sql, params))) {
     Report(st.IsValid() ? st.LastStatus() : mDb->LastStatus(), false, error);
     return false;
   }

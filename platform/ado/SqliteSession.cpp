@@ -568,6 +568,20 @@ void SqliteSession::Bind(sqlite3_stmt* st, int index, const QVariant& v) {
   }
 }
 
+bool SqliteSession::BindAll(sqlite3_stmt* st, const QVariantList& params, Error* error) const {
+  if (params.isEmpty()) return true;
+  const int marks = sqlite3_bind_parameter_count(st);
+  if (marks != params.size()) {
+    *error = MakeError(DB_E_ERRORSINCOMMAND,
+                       QStringLiteral("The statement has %1 parameter marks for %2 values.")
+                           .arg(marks)
+                           .arg(params.size()));
+    return false;
+  }
+  for (int i = 0; i < params.size(); ++i) Bind(st, i + 1, params[i]);
+  return true;
+}
+
 QVariant SqliteSession::ReadValue(sqlite3_stmt* st, int c, ValueKind kind) {
   switch (sqlite3_column_type(st, c)) {
     case SQLITE_NULL: return {};
@@ -628,8 +642,7 @@ bool SqliteSession::Exec(const QString& sql, qint64* affected, Error* error,
     }
     p = tail;
     if (!raw) continue;  // blanks or a comment
-    if (first)
-      for (int i = 0; i < params.size(); ++i) Bind(raw, i + 1, params[i]);
+    if (first && !BindAll(raw, params, error)) return false;
     first = false;
     int step;
     while ((step = sqlite3_step(raw)) == SQLITE_ROW) {}
@@ -658,7 +671,7 @@ bool SqliteSession::Query(const QString& sql, RecordsetData* out, Error* error,
   }
   if (!st) st = Cached(sql, error);
   if (!st) return false;
-  for (int i = 0; i < params.size(); ++i) Bind(st, i + 1, params[i]);
+  if (!BindAll(st, params, error)) return false;
 
   // The first step comes before the columns are read: it prepares again a
   // kept statement that a change of the schema (by any connection) made stale.

@@ -115,6 +115,9 @@ class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
   int TransactionDepth() const { return mDepth; }
 
   static void Bind(sqlite3_stmt* st, int index, const QVariant& v);
+  // Binds `params` to marks 1…n; false with *error when the statement has
+  // another number of marks.
+  bool BindAll(sqlite3_stmt* st, const QVariantList& params, Error* error) const;
   static QVariant ReadValue(sqlite3_stmt* st, int column, ValueKind kind);
 
  private:

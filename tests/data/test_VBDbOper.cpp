@@ -117,6 +117,37 @@ TEST_F(JetFixture, LostConnectionIsReopenedOnceAndTheStatementRunsAgain) {
   EXPECT_EQ(rs.RecordCount(), 1);
 }
 
+// Executed statements take bound values as queries do, with the same one
+// reconnect and the same "错误信息" box on failure.
+TEST_F(JetFixture, BoundStatementsRunOnceMoreAfterALostConnectionAndShowTheirFailure) {
+  ASSERT_TRUE(mDb.Query(QStringLiteral("insert into 图斑 (编号, 面积) values (?, ?)"),
+                        QVariantList{QStringLiteral("o'k"), 2.5}, true));
+  const QString other = Path(QStringLiteral("other.fpd"));
+  ASSERT_TRUE(datatest::MakeDatabase(other, {QStringLiteral("create table 图斑 (编号 VarChar(50), 面积 Double)")}));
+  ASSERT_TRUE(QFile::remove(mPath));
+  ASSERT_TRUE(QFile::rename(other, mPath));
+  ASSERT_TRUE(mDb.Query(QStringLiteral("update 图斑 set 面积 = ? where 编号 = ?"),
+                        QVariantList{1, QStringLiteral("none")}, true));
+  ASSERT_TRUE(mDb.Query(QStringLiteral("insert into 图斑 values (?, ?)"),
+                        QVariantList{QStringLiteral("x' or '1'='1"), 3}, true));
+  ado::Recordset rs;
+  ASSERT_TRUE(mDb.Query(QStringLiteral("select 面积 from 图斑 where 编号 = ?"),
+                        QVariantList{QStringLiteral("x' or '1'='1")}, rs, true));
+  ASSERT_EQ(rs.RecordCount(), 1);
+  EXPECT_EQ(rs.Fields(0).Value().toDouble(), 3.0);
+
+  ScriptedResponder box;
+  box.Msg(vb::vbOK);
+  EXPECT_FALSE(mDb.Query(QStringLiteral("delete from 图斑 where 编号 = ? and 面积 = ?"),
+                         QVariantList{QStringLiteral("a")}, true));
+  ASSERT_EQ(box.Prompts().size(), 1u);
+  EXPECT_EQ(box.Prompts()[0].title, QStringLiteral("错误信息"));
+  EXPECT_EQ(box.Prompts()[0].buttons, vb::vbCritical);
+  EXPECT_FALSE(mDb.Query(QStringLiteral("delete from 图斑 where 编号 = ? and 面积 = ?"),
+                         QVariantList{QStringLiteral("a")}, false));
+  EXPECT_EQ(Count(QStringLiteral("图斑")), 1);
+}
+
 TEST_F(JetFixture, LostConnectionThatCannotBeReopenedFailsWithOneMessage) {
   ASSERT_TRUE(QFile::remove(mPath));
   ScriptedResponder box;

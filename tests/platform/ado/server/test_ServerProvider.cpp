@@ -12,6 +12,7 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/Odbc.h"
+#include "tests/platform/ado/BoundCentralCases.h"
 
 namespace {
 
@@ -112,6 +113,28 @@ TEST_F(ServerCentral, ACertificateNumberIsTakenOncePerUnit) {
   EXPECT_EQ(rs.Fields(QStringLiteral("林权证字号")).Type(), ado::adInteger);
   EXPECT_EQ(rs.Fields(QStringLiteral("林权证字号")).Value().toInt(), 7);
   EXPECT_EQ(rs.Fields(QStringLiteral("单位或个人")).Value().toString(), QStringLiteral("张三"));
+}
+
+// Values bound through SQLBindParameter, for executed statements and queries.
+TEST_F(ServerCentral, StatementsTakeBoundValues) {
+  adotest::ExpectBoundStatementsOnTheCard(mDb, mUnit);
+  // Decimals, dates, booleans, bytes and texts far longer than a driver's
+  // buffer. (The server types a value by where it stands: a decimal compared
+  // with an integer column would be read as an integer.)
+  ado::Recordset rs;
+  ASSERT_TRUE(mDb.OpenRecordset(
+      QStringLiteral("select CAST(? AS float8) * 2 AS d, CAST(? AS timestamp) AS ts, CAST(? AS boolean) AS t, "
+                     "CAST(? AS bytea) AS b, length(CAST(? AS text)) AS n"),
+      {1.25, QDateTime(QDate(2009, 5, 1), QTime(10, 20, 30)), true, QByteArray("\x00\xff", 2),
+       QString(10000, QChar(0x6797))},
+      &rs))
+      << mDb.LastError().Description.toStdString();
+  ASSERT_EQ(rs.RecordCount(), 1);
+  EXPECT_EQ(rs.Fields(QStringLiteral("d")).Value(), 2.5);
+  EXPECT_EQ(rs.Fields(QStringLiteral("ts")).Value(), QDateTime(QDate(2009, 5, 1), QTime(10, 20, 30)));
+  EXPECT_EQ(rs.Fields(QStringLiteral("t")).Value(), true);
+  EXPECT_EQ(rs.Fields(QStringLiteral("b")).Value().toByteArray(), QByteArray("\x00\xff", 2));
+  EXPECT_EQ(rs.Fields(QStringLiteral("n")).Value().toInt(), 10000);
 }
 
 TEST_F(ServerCentral, ColumnTypesAndValuesMapToAdo) {

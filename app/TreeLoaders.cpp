@@ -50,7 +50,9 @@ void SetPageCaption(frmMain& main, int tree, qsizetype count) {
 }
 
 // The progress display of one load: the tree's bar of the start window
-// (LoadNext) or a progress window of its own.
+// (LoadNext) or a progress window of its own. The bar takes a new value once
+// a hundredth of the rows more is done (and at the end): it shows no finer
+// step, and a value per row costs the bar a style query each.
 class Progress {
  public:
   Progress(int tree, bool loadNext) : mTree(tree), mLoadNext(loadNext) {}
@@ -64,6 +66,9 @@ class Progress {
       mBar->SetValue(0);
       mBar->SetMax(max);
       if (rows == 0) mBar->SetValue(1);
+      mDone = 0;
+      mStride = qMax(1, max / 100);
+      mNextShown = mStride;
     } else {
       mOwn.SetProgressBar(0, false, static_cast<int>(qMin<qsizetype>(rows, INT_MAX)), caption,
                           nullptr);
@@ -71,19 +76,29 @@ class Progress {
   }
   void Step() {
     if (mLoadNext) {
-      if (mBar) mBar->SetValue(mBar->Value() + 1);
+      if (mBar && ++mDone >= mNextShown) Show();
     } else {
       mOwn.AddProgressBar(false);
     }
+  }
+  // Shows the steps done so far; runs when the load ends, done or not.
+  void Finish() {
+    if (mLoadNext && mBar && mDone > 0) Show();
   }
   void Close() {
     if (!mLoadNext) mOwn.CloseProgressBar();
   }
 
  private:
+  void Show() {
+    mBar->SetValue(qMin(mDone, mBar->Max()));
+    mNextShown = mDone + mStride;
+  }
+
   int mTree;
   bool mLoadNext;
   ctl::ProgressBar* mBar = nullptr;
+  int mDone = 0, mStride = 1, mNextShown = 1;
   VBProgressBar mOwn;
 };
 
@@ -363,6 +378,7 @@ void LoadTreeView1(frmMain& main, bool LoadNext) {
   }
   Progress progress(1, LoadNext);
   FillHouseholds(main, progress);
+  progress.Finish();
   main.CurrentHouseholdNode = nullptr;
   main.EnableHouseholdTools();
   if (LoadNext) {
@@ -380,6 +396,7 @@ void LoadCertificateTree(frmMain& main, int tree, bool LoadNext) {
   if (ctl::TreeView* view = TreeOf(main, tree)) view->Nodes().Clear();
   Progress progress(tree, LoadNext);
   FillCertificates(main, tree, progress);
+  progress.Finish();
   if (!LoadNext) {
     progress.Close();
     return;

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "platform/ctl/ImageList.h"
@@ -32,6 +34,66 @@ struct TreeNodeData {
   int row = 0;        // position among its siblings
   int published = 0;  // leading children the view knows of
   int index = 0;      // 0-based position among all nodes (valid when compact)
+};
+
+// Node storage in blocks of fixed-size slots: a load of tens of thousands
+// of nodes takes a slot per node instead of a heap allocation, and a reload
+// reuses the slots of the nodes it replaced. Handles may outlive their tree,
+// so every node keeps the pool alive; the blocks go with the last node. All
+// on the window thread, as the nodes are.
+class NodePool {
+ public:
+  ~NodePool() {
+    for (void* b : mBlocks) ::operator delete(b);
+  }
+  void* Allocate(std::size_t size) {
+    if (mSlot == 0) mSlot = size;
+    if (size != mSlot) return ::operator new(size);
+    if (mFree) {
+      Slot* s = mFree;
+      mFree = s->next;
+      return s;
+    }
+    if (mUsed == kSlotsPerBlock || mBlocks.empty()) {
+      mBlocks.push_back(::operator new(mSlot * kSlotsPerBlock));
+      mUsed = 0;
+    }
+    return static_cast<char*>(mBlocks.back()) + mSlot * mUsed++;
+  }
+  void Free(void* p, std::size_t size) {
+    if (size != mSlot) return ::operator delete(p);
+    auto* s = static_cast<Slot*>(p);
+    s->next = mFree;
+    mFree = s;
+  }
+
+ private:
+  struct Slot {
+    Slot* next;
+  };
+  static constexpr std::size_t kSlotsPerBlock = 1024;
+  std::size_t mSlot = 0;
+  std::size_t mUsed = 0;
+  std::vector<void*> mBlocks;
+  Slot* mFree = nullptr;
+};
+
+template <typename T>
+struct PoolAllocator {
+  using value_type = T;
+  explicit PoolAllocator(std::shared_ptr<NodePool> p) : pool(std::move(p)) {}
+  template <typename U>
+  PoolAllocator(const PoolAllocator<U>& other) : pool(other.pool) {}
+  T* allocate(std::size_t n) {
+    static_assert(alignof(T) <= alignof(std::max_align_t));
+    return static_cast<T*>(n == 1 ? pool->Allocate(sizeof(T)) : ::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) {
+    n == 1 ? pool->Free(p, sizeof(T)) : ::operator delete(p);
+  }
+  template <typename U>
+  bool operator==(const PoolAllocator<U>& o) const { return pool == o.pool; }
+  std::shared_ptr<NodePool> pool;
 };
 
 // The model the Qt view shows. It owns the nodes; children are appended
@@ -123,7 +185,7 @@ class TreeModel : public QAbstractItemModel {
   TreeNodeData* Root() { return &mRoot; }
 
   std::shared_ptr<TreeNodeData> NewNode(TreeNodeData* parent, int row, const QString& key) {
-    auto n = std::make_shared<TreeNodeData>();
+    auto n = std::allocate_shared<TreeNodeData>(PoolAllocator<TreeNodeData>(mPool));
     n->tree = mTree;
     n->model = this;
     n->key = key;
@@ -315,6 +377,7 @@ class TreeModel : public QAbstractItemModel {
   }
 
   TreeView* mTree;
+  std::shared_ptr<NodePool> mPool = std::make_shared<NodePool>();
   TreeNodeData mRoot;
   mutable std::vector<std::shared_ptr<TreeNodeData>> mAll;  // in order of addition
   mutable bool mCompact = true;  // mAll holds no removed node and indices are right

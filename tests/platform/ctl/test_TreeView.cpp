@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QAbstractItemModelTester>
 #include <QPixmap>
 #include <QSignalSpy>
@@ -248,6 +250,41 @@ TEST(TreeView, HandlesOutliveTheTree) {
   EXPECT_FALSE(n);
   EXPECT_EQ(n.Text(), QString());
   EXPECT_FALSE(n.Parent());
+}
+
+// A reload takes the storage of the nodes it replaced; a handle kept across
+// it still holds its own node (Nothing), never one of the new nodes, also
+// after the tree is gone.
+TEST(TreeView, ReloadsReuseStorageButNotNodesStillHeld) {
+  struct Kept {
+    int load, i;
+    Node node;
+  };
+  std::vector<Kept> kept;
+  {
+    ctl::TreeView tree;
+    for (int load = 0; load < 3; ++load) {
+      tree.Nodes().Clear();
+      for (int i = 0; i < 3000; ++i) {  // more than one block of storage
+        const Node n = tree.Nodes().Add(QString(), ctl::tvwLast, QString(),
+                                        QStringLiteral("%1-%2").arg(load).arg(i));
+        ASSERT_TRUE(n);
+        n.SetTag(i);
+        if (i % 700 == 0) kept.push_back({load, i, n});
+      }
+      for (const Kept& k : kept) {
+        if (k.load == load)
+          EXPECT_EQ(k.node.Text(), QStringLiteral("%1-%2").arg(load).arg(k.i));
+        else
+          EXPECT_FALSE(k.node) << k.load << " " << k.i;
+      }
+      ASSERT_EQ(tree.Nodes().Count(), 3000);
+      EXPECT_EQ(tree.Nodes().Item(2999).Text(), QStringLiteral("%1-2998").arg(load));
+      EXPECT_EQ(tree.Nodes().ItemsByTag(QStringLiteral("2100")).size(), 1);
+    }
+  }
+  ASSERT_EQ(kept.size(), 15u);
+  for (const Kept& k : kept) EXPECT_FALSE(k.node);
 }
 
 // Adds in every relationship, removals and refreshes in a fixed pseudo-random

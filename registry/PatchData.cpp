@@ -24,13 +24,14 @@ namespace mFunction {
 
 namespace {
 
+// A text in the map control's expressions, its quotes doubled.
 QString Q(const QString& s) { return VBDbOper::TextLiteral(s); }
 
 // The patch's type ("面", "线"; "" when there is no such patch).
 QString PatchType(const QString& patchId) {
   ado::Recordset rs;
   if (!myDbProject().Query(
-          QStringLiteral("select 图斑类型 from 图斑 where 编号 = %1").arg(Q(patchId)), rs, true) ||
+          QStringLiteral("select 图斑类型 from 图斑 where 编号 = ?"), {patchId}, rs, true) ||
       rs.Eof())
     return QString();
   return myVBNormal().FieldValue(rs.Fields(0));
@@ -66,9 +67,8 @@ void UpdateApplicationNumber(const QString& patchId) {
           QStringLiteral("select t.嘎查村编号, t.林木权属, t.小班号, h.林地所有权, h.林地使用权, "
                          "h.森林或林木所有权, h.森林或林木使用权 from (林户图斑 l inner join 合同 h "
                          "on h.编号 = l.合同编号) inner join 图斑 t on t.编号 = l.图斑编号 "
-                         "where l.图斑编号 = %1")
-              .arg(Q(patchId)),
-          rs, true) ||
+                         "where l.图斑编号 = ?"),
+          {patchId}, rs, true) ||
       rs.Eof())
     return;
   const QString yes = QStringLiteral("是");
@@ -76,23 +76,20 @@ void UpdateApplicationNumber(const QString& patchId) {
       n.FieldValue(rs.Fields(0)), n.FieldValue(rs.Fields(1)), n.FieldValue(rs.Fields(3)) == yes,
       n.FieldValue(rs.Fields(4)) == yes, n.FieldValue(rs.Fields(5)) == yes,
       n.FieldValue(rs.Fields(6)) == yes, rs.Fields(2).Value().toLongLong());
-  myDbProject().Query(QStringLiteral("update 图斑 set 申请编号 = %1 where 编号 = %2")
-                          .arg(Q(number), Q(patchId)),
+  myDbProject().Query(QStringLiteral("update 图斑 set 申请编号 = ? where 编号 = ?"), {number, patchId},
                       true);
 }
 
 void UpdateLocation(const QString& patchId) {
   ado::Recordset rs;
   if (!myDbProject().Query(
-          QStringLiteral("select 嘎查村编号, 组社 from 图斑 where 编号 = %1").arg(Q(patchId)), rs,
-          true) ||
+          QStringLiteral("select 嘎查村编号, 组社 from 图斑 where 编号 = ?"), {patchId}, rs, true) ||
       rs.Eof())
     return;
   QString township, village;
   if (!RegionNames(myVBNormal().FieldValue(rs.Fields(0)), &township, &village)) return;
   const QString location = township + village + myVBNormal().FieldValue(rs.Fields(1));
-  myDbProject().Query(QStringLiteral("update 图斑 set 座落 = %1 where 编号 = %2")
-                          .arg(Q(location), Q(patchId)),
+  myDbProject().Query(QStringLiteral("update 图斑 set 座落 = ? where 编号 = ?"), {location, patchId},
                       true);
 }
 
@@ -168,8 +165,7 @@ bool SyncPatchAttributes(const QString& patchId, const mo::MapLayer* polygonLaye
   for (; !features->Eof(); features->MoveNext()) {
     ado::Recordset rows;
     if (!myDbProject().Query(
-            QStringLiteral("select * from 视图_林相图层 where 图斑编号 = %1").arg(Q(patchId)), rows,
-            true))
+            QStringLiteral("select * from 视图_林相图层 where 图斑编号 = ?"), {patchId}, rows, true))
       continue;
     for (; !rows.Eof(); rows.MoveNext()) {
       features->Edit();

@@ -38,8 +38,6 @@ namespace {
 const QString kApplying = QStringLiteral("申请");
 constexpr int kPatchesPerCertificate = 6;
 
-QString Q(const QString& s) { return VBDbOper::TextLiteral(s); }
-
 // The grouping key of a patch, compared as trimmed texts.
 struct Key {
   QString village, land, trees, coOwner;
@@ -76,9 +74,8 @@ class Regroup {
     const QString sql = QStringLiteral(
         "select l.图斑编号, l.图斑号, l.林权证编号, l.合同编号, t.编号, t.嘎查村编号, t.林地权属, "
         "t.林木权属, (select count(*) from 共有权利人 g where g.图斑编号 = l.图斑编号) "
-        "from 林户图斑 l left join 图斑 t on t.编号 = l.图斑编号 where l.林户编号 = %1")
-        .arg(Q(mHousehold));
-    if (!mDb.Query(sql, rs, true)) return false;
+        "from 林户图斑 l left join 图斑 t on t.编号 = l.图斑编号 where l.林户编号 = ?");
+    if (!mDb.Query(sql, {mHousehold}, rs, true)) return false;
     mRows.clear();
     VBNormal& n = myVBNormal();
     for (; !rs.Eof(); rs.MoveNext()) {
@@ -197,12 +194,13 @@ class Regroup {
   // 合同形式 of the household's contracts after 林木权属 of their patches.
   void ContractForms() {
     const QString sql = QStringLiteral(
-        "update 合同 set 合同形式 = %1 where 编号 in (select l.合同编号 from 林户图斑 l inner join "
-        "图斑 t on t.编号 = l.图斑编号 where l.林户编号 = %2 and trim(t.林木权属) in (%3))");
-    mDb.Query(sql.arg(Q(QStringLiteral("家庭承包形式")), Q(mHousehold), Q(QStringLiteral("个体"))),
-              true);
-    mDb.Query(sql.arg(Q(QStringLiteral("其它承包形式")), Q(mHousehold),
-                      Q(QStringLiteral("集体")) + QLatin1Char(',') + Q(QStringLiteral("国有"))),
+        "update 合同 set 合同形式 = ? where 编号 in (select l.合同编号 from 林户图斑 l inner join "
+        "图斑 t on t.编号 = l.图斑编号 where l.林户编号 = ? and trim(t.林木权属) in (%1))");
+    mDb.Query(sql.arg(QStringLiteral("?")),
+              {QStringLiteral("家庭承包形式"), mHousehold, QStringLiteral("个体")}, true);
+    mDb.Query(sql.arg(QStringLiteral("?, ?")),
+              {QStringLiteral("其它承包形式"), mHousehold, QStringLiteral("集体"),
+               QStringLiteral("国有")},
               true);
   }
 
@@ -224,7 +222,7 @@ class Regroup {
       return true;
     }
     ado::Recordset rs;
-    if (!mDb.Query(QStringLiteral("select 状态 from 林权证 where 编号 = %1").arg(Q(id)), rs, true))
+    if (!mDb.Query(QStringLiteral("select 状态 from 林权证 where 编号 = ?"), {id}, rs, true))
       return false;
     if (!rs.Eof()) *state = myVBNormal().FieldValue(rs.Fields(0));
     mStates.insert(id, *state);
@@ -255,7 +253,7 @@ class Regroup {
       return true;
     }
     ado::Recordset rs;
-    if (!mDb.Query(QStringLiteral("select 编号 from 合同 where 编号 = %1").arg(Q(id)), rs, true))
+    if (!mDb.Query(QStringLiteral("select 编号 from 合同 where 编号 = ?"), {id}, rs, true))
       return false;
     *valid = !rs.Eof();
     mContracts.insert(id, *valid);
@@ -272,9 +270,9 @@ class Regroup {
       return true;
     }
     ado::Recordset rs;
-    if (!mDb.Query(QStringLiteral("select count(*) from 林户图斑 where %1 = %2 and 林户编号 <> %3")
-                       .arg(Column(s), Q(id), Q(mHousehold)),
-                   rs, true) ||
+    if (!mDb.Query(QStringLiteral("select count(*) from 林户图斑 where %1 = ? and 林户编号 <> ?")
+                       .arg(Column(s)),
+                   {id, mHousehold}, rs, true) ||
         rs.Eof())
       return false;
     *count = rs.Fields(0).Value().toInt();
@@ -354,9 +352,9 @@ class Regroup {
   }
 
   bool SetSlot(Row& r, Slot s, const QString& id) {
-    if (!mDb.Query(QStringLiteral("update 林户图斑 set %1 = %2 where 林户编号 = %3 and 图斑编号 = %4")
-                       .arg(Column(s), Q(id), Q(mHousehold), Q(r.patch)),
-                   true))
+    if (!mDb.Query(QStringLiteral("update 林户图斑 set %1 = ? where 林户编号 = ? and 图斑编号 = ?")
+                       .arg(Column(s)),
+                   {id, mHousehold, r.patch}, true))
       return false;
     SlotOf(r, s) = id;
     return true;
@@ -364,8 +362,7 @@ class Regroup {
 
   QString NewCertificate() {
     const QString id = myVBApi().SoleID();
-    if (!mDb.Query(QStringLiteral("insert into 林权证 (编号, 状态) values (%1, %2)")
-                       .arg(Q(id), Q(kApplying)),
+    if (!mDb.Query(QStringLiteral("insert into 林权证 (编号, 状态) values (?, ?)"), {id, kApplying},
                    true))
       return QString();
     mStates.insert(id, kApplying);
@@ -406,7 +403,7 @@ class Regroup {
     if (!Foreign(s, id, &foreign)) return false;
     if (foreign > 0) return true;
     if (s == Slot::Contract) {
-      if (mDb.Query(QStringLiteral("delete from 合同 where 编号 = %1").arg(Q(id)), true))
+      if (mDb.Query(QStringLiteral("delete from 合同 where 编号 = ?"), {id}, true))
         mContracts.insert(id, false);
       return true;
     }
@@ -415,8 +412,8 @@ class Regroup {
     bool applying = false;
     if (!IsApplying(id, &applying)) return false;
     if (!applying) return true;
-    if (mDb.Query(QStringLiteral("delete from 林权证本 where 林权证编号 = %1").arg(Q(id)), true) &&
-        mDb.Query(QStringLiteral("delete from 林权证 where 编号 = %1").arg(Q(id)), true))
+    if (mDb.Query(QStringLiteral("delete from 林权证本 where 林权证编号 = ?"), {id}, true) &&
+        mDb.Query(QStringLiteral("delete from 林权证 where 编号 = ?"), {id}, true))
       mStates.insert(id, std::nullopt);
     return true;
   }
@@ -426,9 +423,8 @@ class Regroup {
   bool RemoveVanished(size_t i, bool* removed) {
     const Row r = mRows[i];
     *removed = false;
-    if (!mDb.Query(QStringLiteral("delete from 林户图斑 where 林户编号 = %1 and 图斑编号 = %2")
-                       .arg(Q(mHousehold), Q(r.patch)),
-                   true))
+    if (!mDb.Query(QStringLiteral("delete from 林户图斑 where 林户编号 = ? and 图斑编号 = ?"),
+                   {mHousehold, r.patch}, true))
       return true;
     mRows.erase(mRows.begin() + qsizetype(i));
     *removed = true;
@@ -468,9 +464,8 @@ bool Contracts(Regroup& g) {
 bool VillageNames(const QString& villageCode, QString* township, QString* village) {
   if (villageCode.size() != 10) return false;
   ado::Recordset rs;
-  if (!myDbProject().Query(QStringLiteral("select 编号, 名称 from 地区管理 where 编号 in (%1, %2)")
-                               .arg(Q(villageCode), Q(villageCode.left(8))),
-                           rs, true))
+  if (!myDbProject().Query(QStringLiteral("select 编号, 名称 from 地区管理 where 编号 in (?, ?)"),
+                           {villageCode, villageCode.left(8)}, rs, true))
     return false;
   bool hasVillage = false, hasTownship = false;
   for (; !rs.Eof(); rs.MoveNext()) {
@@ -514,8 +509,8 @@ QString CreateContract(const QString& householdId, const QString& patchId) {
   VBDbOper& db = myDbProject();
   VBNormal& n = myVBNormal();
   ado::Recordset rs;
-  if (!db.Query(QStringLiteral("select 嘎查村编号, 林木权属 from 图斑 where 编号 = %1").arg(Q(patchId)),
-                rs, true))
+  if (!db.Query(QStringLiteral("select 嘎查村编号, 林木权属 from 图斑 where 编号 = ?"), {patchId}, rs,
+                true))
     return QString();
   const QString villageCode = rs.Eof() ? QString() : n.FieldValue(rs.Fields(0));
   // The patch is read through its village, as 视图_地区管理 joins it: an
@@ -528,8 +523,7 @@ QString CreateContract(const QString& householdId, const QString& patchId) {
 
   // The household's name as 视图_林户 gives it: only with a known village.
   QString householdName;
-  if (db.Query(QStringLiteral("select 单位或个人, 嘎查村编号 from 林户 where 编号 = %1")
-                   .arg(Q(householdId)),
+  if (db.Query(QStringLiteral("select 单位或个人, 嘎查村编号 from 林户 where 编号 = ?"), {householdId},
                rs, true) &&
       !rs.Eof()) {
     QString t, v;
@@ -578,9 +572,8 @@ int NextContractNumber(const QString& villageCode, const QString& contractForm) 
   if (myDbProject().Query(
           QStringLiteral("select distinct h.合同字号 from (图斑 t inner join 林户图斑 l on "
                          "l.图斑编号 = t.编号) inner join 合同 h on h.编号 = l.合同编号 where "
-                         "t.嘎查村编号 = %1 and h.合同形式 = %2")
-              .arg(Q(villageCode), Q(contractForm)),
-          rs, true))
+                         "t.嘎查村编号 = ? and h.合同形式 = ?"),
+          {villageCode, contractForm}, rs, true))
     for (; !rs.Eof(); rs.MoveNext())
       if (!rs.Fields(0).Value().isNull()) used.insert(rs.Fields(0).Value().toLongLong());
   int n = 1;

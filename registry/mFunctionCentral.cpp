@@ -30,8 +30,9 @@ const QString kHashMarker = QStringLiteral("$sha256i$");
 // Allocations that lose the race for a code to another installation start
 // again at most this often.
 constexpr int kAttempts = 40;
-
-QString Lit(const QString& v) { return VBDbOper::TextLiteral(v); }
+const QString kInsertCard = QStringLiteral("insert into ") + kCard +
+                            QStringLiteral(" (UnitID,Code,Year,SystemID,SuMu,GaCha,Name) "
+                                           "values(?,?,?,?,?,?,?)");
 
 bool AllDigits(const QString& s, qsizetype minSize, qsizetype maxSize) {
   if (s.size() < minSize || s.size() > maxSize) return false;
@@ -42,7 +43,6 @@ bool AllDigits(const QString& s, qsizetype minSize, qsizetype maxSize) {
 
 // The unit code of every central row: the county code, six digits.
 bool UnitIsValid() { return AllDigits(myUnitCode(), 6, 6); }
-QString UnitLit() { return Lit(myUnitCode()); }
 
 // An issue year: four digits (it is written into the integer column Year).
 bool IsYear(const QString& s) { return AllDigits(s, 4, 4); }
@@ -125,22 +125,16 @@ qint64 AllocateCode(int year, const QString& id, const QString& sumu, const QStr
       return 0;
     }
     ado::Recordset codes;
-    if (!c.OpenRecordset(QStringLiteral("select Code from ") + kCard +
-                             QStringLiteral(" where UnitID=") + UnitLit(),
-                         &codes)) {
+    if (!c.OpenRecordset(QStringLiteral("select Code from ") + kCard + QStringLiteral(" where UnitID=?"),
+                         {myUnitCode()}, &codes)) {
       const ado::Error e = c.LastError();
       c.RollbackTrans();
       ShowProviderError(e);
       return 0;
     }
     const qint64 n = LowestFreeCode(codes);
-    const QString insert =
-        QStringLiteral("insert into ") + kCard +
-        QStringLiteral(" (UnitID,Code,Year,SystemID,SuMu,GaCha,Name) values(") + UnitLit() +
-        QLatin1Char(',') + QString::number(n) + QLatin1Char(',') + QString::number(year) +
-        QLatin1Char(',') + Lit(id) + QLatin1Char(',') + Lit(sumu) + QLatin1Char(',') +
-        Lit(gacha) + QLatin1Char(',') + Lit(name) + QLatin1Char(')');
-    if (c.Execute(insert) && c.CommitTrans()) return n;
+    if (c.Execute(kInsertCard, {myUnitCode(), n, year, id, sumu, gacha, name}) && c.CommitTrans())
+      return n;
     const ado::Error e = c.LastError();
     c.RollbackTrans();
     // Another installation took the code between the read and the insert.
@@ -250,24 +244,19 @@ void UploadCertificatesToCentral() {
                  Where(township, village, household, id, number));
       continue;
     }
-    const QString code = QString::number(codeText.toLongLong());
+    const qint64 codeNumber = codeText.toLongLong();
+    const QString code = QString::number(codeNumber);
 
     ado::Recordset server;
     if (!web.Query(QStringLiteral("select Code,SystemID,Year,SuMu,GaCha,Name from ") + kCard +
-                       QStringLiteral(" where UnitID=") + UnitLit() + QStringLiteral(" and (Code=") +
-                       code + QStringLiteral(" or SystemID=") + Lit(id) + QLatin1Char(')'),
-                   server, true)) {
+                       QStringLiteral(" where UnitID=? and (Code=? or SystemID=?)"),
+                   {myUnitCode(), codeNumber, id}, server, true)) {
       log.AddLog(QStringLiteral("网络连接失败:建议检查网络后重试！"));
       break;
     }
-    const QString values = UnitLit() + QLatin1Char(',') + code + QLatin1Char(',') +
-                           QString::number(year.toInt()) + QLatin1Char(',') + Lit(id) +
-                           QLatin1Char(',') + Lit(township) + QLatin1Char(',') + Lit(village) +
-                           QLatin1Char(',') + Lit(household);
     if (server.RecordCount() == 0 || server.Eof()) {
-      if (!web.Query(QStringLiteral("insert into ") + kCard +
-                         QStringLiteral(" (UnitID,Code,Year,SystemID,SuMu,GaCha,Name) values(") +
-                         values + QLatin1Char(')'),
+      if (!web.Query(kInsertCard,
+                     {myUnitCode(), codeNumber, year.toInt(), id, township, village, household},
                      true)) {
         log.AddLog(QStringLiteral("网络连接失败,建议检查网络后重试！"));
         break;
@@ -286,12 +275,10 @@ void UploadCertificatesToCentral() {
                            Field(server, QStringLiteral("GaCha")) != village ||
                            Field(server, QStringLiteral("Name")) != household;
       if (changed &&
-          !web.Query(QStringLiteral("update ") + kCard + QStringLiteral(" set Year=") +
-                         QString::number(year.toInt()) + QStringLiteral(",SystemID=") + Lit(id) +
-                         QStringLiteral(",SuMu=") + Lit(township) + QStringLiteral(",GaCha=") +
-                         Lit(village) + QStringLiteral(",Name=") + Lit(household) +
-                         QStringLiteral(" where UnitID=") + UnitLit() +
-                         QStringLiteral(" and Code=") + code,
+          !web.Query(QStringLiteral("update ") + kCard +
+                         QStringLiteral(" set Year=?,SystemID=?,SuMu=?,GaCha=?,Name=? "
+                                        "where UnitID=? and Code=?"),
+                     {year.toInt(), id, township, village, household, myUnitCode(), codeNumber},
                      true)) {
         log.AddLog(QStringLiteral("网络连接失败,建议检查网络后重试！"));
         break;

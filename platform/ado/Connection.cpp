@@ -67,20 +67,22 @@ bool ConnectionParams::Has(const QString& key) const {
   return mValues.contains(key.trimmed().toLower());
 }
 
-bool Provider::QueryBound(const QString& sql, const QVariantList& params, RecordsetData* out,
-                          Error* error) {
-  if (params.isEmpty()) return Query(sql, out, error);
+namespace {
+bool CannotBind(Error* error) {
   *error = {DB_E_ERRORSINCOMMAND, QStringLiteral("The provider cannot bind parameter values."),
             QStringLiteral("ADODB.Connection")};
   return false;
 }
+}  // namespace
+
+bool Provider::QueryBound(const QString& sql, const QVariantList& params, RecordsetData* out,
+                          Error* error) {
+  return params.isEmpty() ? Query(sql, out, error) : CannotBind(error);
+}
 
 bool Provider::ExecuteBound(const QString& sql, const QVariantList& params, qint64* affected,
                             Error* error) {
-  if (params.isEmpty()) return Execute(sql, affected, error);
-  *error = {DB_E_ERRORSINCOMMAND, QStringLiteral("The provider cannot bind parameter values."),
-            QStringLiteral("ADODB.Connection")};
-  return false;
+  return params.isEmpty() ? Execute(sql, affected, error) : CannotBind(error);
 }
 
 std::unique_ptr<Provider> CreateProvider(const ConnectionParams& params, Error* error) {

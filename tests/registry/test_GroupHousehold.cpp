@@ -284,6 +284,27 @@ TEST_F(GroupHousehold, ASecondRegroupChangesNothing) {
             0);
 }
 
+// Ids are values, never statement text: a household and patches whose ids
+// hold quotes and SQL regroup like any other, and touch no other household.
+TEST_F(GroupHousehold, IdsWithQuotesRegroupAsAnyOther) {
+  const QString hh = QStringLiteral("H' or '1'='1");
+  ASSERT_TRUE(ProjectFixture::AddHousehold(hh, kV1, QStringLiteral("赵'六")));
+  ProjectFixture::AddPatch(hh, QStringLiteral("P'1"), 1, kV1, kJT, kGT);
+  ProjectFixture::AddPatch(hh, QStringLiteral("P'2"), 2, kV1, kJT, kGT);
+  ProjectFixture::AddPatch(kHH, P(9), 9, kV1, kJT, kGT);
+  mFunction::GroupHouseholdCertificates(hh);
+  const QString cert = CertOf(QStringLiteral("P'1"));
+  EXPECT_FALSE(cert.isEmpty());
+  EXPECT_EQ(CertOf(QStringLiteral("P'2")), cert);
+  EXPECT_EQ(ContractOf(QStringLiteral("P'2")), ContractOf(QStringLiteral("P'1")));
+  EXPECT_EQ(ContractField(QStringLiteral("P'1"), QStringLiteral("承包方")), QStringLiteral("赵'六"));
+  EXPECT_EQ(ContractField(QStringLiteral("P'1"), QStringLiteral("合同形式")),
+            QStringLiteral("家庭承包形式"));
+  EXPECT_TRUE(CertOf(P(9)).isEmpty());
+  EXPECT_EQ(Certificates(), 1);
+  EXPECT_EQ(Contracts(), 1);
+}
+
 TEST_F(GroupHousehold, ContractNumbersTakeTheLowestFreeNumberOfTheirForm) {
   const QString family = QStringLiteral("家庭承包形式");
   for (int n : {1, 2, 4}) {

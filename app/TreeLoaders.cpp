@@ -16,6 +16,7 @@
 #include "platform/bar/Band.h"
 #include "platform/ctl/TreeView.h"
 #include "platform/vb/Interaction.h"
+#include "platform/vb/Strings.h"
 
 namespace TreeLoaders {
 namespace {
@@ -124,9 +125,11 @@ ctl::Node AddCounty(frmMain& main, int tree, ctl::Nodes& nodes, qsizetype rows) 
 }
 
 // The registered villages with their townships, by village code, as
-// 视图_地区管理 gives them. The tree queries read the tables and take the
-// region names from here: a few hundred rows read once instead of the nested
-// view evaluated per household and patch.
+// 视图_地区管理 pairs them: a village has a code of 10 characters, a township
+// one of 8, and a village belongs to the township whose code its first 8
+// characters are. The tree queries read the tables and take the region names
+// from here: a few hundred rows read once per tree instead of the nested
+// saved queries evaluated per household and patch.
 struct Village {
   QString town, townName, name;
 };
@@ -134,16 +137,24 @@ using Villages = QHash<QString, Village>;
 
 bool ReadVillages(Villages& out) {
   ado::Recordset rs;
-  if (!myDbProject().Query(
-          QStringLiteral("select 苏木镇编号,苏木镇,嘎查村编号,嘎查村 from 视图_地区管理"), rs, true))
-    return false;
+  if (!myDbProject().Query(QStringLiteral("select 编号,名称 from 地区管理"), rs, true)) return false;
+  QHash<QString, QString> towns;
+  QList<std::pair<QString, QString>> villages;
+  const ado::Field code = rs.Fields(0), name = rs.Fields(1);
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const QVariant c = code.Value();
+    if (c.isNull()) continue;
+    const QString text = c.toString();
+    if (vb::Len(text) == 8) towns.insert(text, name.Value().toString());
+    else if (vb::Len(text) == 10) villages.push_back({text, name.Value().toString()});
+  }
   out.clear();
-  out.reserve(rs.RecordCount());
-  const ado::Field town = rs.Fields(0), townName = rs.Fields(1), code = rs.Fields(2),
-                   name = rs.Fields(3);
-  for (; !rs.Eof(); rs.MoveNext())
-    out.insert(code.Value().toString(),
-               {town.Value().toString(), townName.Value().toString(), name.Value().toString()});
+  out.reserve(villages.size());
+  for (const auto& [village, villageName] : villages) {
+    const QString town = vb::Left(village, 8);
+    const auto t = towns.constFind(town);
+    if (t != towns.constEnd()) out.insert(village, {town, *t, villageName});
+  }
   return true;
 }
 
@@ -331,7 +342,7 @@ bool IsCountyCode(const QString& code) {
 }
 
 // The trees read the tables (with their indexes) rather than 视图_林户 and
-// 视图_林权证, and take the names of the regions from 视图_地区管理. A
+// 视图_林权证, and take the names of the regions from ReadVillages. A
 // township code is the first eight characters of its village codes, so rows
 // in order of the village code come township by township, and a village code
 // begins with the county code exactly when its township code does.

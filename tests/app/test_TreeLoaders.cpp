@@ -241,21 +241,26 @@ TEST_F(NavigationTrees, TreesListWhatTheSavedQueriesList) {
   // More cases for the saved queries' rules: a co-owned patch (联户 differs
   // within a certificate), a patch in an unregistered village, a township
   // whose village sorts before another township's, two households of one
-  // name, a household of another county with a certificate in this one.
+  // name, a household of another county with a certificate in this one, a
+  // village without its township and a code of neither length.
   for (const char* sql : {
-           "insert into 地区管理 (编号, 名称) values ('99010103','丙镇'),('9901010302','四村')",
+           "insert into 地区管理 (编号, 名称) values ('99010103','丙镇'),('9901010302','四村'),"
+           "('9901010401','无镇村'),('990101031','短码村')",
            "insert into 林户 (编号, 嘎查村编号, 单位或个人) values ('H10','9901010302','赵六'),"
-           "('H11','9901010302','赵六'),('H12','9901010302',' ')",
+           "('H11','9901010302','赵六'),('H12','9901010302',' '),('H13','9901010401','无镇户'),"
+           "('H14','990101031','短码户')",
            "insert into 图斑 (编号, 嘎查村编号, 林地权属, 林木权属) values "
            "('P20','9901010302','集体','个人'),('P21','9901010302','集体','个人'),"
            "('P22','9901010399','集体','个人'),('P23','9901010302','集体','个人'),"
-           "('P24','9901010302','集体','个人'),('P25','9901010101','集体','个人')",
+           "('P24','9901010302','集体','个人'),('P25','9901010101','集体','个人'),"
+           "('P26','9901010302','集体','个人'),('P27','9901010302','集体','个人')",
            "insert into 共有权利人 (编号, 图斑编号) values ('G1','P21')",
            "insert into 林权证 (编号, 状态, 林权证字号) values ('C20','正常','2023_2'),"
-           "('C21','正常','2023_1'),('C22','申请',null),('C23','申请',null),('C24','注销','2020_9')",
+           "('C21','正常','2023_1'),('C22','申请',null),('C23','申请',null),('C24','注销','2020_9'),"
+           "('C25','申请',null),('C26','申请',null)",
            "insert into 林户图斑 (林户编号, 图斑编号, 林权证编号) values "
            "('H11','P20','C20'),('H11','P21','C20'),('H10','P22','C21'),('H10','P23','C22'),"
-           "('H12','P24','C23'),('H08','P25','C24')"})
+           "('H12','P24','C23'),('H08','P25','C24'),('H13','P26','C25'),('H14','P27','C26')"})
     ASSERT_TRUE(myDbProject().Query(QString::fromUtf8(sql))) << sql;
 
   // Rows as "code name" of township, village, household and certificate.
@@ -416,9 +421,8 @@ TEST_F(NavigationTrees, AFailedLoadLeavesItsTreeEmptyAndTheChainGoesOn) {
   // A query that fails shows the provider's error; the certificate trees
   // still load.
   myUnitCode() = QStringLiteral("990101");
-  ASSERT_TRUE(myDbProject().Query(QStringLiteral("drop view 视图_地区管理")));
-  ASSERT_TRUE(myDbProject().Query(QStringLiteral(
-      "create view 视图_地区管理 as select 编号 as 苏木镇编号 from 地区管理")));
+  ASSERT_TRUE(myDbProject().Query(QStringLiteral("drop table 林户")));
+  ASSERT_TRUE(myDbProject().Query(QStringLiteral("create table 林户 (编号 VarChar(50))")));
   {
     ScriptedResponder answers;
     answers.Msg(vb::vbOK);

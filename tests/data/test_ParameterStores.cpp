@@ -18,25 +18,13 @@
 #include "platform/vb/App.h"
 #include "tests/data/test_DataFixtures.h"
 #include "tests/support/ScriptedResponder.h"
+#include "tests/support/SettingsOverride.h"
 
 using testing_support::ScriptedResponder;
 
 namespace {
 
-// Installation settings for one test; removed at its end.
-class SettingsOverride {
- public:
-  explicit SettingsOverride(const QList<QPair<QString, QString>>& values) {
-    QSettings ini(Settings::OverridesPath(), QSettings::IniFormat);
-    for (const auto& v : values) ini.setValue(v.first, v.second);
-    ini.sync();
-    mySettings().Reload();
-  }
-  ~SettingsOverride() {
-    QFile::remove(Settings::OverridesPath());
-    mySettings().Reload();
-  }
-};
+using testing_support::SettingsOverride;
 
 QString SystemDatabasePath() { return vb::App::Path() + QStringLiteral("/Model/Database.mdb"); }
 

@@ -23,6 +23,7 @@
 #include "data/VBDbOper.h"
 #include "platform/ado/Connection.h"
 #include "platform/vb/App.h"
+#include "tests/support/SettingsOverride.h"
 
 namespace centraltest {
 
@@ -94,20 +95,7 @@ class CentralProject {
   QString mPath;
 };
 
-// Installation settings for one test; removed at its end.
-class SettingsOverride {
- public:
-  explicit SettingsOverride(const QList<QPair<QString, QString>>& values) {
-    QSettings ini(Settings::OverridesPath(), QSettings::IniFormat);
-    for (const auto& v : values) ini.setValue(v.first, v.second);
-    ini.sync();
-    mySettings().Reload();
-  }
-  ~SettingsOverride() {
-    QFile::remove(Settings::OverridesPath());
-    mySettings().Reload();
-  }
-};
+using testing_support::SettingsOverride;
 
 // The central database of the tests: the embedded file, fresh from the
 // shipped Model/Central.db, or the server of ./test.sh (its unit's rows are

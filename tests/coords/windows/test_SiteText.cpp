@@ -16,6 +16,7 @@
 #include "coords/windows/GeoSiteFormat.h"
 #include "coords/windows/SiteText.h"
 #include "coords/windows/frmProjectionList.h"
+#include "tests/coords/windows/PickerScript.h"
 #include "platform/ctl/SSTab.h"
 #include "platform/vb/Screen.h"
 #include "tests/coords/windows/CoordWinFixtures.h"
@@ -43,18 +44,6 @@ class SiteTextTest : public coordwin_test::OwnProgramFolder {
   static mo::Point Geo(const mo::CoordSys& cs, double x, double y) {
     return myMoProjection().ChangePointCoordinateSystem(
         x, y, cs, cs.AsProjCoordSys().GeoCoordSys());
-  }
-  // Picks `name` in the modal picker (or leaves it with "返回" when empty)
-  // once the control has shown it.
-  static void AnswerPicker(const QString& name) {
-    QTimer::singleShot(0, [name] {
-      frmProjectionList* picker = frmProjectionList::Showing();
-      ASSERT_NE(picker, nullptr);
-      if (name.isEmpty())
-        picker->Command1->click();
-      else
-        EXPECT_TRUE(picker->Choose(name));
-    });
   }
 };
 
@@ -94,7 +83,7 @@ TEST_F(SiteTextTest, ThePickerChoosesTheInputSystemAndCancellingChangesNothing) 
   const QByteArray before = coordwin_test::Bytes(file);
   frmProjectionList::ShowType = 0;
 
-  AnswerPicker(QString());
+  coordwin_test::AnswerPicker(QString());
   c.Command1->click();
   EXPECT_EQ(frmProjectionList::ShowType, 2);
   EXPECT_TRUE(c.InProjCoordSysValue().AsProjCoordSys().SameObject(
@@ -102,7 +91,7 @@ TEST_F(SiteTextTest, ThePickerChoosesTheInputSystemAndCancellingChangesNothing) 
   EXPECT_EQ(coordwin_test::Bytes(file), before);
   EXPECT_EQ(c.Command1->toolTip(), kBeijingName);
 
-  AnswerPicker(kCgcsName);
+  coordwin_test::AnswerPicker(kCgcsName);
   c.Command1->click();
   EXPECT_TRUE(myMoProjection().CompareCoordinateSystem(c.InProjCoordSysValue(),
                                                        System(kCgcs2000Zone38)));

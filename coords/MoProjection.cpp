@@ -1,6 +1,5 @@
 #include "coords/MoProjection.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <limits>
@@ -25,12 +24,8 @@ QString FolderOf(const QString& path) {
 // differs only in case (sibling files are found without regard to case).
 QString PrjPath(const QString& folder, const QString& name) {
   const QString wanted = name + QStringLiteral(".prj");
-  const QString exact = folder + wanted;
-  if (QFileInfo::exists(exact)) return exact;
-  const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-  for (const QString& e : entries)
-    if (e.compare(wanted, Qt::CaseInsensitive) == 0) return folder + e;
-  return exact;
+  const QString found = myVBFile().ExistingFile(folder, wanted);
+  return found.isEmpty() ? folder + wanted : found;
 }
 
 // A projected system with no projection over a defined geographic base is

@@ -1,5 +1,6 @@
 #include "foundation/VBFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -137,4 +138,12 @@ bool VBFile::CreateDir(QString& Path) const {
 VBFile& myVBFile() {
   static VBFile instance;
   return instance;
+}
+
+QString VBFile::ExistingFile(const QString& Folder, const QString& Name) const {
+  if (QFileInfo(Folder + Name).isFile()) return Folder + Name;
+  const QStringList entries = QDir(Folder).entryList(QDir::Files | QDir::Hidden);
+  for (const QString& e : entries)
+    if (e.compare(Name, Qt::CaseInsensitive) == 0) return Folder + e;
+  return QString();
 }

@@ -44,6 +44,11 @@ class VBFile {
   // Folder part of a path with its trailing separator; "" for a bare name.
   QString ToPath(const QString& FilePath) const;
 
+  // The file `Name` of `Folder` (given with its trailing separator) as it is
+  // on disk: the exact name, else one that differs only in case (sibling
+  // files of a shapefile are found so); "" when there is none.
+  QString ExistingFile(const QString& Folder, const QString& Name) const;
+
   // Creates every missing folder level of `Path`. A "/" is appended to the
   // caller's `Path` when it ends with no separator. On a failure the
   // system's error text is shown and the result is False; the levels made

@@ -43,16 +43,6 @@ QString WithSeparator(QString folder) {
   return folder;
 }
 
-// The file `name` of `folder` as it is on disk, found without regard to
-// case; "" when there is none.
-QString ExistingIn(const QString& folder, const QString& name) {
-  if (QFileInfo(folder + name).isFile()) return folder + name;
-  const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-  for (const QString& e : entries)
-    if (e.compare(name, Qt::CaseInsensitive) == 0) return folder + e;
-  return QString();
-}
-
 // Carries one layer of the source folder into `scratch` (its name kept),
 // with its symbol file. The layer is opened with a symbol given, so that
 // nothing (no default symbol file) is written beside the source.
@@ -70,7 +60,7 @@ bool ConvertLayer(MoOpenShp& shp, const QString& sourceFolder, const QString& na
     return false;
   }
   // A layer without a symbol file gets a default one when the copy opens.
-  const QString xml = ExistingIn(sourceFolder, name + QStringLiteral(".xml"));
+  const QString xml = myVBFile().ExistingFile(sourceFolder, name + QStringLiteral(".xml"));
   if (!xml.isEmpty() && !QFile::copy(xml, scratch + name + QStringLiteral(".xml"))) {
     *error = QStringLiteral("[%1]图层的符号文件无法复制！").arg(name);
     return false;
@@ -210,7 +200,7 @@ bool frmSetProjectProjection::WriteConvertedProject(const QString& sourceFolder,
       if (!ConvertLayer(shp, source, kPolygonLayer, scratch, cs, &why)) return false;
       if (!ConvertLayer(shp, source, kLineLayer, scratch, cs, &why)) return false;
     }
-    const QString database = ExistingIn(source, kDatabase);
+    const QString database = myVBFile().ExistingFile(source, kDatabase);
     if (database.isEmpty() || !QFile::copy(database, scratch + kDatabase)) {
       why = kDatabase + QStringLiteral("无法复制！");
       return false;
@@ -229,10 +219,10 @@ bool frmSetProjectProjection::WriteConvertedProject(const QString& sourceFolder,
     QStringList replaced;
     for (const QString& layer : {kPolygonLayer, kLineLayer})
       for (const QString& ext : MoShapFile::Extensions()) {
-        const QString old = ExistingIn(target, layer + ext);
+        const QString old = myVBFile().ExistingFile(target, layer + ext);
         if (!old.isEmpty()) replaced << old;
       }
-    if (const QString old = ExistingIn(target, kDatabase); !old.isEmpty()) replaced << old;
+    if (const QString old = myVBFile().ExistingFile(target, kDatabase); !old.isEmpty()) replaced << old;
 
     Moves moves;
     for (const QString& old : replaced)

@@ -280,3 +280,14 @@ TEST_F(VBFileTest, CreateDirFailureShowsTheSystemErrorAndKeepsTheLevelsMade) {
 }
 
 }  // namespace
+
+TEST_F(VBFileTest, ExistingFileFindsASiblingWhoseNameDiffersOnlyInCase) {
+  Touch(QStringLiteral("林区.XML"));
+  Touch(QStringLiteral("林权.fpd"));
+  ASSERT_TRUE(QDir(mDir.path()).mkdir(QStringLiteral("林带.xml")));  // a folder, not a file
+  const QString folder = mDir.path() + u'/';
+  EXPECT_EQ(myVBFile().ExistingFile(folder, QStringLiteral("林权.fpd")), Path(QStringLiteral("林权.fpd")));
+  EXPECT_EQ(myVBFile().ExistingFile(folder, QStringLiteral("林区.xml")), Path(QStringLiteral("林区.XML")));
+  EXPECT_EQ(myVBFile().ExistingFile(folder, QStringLiteral("林带.xml")), QString());
+  EXPECT_EQ(myVBFile().ExistingFile(folder, QStringLiteral("无.prj")), QString());
+}

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QHash>
 #include <QVariantList>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/frmMain.h"
@@ -15,6 +17,7 @@
 #include "platform/bar/ActiveBar.h"
 #include "platform/bar/Band.h"
 #include "platform/ctl/TreeView.h"
+#include "platform/vb/Conversion.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Strings.h"
 
@@ -103,13 +106,31 @@ class Progress {
   VBProgressBar mOwn;
 };
 
-// The rows of a tree; false (the tree stays empty) when the county code is
-// not one or the query fails (the query shows its error).
-bool ReadRows(const QString& sql, QVariantList params, ado::Recordset& rs) {
+// Reads the rows of a tree's query one at a time; `row` gets the values of
+// the columns `names`, in that order. False (the tree stays empty) when the
+// county code is not one or the query fails (the query shows its error).
+bool ReadRows(const QString& sql, QVariantList params, const QStringList& names,
+              const std::function<void(const QVariant* values)>& row) {
   if (!IsCountyCode(myUnitCode())) return false;
   params << myUnitCode() + QLatin1Char('%');
-  return myDbProject().Query(sql, params, rs, true);
+  QStringList columns;
+  QVector<int> at;
+  QVector<QVariant> picked(names.size());
+  return myDbProject().ReadRows(
+      sql, params, &columns,
+      [&](const QVector<QVariant>& values) {
+        if (at.isEmpty())
+          for (const QString& name : names) at << columns.indexOf(name);
+        for (qsizetype i = 0; i < at.size(); ++i)
+          picked[i] = at[i] >= 0 ? values[at[i]] : QVariant();
+        row(picked.constData());
+        return true;
+      },
+      true);
 }
+
+// A node's text from a value: empty for NULL, trimmed otherwise.
+QString Text(const QVariant& v) { return vb::IsNull(v) ? QString() : vb::Trim(vb::CStr(v)); }
 
 // The county node, expanded, with the page caption; Nothing when it could not
 // be added.
@@ -158,6 +179,21 @@ bool ReadVillages(Villages& out) {
   return true;
 }
 
+// The villages for a tree: read once for all the trees of a chain (the start
+// progress window is open), for each load otherwise; null when they could
+// not be read.
+std::optional<Villages> gVillages;
+
+const Villages* ChainVillages() {
+  if (!gStart || !gVillages) {
+    gVillages.reset();
+    Villages read;
+    if (!ReadVillages(read)) return nullptr;
+    gVillages = std::move(read);
+  }
+  return &*gVillages;
+}
+
 // The township and village nodes of the rows read so far: a row whose
 // township (village) code differs from the previous row's starts a new one.
 struct Regions {
@@ -197,6 +233,7 @@ struct Regions {
 };
 
 void CloseStartProgressBar() {
+  gVillages.reset();
   if (gStart) {
     gStart->close();
     delete gStart;
@@ -204,53 +241,41 @@ void CloseStartProgressBar() {
   vb::DoEvents();
 }
 
-// The village of each row read, null for a row whose village (`column`) is
-// not registered with its township; `kept` counts the others.
-std::vector<const Village*> VillagesOfRows(ado::Recordset& rs, const Villages& villages,
-                                           const QString& column, qsizetype& kept) {
-  std::vector<const Village*> out;
-  out.reserve(static_cast<size_t>(rs.RecordCount()));
-  kept = 0;
-  const ado::Field code = rs.Fields(column);
-  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-    const auto it = villages.constFind(code.Value().toString());
-    out.push_back(it == villages.constEnd() ? nullptr : &*it);
-    if (out.back()) ++kept;
-  }
-  rs.MoveFirst();
-  return out;
-}
-
 // Fills the household tree; returns when done or at the first failure.
 void FillHouseholds(frmMain& main, Progress& progress) {
   ctl::TreeView* tree = main.TreeView1;
   if (!tree) return;
-  Villages villages;
-  ado::Recordset rs;
-  if (!IsCountyCode(myUnitCode()) || !ReadVillages(villages) || !ReadRows(HouseholdQuery(), {}, rs))
+  const Villages* villages = ChainVillages();
+  if (!villages) return;
+  struct Household {
+    const Village* village;
+    QString code, name;
+    QVariant id;
+  };
+  std::vector<Household> rows;
+  if (!ReadRows(HouseholdQuery(), {},
+                {QStringLiteral("嘎查村编号"), QStringLiteral("单位或个人"), QStringLiteral("编号")},
+                [&](const QVariant* v) {
+                  QString code = v[0].toString();
+                  const auto it = villages->constFind(code);
+                  if (it != villages->constEnd())
+                    rows.push_back({&*it, std::move(code), Text(v[1]), v[2]});
+                }))
     return;
-  qsizetype rows = 0;
-  const std::vector<const Village*> of =
-      VillagesOfRows(rs, villages, QStringLiteral("嘎查村编号"), rows);
-  progress.Start(rows, QStringLiteral("正在加载林户列表...."));
+  progress.Start(qsizetype(rows.size()), QStringLiteral("正在加载林户列表...."));
   vb::DoEvents();
   ctl::Nodes& nodes = tree->Nodes();
-  const ctl::Node county = AddCounty(main, 1, nodes, rows);
+  const ctl::Node county = AddCounty(main, 1, nodes, qsizetype(rows.size()));
   if (!county) return;
 
-  const ado::Field villageCode = rs.Fields(QStringLiteral("嘎查村编号"));
-  const ado::Field name = rs.Fields(QStringLiteral("单位或个人"));
-  const ado::Field id = rs.Fields(QStringLiteral("编号"));
   Regions regions(nodes, county);
-  for (size_t row = 0; !rs.Eof(); rs.MoveNext(), ++row) {
-    if (!of[row]) continue;
+  for (const Household& row : rows) {
     progress.Step();
-    if (!regions.Next(villageCode.Value().toString(), *of[row])) return;
-    const ctl::Node household = nodes.Add(regions.villageNode, ctl::tvwChild, QString(),
-                                          myVBNormal().FieldValue(name), kHouseholdImage,
-                                          kHouseholdSelected);
+    if (!regions.Next(row.code, *row.village)) return;
+    const ctl::Node household = nodes.Add(regions.villageNode, ctl::tvwChild, QString(), row.name,
+                                          kHouseholdImage, kHouseholdSelected);
     if (!household) return;
-    household.SetTag(id.Value());
+    household.SetTag(row.id);
   }
 }
 
@@ -262,73 +287,63 @@ void FillCertificates(frmMain& main, int treeNumber, Progress& progress) {
   // hang the certificates, named by number and holder, under the village.
   const bool households = treeNumber <= 3;
   const QString status = PageOf(treeNumber);
-  Villages villages;
-  ado::Recordset rs;
-  if (!IsCountyCode(myUnitCode()) || !ReadVillages(villages) ||
-      !ReadRows(CertificateQuery(!households), {status}, rs))
-    return;
+  const Villages* villages = ChainVillages();
+  if (!villages) return;
   // A certificate is listed where its household's village and its patches'
   // villages are registered.
-  qsizetype rows = 0;
-  std::vector<const Village*> of =
-      VillagesOfRows(rs, villages, QStringLiteral("林户嘎查村编号"), rows);
-  const ado::Field patchVillage = rs.Fields(QStringLiteral("图斑嘎查村编号"));
-  for (size_t row = 0; !rs.Eof(); rs.MoveNext(), ++row) {
-    if (of[row] && !villages.contains(patchVillage.Value().toString())) {
-      of[row] = nullptr;
-      --rows;
-    }
-  }
-  rs.MoveFirst();
-  progress.Start(rows, QStringLiteral("正在") + status + QStringLiteral("列表...."));
+  struct Certificate {
+    const Village* village;
+    QString code, household, name, number;
+    QVariant id;
+  };
+  std::vector<Certificate> rows;
+  if (!ReadRows(CertificateQuery(!households), {status},
+                {QStringLiteral("林户嘎查村编号"), QStringLiteral("图斑嘎查村编号"),
+                 QStringLiteral("林户编号"), QStringLiteral("单位或个人"),
+                 QStringLiteral("林权证字号"), QStringLiteral("编号")},
+                [&](const QVariant* v) {
+                  QString code = v[0].toString();
+                  const auto it = villages->constFind(code);
+                  if (it == villages->constEnd() || !villages->contains(v[1].toString())) return;
+                  rows.push_back({&*it, std::move(code), v[2].toString(), Text(v[3]),
+                                  households ? QString() : Text(v[4]), v[5]});
+                }))
+    return;
+  progress.Start(qsizetype(rows.size()), QStringLiteral("正在") + status + QStringLiteral("列表...."));
   vb::DoEvents();
   ctl::Nodes& nodes = tree->Nodes();
-  const ctl::Node county = AddCounty(main, treeNumber, nodes, rows);
+  const ctl::Node county = AddCounty(main, treeNumber, nodes, qsizetype(rows.size()));
   if (!county) return;
 
-  const ado::Field villageCode = rs.Fields(QStringLiteral("林户嘎查村编号"));
-  const ado::Field householdId = rs.Fields(QStringLiteral("林户编号"));
-  const ado::Field name = rs.Fields(QStringLiteral("单位或个人"));
-  const ado::Field number = rs.Fields(QStringLiteral("林权证字号"));
-  const ado::Field id = rs.Fields(QStringLiteral("编号"));
   Regions regions(nodes, county);
-  QString household;
-  bool haveHousehold = false;
+  const QString* household = nullptr;
   ctl::Node householdNode;
   int counter = 1;
-  for (size_t row = 0; !rs.Eof(); rs.MoveNext(), ++row) {
-    if (!of[row]) continue;
+  for (const Certificate& row : rows) {
     progress.Step();
-    if (!regions.Next(villageCode.Value().toString(), *of[row])) return;
-    if (regions.newVillage) {
-      haveHousehold = false;
-      counter = 1;
-    }
+    if (!regions.Next(row.code, *row.village)) return;
+    if (regions.newVillage) household = nullptr;
     ctl::Node certificate;
     if (households) {
-      const QString h = householdId.Value().toString();
-      if (!haveHousehold || h != household) {
-        household = h;
-        haveHousehold = true;
+      if (!household || row.household != *household) {
+        household = &row.household;
         counter = 1;
         householdNode = nodes.Add(regions.villageNode, ctl::tvwChild,
-                                  regions.villageKey + QStringLiteral("LHID") + h,
-                                  myVBNormal().FieldValue(name), kHouseholdImage,
-                                  kHouseholdSelected);
+                                  regions.villageKey + QStringLiteral("LHID") + row.household,
+                                  row.name, kHouseholdImage, kHouseholdSelected);
         if (!householdNode) return;
-        householdNode.SetTag(h);
+        householdNode.SetTag(row.household);
       }
       certificate = nodes.Add(householdNode, ctl::tvwChild, QString(), QString::number(counter),
                               kCertificateImage, kCertificateSelected);
       ++counter;
     } else {
       certificate = nodes.Add(regions.villageNode, ctl::tvwChild, QString(),
-                              myVBNormal().FieldValue(number) + QLatin1Char('-') +
-                                  myVBNormal().FieldValue(name),
-                              kCertificateImage, kCertificateSelected);
+                              row.number + QLatin1Char('-') + row.name, kCertificateImage,
+                              kCertificateSelected);
     }
     if (!certificate) return;
-    certificate.SetTag(id.Value());
+    certificate.SetTag(row.id);
   }
 }
 
@@ -382,6 +397,7 @@ frmStartProgressBar* StartProgressBar() { return gStart; }
 void LoadTreeView1(frmMain& main, bool LoadNext) {
   if (main.TreeView1) main.TreeView1->Nodes().Clear();
   if (LoadNext) {
+    gVillages.reset();
     delete gStart;
     gStart = new frmStartProgressBar(&main);
     gStart->show();

@@ -8,10 +8,11 @@
 // role: 申请, 待打印, 正常, 注销), the last one closing the window; without it
 // each loader fills its own tree under a progress window of its own.
 //
-// Each tree is one query on the tables, read whole, with the regions read
-// from 地区管理 and paired as 视图_地区管理 pairs them; it lists what the saved
-// queries 视图_林户 and 视图_林权证 list, in the same order. Nodes are added in one pass without a
-// query per node. The county code reaches the queries as a bound value, and
+// Each tree is one query on the tables, read forward only into the rows the
+// tree shows, with the regions read from 地区管理 (once for a whole chain)
+// and paired as 视图_地区管理 pairs them; it lists what the saved queries
+// 视图_林户 and 视图_林权证 list, in the same order. Nodes are added in one
+// pass without a query per node. The county code reaches the queries as a bound value, and
 // only a code of six digits loads anything.
 
 #include <QString>

@@ -305,6 +305,25 @@ bool VBDbOper::RunQuery(const QString& s, ado::Recordset& myRs, bool Prompt, boo
   return false;
 }
 
+bool VBDbOper::ReadRows(const QString& s, const QVariantList& params, QStringList* columns,
+                        const std::function<bool(const QVector<QVariant>&)>& row, bool Prompt) {
+  for (bool mayRetry = true;; mayRetry = false) {
+    if (!OpenDataBase(QString(), Prompt, !mayRetry)) return false;
+    mLastStatement = s;
+    bool any = false;
+    if (Connection.ReadRows(s, params, columns, [&](const QVector<QVariant>& values) {
+          any = true;
+          return row(values);
+        }))
+      return true;
+    const ado::Error error = Connection.LastError();
+    if (!(error.Number == ado::E_FAIL && mayRetry && !any)) {
+      Fail(Prompt, error.Description);
+      return false;
+    }
+  }
+}
+
 ado::Recordset VBDbOper::QueryR(const QString& s, bool Prompt) {
   if (!OpenDataBase(QString(), Prompt, false)) return ado::Recordset();
   bool bare = false;

@@ -80,6 +80,12 @@ class VBDbOper {
   bool Query(const QString& s, const QVariantList& params, ado::Recordset& myRs,
              bool Prompt = true);
   bool Query(const QString& s, const QVariantList& params, bool Prompt = true);
+  // Reads the rows of the query `s` one at a time without keeping them (see
+  // ado::Connection::ReadRows): for one pass over many rows. A lost
+  // connection is opened again and the query run once more only when no row
+  // had been read yet.
+  bool ReadRows(const QString& s, const QVariantList& params, QStringList* columns,
+                const std::function<bool(const QVector<QVariant>&)>& row, bool Prompt = true);
   // The recordset of a query; Nothing for an executed statement or a failure.
   // Never reconnects.
   ado::Recordset QueryR(const QString& s, bool Prompt = true);

@@ -168,6 +168,7 @@ void VBProgressBar::SetProgressBar(int myGroupCount, bool ShowTwo, int MaxValue,
   mWindow->Label2->setVisible(ShowTwo);
   mCaption = Caption;
   mShownCaption = Caption;
+  mShownPercent = -1;
   Push(true);
   ShowTopmost(mWindow, OwnerForm == nullptr, true);
   mWindow->SetHeightTwips(ShowTwo ? 1200 : 850);
@@ -189,6 +190,7 @@ bool VBProgressBar::SetProgressBarChild(int MaxValue, const QString& Caption) {
   mOverall = qint64(std::min(mGroupsStarted, mGroupCount)) * max;
   mCaption = Caption;
   mShownCaption = Caption;
+  mShownPercent = -1;
   ++mGroupsStarted;
   Push(true);
   vb::DoEvents();
@@ -206,7 +208,11 @@ bool VBProgressBar::AddProgressBar(bool isDoEvents) {
   else
     ++mOverall;
   const qint64 percent = mOverall * 100 / mOverallMax;
-  mShownCaption = mCaption + QStringLiteral("(") + QString::number(percent) + QStringLiteral("%)");
+  // The caption changes with the percentage only (not at every step).
+  if (percent != mShownPercent) {
+    mShownPercent = percent;
+    mShownCaption = mCaption + QStringLiteral("(") + QString::number(percent) + QStringLiteral("%)");
+  }
   // The last step of a run is always shown.
   Push(mOverall >= mOverallMax);
   return true;

@@ -60,6 +60,7 @@ class VBProgressBar {
   int mGroupsStarted = 0;
   QString mCaption;
   QString mShownCaption;
+  qint64 mShownPercent = -1;  // of mShownCaption; -1: the plain caption
   qint64 mOverall = 0, mOverallMax = 1, mChild = 0, mChildMax = 1;
   qint64 mLastPush = -1;  // ms of the last repaint
 };

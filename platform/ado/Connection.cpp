@@ -80,6 +80,18 @@ bool Provider::QueryBound(const QString& sql, const QVariantList& params, Record
   return params.isEmpty() ? Query(sql, out, error) : CannotBind(error);
 }
 
+bool Provider::ReadRows(const QString& sql, const QVariantList& params, RecordsetData* out,
+                        const RowSink& sink, Error* error) {
+  if (!QueryBound(sql, params, out, error)) return false;
+  QVector<QVector<QVariant>> rows;
+  rows.swap(out->rows);
+  out->keys.clear();
+  out->source.reset();
+  for (const QVector<QVariant>& row : rows)
+    if (!sink(row)) break;
+  return true;
+}
+
 bool Provider::ExecuteBound(const QString& sql, const QVariantList& params, qint64* affected,
                             Error* error) {
   return params.isEmpty() ? Execute(sql, affected, error) : CannotBind(error);
@@ -248,6 +260,31 @@ bool Connection::OpenRecordset(const QString& sql, const QVariantList& params, R
   }
   data->open = true;
   data->position = 0;  // on the first row; at EOF (and BOF) when there is none
+  return mImpl->Succeed();
+}
+
+bool Connection::ReadRows(const QString& sql, const QVariantList& params, QStringList* columns,
+                          const std::function<bool(const QVector<QVariant>&)>& row) {
+  detail::Provider* p = mImpl->Ready();
+  if (!p) return false;
+  detail::RecordsetData data;
+  bool named = false;
+  auto name = [&] {
+    if (named) return;
+    named = true;
+    if (!columns) return;
+    columns->clear();
+    for (const detail::FieldDef& f : data.fields) *columns << f.name;
+  };
+  Error e;
+  const bool ok = p->ReadRows(sql, params, &data,
+                              [&](const QVector<QVariant>& values) {
+                                name();
+                                return row(values);
+                              },
+                              &e);
+  if (!ok) return mImpl->Fail(Checked(e));
+  name();
   return mImpl->Succeed();
 }
 

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 #include "platform/ado/Recordset.h"
@@ -71,6 +72,13 @@ class Connection {
   // The same with `params` bound to the statement's parameter marks ("?") in
   // order, so that values never become part of the statement's text.
   bool OpenRecordset(const QString& sql, const QVariantList& params, Recordset* rs);
+  // Reads a query's rows forward only, one at a time, without keeping them:
+  // cheaper than a recordset for one pass over many rows. `columns` gets the
+  // column names before the first row reaches `row`, which sees the row's
+  // values in that order (valid during the call only) and returns false to
+  // stop. `params` are bound as OpenRecordset binds them.
+  bool ReadRows(const QString& sql, const QVariantList& params, QStringList* columns,
+                const std::function<bool(const QVector<QVariant>&)>& row);
   // adSchemaTables: fields TABLE_NAME and TABLE_TYPE ("TABLE", "VIEW",
   // "SYSTEM TABLE", …), in the provider's order.
   Recordset OpenSchema(SchemaEnum schema);

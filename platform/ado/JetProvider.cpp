@@ -338,30 +338,12 @@ class JetProvider : public Provider {
 
   bool QueryBound(const QString& jetSql, const QVariantList& params, RecordsetData* out,
                   Error* error) override {
-    if (!Alive(error)) return false;
-    QString sql = jetSql;
-    if (!params.isEmpty() && !Numbered(jetSql, params, &sql, error)) return false;
-    mCheckedIn = 0;
-    const jet::Translation tr = Translated(sql);
-    if (!tr.error.isEmpty()) {
-      *error = mSession->MakeError(DB_E_ERRORSINCOMMAND, tr.error);
-      return false;
-    }
-    if (!Attach(tr, error)) return false;
-    QStringList aliases;
-    for (const jet::Attachment& a : tr.attachments) aliases << a.alias;
-    const quint64 before = mSession->SchemaChanges();
-    bool ok = mSession->Query(tr.sql, out, error, aliases, params);
-    const bool changed = mSession->SchemaChanges() != before;
-    Detach(tr);
-    if (changed) {  // a make-table query
-      Error e;
-      if (!SchemaChanged(&e) && ok) {
-        *error = e;
-        ok = false;
-      }
-    }
-    return ok;
+    return RunQuery(jetSql, params, out, nullptr, error);
+  }
+
+  bool ReadRows(const QString& jetSql, const QVariantList& params, RecordsetData* out,
+                const RowSink& sink, Error* error) override {
+    return RunQuery(jetSql, params, out, &sink, error);
   }
 
   bool Tables(QVector<TableEntry>* out, Error* error) override {
@@ -443,6 +425,35 @@ class JetProvider : public Provider {
       return false;
     }
     return true;
+  }
+
+  // A query in the Jet dialect, its rows into *out or to `sink`.
+  bool RunQuery(const QString& jetSql, const QVariantList& params, RecordsetData* out,
+                const RowSink* sink, Error* error) {
+    if (!Alive(error)) return false;
+    QString sql = jetSql;
+    if (!params.isEmpty() && !Numbered(jetSql, params, &sql, error)) return false;
+    mCheckedIn = 0;
+    const jet::Translation tr = Translated(sql);
+    if (!tr.error.isEmpty()) {
+      *error = mSession->MakeError(DB_E_ERRORSINCOMMAND, tr.error);
+      return false;
+    }
+    if (!Attach(tr, error)) return false;
+    QStringList aliases;
+    for (const jet::Attachment& a : tr.attachments) aliases << a.alias;
+    const quint64 before = mSession->SchemaChanges();
+    bool ok = mSession->Query(tr.sql, out, error, aliases, params, sink);
+    const bool changed = mSession->SchemaChanges() != before;
+    Detach(tr);
+    if (changed) {  // a make-table query
+      Error e;
+      if (!SchemaChanged(&e) && ok) {
+        *error = e;
+        ok = false;
+      }
+    }
+    return ok;
   }
 
   jet::Translation Translated(const QString& sql) {

@@ -51,6 +51,11 @@ class Provider {
   // order; a provider that cannot bind refuses any value.
   virtual bool QueryBound(const QString& sql, const QVariantList& params, RecordsetData* out,
                           Error* error);
+  // QueryBound forward only: out gets the fields (set before the first row
+  // reaches `sink`), the rows go to `sink` one by one. By default the rows
+  // are read whole first.
+  virtual bool ReadRows(const QString& sql, const QVariantList& params, RecordsetData* out,
+                        const RowSink& sink, Error* error);
   virtual bool Tables(QVector<TableEntry>* out, Error* error) = 0;
 
   virtual bool BeginTrans(Error* error) = 0;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 #include "platform/ado/Types.h"
@@ -37,6 +38,10 @@ struct RowWriter {
                       const QVector<bool>& changed, Error* error) = 0;
   virtual bool Delete(const QVariant& key, Error* error) = 0;
 };
+
+// Receives the rows of a forward-only read one at a time; the values are
+// valid only during the call. Returning false stops the read.
+using RowSink = std::function<bool(const QVector<QVariant>& values)>;
 
 struct RecordsetData {
   QVector<FieldDef> fields;

@@ -386,7 +386,10 @@ SqliteSession::~SqliteSession() { Close(); }
 bool SqliteSession::Open(const QString& path, int flags, int busyTimeoutMs, Error* error) {
   Close();
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+  // A session belongs to the thread that opened it, so the connection needs
+  // no lock of its own around every call.
+  const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                 flags | SQLITE_OPEN_NOMUTEX, nullptr);
   std::unique_ptr<sqlite3, SqliteDbCloser> owner(db);
   if (rc != SQLITE_OK) {
     *error = MakeError(E_FAIL, db ? Utf8(sqlite3_errmsg(db)) : Utf8(sqlite3_errstr(rc)));
@@ -657,13 +660,15 @@ bool SqliteSession::Exec(const QString& sql, qint64* affected, Error* error,
 }
 
 bool SqliteSession::Query(const QString& sql, RecordsetData* out, Error* error,
-                          const QStringList& transientSchemas, const QVariantList& params) {
+                          const QStringList& transientSchemas, const QVariantList& params,
+                          const RowSink* sink) {
   if (!CheckAlive(error)) return false;
   // A plain select is tried with the rowid in front, so that its rows can be
-  // written back; anything SQLite refuses so runs as written.
+  // written back; anything SQLite refuses so runs as written. Rows handed to
+  // a sink are not written back.
   sqlite3_stmt* st = nullptr;
   bool keyed = false;
-  const QString withKey = WithRowid(sql);
+  const QString withKey = sink ? QString() : WithRowid(sql);
   if (!withKey.isEmpty()) {
     Error ignored;
     st = Cached(withKey, &ignored);
@@ -727,8 +732,10 @@ bool SqliteSession::Query(const QString& sql, RecordsetData* out, Error* error,
   }
 
   DateReader dates;
+  QVector<QVariant> row;  // reused for every row handed to a sink
+  bool stopped = false;
   for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
-    QVector<QVariant> row(n);
+    if (!sink || row.size() != n) row = QVector<QVariant>(n);
     for (int i = 0; i < n; ++i)
       row[i] = kinds[i] == ValueKind::Date ? dates.Read(st, i + first)
                                            : ReadValue(st, i + first, kinds[i]);
@@ -752,9 +759,15 @@ bool SqliteSession::Query(const QString& sql, RecordsetData* out, Error* error,
         row[i] = dates.Read(st, i + first);
       }
     }
-    out->rows.push_back(std::move(row));
+    if (!sink) {
+      out->rows.push_back(std::move(row));
+    } else if (!(*sink)(row)) {
+      stopped = true;
+      break;
+    }
   }
   sqlite3_reset(st);
+  if (stopped) rc = SQLITE_DONE;
   if (rc != SQLITE_DONE) {
     *error = ErrorFor(rc);
     out->rows.clear();

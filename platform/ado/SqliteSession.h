@@ -81,8 +81,11 @@ class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
   // the rows come from one table with a rowid, and that table's schema is not
   // in `transientSchemas`, out->source writes them back by rowid.
   // `params` are bound to the statement's parameter marks in order.
+  // With `sink`, the rows go to it one by one instead of into *out, which
+  // then gets the fields only (and no write-back).
   bool Query(const QString& sql, RecordsetData* out, Error* error,
-             const QStringList& transientSchemas = {}, const QVariantList& params = {});
+             const QStringList& transientSchemas = {}, const QVariantList& params = {},
+             const RowSink* sink = nullptr);
 
   // A prepared statement of one statement's text, kept for reuse (reset and
   // unbound when handed out); null with *error. The least recently used one

@@ -133,6 +133,57 @@ TEST_F(BoundJet, MarksAndValuesDifferingInNumberFail) {
   EXPECT_EQ(Rows(QStringLiteral("select count(*) from 林户")), QStringLiteral("2"));
 }
 
+// A forward-only read gives the rows, values and column names a recordset of
+// the same query holds (dates and expression columns typed alike), stops
+// when told, and reports a failure without giving a row.
+TEST_F(BoundJet, ReadRowsGivesWhatARecordsetHolds) {
+  ASSERT_TRUE(mDb.Execute(QStringLiteral("insert into 林户图斑 values ('H1', 'P3', 2, Null, Null)")));
+  const struct {
+    const char* sql;
+    QVariantList params;
+    const char* literal;  // the same query with its values written in
+  } cases[] = {
+      {"select 林户.编号, 组社, 图斑编号, 面积, 时间, IIf(面积 is null, Null, 时间) as 日期 "
+       "from 林户 inner join 林户图斑 on 林户.编号 = 林户图斑.林户编号 where 组社 <> ? "
+       "order by 图斑编号 desc",
+       {QStringLiteral("x' or '1'='1")},
+       "select 林户.编号, 组社, 图斑编号, 面积, 时间, IIf(面积 is null, Null, 时间) as 日期 "
+       "from 林户 inner join 林户图斑 on 林户.编号 = 林户图斑.林户编号 where 组社 <> 'x'' or ''1''=''1' "
+       "order by 图斑编号 desc"},
+      {"select 编号 from 林户 where 编号 = ?", {QStringLiteral("none")},
+       "select 编号 from 林户 where 编号 = 'none'"},
+  };
+  for (const auto& c : cases) {
+    QStringList columns, rows;
+    ASSERT_TRUE(mDb.ReadRows(QString::fromUtf8(c.sql), c.params, &columns,
+                             [&](const QVector<QVariant>& values) {
+                               QStringList row;
+                               for (const QVariant& v : values)
+                                 row << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+                               rows << row.join(QLatin1Char('|'));
+                               return true;
+                             }))
+        << c.sql << ": " << mDb.LastError().Description.toStdString();
+    EXPECT_EQ(rows.join(QLatin1Char(';')), Rows(QString::fromUtf8(c.literal))) << c.sql;
+    ado::Recordset rs;
+    ASSERT_TRUE(mDb.OpenRecordset(QString::fromUtf8(c.literal), &rs));
+    QStringList names;
+    for (int i = 0; i < rs.FieldCount(); ++i) names << rs.Fields(i).Name();
+    EXPECT_EQ(columns, names) << c.sql;
+  }
+
+  int seen = 0;
+  EXPECT_TRUE(mDb.ReadRows(QStringLiteral("select * from 林户图斑"), {}, nullptr,
+                           [&](const QVector<QVariant>&) { return ++seen < 2; }));
+  EXPECT_EQ(seen, 2);
+
+  seen = 0;
+  EXPECT_FALSE(mDb.ReadRows(QStringLiteral("select * from 无此表 where 编号 = ?"), {QStringLiteral("H1")},
+                            nullptr, [&](const QVector<QVariant>&) { return ++seen > 0; }));
+  EXPECT_EQ(seen, 0);
+  EXPECT_NE(mDb.LastError().Number, 0);
+}
+
 // Values bound to a query's parameter marks are compared as values: quotes
 // and wildcards in them change nothing in the statement.
 TEST(BoundValues, AQueryTakesItsValuesAsValues) {

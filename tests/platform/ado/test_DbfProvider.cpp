@@ -136,6 +136,20 @@ TEST_F(DbfFolder, TablesAreTheDbfFilesFoundRegardlessOfCase) {
   EXPECT_EQ(rs.Fields(1).Value().toString(), QStringLiteral("王五"));
 }
 
+// A provider without a forward-only cursor of its own reads the rows whole
+// and hands them over one by one.
+TEST_F(DbfFolder, ReadRowsHandsOverTheRowsOfTheQuery) {
+  QStringList columns, rows;
+  ASSERT_TRUE(mDb.ReadRows(QStringLiteral("select 编号, 发包方表人 from 林区 order by 编号"), {},
+                           &columns, [&](const QVector<QVariant>& v) {
+                             rows << v[0].toString() + QLatin1Char('|') + v[1].toString();
+                             return true;
+                           }))
+      << mDb.LastError().Description.toStdString();
+  EXPECT_EQ(columns, (QStringList{QStringLiteral("编号"), QStringLiteral("发包方表人")}));
+  EXPECT_EQ(rows, (QStringList{QStringLiteral("A1|张三"), QStringLiteral("A2|李四")}));
+}
+
 TEST_F(DbfFolder, UpdateInsertAndDeleteAreWrittenToTheFile) {
   ASSERT_TRUE(mDb.Execute(QStringLiteral("update 林区 set 面积 = 3.75 where 编号 = 'A1'")))
       << mDb.LastError().Description.toStdString();

@@ -406,7 +406,7 @@ void LoadTreeView1(frmMain& main, bool LoadNext) {
   Progress progress(1, LoadNext);
   FillHouseholds(main, progress);
   progress.Finish();
-  main.CurrentHouseholdNode = nullptr;
+  main.CurrentHouseholdNode = ctl::Node();
   main.EnableHouseholdTools();
   if (LoadNext) {
     if (myUserRole() == QStringLiteral("负责人"))

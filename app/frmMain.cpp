@@ -9,6 +9,7 @@
 #include "app/Startup.h"
 #include "app/TreeLoaders.h"
 #include "app/VBFileLink.h"
+#include "app/WindowRegistry.h"
 #include "app/frmConvertVersion.h"
 #include "coords/CoordinateGlobals.h"
 #include "coords/MoSiteFormat.h"
@@ -83,6 +84,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   ActiveBar31 = new bar::ActiveBar(this);
   ActiveBar31->LoadLayout(vb::App::Path() + QStringLiteral("/Model/Bars/frmMain.json"));
   connect(ActiveBar31, &bar::ActiveBar::ToolClick, this, &frmMain::ActiveBar31_ToolClick);
+  connect(ActiveBar31, &bar::ActiveBar::ChildBandChange, this, &frmMain::ActiveBar31_ChildBandChange);
+  RegisterProvidedWindows();
   mMap = new mo::Map;
   mLegend = new frmLegend;
   MainWindowLink::SetCurrent(this);
@@ -160,9 +163,12 @@ bool frmMain::Form_Load() {
   }
   ActiveBar31->SetAutoSize(2);
   ActiveBar31->SetClientAreaControl(mMap);
+  ConnectSelectionEvents();
 
   MoShowControl1 = new MoShowControl(this);
   MoShowControl1->Ini(mMap, this, mLegend->Legend1, this, true);
+  connect(MoShowControl1, &MoShowControl::ControlTypeChange, this,
+          &frmMain::MoShowControl1_ControlTypeChange);
   mScaleBar = std::make_unique<MoScaleBar>();
   mScaleBar->Ini(mMap, this);
   mScaleBar->ShowAtRightBotton(true, 3000, 300);
@@ -447,7 +453,7 @@ void frmMain::CloseProject() {
   SelectRecordset.reset();
   SelectPolygonRecordset.reset();
   SelectLineRecordset.reset();
-  CurrentHouseholdNode = nullptr;
+  CurrentHouseholdNode = ctl::Node();
   if (TreeView1) TreeView1->Nodes().Clear();
   ApplyRoleAndProject(false);
   if (myDbProject().State) myDbProject().CloseDataBase();
@@ -516,45 +522,6 @@ void frmMain::OpenProjectOfList(bool openLink, bool openLast) {
   OpenProjectFile(lines.last(), false, false);
 }
 
-// ---- commands ------------------------------------------------------------------
-
-void frmMain::ActiveBar31_ToolClick(bar::Tool* tool) {
-  if (tool) RunCommand(tool->Name(), tool);
-}
-
-void frmMain::RunCommand(const QString& name, bar::Tool* tool) {
-  if (name == QStringLiteral("新建工程")) {
-    NewProject();
-  } else if (name == QStringLiteral("打开工程")) {
-    OpenProject();
-  } else if (name == QStringLiteral("关闭工程")) {
-    CloseProject();
-  } else if (name == QStringLiteral("工程列表")) {
-    if (tool) OpenProjectFile(tool->Caption(), false, true);
-  } else if (name == QStringLiteral("退出")) {
-    close();
-  }
-}
-
-void frmMain::ApplyRoleAndProject(bool open) {
-  bar::Band* nav = ActiveBar31->Bands(QStringLiteral("导航栏"));
-  if (!nav) return;
-  const bool head = myUserRole() == QStringLiteral("负责人");
-  const bool clerk = myUserRole() == QStringLiteral("经办人");
-  const struct {
-    const char* page;
-    bool shown;
-  } pages[] = {{"林户列表", open},        {"申请", open && clerk},   {"待审批", open && head},
-               {"待打印", open && clerk}, {"正常", open && clerk},   {"注销", open && clerk},
-               {"图层控制", true}};
-  for (const auto& p : pages)
-    if (bar::Band* page = nav->ChildBands(QString::fromUtf8(p.page))) page->SetVisible(p.shown);
-  bar::Band* current = nav->CurrentPage();
-  if (!current || !current->Visible())
-    nav->SetCurrentPage(nav->ChildBands(open ? QStringLiteral("林户列表") : QStringLiteral("图层控制")));
-  ActiveBar31->RecalcLayout();
-}
-
 void frmMain::LoadTreeView1(bool LoadNext) { TreeLoaders::LoadTreeView1(*this, LoadNext); }
 void frmMain::LoadTreeView2(bool LoadNext) { TreeLoaders::LoadCertificateTree(*this, 2, LoadNext); }
 void frmMain::LoadTreeView3(bool LoadNext) { TreeLoaders::LoadCertificateTree(*this, 3, LoadNext); }
@@ -562,10 +529,3 @@ void frmMain::LoadTreeView4(bool LoadNext) { TreeLoaders::LoadCertificateTree(*t
 void frmMain::LoadTreeView5(bool LoadNext) { TreeLoaders::LoadCertificateTree(*this, 5, LoadNext); }
 void frmMain::LoadTreeView6(bool LoadNext) { TreeLoaders::LoadCertificateTree(*this, 6, LoadNext); }
 
-void frmMain::EnableHouseholdTools() {
-  bar::Band* band = ActiveBar31->Bands(QStringLiteral("林户栏"));
-  if (!band) return;
-  const bool selected = CurrentHouseholdNode && !CurrentHouseholdNode->IsNothing();
-  for (const char* name : {"修改林户", "删除林户", "小班管理", "合同管理", "林权证管理", "附件信息"})
-    if (bar::Tool* tool = band->Tools(QString::fromUtf8(name))) tool->SetEnabled(selected);
-}

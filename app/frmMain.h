@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "coords/windows/MainWindowLink.h"
+#include "platform/ctl/TreeView.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MapLayer.h"
 
@@ -27,16 +28,16 @@ class frmTreeView;
 class MoCompass;
 class MoScaleBar;
 class MoShowControl;
+class QPainter;
 class VBFileLink;
 
 namespace bar {
 class ActiveBar;
 class Tool;
 }  // namespace bar
-namespace ctl {
-class Node;
-class TreeView;
-}  // namespace ctl
+namespace bar {
+class Band;
+}  // namespace bar
 namespace mo {
 class Map;
 class Recordset;
@@ -84,14 +85,58 @@ class frmMain : public QMainWindow, public MainWindowLink {
   void LoadRecentProjects();
   void OpenProjectOfList(bool openLink, bool openLast);
 
-  // ---- commands ------------------------------------------------------------
-  // Runs a command by its tool's name (the tool is passed for 工程列表).
+  // ---- commands (frmMainCommands.cpp) -------------------------------------------
+  // Runs the command of a tool by its name, compared exactly; a name of no
+  // command does nothing. Commands whose window or operation is not in the
+  // program yet say so (WindowRegistry).
   void ActiveBar31_ToolClick(bar::Tool* tool);
+  // The same by name (the tool is passed for 工程列表 and the edit tool).
   void RunCommand(const QString& name, bar::Tool* tool = nullptr);
 
-  // Pages and tools for the role and whether a project is open. For now:
-  // the tree pages show only with an open project, those of the role.
+  // ---- navigation pages and tool states ------------------------------------------
+  // Pages, menus and tools for the role and whether a project is open; the
+  // page band and the current page by `open`.
   void ApplyRoleAndProject(bool open);
+  // Hides the six page tool bands and shows `band` ("" for none).
+  void ShowStatusBand(const QString& band);
+  // Checks the map-mode tool `tool` of 地图工具栏 alone.
+  void CheckMapTool(const QString& tool);
+  // The page change of 导航栏: the page's band, and the selected household
+  // carried between the household tree and the certificate trees.
+  void ActiveBar31_ChildBandChange(bar::Band* page);
+  // The map tool fell back to selecting: 选择 is clicked when not checked.
+  void MoShowControl1_ControlTypeChange(int& pControlType);
+  // The page current when the bar last settled.
+  QString LastPage() const { return mLastPage; }
+
+  // ---- certificate status commands and approval (frmMainStatus.cpp) ------------
+  // Runs `name` when it is a command of the five page bands (申请材料, 提交,
+  // 审批, 不审批, 打印林权证, 重新审批, 注销, 重新打印, 重新申请, 回复正常,
+  // 删除记录); false for any other name.
+  bool RunStatusCommand(const QString& name);
+  // 审批: the checked certificates of TreeView3 numbered from the central
+  // database behind the management password.
+  void ApproveCertificates();
+
+  // ---- tree events and map selection (frmMainSelection.cpp) ---------------------
+  // Connects the trees' and the map's events to the handlers below.
+  void ConnectSelectionEvents();
+  // Selects, zooms to and highlights every patch of a household (of a
+  // certificate).
+  void SelectHouseholdPatches(const QString& id);
+  void SelectCertificatePatches(const QString& id);
+  void TreeView1_NodeClick(ctl::Node node);
+  void TreeView1_DblClick();
+  // The handlers of the certificate trees TreeView2 … TreeView6 (`tree` 2…6),
+  // all alike.
+  void CertificateTree_NodeCheck(int tree, ctl::Node node);
+  void CertificateTree_NodeClick(int tree, ctl::Node node);
+  void CertificateTree_DblClick(int tree);
+  // The main map's events: the pick of a patch (tool 选择), the red highlight,
+  // the cursor position in the status bar.
+  void Map1_MouseDown(int button, int shift, double x, double y);
+  void Map1_AfterTrackingLayerDraw(QPainter* hDC);
+  void Map1_MouseMove(int button, int shift, double x, double y);
   // Fill the household tree and the trees of the pages 申请, 待审批, 待打印,
   // 正常 and 注销; with LoadNext the household tree starts the chain of the
   // role's trees under the start progress window (see TreeLoaders.h).
@@ -124,7 +169,8 @@ class frmMain : public QMainWindow, public MainWindowLink {
   std::shared_ptr<mo::Recordset> SelectRecordset;
   std::shared_ptr<mo::Recordset> SelectPolygonRecordset;
   std::shared_ptr<mo::Recordset> SelectLineRecordset;
-  ctl::Node* CurrentHouseholdNode = nullptr;
+  // The household node of TreeView1 clicked last; Nothing when none.
+  ctl::Node CurrentHouseholdNode;
 
   MoScaleBar* ScaleBar() const { return mScaleBar.get(); }
   MoCompass* Compass() const { return mCompass.get(); }
@@ -151,4 +197,5 @@ class frmMain : public QMainWindow, public MainWindowLink {
   std::unique_ptr<VBFileLink> mFileLink;
   std::unique_ptr<win::SingleInstance> mInstance;
   QString mProjectPath;
+  QString mLastPage;
 };

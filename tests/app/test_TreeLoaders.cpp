@@ -379,7 +379,7 @@ TEST_F(NavigationTrees, ReloadOfOneTreeKeepsTheOthersAndClearsTheHousehold) {
   ASSERT_TRUE(myDbProject().Query(QStringLiteral("delete from 林户 where 编号='H06'")));
 
   ctl::Node clicked = trees[0].Nodes().ItemsByTag(QStringLiteral("H01")).front();
-  main->CurrentHouseholdNode = &clicked;
+  main->CurrentHouseholdNode = clicked;
   main->EnableHouseholdTools();
   bar::Band* tools = main->ActiveBar31->Bands(QStringLiteral("林户栏"));
   ASSERT_TRUE(tools->Tools(QStringLiteral("修改林户"))->Enabled());
@@ -390,7 +390,7 @@ TEST_F(NavigationTrees, ReloadOfOneTreeKeepsTheOthersAndClearsTheHousehold) {
   EXPECT_EQ(Caption("林户列表"), QStringLiteral("林户列表[4]"));
   EXPECT_TRUE(trees[0].Nodes().ItemsByTag(QStringLiteral("H06")).isEmpty());
   EXPECT_EQ(Dump(trees[1]), marked);
-  EXPECT_EQ(main->CurrentHouseholdNode, nullptr);
+  EXPECT_TRUE(main->CurrentHouseholdNode.IsNothing());
   for (const char* name : {"修改林户", "删除林户", "小班管理", "合同管理", "林权证管理", "附件信息"})
     EXPECT_FALSE(tools->Tools(QString::fromUtf8(name))->Enabled()) << name;
   EXPECT_TRUE(tools->Tools(QStringLiteral("添加林户"))->Enabled());

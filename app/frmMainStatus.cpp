@@ -1,6 +1,226 @@
 // The certificate status commands of the five page bands and the approval.
+//
+// Each command checks the role in its handler: the bands of 申请, 待打印,
+// 正常 and 注销 are the clerk's, 审批 and 不审批 the head's, 申请材料 either's.
+// A command acts on the checked certificate nodes of its page's tree, each
+// certificate once even where the tree lists it under several nodes, and an
+// update changes a row only while it still has the status of the page: a
+// tree that is out of date (another user moved the certificate meanwhile)
+// changes nothing for that certificate, and the user is told how many were
+// left as they are.
+#include <QDate>
+#include <QSet>
+
+#include "app/Roles.h"
+#include "app/WindowRegistry.h"
 #include "app/frmMain.h"
+#include "data/RecordBuilders.h"
+#include "data/UserContext.h"
+#include "data/VBDbOper.h"
+#include "foundation/VBProgressBar.h"
+#include "platform/ctl/TreeView.h"
+#include "platform/vb/Interaction.h"
+#include "registry/mFunctionCentral.h"
 
-bool frmMain::RunStatusCommand(const QString&) { return false; }
+namespace {
 
-void frmMain::ApproveCertificates() {}
+constexpr int kCertificateImage = 12;
+
+// Who writes its name and today into the certificate.
+enum class Stamp { None, Clerk, Head };
+
+struct StatusCommand {
+  const char* name;
+  int tree;            // 2 … 6: the tree of the page
+  const char* from;    // the status of the page
+  const char* to;
+  const char* question;
+  bool head;           // the head's command (else the clerk's)
+  Stamp stamp;
+  bool clearNumber;    // 林权证字号 becomes the empty text
+  int reload[2];       // trees reloaded in this order (0: none)
+};
+
+const StatusCommand kCommands[] = {
+    {"提交", 2, "申请", "待审批", "确定要提交选择的林权证吗？", false, Stamp::Clerk, false, {2, 3}},
+    {"不审批", 3, "待审批", "申请", "确定要不审批选择的林权证吗？", true, Stamp::Head, false, {2, 3}},
+    {"重新审批", 4, "待打印", "待审批", "确定要重新审批选择的林权证吗？", false, Stamp::None, true, {3, 4}},
+    {"重新打印", 5, "正常", "待打印", "确定要重新打印选择的林权证吗？", false, Stamp::None, false, {4, 5}},
+    {"重新申请", 5, "正常", "申请", "确定要重新申请选择的林权证吗？", false, Stamp::None, true, {2, 5}},
+    {"注销", 5, "正常", "注销", "确定要注销选择的林权证吗？", false, Stamp::None, false, {5, 6}},
+    {"回复正常", 6, "注销", "正常", "确定要回复正常选择的林权证吗？", false, Stamp::None, false, {5, 6}},
+    {"删除记录", 6, "注销", "删除", "确定要删除选择的林权证记录吗？", false, Stamp::None, false, {6, 0}},
+};
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+ctl::TreeView* Tree(frmMain& main, int tree) {
+  ctl::TreeView* trees[] = {main.TreeView2, main.TreeView3, main.TreeView4, main.TreeView5,
+                            main.TreeView6};
+  return tree >= 2 && tree <= 6 ? trees[tree - 2] : nullptr;
+}
+
+void Reload(frmMain& main, int tree) {
+  switch (tree) {
+    case 2: main.LoadTreeView2(false); break;
+    case 3: main.LoadTreeView3(false); break;
+    case 4: main.LoadTreeView4(false); break;
+    case 5: main.LoadTreeView5(false); break;
+    case 6: main.LoadTreeView6(false); break;
+    default: break;
+  }
+}
+
+// The ids of the checked certificate nodes in node-index order, each once
+// (a certificate whose patches differ in village or ownership has a node per
+// difference).
+QStringList CheckedCertificates(const ctl::TreeView* tree) {
+  QStringList ids;
+  if (!tree) return ids;
+  QSet<QString> seen;
+  const ctl::Nodes& nodes = tree->Nodes();
+  const int count = nodes.Count();
+  for (int i = 1; i <= count; ++i) {
+    const ctl::Node node = nodes.Item(i);
+    if (node.Image() != kCertificateImage || !node.Checked()) continue;
+    const QString id = node.Tag().toString();
+    if (!seen.contains(id)) {
+      seen.insert(id);
+      ids.append(id);
+    }
+  }
+  return ids;
+}
+
+bool Confirmed(const QString& question) {
+  return vb::MsgBox(question, vb::vbYesNo, QStringLiteral("选择")) == vb::vbYes;
+}
+
+// Runs an update of one certificate on the project database; `*changed`
+// tells whether it changed a row. A failure shows the database's error text.
+bool UpdateCertificate(const QString& sql, const QVariantList& params, bool* changed) {
+  *changed = false;
+  VBDbOper& db = myDbProject();
+  if (!db.OpenDataBase(QString(), true, false)) return false;
+  qint64 affected = 0;
+  if (!db.Connection.Execute(sql, params, &affected)) {
+    records::ShowError(true, db.Connection.LastError().Description);
+    return false;
+  }
+  *changed = affected > 0;
+  return true;
+}
+
+// Certificates whose row no longer had the status of the page.
+void TellUnchanged(int unchanged) {
+  if (unchanged <= 0) return;
+  vb::MsgBox(QStringLiteral("有%1个林权证的状态已被他人改变,这些林权证未改变,请刷新列表后查看。")
+                 .arg(unchanged),
+             vb::vbInformation, QStringLiteral("提示"));
+}
+
+void RunTableCommand(frmMain& main, const StatusCommand& c) {
+  if (!Roles::Require(c.head ? Roles::Head() : Roles::Clerk())) return;
+  ctl::TreeView* tree = Tree(main, c.tree);
+  if (CheckedCertificates(tree).isEmpty()) return;
+  if (!Confirmed(U(c.question))) return;
+
+  QString sql = QStringLiteral("update 林权证 set 状态=?");
+  QVariantList values{U(c.to)};
+  if (c.clearNumber) {
+    sql += QStringLiteral(",林权证字号=?");
+    values << QStringLiteral("");  // the empty text, not Null
+  }
+  if (c.stamp == Stamp::Clerk) sql += QStringLiteral(",经办人=?,经办人日期=?");
+  if (c.stamp == Stamp::Head) sql += QStringLiteral(",负责人=?,负责人日期=?");
+  if (c.stamp != Stamp::None) values << myUserName() << QDate::currentDate();
+  sql += QStringLiteral(" where 编号=? and 状态=?");
+
+  int unchanged = 0;
+  for (const QString& id : CheckedCertificates(tree)) {
+    bool changed = false;
+    if (UpdateCertificate(sql, QVariantList(values) << id << U(c.from), &changed) && !changed)
+      ++unchanged;
+  }
+  for (int t : c.reload) Reload(main, t);
+  TellUnchanged(unchanged);
+}
+
+// 申请材料: the application-materials window over the checked certificates
+// of the current page (the clerk's 申请 or the head's 待审批).
+void OpenApplicationMaterials(frmMain& main) {
+  if (!Roles::IsClerk() && !Roles::Require(Roles::Head())) return;
+  WindowRequest request;
+  request.main = &main;
+  WindowRegistry::Open(QStringLiteral("frmFileSQ"), request, QStringLiteral("申请材料"));
+}
+
+// 打印林权证: the print window of the certificate selected in 待打印.
+void PrintCertificate(frmMain& main) {
+  if (!Roles::Require(Roles::Clerk())) return;
+  const ctl::Node node = main.TreeView4 ? main.TreeView4->SelectedItem() : ctl::Node();
+  if (node.IsNothing() || node.Image() != kCertificateImage) {
+    vb::MsgBox(QStringLiteral("请选择要打印的林权证！"), vb::vbInformation, QStringLiteral("提示"));
+    return;
+  }
+  WindowRequest request;
+  request.main = &main;
+  request.SelectID = node.Tag().toString();
+  WindowRegistry::Open(QStringLiteral("frmPrintLQZ"), request, QStringLiteral("打印林权证"));
+}
+
+}  // namespace
+
+bool frmMain::RunStatusCommand(const QString& name) {
+  for (const StatusCommand& c : kCommands) {
+    if (name == U(c.name)) {
+      RunTableCommand(*this, c);
+      return true;
+    }
+  }
+  if (name == QStringLiteral("审批")) {
+    ApproveCertificates();
+  } else if (name == QStringLiteral("申请材料")) {
+    OpenApplicationMaterials(*this);
+  } else if (name == QStringLiteral("打印林权证")) {
+    PrintCertificate(*this);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void frmMain::ApproveCertificates() {
+  if (!Roles::Require(Roles::Head())) return;
+  const int count = int(CheckedCertificates(TreeView3).size());
+  if (count == 0) return;
+  if (!Confirmed(QStringLiteral("确定要审批选择的林权证吗？"))) return;
+  if (!mFunction::AskManagementPassword(QStringLiteral("网络连接失败,无法审批！"))) return;
+
+  VBProgressBar progress;
+  progress.SetProgressBar(0, false, count, QStringLiteral("正在审批..."), nullptr);
+  const QString sql = QStringLiteral(
+      "update 林权证 set 林权证字号=?,状态='待打印',负责人=?,负责人日期=? "
+      "where 编号=? and 状态='待审批'");
+  int unchanged = 0;
+  const auto finish = [&] {
+    LoadTreeView3(false);
+    LoadTreeView4(false);
+    progress.CloseProgressBar();
+    TellUnchanged(unchanged);
+  };
+  for (const QString& id : CheckedCertificates(TreeView3)) {
+    // The allocation has shown its own message when it gives no number.
+    const QString number = mFunction::FetchCentralCertificateNumber(id);
+    if (number.isEmpty()) {
+      finish();
+      return;
+    }
+    bool changed = false;
+    if (UpdateCertificate(sql, {number, myUserName(), QDate::currentDate(), id}, &changed) &&
+        !changed)
+      ++unchanged;
+    progress.AddProgressBar(true);
+  }
+  finish();
+}

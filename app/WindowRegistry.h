@@ -27,6 +27,7 @@ struct WindowRequest {
   bool isOne = false;        // frmLQZ: opened on its own
   mo::Map* Map1 = nullptr;   // the main map, for windows that draw on it
   QWidget* frm = nullptr;    // the window whose household tree is reloaded after saving
+  double Tolerance = 0;      // the topology repairs: the tolerance typed in 最近拐点距离
 };
 
 namespace WindowRegistry {

@@ -92,6 +92,8 @@ class frmMain : public QMainWindow, public MainWindowLink {
   void ActiveBar31_ToolClick(bar::Tool* tool);
   // The same by name (the tool is passed for 工程列表 and the edit tool).
   void RunCommand(const QString& name, bar::Tool* tool = nullptr);
+  // The names that have a command here (without the status commands).
+  static QStringList CommandNames();
 
   // ---- navigation pages and tool states ------------------------------------------
   // Pages, menus and tools for the role and whether a project is open; the

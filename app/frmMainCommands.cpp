@@ -1,9 +1,328 @@
 // The command dispatcher of the main window: every tool of the bar runs its
-// command by the tool's name.
+// command by the tool's name, compared exactly. The commands of the five
+// page bands are the status commands (frmMainStatus.cpp). A command whose
+// window or operation another part of the program provides goes through the
+// window registry, which says so plainly while that part is missing.
+//
+// Editing commands check the role in their handler, not only by the tools
+// the role sees: the clerk's commands refuse the head and any unknown role,
+// and an unknown role has no rights at all.
+
+#include <QFileInfo>
+#include <QHash>
+#include <QUrl>
+#include <functional>
+
 #include "app/Roles.h"
 #include "app/WindowRegistry.h"
 #include "app/frmMain.h"
+#include "data/Settings.h"
+#include "data/UserContext.h"
+#include "foundation/VBApi.h"
+#include "map/core/MoShowControl.h"
+#include "platform/bar/ActiveBar.h"
+#include "platform/bar/Band.h"
 #include "platform/bar/Tool.h"
+#include "platform/mo/Map.h"
+#include "platform/vb/App.h"
+#include "platform/vb/Conversion.h"
+#include "platform/vb/Interaction.h"
+#include "registry/mFunctionCentral.h"
+
+namespace {
+
+using Command = std::function<void(frmMain&, bar::Tool*)>;
+
+// Who may run a command.
+enum class Who { Anyone, KnownRole, Clerk, Head };
+
+bool Allowed(Who who) {
+  switch (who) {
+    case Who::Anyone: return true;
+    case Who::Clerk: return Roles::Require(Roles::Clerk());
+    case Who::Head: return Roles::Require(Roles::Head());
+    case Who::KnownRole:
+      if (Roles::IsClerk() || Roles::IsHead()) return true;
+      vb::MsgBox(Roles::RefusalText(), vb::vbInformation, QStringLiteral("提示"));
+      return false;
+  }
+  return false;
+}
+
+WindowRequest RequestFor(frmMain& main) {
+  WindowRequest r;
+  r.main = &main;
+  return r;
+}
+
+// A command that opens the window (or runs the operation) `window` of
+// another part; `map`: the window is given the main map.
+Command Opens(const QString& window, const QString& function, bool map = false) {
+  return [window, function, map](frmMain& main, bar::Tool*) {
+    WindowRequest r = RequestFor(main);
+    if (map) r.Map1 = main.Map1();
+    WindowRegistry::Open(window, r, function);
+  };
+}
+
+// A household command: nothing without a selected household node; the
+// window gets the household id as SelectID.
+Command ForHousehold(const QString& window, const QString& function, int editType = -1,
+                     bool map = false) {
+  return [=](frmMain& main, bar::Tool*) {
+    if (main.CurrentHouseholdNode.IsNothing()) return;
+    WindowRequest r = RequestFor(main);
+    r.SelectID = main.CurrentHouseholdNode.Tag().toString();
+    r.EditType = editType;
+    if (editType >= 0) r.frm = &main;
+    if (map) r.Map1 = main.Map1();
+    WindowRegistry::Open(window, r, function);
+  };
+}
+
+// A map-mode tool: checked alone, then the map tool switched.
+Command MapMode(int code) {
+  return [code](frmMain& main, bar::Tool* tool) {
+    if (tool) main.CheckMapTool(tool->Name());
+    if (main.MoShowControl1) main.MoShowControl1->SetControl(code, -1);
+  };
+}
+
+// A one-shot map tool: the check marks stay as they are.
+Command OneShot(int code) {
+  return [code](frmMain& main, bar::Tool*) {
+    if (main.MoShowControl1) main.MoShowControl1->SetControl(code, -1);
+  };
+}
+
+// 林区全屏 / 林带全屏: zoom to the project layer, when it is in the map.
+Command ZoomToProjectLayer(bool polygons) {
+  return [polygons](frmMain& main, bar::Tool*) {
+    const std::optional<mo::MapLayer>& layer =
+        polygons ? main.ProjectMapLayerPolygon : main.ProjectMapLayerLine;
+    if (!layer || !main.MoShowControl1 || !main.Map1()) return;
+    const mo::Layers& layers = main.Map1()->Layers();
+    for (int i = 0; i < layers.Count(); ++i) {
+      const mo::Layer item = layers.Item(i);
+      if (const mo::MapLayer* m = item.AsMapLayer(); m && *m == *layer) {
+        main.MoShowControl1->SetControl(9, i);
+        return;
+      }
+    }
+  };
+}
+
+// The topology repairs that take the tolerance of the edit tool
+// 最近拐点距离: a text that is no number does nothing.
+Command WithTolerance(const QString& repair, const QString& function) {
+  return [repair, function](frmMain& main, bar::Tool*) {
+    bar::Band* band = main.ActiveBar31->Bands(QStringLiteral("拓扑处理"));
+    bar::Tool* edit = band ? band->Tools(QStringLiteral("最近拐点距离")) : nullptr;
+    const QString text = edit ? edit->Text() : QString();
+    if (!vb::IsNumeric(text)) return;
+    WindowRequest r = RequestFor(main);
+    r.Tolerance = vb::CDbl(text);
+    WindowRegistry::Open(repair, r, function);
+  };
+}
+
+// 在线帮助: the help page of the installation, opened in the browser only
+// when it is a web address.
+void OpenHelpPage() {
+  const QUrl url(mySettings().HelpAddress().trimmed(), QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || url.host().isEmpty() ||
+      (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))) {
+    vb::MsgBox(QStringLiteral("没有设置在线帮助的网址（须以 http:// 或 https:// 开头）。"),
+               vb::vbInformation, QStringLiteral("提示"));
+    return;
+  }
+  myVBApi().RunWeb(url.toString());
+}
+
+// 联机帮助: the user manual, opened with the desktop's handler for its type.
+void OpenManual() {
+  const QString manual = vb::App::Path() + QStringLiteral("/Model/用户手册.doc");
+  if (!QFileInfo(manual).isFile()) {
+    vb::MsgBox(QStringLiteral("找不到用户手册：") + manual, vb::vbInformation, QStringLiteral("提示"));
+    return;
+  }
+  myVBApi().RunFile(manual);
+}
+
+struct Entry {
+  Who who;
+  Command run;
+};
+
+const QHash<QString, Entry>& Commands() {
+  static const QHash<QString, Entry> table = [] {
+    QHash<QString, Entry> t;
+    auto add = [&t](const char* name, Who who, Command run) {
+      t.insert(QString::fromUtf8(name), Entry{who, std::move(run)});
+    };
+    auto opens = [&](const char* name, Who who, const char* window, bool map = false) {
+      add(name, who, Opens(QString::fromUtf8(window), QString::fromUtf8(name), map));
+    };
+    auto call = [&](const char* name, Who who, void (frmMain::*member)()) {
+      add(name, who, [member](frmMain& main, bar::Tool*) { (main.*member)(); });
+    };
+    const Who any = Who::Anyone, known = Who::KnownRole, clerk = Who::Clerk, head = Who::Head;
+
+    // 文件
+    call("新建工程", known, &frmMain::NewProject);
+    call("打开工程", known, &frmMain::OpenProject);
+    add("工程列表", known, [](frmMain& main, bar::Tool* tool) {
+      if (tool) main.OpenProjectFile(tool->Caption(), false, true);
+    });
+    call("关闭工程", any, &frmMain::CloseProject);
+    add("退出", any, [](frmMain& main, bar::Tool*) { main.close(); });
+
+    // 工程
+    opens("导入工程", clerk, "frmProjectImport");
+    opens("导出工程", known, "frmProjectExport");
+    opens("删除工程", clerk, "frmProjectDelete");
+    opens("导入打印记录", clerk, "ImportPrintRecords");
+    opens("导出打印记录", known, "ExportPrintRecords");
+    add("上传林权证", clerk, [](frmMain&, bar::Tool*) { mFunction::UploadCertificatesToCentral(); });
+    // The central register holds every number of the county and the
+    // management password: the head only, after the current password.
+    add("管理林权证", head, [](frmMain& main, bar::Tool*) {
+      if (!mFunction::AskManagementPassword(QStringLiteral("网络连接失败,无法管理林权证！"))) return;
+      WindowRegistry::Open(QStringLiteral("frmForestCode"), RequestFor(main), QStringLiteral("管理林权证"));
+    });
+
+    // 帮助
+    add("联机帮助", any, [](frmMain&, bar::Tool*) { OpenManual(); });
+    add("在线帮助", any, [](frmMain&, bar::Tool*) { OpenHelpPage(); });
+    opens("关于", any, "frmAbout");
+
+    // 地图工具栏
+    add("刷新列表", any, [](frmMain& main, bar::Tool*) { main.LoadTreeView1(true); });
+    opens("添加", any, "AddLayers", true);
+    const struct {
+      const char* name;
+      int code;
+    } modes[] = {{"选择", 0}, {"放大", 1}, {"缩小", 2}, {"漫游", 3},
+                 {"信息", 4}, {"测量距离", 5}, {"测量面积", 6}};
+    for (const auto& m : modes) add(m.name, any, MapMode(m.code));
+    add("变大", any, OneShot(7));
+    add("变小", any, OneShot(8));
+    add("全屏", any, OneShot(10));
+    add("林区全屏", any, ZoomToProjectLayer(true));
+    add("林带全屏", any, ZoomToProjectLayer(false));
+
+    // 林户栏 and its submenu 添加小班
+    opens("林区", clerk, "AddPolygonPatch", true);
+    opens("林带", clerk, "AddLinePatch", true);
+    add("添加林户", clerk, [](frmMain& main, bar::Tool*) {
+      WindowRequest r = RequestFor(main);
+      r.EditType = 0;
+      r.frm = &main;
+      WindowRegistry::Open(QStringLiteral("frmMHAdd"), r, QStringLiteral("添加林户"));
+    });
+    add("修改林户", known, ForHousehold(QStringLiteral("frmMHAdd"), QStringLiteral("修改林户"), 1));
+    add("删除林户", clerk, [](frmMain& main, bar::Tool*) {
+      if (main.CurrentHouseholdNode.IsNothing()) return;
+      WindowRequest r = RequestFor(main);
+      r.SelectID = main.CurrentHouseholdNode.Tag().toString();
+      WindowRegistry::Open(QStringLiteral("DeleteHousehold"), r, QStringLiteral("删除林户"));
+    });
+    add("小班管理", known,
+        ForHousehold(QStringLiteral("frmMHMap"), QStringLiteral("小班管理"), -1, true));
+    add("合同管理", known, ForHousehold(QStringLiteral("frmHTXXList"), QStringLiteral("合同管理")));
+    add("林权证管理", known, ForHousehold(QStringLiteral("frmLQZList"), QStringLiteral("林权证管理")));
+    add("附件信息", known, ForHousehold(QStringLiteral("frmMHFJ"), QStringLiteral("附件信息")));
+
+    // 右键菜单小班: the picked patch (the operations re-read it first).
+    opens("属性信息", any, "ShowPatchInfo", true);
+    opens("图形信息", clerk, "EditPatchShape", true);
+    opens("删除小班", clerk, "DeletePatch", true);
+    opens("林权勘查登记表", any, "WritePatchSurveyRegistrationForm");
+    opens("林权登记申请表", any, "WritePatchApplicationForm");
+    opens("小班调查卡", any, "WritePatchSurveyCard");
+
+    // 数据
+    opens("导入图层", clerk, "frmImportLayer1");
+    opens("导入档案", clerk, "frmImportFileBJ");
+    opens("关联字段", clerk, "frmFieldLink");
+    opens("检查属性", clerk, "frmCheckRong", true);
+    opens("检查重复合同字号", clerk, "frmCheckRong9");
+    opens("检查重复林权证字号", clerk, "frmCheckRong10");
+    opens("同步属性", clerk, "frmFieldTB");
+    opens("生成产权档案", clerk, "frmCreateCQDA");
+    opens("管理产权档案", clerk, "frmCheckRong13");
+    // 设置属性
+    opens("设置小班号", clerk, "frmFeatureCode");
+    opens("设置合同字号", clerk, "frmHTCode");
+    opens("设置小班面积", clerk, "frmFeatureArea");
+    opens("设置小班四至", clerk, "frmFeatureSZ");
+    opens("设置图斑编号", clerk, "SyncPatchIDs");
+    opens("设置组社", clerk, "frmCheckRong11", true);
+    opens("设置小地名", clerk, "frmCheckRong12", true);
+    opens("设置林种", clerk, "frmCheckRong5", true);
+    opens("设置优势树种", clerk, "frmCheckRong8", true);
+    opens("设置树种组成", clerk, "frmCheckRong6", true);
+    opens("设置使用期限", clerk, "frmCheckRong7");
+    opens("设置注记", clerk, "frmCheckRong2", true);
+    opens("设置调查时间", clerk, "frmCheckRong4", true);
+    opens("设置调查人", clerk, "frmCheckRong3", true);
+    // 拓扑处理
+    opens("要素顺序", clerk, "SetPointsOrder");
+    opens("重叠要素", clerk, "DeleteEqualFeatures");
+    const auto tolerance = [&](const char* name, const char* repair) {
+      add(name, clerk, WithTolerance(QString::fromUtf8(repair), QString::fromUtf8(name)));
+    };
+    tolerance("一个要素的重叠坐标", "DeleteEqualPoint_Feature");
+    tolerance("一个图层的重叠坐标", "DeleteEqualPoint_Layer");
+    tolerance("全部处理", "RepairMap");
+
+    // 查询
+    opens("查询图斑", any, "MoSelect", true);
+    opens("没有林户的小班", any, "frmSelectFP", true);
+    opens("没有小班号的小班", any, "frmSelectXBH", true);
+    opens("没有小班面积的小班", any, "frmSelectXBMJ", true);
+    opens("没有合同字号的小班", any, "frmSelectHT", true);
+    opens("没有林权证字号的小班", any, "frmSelectLQZ", true);
+
+    // 输出
+    opens("受理林权登记申请登记表", any, "frmExportSL");
+    opens("林地使用权公示表", any, "frmExportGS");
+    opens("林权证发放登记表", any, "frmExportFF");
+    opens("林权登记台帐表", any, "frmExportTZ");
+    opens("苏木镇林权数据统计表", any, "frmExportTJSMZ");
+    opens("旗县林权数据统计表", any, "frmExportTJQX");
+    opens("输出林权勘查登记表", any, "frmExportKC");
+    opens("输出林权登记申请表", any, "frmExportSQ");
+    opens("输出小班调查卡", any, "frmExportDC");
+    opens("输出承包合同", any, "frmExportHT");
+    opens("公益林明细表", any, "frmExportGYL");
+    opens("打印地图", any, "MoPrintMap", true);
+    opens("导出三维数据", any, "MoKml", true);
+    opens("产权档案", any, "frmExportCQDA");
+
+    // 工具
+    opens("坐标定位", any, "frmOrientation", true);
+    opens("坐标系统转换", any, "frmSite");
+    opens("文件坐标系统", any, "frmManageProjection");
+    opens("工程坐标系统", clerk, "frmSetProjectProjection");
+    opens("GPX阅读器", any, "frmGPXReader", true);
+    opens("KML阅读器", any, "frmKMLReader", true);
+    opens("CAD阅读器", any, "frmCADReader");
+    opens("三维浏览", any, "frmGoogleEarth");
+    opens("工程版本转换", clerk, "frmConvertVersion");
+
+    // 设置
+    opens("词典管理", known, "frmDic");
+    opens("地区管理", known, "frmMHDQGL");
+    opens("系统坐标系统", known, "frmSetSysProjection");
+    opens("输出坐标格式", known, "frmExportSiteFormat");
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
 
 void frmMain::ActiveBar31_ToolClick(bar::Tool* tool) {
   if (tool) RunCommand(tool->Name(), tool);
@@ -11,15 +330,14 @@ void frmMain::ActiveBar31_ToolClick(bar::Tool* tool) {
 
 void frmMain::RunCommand(const QString& name, bar::Tool* tool) {
   if (RunStatusCommand(name)) return;
-  if (name == QStringLiteral("新建工程")) {
-    NewProject();
-  } else if (name == QStringLiteral("打开工程")) {
-    OpenProject();
-  } else if (name == QStringLiteral("关闭工程")) {
-    CloseProject();
-  } else if (name == QStringLiteral("工程列表")) {
-    if (tool) OpenProjectFile(tool->Caption(), false, true);
-  } else if (name == QStringLiteral("退出")) {
-    close();
-  }
+  const auto it = Commands().constFind(name);
+  if (it == Commands().constEnd()) return;  // menu titles, separators, panes, …
+  if (!Allowed(it->who)) return;
+  it->run(*this, tool);
+}
+
+QStringList frmMain::CommandNames() {
+  QStringList names = Commands().keys();
+  names.sort();
+  return names;
 }

@@ -28,6 +28,8 @@ class Settings {
   QString DefaultManagementPassword() const {
     return Value(QStringLiteral("Management/DefaultPassword"));
   }
+  // The help web page of 在线帮助 (http or https).
+  QString HelpAddress() const { return Value(QStringLiteral("Help/Address")); }
   QString DefaultSqlServer() const { return Value(QStringLiteral("DataLink/DefaultSqlServer")); }
 
   // The two files (for the installation's tools and for tests).

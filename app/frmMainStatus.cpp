@@ -17,6 +17,7 @@
 #include "data/RecordBuilders.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
+#include "platform/ado/Recordset.h"
 #include "foundation/VBProgressBar.h"
 #include "platform/ctl/TreeView.h"
 #include "platform/vb/Interaction.h"
@@ -109,6 +110,14 @@ bool UpdateCertificate(const QString& sql, const QVariantList& params, bool* cha
   }
   *changed = affected > 0;
   return true;
+}
+
+// Whether the certificate `id` still has the status `status`.
+bool StillHasStatus(const QString& id, const QString& status) {
+  ado::Recordset rs;
+  return myDbProject().Query(QStringLiteral("select 状态 from 林权证 where 编号=?"), QVariantList{id},
+                             rs, true) &&
+         !rs.Eof() && rs.Fields(0).Value().toString() == status;
 }
 
 // Certificates whose row no longer had the status of the page.
@@ -210,6 +219,12 @@ void frmMain::ApproveCertificates() {
     TellUnchanged(unchanged);
   };
   for (const QString& id : CheckedCertificates(TreeView3)) {
+    // One that left 待审批 behind the tree takes no central number.
+    if (!StillHasStatus(id, QStringLiteral("待审批"))) {
+      ++unchanged;
+      progress.AddProgressBar(true);
+      continue;
+    }
     // The allocation has shown its own message when it gives no number.
     const QString number = mFunction::FetchCentralCertificateNumber(id);
     if (number.isEmpty()) {

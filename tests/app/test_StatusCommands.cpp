@@ -505,8 +505,7 @@ TEST_F(Approval, ACertificateWithoutNumberStopsTheRunAndKeepsTheEarlierOnes) {
 }
 
 // A certificate listed twice gets one number; one that left 待审批 behind the
-// tree keeps its row (its number stays used centrally, as after a failed
-// update).
+// tree keeps its row and takes no number.
 TEST_F(Approval, EachCertificateIsNumberedOnceAndOnlyWhileItAwaitsApproval) {
   ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("update 林权证 set 状态='申请' where 编号='B'")));
   AddCertificate(QStringLiteral("D"), QStringLiteral("待审批"),
@@ -535,7 +534,7 @@ TEST_F(Approval, EachCertificateIsNumberedOnceAndOnlyWhileItAwaitsApproval) {
     main->ApproveCertificates();
   }
   EXPECT_EQ(Row(QStringLiteral("B")), QStringLiteral("申请 | 2009_5 | - | - | 旧负责 | - | P0001"));
-  EXPECT_EQ(Cards().last(), QStringLiteral("4 B"));
+  EXPECT_EQ(Cards().last(), QStringLiteral("3 D"));
 }
 
 }  // namespace

@@ -1,0 +1,185 @@
+// The synthetic county: a project the program opens, patches that partition
+// the county's box, valid identity-card numbers, regrouped households with
+// certificates along their life, and the same county from the same seed.
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <map>
+#include <memory>
+
+#include "data/Settings.h"
+#include "platform/ctl/TreeView.h"
+#include "tests/app/MainWindowFixture.h"
+#include "tools/CountyGenerator.h"
+
+namespace main_window_test {
+namespace {
+
+// The box of county 990101 in 旗县界线.
+constexpr double kBoxArea = (38543000.0 - 38457000.0) * (4534000.0 - 4465000.0);
+
+class MkcountyTest : public MainWindowFixture {
+ protected:
+  QString Make(const QString& name, quint64 seed, int households = 60) {
+    county::Options o;
+    o.folder = mWork.path() + QLatin1Char('/') + name;
+    o.households = households;
+    o.seed = seed;
+    std::vector<county::Phase> phases;
+    const QString error = county::Generate(o, &phases);
+    EXPECT_EQ(error, QString());
+    EXPECT_EQ(phases.size(), 6u);
+    return o.folder + QStringLiteral("/林权.fpd");
+  }
+
+  // Every row of `sql` on the project database `db`, columns joined by "|".
+  static QStringList Rows(const QString& db, const QString& sql) {
+    QStringList rows;
+    VBDbOper& d = myDbProject();
+    if (!d.OpenDataBaseAccess(db, mySettings().DatabasePassword(), false)) return {"cannot open"};
+    ado::Recordset rs;
+    if (d.Query(sql, rs, false))
+      for (; !rs.Eof(); rs.MoveNext()) {
+        QStringList cols;
+        for (int i = 0; i < rs.FieldCount(); ++i) cols << rs.Fields(i).Value().toString();
+        rows << cols.join(QLatin1Char('|'));
+      }
+    d.CloseDataBase();
+    return rows;
+  }
+  static QString Scalar(const QString& db, const QString& sql) {
+    const QStringList rows = Rows(db, sql);
+    return rows.isEmpty() ? QString() : rows.first();
+  }
+
+  // What the seed decides: the generator's own rows, and the certificates
+  // each by its patches (the regroup's ids and dates are its own).
+  static QStringList Tables(const QString& db) {
+    QStringList all;
+    for (const char* sql :
+         {"select * from 地区管理 order by 编号", "select * from 林户 order by 编号",
+          "select * from 图斑 order by 编号", "select * from 调查 order by 图斑编号",
+          "select 林户编号, 图斑编号, 图斑号 from 林户图斑 order by 图斑编号",
+          "select p.patches, z.状态, z.林权证字号, z.印刷编号, z.经办人日期, z.发证日期 from 林权证 z "
+          "join (select 林权证编号, group_concat(图斑编号) patches from "
+          "(select * from 林户图斑 order by 图斑编号) group by 林权证编号) p "
+          "on p.林权证编号 = z.编号 order by p.patches"})
+      all << Rows(db, QString::fromUtf8(sql));
+    return all;
+  }
+  static QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+};
+
+TEST_F(MkcountyTest, TheCountyOpensInTheProgramWithItsTreesFilled) {
+  const QString db = Make(QStringLiteral("county"), 7);
+  Load();
+  Context();
+  main->OpenProjectFile(db, false, false);
+  ExpectProject(db);
+  EXPECT_EQ(main->ProjectMapLayerPolygon->Records()->Count(),
+            Scalar(db, QStringLiteral("select count(*) from 图斑")).toInt());
+  EXPECT_GT(main->TreeView1->Nodes().Count(), 60);
+  EXPECT_GT(main->TreeView4->Nodes().Count(), 0);
+  EXPECT_TRUE(QFileInfo(mWork.path() + QStringLiteral("/county/其它图层")).isDir());
+}
+
+TEST_F(MkcountyTest, PatchesPartitionTheCountyBoxOneValidFeatureEach) {
+  const QString db = Make(QStringLiteral("county"), 7);
+  const QStringList patches = Rows(db, QStringLiteral("select 编号 from 图斑 order by 编号"));
+  ASSERT_GE(patches.size(), 60);
+
+  GDALAllRegister();
+  const QByteArray shp = (mWork.path() + QStringLiteral("/county/林区.shp")).toUtf8();
+  std::unique_ptr<GDALDataset> ds(GDALDataset::Open(shp.constData(), GDAL_OF_VECTOR));
+  ASSERT_TRUE(ds);
+  OGRLayer* layer = ds->GetLayer(0);
+  std::map<QString, int> features;
+  double sum = 0;
+  OGRMultiPolygon all;
+  int invalid = 0;
+  layer->ResetReading();
+  while (OGRFeature* f = layer->GetNextFeature()) {
+    std::unique_ptr<OGRFeature> owner(f);
+    ++features[QString::fromUtf8(f->GetFieldAsString("图斑编号"))];
+    const OGRGeometry* g = f->GetGeometryRef();
+    ASSERT_TRUE(g);
+    if (!g->IsValid()) ++invalid;
+    sum += g->toPolygon()->get_Area();
+    all.addGeometry(g);
+  }
+  EXPECT_EQ(invalid, 0);
+  QStringList ids;
+  for (const auto& [id, count] : features) {
+    EXPECT_EQ(count, 1) << id.toStdString();
+    ids << id;
+  }
+  EXPECT_EQ(ids, patches);
+  // Areas that add up to the box, and a union as large: no gap, no overlap.
+  EXPECT_NEAR(sum, kBoxArea, kBoxArea * 1e-9);
+  std::unique_ptr<OGRGeometry> united(all.UnionCascaded());
+  ASSERT_TRUE(united);
+  EXPECT_NEAR(united->toPolygon()->get_Area(), kBoxArea, kBoxArea * 1e-6);
+}
+
+TEST_F(MkcountyTest, IdentityCardCheckDigitFollowsTheNationalStandard) {
+  const struct {
+    const char* id;
+    bool valid;
+  } cases[] = {{"11010519491231002X", true}, {"440524188001010014", true},
+               {"110105194912310021", false}, {"11010519491231002", false},
+               {"1101051949123100AX", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(county::IdentityCardValid(QString::fromLatin1(c.id)), c.valid) << c.id;
+
+  const QString db = Make(QStringLiteral("county"), 7);
+  const QStringList cards = Rows(db, QStringLiteral("select 身份证编号 from 林户"));
+  ASSERT_EQ(cards.size(), 60);
+  for (const QString& card : cards) {
+    EXPECT_TRUE(county::IdentityCardValid(card)) << card.toStdString();
+    EXPECT_TRUE(card.startsWith(QStringLiteral("990101"))) << card.toStdString();
+  }
+}
+
+TEST_F(MkcountyTest, EveryPatchIsRegroupedAndCertificatesReachEachState) {
+  const QString db = Make(QStringLiteral("county"), 7);
+  EXPECT_EQ(Scalar(db, QStringLiteral("select count(*) from 林户图斑 where 林权证编号 is null or "
+                                      "林权证编号 = '' or 合同编号 is null or 合同编号 = ''")),
+            QStringLiteral("0"));
+  EXPECT_EQ(Scalar(db, QStringLiteral("select count(*) from 林户 where 编号 not in "
+                                      "(select 林户编号 from 林户图斑)")),
+            QStringLiteral("0"));
+  const QStringList states = Rows(db, QStringLiteral("select distinct 状态 from 林权证 order by 1"));
+  EXPECT_EQ(states, (QStringList{"待审批", "待打印", "正常", "注销", "申请"}));
+  // Numbered past approval, a print number once printed.
+  const QRegularExpression number(QStringLiteral("^\\d{4}_\\d+$"));
+  for (const QString& row :
+       Rows(db, QStringLiteral("select 状态, 林权证字号, 印刷编号 from 林权证 where 状态 in "
+                               "('待打印','正常','注销')"))) {
+    const QStringList cols = row.split(QLatin1Char('|'));
+    EXPECT_TRUE(number.match(cols[1]).hasMatch()) << row.toStdString();
+    EXPECT_EQ(cols[2].isEmpty(), cols[0] == QStringLiteral("待打印")) << row.toStdString();
+  }
+}
+
+TEST_F(MkcountyTest, TheSameSeedMakesTheSameCounty) {
+  const QString a = Make(QStringLiteral("a"), 11);
+  const QString b = Make(QStringLiteral("b"), 11);
+  const QString c = Make(QStringLiteral("c"), 12);
+  EXPECT_EQ(Tables(a), Tables(b));
+  EXPECT_NE(Tables(a), Tables(c));
+  for (const char* ext : {".shp", ".dbf"}) {
+    const QString file = QStringLiteral("林区") + QString::fromLatin1(ext);
+    const QByteArray bytes = Bytes(mWork.path() + QStringLiteral("/a/") + file);
+    EXPECT_FALSE(bytes.isEmpty());
+    EXPECT_EQ(bytes, Bytes(mWork.path() + QStringLiteral("/b/") + file)) << ext;
+  }
+}
+
+}  // namespace
+}  // namespace main_window_test

@@ -501,13 +501,13 @@ class Generator {
       if (stage > 6) continue;
       const QDate submitted = base.addDays(Below(200));
       ok = Exec(QStringLiteral("update 林权证 set 状态='待审批', 经办人=?, 经办人日期=? where 编号=?"),
-                {QStringLiteral("经办人"), submitted, ids[k]});
+                {QStringLiteral("王建国"), submitted, ids[k]});
       if (stage < 2 || !ok) continue;
       const QDate approved = submitted.addDays(1 + Below(20));
       ++numbered;
       ok = Exec(QStringLiteral("update 林权证 set 状态='待打印', 林权证字号=?, 负责人=?, 负责人日期=? "
                                "where 编号=?"),
-                {QStringLiteral("%1_%2").arg(approved.year()).arg(numbered), QStringLiteral("负责人"),
+                {QStringLiteral("%1_%2").arg(approved.year()).arg(numbered), QStringLiteral("李志成"),
                  approved, ids[k]});
       if (stage < 3 || !ok) continue;
       const QDate printed = approved.addDays(1 + Below(20));

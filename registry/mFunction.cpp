@@ -570,9 +570,13 @@ int NextContractNumber(const QString& villageCode, const QString& contractForm) 
   ado::Recordset rs;
   std::set<qint64> used;
   if (myDbProject().Query(
+          // The unary plus keeps SQLite from starting at the index of 合同形式
+          // (every contract of the form in the county) instead of the
+          // village's patches: on a county the regroup would slow down with
+          // the square of its size.
           QStringLiteral("select distinct h.合同字号 from (图斑 t inner join 林户图斑 l on "
                          "l.图斑编号 = t.编号) inner join 合同 h on h.编号 = l.合同编号 where "
-                         "t.嘎查村编号 = ? and h.合同形式 = ?"),
+                         "t.嘎查村编号 = ? and +h.合同形式 = ?"),
           {villageCode, contractForm}, rs, true))
     for (; !rs.Eof(); rs.MoveNext())
       if (!rs.Fields(0).Value().isNull()) used.insert(rs.Fields(0).Value().toLongLong());

@@ -16,7 +16,8 @@
 # The peers come from Debian (python3-qgis, qgis-providers) and are
 # installed here when missing, for this benchmark only.
 # Usage: bench/bench-render.sh [build folder]   (default: build)
-#   ROUNDS=3 rounds, REPS=5 frames a view a round; a QGIS labelled frame at
+#   SHP=<layer> another layer (default: the shared 100k county), STYLES=thin,wide
+#   a subset of the styles; ROUNDS=3 rounds, REPS=5 frames a view a round; a QGIS labelled frame at
 #   full extent takes a minute or more, a round about five minutes.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,7 +29,8 @@ OUT=${OUT:-/tmp/tarvokin-peers/results}
 ROUNDS=${ROUNDS:-3}
 REPS=${REPS:-5}
 export QT_QPA_PLATFORM=offscreen
-SHP=$DATA/plain/county100k.shp
+SHP=${SHP:-$DATA/plain/county100k.shp}
+STYLES=${STYLES:-thin,wide,labelled}
 [ -x "$BENCH" ] || { echo "build bench_render first ($BENCH)"; exit 1; }
 [ -f "$SHP" ] || CHECK=0 bash "$SHARED/make-county.sh"
 if ! /usr/bin/python3 -c 'import qgis.core' 2>/dev/null; then
@@ -45,9 +47,9 @@ PEER=$OUT/r-render-qgis.jsonl
 : >"$PEER"
 for ((r = 1; r <= ROUNDS; r++)); do
   echo "== round $r of $ROUNDS: ours"
-  "$BENCH" "$SHP" "$REPS" thin,wide,labelled 2>/dev/null | tee -a "$OURS" | grep -E "ms" || true
+  "$BENCH" "$SHP" "$REPS" "$STYLES" 2>/dev/null | tee -a "$OURS" | grep -E "ms" || true
   echo "== round $r of $ROUNDS: QGIS"
-  /usr/bin/python3 "$ROOT/bench/render_qgis.py" "$SHP" "$REPS" thin,wide,labelled \
+  /usr/bin/python3 "$ROOT/bench/render_qgis.py" "$SHP" "$REPS" "$STYLES" \
     2>/dev/null | tee -a "$PEER" | cut -c1-110
 done
 

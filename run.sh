@@ -7,6 +7,6 @@ BUILD=${TARVOKIN_BUILD_DIR:-$ROOT/build}
 "$ROOT/scripts/build" --target tarvokin
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "run.sh: no display; the program runs under Xvfb" >&2
-  exec xvfb-run -a "$BUILD/bin/tarvokin" "$@"
+  exec xvfb-run -a "$BUILD/bin/tarvokin" --offer-demo "$@"
 fi
-exec "$BUILD/bin/tarvokin" "$@"
+exec "$BUILD/bin/tarvokin" --offer-demo "$@"

@@ -135,7 +135,8 @@ Check CheckLogin(const QString& name, const QString& password, LoginContext* ctx
 
 }  // namespace UserLogin
 
-bool AskUserContext(QWidget* owner, const QString& presetUser, LoginContext* ctx) {
+bool AskUserContext(QWidget* owner, const QString& presetUser, LoginContext* ctx, bool* firstRun) {
+  if (firstRun) *firstRun = false;
   const int users = UserLogin::UserCount();
   if (users < 0) {
     vb::MsgBox(QStringLiteral("读取用户失败！"), vb::vbInformation, QStringLiteral("提示"));
@@ -146,6 +147,7 @@ bool AskUserContext(QWidget* owner, const QString& presetUser, LoginContext* ctx
     frmFirstRun first(owner);
     if (first.exec() != QDialog::Accepted) return false;
     if (preset.isEmpty()) preset = first.CreatedUser();
+    if (firstRun) *firstRun = true;
   }
   LoginContext county;
   UserLogin::ReadCounty(&county.CountyName, &county.CountyCode);

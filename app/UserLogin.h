@@ -26,8 +26,10 @@ struct LoginContext {
 
 // Shows the first-run window when 用户管理 is empty, then the login window
 // (user name pre-filled with presetUser). True with *ctx filled once a user
-// has logged in; false when the user gives up.
-bool AskUserContext(QWidget* owner, const QString& presetUser, LoginContext* ctx);
+// has logged in; false when the user gives up. *firstRun tells whether the
+// first-run window made the county and the first account.
+bool AskUserContext(QWidget* owner, const QString& presetUser, LoginContext* ctx,
+                    bool* firstRun = nullptr);
 
 namespace UserLogin {
 

@@ -17,7 +17,7 @@
 #include "data/VBDbOper.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
-#include "tools/CountyGenerator.h"
+#include "app/CountyGenerator.h"
 
 namespace {
 

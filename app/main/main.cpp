@@ -1,8 +1,9 @@
 // The program: the main window starts, the user logs in (the first start
 // makes the county and the first account), and the window works in that
 // user context. Options: --version (answered without a display) and
-// --user NAME (the login's user name); the other arguments form the command
-// line whose first existing file opens as the project.
+// --user NAME (the login's user name), --offer-demo (after the first-run
+// window, offer the demo county; ./run.sh passes it); the other arguments
+// form the command line whose first existing file opens as the project.
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/DemoCounty.h"
 #include "app/Startup.h"
 #include "app/UserLogin.h"
 #include "app/VBFileLink.h"
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
     QApplication::installTranslator(&qtTexts);
 
   QString presetUser;
+  bool offerDemo = false;
   QStringList rest;
   const QStringList args = QCoreApplication::arguments().mid(1);
   for (int i = 0; i < args.size(); ++i) {
@@ -54,6 +57,8 @@ int main(int argc, char** argv) {
       presetUser = args[++i];
     else if (args[i].startsWith(QStringLiteral("--user=")))
       presetUser = args[i].mid(7);
+    else if (args[i] == QStringLiteral("--offer-demo"))
+      offerDemo = true;
     else
       rest << args[i];
   }
@@ -62,7 +67,9 @@ int main(int argc, char** argv) {
   frmMain main;
   if (!main.Form_Load()) return 1;
   LoginContext ctx;
-  if (!AskUserContext(&main, presetUser, &ctx)) return 0;
+  bool firstRun = false;
+  if (!AskUserContext(&main, presetUser, &ctx, &firstRun)) return 0;
+  if (firstRun && offerDemo) DemoCounty::Offer(main, ctx.CountyCode);
   main.ApplyUserContext(ctx.CountyName, ctx.CountyCode, ctx.UnitName, ctx.UserName, ctx.Role);
   return app.exec();
 }

@@ -1,19 +1,25 @@
 // The synthetic county: a project the program opens, patches that partition
 // the county's box, valid identity-card numbers, regrouped households with
-// certificates along their life, and the same county from the same seed.
+// certificates along their life, the same county from the same seed, and the
+// demo county of a fresh installation.
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <QDateTime>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
+#include <QTest>
 #include <map>
 #include <memory>
 
+#include "app/CountyGenerator.h"
+#include "app/DemoCounty.h"
 #include "data/Settings.h"
 #include "platform/ctl/TreeView.h"
 #include "tests/app/MainWindowFixture.h"
-#include "tools/CountyGenerator.h"
+#include "tests/support/ScriptedResponder.h"
 
 namespace main_window_test {
 namespace {
@@ -87,6 +93,59 @@ TEST_F(MkcountyTest, TheCountyOpensInTheProgramWithItsTreesFilled) {
   EXPECT_GT(main->TreeView1->Nodes().Count(), 60);
   EXPECT_GT(main->TreeView4->Nodes().Count(), 0);
   EXPECT_TRUE(QFileInfo(mWork.path() + QStringLiteral("/county/其它图层")).isDir());
+
+  // The window as a user sees it, written beside the tests: the patches in
+  // their light fill with dark outlines, not one block of colour.
+  main->resize(1280, 800);
+  main->show();
+  QTest::qWait(200);
+  main->Map1()->Refresh();
+  const QImage shot = main->grab().toImage();
+  QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
+  EXPECT_TRUE(shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/county.png")));
+  const QImage map = main->Map1()->grab().toImage();
+  int fill = 0, outline = 0;
+  for (int y = 0; y < map.height(); y += 3)
+    for (int x = 0; x < map.width(); x += 3) {
+      const QColor c = map.pixelColor(x, y);
+      if (c == QColor(204, 235, 197)) ++fill;
+      else if (c == QColor(35, 120, 60)) ++outline;
+    }
+  EXPECT_GT(fill, 100);
+  EXPECT_GT(outline, 10);
+}
+
+// The demo of a fresh installation: offered, built once into the program
+// folder, and made the project that the login opens.
+TEST_F(MkcountyTest, TheDemoCountyIsOfferedBuiltOnceAndListedLast) {
+  QDir(DemoCounty::Folder()).removeRecursively();
+  Load();
+  const QString db = DemoCounty::Folder() + QStringLiteral("/林权.fpd");
+  {
+    testing_support::ScriptedResponder answers;
+    answers.Msg(vb::vbNo);
+    EXPECT_FALSE(DemoCounty::Offer(*main, kCode, 30));
+  }
+  EXPECT_FALSE(QFileInfo::exists(db));
+  {
+    testing_support::ScriptedResponder answers;
+    answers.Msg(vb::vbYes);
+    EXPECT_TRUE(DemoCounty::Offer(*main, kCode, 30));
+  }
+  ASSERT_TRUE(QFileInfo::exists(db));
+  EXPECT_EQ(myVBFile().InputText(frmMain::ProjectListPath()).last(), db);
+  const QDateTime built = QFileInfo(db).lastModified();
+  {
+    testing_support::ScriptedResponder answers;
+    answers.Msg(vb::vbYes);
+    EXPECT_TRUE(DemoCounty::Offer(*main, kCode, 30));
+  }
+  EXPECT_EQ(QFileInfo(db).lastModified(), built);
+  // The login's first context opens it.
+  Context();
+  EXPECT_EQ(main->ProjectPath(), db);
+  main->CloseProject();
+  QDir(DemoCounty::Folder()).removeRecursively();
 }
 
 TEST_F(MkcountyTest, PatchesPartitionTheCountyBoxOneValidFeatureEach) {

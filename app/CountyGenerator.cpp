@@ -1,4 +1,4 @@
-#include "tools/CountyGenerator.h"
+#include "app/CountyGenerator.h"
 
 #include <geos_c.h>
 #include <gdal_priv.h>
@@ -20,6 +20,8 @@
 #include "data/Settings.h"
 #include "data/VBDbOper.h"
 #include "map/core/MoShapFile.h"
+#include "map/display/MoSymbol.h"
+#include "map/display/ORVEXSymbol.h"
 #include "platform/mo/DataConnection.h"
 #include "platform/mo/GeoDataset.h"
 #include "platform/mo/MapLayer.h"
@@ -28,6 +30,7 @@
 #include "platform/mo/Points.h"
 #include "platform/mo/Polygon.h"
 #include "platform/mo/Shape.h"
+#include "platform/mo/Symbol.h"
 #include "platform/vb/App.h"
 #include "registry/mFunction.h"
 
@@ -248,6 +251,7 @@ class Generator {
     if (!(e = step("林区图层", [&] { return WriteFeatures(); })).isEmpty()) return e;
     if (!(e = step("组证", [&] { return Regroup(); })).isEmpty()) return e;
     if (!(e = step("林权证状态", [&] { return MoveCertificates(); })).isEmpty()) return e;
+    if (!(e = WriteSymbol()).isEmpty()) return e;
     myDbProject().CloseDataBase();
     return QString();
   }
@@ -266,6 +270,21 @@ class Generator {
 
   quint64 Next() { return mRng(); }
   int Below(int n) { return int(Next() % quint64(n)); }
+
+  // The patches drawn light green with a dark green outline (the template's
+  // default fill would cover a gap-free county in one colour).
+  QString WriteSymbol() {
+    ORVEXSymbol record;
+    record.MoSymbol.SetSymbolType(mo::moFillSymbol);
+    record.MoSymbol.SetStyle(mo::moSolidFill);
+    record.MoSymbol.SetColor(197 << 16 | 235 << 8 | 204);  // BGR of RGB(204, 235, 197)
+    record.MoSymbol.SetOutline(true);
+    record.MoSymbol.SetOutlineColor(60 << 16 | 120 << 8 | 35);  // RGB(35, 120, 60)
+    record.MoSymbol.SetSize(1);
+    return MoSymbol().WriteMOSymbol(mFolder + QStringLiteral("林区.xml"), record)
+               ? QString()
+               : QStringLiteral("cannot write 林区.xml");
+  }
 
   QString MakeProject() {
     if (mO.households < 1) return QStringLiteral("households must be at least 1");

@@ -105,8 +105,9 @@ TEST_F(MainCommands, EveryToolOfTheLayoutHasItsCommandOrNone) {
           << band->Name().toStdString() << "/" << t->Name().toStdString();
     }
   for (const QString& name : names)
-    if (name != QStringLiteral("工程列表"))  // the recent entries are made at run time
+    if (name != QStringLiteral("工程列表")) {  // the recent entries are made at run time
       EXPECT_TRUE(tools.contains(name)) << name.toStdString();
+    }
   for (const QString& name : kStatusCommands) EXPECT_TRUE(tools.contains(name)) << name.toStdString();
 }
 
@@ -251,7 +252,9 @@ TEST_F(MainCommands, HelpOpensOnlyWebAddressesAndTheManual) {
     if (!c.opens) answers.Msg(vb::vbOK);
     Click("帮助", "在线帮助");
     ASSERT_EQ(opened.size(), c.opens ? 1 : 0);
-    if (c.opens) EXPECT_EQ(opened.front(), QUrl(QString::fromUtf8(c.address)));
+    if (c.opens) {
+      EXPECT_EQ(opened.front(), QUrl(QString::fromUtf8(c.address)));
+    }
   }
 
   const QString manual = Model() + QStringLiteral("用户手册.doc");

@@ -453,7 +453,9 @@ TEST_F(MainWindow, TheFirstContextOpensTheLastProjectSilentlyOrNone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     QFile::remove(frmMain::ProjectListPath());
-    if (!c.list.isEmpty()) ASSERT_TRUE(myVBFile().OutputText(frmMain::ProjectListPath(), c.list));
+    if (!c.list.isEmpty()) {
+      ASSERT_TRUE(myVBFile().OutputText(frmMain::ProjectListPath(), c.list));
+    }
     VBFileLink::SetCommandLine(c.commandLine);
     myUnitCode().clear();
     Load();

@@ -1,0 +1,231 @@
+#include "registry/Deletion.h"
+
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "data/UserContext.h"
+#include "data/VBDbOper.h"
+#include "foundation/VBNormal.h"
+#include "platform/mo/FeatureStore.h"
+#include "platform/mo/MapLayer.h"
+#include "platform/mo/MoRecordset.h"
+#include "platform/mo/Shape.h"
+#include "platform/vb/Interaction.h"
+
+namespace mFunction {
+
+namespace {
+
+const QString kIdField = QStringLiteral("图斑编号");
+
+// Only the clerk changes the register; the head and an unknown role are
+// refused with the same text as every other editing command.
+bool ClerkMayDelete() {
+  if (myUserRole() == QStringLiteral("经办人")) return true;
+  vb::MsgBox(QStringLiteral("当前用户角色无权进行此操作！"), vb::vbInformation,
+             QStringLiteral("提示"));
+  return false;
+}
+
+bool AskYes(const QString& question) {
+  return vb::MsgBox(question, vb::vbYesNo, QStringLiteral("选择")) == vb::vbYes;
+}
+
+// The first column of every row of a query, trimmed; false when it failed.
+bool ReadColumn(const QString& sql, const QVariantList& params, QStringList* out) {
+  ado::Recordset rs;
+  if (!myDbProject().Query(sql, params, rs, true)) return false;
+  for (; !rs.Eof(); rs.MoveNext()) out->append(myVBNormal().FieldValue(rs.Fields(0)));
+  return true;
+}
+
+// The features of some patches taken out of one project layer. They leave
+// the layer in memory first and reach its files in one write; a deletion that
+// fails afterwards puts them back (into the files too once they were written).
+class LayerCut {
+ public:
+  explicit LayerCut(mo::MapLayer* layer) {
+    if (!layer) return;
+    const std::shared_ptr<mo::Recordset> rs = layer->Records();
+    if (!rs || !rs->Store() || !rs->Store()->Updatable()) return;  // not editable: left alone
+    mStore = rs->Store();
+    mField = mStore->TableDesc().IndexOf(kIdField);
+  }
+
+  void Remove(const QStringList& patchIds) {
+    if (!mStore || mField < 0) return;
+    const int fields = mStore->TableDesc().FieldCount();
+    for (const QString& id : patchIds)
+      for (int fid : mStore->EqualTo(mField, id)) {
+        QVariantList values;
+        for (int i = 0; i < fields; ++i) values.append(mStore->Value(fid, i));
+        const mo::Shape shape = mStore->ShapeOf(fid);
+        if (!mStore->Remove(fid)) continue;
+        mRemoved.push_back(fid);
+        mCopies.emplace_back(std::move(values), shape);
+      }
+  }
+
+  bool Write() {
+    if (mRemoved.empty()) return true;
+    mWritten = mStore->Commit();
+    return mWritten;
+  }
+
+  void PutBack() {
+    if (mRemoved.empty()) return;
+    if (!mWritten) {
+      for (int fid : mRemoved) mStore->Restore(fid);
+      return;
+    }
+    // The files no longer hold them: add them again as they were.
+    for (const auto& [values, shape] : mCopies) mStore->Append(values, shape);
+    mStore->Commit();
+  }
+
+ private:
+  std::shared_ptr<mo::FeatureStore> mStore;
+  int mField = -1;
+  std::vector<int> mRemoved;
+  std::vector<std::pair<QVariantList, mo::Shape>> mCopies;
+  bool mWritten = false;
+};
+
+// Runs `rows` (the registry statements) in one transaction of the project
+// database, then takes the patches' features out of the line and the polygon
+// layer and writes each once. Everything is committed only when all of it
+// worked; otherwise the database is rolled back and the layers restored.
+template <class F>
+bool DeleteAll(F rows, mo::MapLayer* polygonLayer, mo::MapLayer* lineLayer) {
+  ado::Connection& c = myDbProject().Connection;
+  if (!c.BeginTrans()) return false;
+  QStringList patchIds;
+  if (!rows(&patchIds)) {
+    c.RollbackTrans();
+    return false;
+  }
+  LayerCut line(lineLayer), polygon(polygonLayer);
+  line.Remove(patchIds);
+  polygon.Remove(patchIds);
+  const bool ok = line.Write() && polygon.Write() && c.CommitTrans();
+  if (ok) return true;
+  polygon.PutBack();
+  line.PutBack();
+  c.RollbackTrans();
+  vb::MsgBox(QStringLiteral("删除失败,请重试！"), vb::vbOKOnly | vb::vbInformation,
+             QStringLiteral("提示"));
+  return false;
+}
+
+// Runs the statements in order, each with `id` bound to every mark; stops at
+// the first that fails.
+bool RunEach(const QStringList& statements, const QString& id) {
+  for (const QString& sql : statements) {
+    QVariantList params;
+    for (qsizetype i = sql.count(u'?'); i > 0; --i) params.append(id);
+    if (!myDbProject().Query(sql, params, true)) return false;
+  }
+  return true;
+}
+
+// The certificate numbers of the household's issued certificates.
+bool IssuedCertificates(const QString& householdId, QStringList* numbers) {
+  return ReadColumn(QStringLiteral("select distinct 林权证字号 from 林权证 where 状态 = '正常' and "
+                                   "编号 in (select 林权证编号 from 林户图斑 where 林户编号 = ?) "
+                                   "order by 林权证字号"),
+                    {householdId}, numbers);
+}
+
+// Deletes `table`'s row `id` when no link row of a patch other than
+// `patchId` names it in `linkField`; an empty id names nothing.
+bool DeleteIfLast(const QString& table, const QString& linkField, const QString& id,
+                  const QString& patchId, bool* deleted) {
+  *deleted = false;
+  if (id.isEmpty()) return true;
+  QStringList others;
+  if (!ReadColumn(QStringLiteral("select count(*) from 林户图斑 where %1 = ? and 图斑编号 <> ?")
+                      .arg(linkField),
+                  {id, patchId}, &others) ||
+      others.isEmpty())
+    return false;
+  if (others.first().toLongLong() > 0) return true;
+  *deleted = true;
+  return myDbProject().Query(QStringLiteral("delete from %1 where 编号 = ?").arg(table), {id}, true);
+}
+
+}  // namespace
+
+bool DeleteHousehold(const QString& householdId, const QString& householdName,
+                     mo::MapLayer* polygonLayer, mo::MapLayer* lineLayer) {
+  if (!ClerkMayDelete()) return false;
+  if (!AskYes(QStringLiteral("确定要删除林户[") + householdName + QStringLiteral("]吗？")))
+    return false;
+  QStringList issued;
+  if (!IssuedCertificates(householdId, &issued)) return false;
+  if (!issued.isEmpty() &&
+      !AskYes(QStringLiteral("林户[") + householdName + QStringLiteral("]的林权证[") +
+              issued.join(QStringLiteral("、")) +
+              QStringLiteral("]已发证,删除后其林权证字号仍保留在中心库中。确定要删除吗？")))
+    return false;
+
+  const QString links = QStringLiteral("(select %1 from 林户图斑 where 林户编号 = ?)");
+  const QString patches = links.arg(kIdField);
+  const QString contracts = links.arg(QStringLiteral("合同编号"));
+  const QString certificates = links.arg(QStringLiteral("林权证编号"));
+  return DeleteAll(
+      [&](QStringList* patchIds) {
+        // The patch ids are read before the link rows they come from go.
+        return ReadColumn(QStringLiteral("select 图斑编号 from 林户图斑 where 林户编号 = ?"),
+                          {householdId}, patchIds) &&
+               RunEach({QStringLiteral("delete from 图斑 where 编号 in ") + patches,
+                        QStringLiteral("delete from 调查 where 图斑编号 in ") + patches,
+                        QStringLiteral("delete from 共有权利人 where 图斑编号 in ") + patches,
+                        QStringLiteral("delete from 林户 where 编号 = ?"),
+                        QStringLiteral("delete from 附件 where 林户编号 = ?"),
+                        QStringLiteral("delete from 合同 where 编号 in ") + contracts,
+                        QStringLiteral("delete from 林权证本 where 林权证编号 in ") + certificates,
+                        QStringLiteral("delete from 林权证 where 编号 in ") + certificates,
+                        QStringLiteral("delete from 林户图斑 where 林户编号 = ?")},
+                       householdId);
+      },
+      polygonLayer, lineLayer);
+}
+
+bool DeletePatch(const QString& patchId, mo::MapLayer* polygonLayer, mo::MapLayer* lineLayer) {
+  if (!ClerkMayDelete()) return false;
+  if (!AskYes(QStringLiteral("确定要删除该小班吗？"))) return false;
+  return DeleteAll(
+      [&](QStringList* patchIds) {
+        patchIds->append(patchId);
+        if (!RunEach({QStringLiteral("delete from 图斑 where 编号 = ?"),
+                      QStringLiteral("delete from 调查 where 图斑编号 = ?"),
+                      QStringLiteral("delete from 共有权利人 where 图斑编号 = ?")},
+                     patchId))
+          return false;
+        ado::Recordset rs;
+        if (!myDbProject().Query(
+                QStringLiteral("select 合同编号, 林权证编号 from 林户图斑 where 图斑编号 = ?"),
+                {patchId}, rs, true))
+          return false;
+        VBNormal& n = myVBNormal();
+        for (; !rs.Eof(); rs.MoveNext()) {
+          bool deleted = false;
+          const QString certificate = n.FieldValue(rs.Fields(1));
+          if (!DeleteIfLast(QStringLiteral("合同"), QStringLiteral("合同编号"),
+                            n.FieldValue(rs.Fields(0)), patchId, &deleted) ||
+              !DeleteIfLast(QStringLiteral("林权证"), QStringLiteral("林权证编号"), certificate,
+                            patchId, &deleted))
+            return false;
+          if (deleted && !myDbProject().Query(QStringLiteral("delete from 林权证本 where 林权证编号 = ?"),
+                                              {certificate}, true))
+            return false;
+        }
+        return RunEach({QStringLiteral("delete from 林户图斑 where 图斑编号 = ?")}, patchId);
+      },
+      polygonLayer, lineLayer);
+}
+
+}  // namespace mFunction

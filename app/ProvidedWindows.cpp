@@ -12,7 +12,11 @@
 #include "coords/windows/frmSetProjectProjection.h"
 #include "coords/windows/frmSetSysProjection.h"
 #include "coords/windows/frmSite.h"
+#include "platform/mo/Map.h"
 #include "query/MoSelect.h"
+#include "registry/Deletion.h"
+#include "registry/frmDic.h"
+#include "registry/frmMHFJ.h"
 
 namespace {
 
@@ -44,6 +48,26 @@ void RegisterProvidedWindows() {
            [](const WindowRequest& r) { ShowOwned(&frmExportSiteFormat::Instance(), r.main); });
   Register(QStringLiteral("frmConvertVersion"),
            [](const WindowRequest& r) { frmConvertVersion::Instance().ShowFor(r.main, QString()); });
+  // The register's windows.
+  Register(QStringLiteral("frmDic"), [](const WindowRequest& r) { frmDic::ShowWindow(r.main); });
+  Register(QStringLiteral("frmMHFJ"), [](const WindowRequest& r) { frmMHFJ::ShowFor(r.main, r.SelectID); });
+  // 删除林户: the selected household with everything that hangs on it; then
+  // the household tree again and no household or patch selected.
+  Register(QStringLiteral("DeleteHousehold"), [](const WindowRequest& r) {
+    frmMain& main = *r.main;
+    if (main.CurrentHouseholdNode.IsNothing()) return;
+    mo::MapLayer* polygons = main.ProjectMapLayerPolygon ? &*main.ProjectMapLayerPolygon : nullptr;
+    mo::MapLayer* lines = main.ProjectMapLayerLine ? &*main.ProjectMapLayerLine : nullptr;
+    if (!mFunction::DeleteHousehold(r.SelectID, main.CurrentHouseholdNode.Text(), polygons, lines))
+      return;
+    main.LoadTreeView1(false);
+    main.CurrentHouseholdNode = ctl::Node();
+    main.EnableHouseholdTools();
+    main.SelectRecordset.reset();
+    main.SelectPolygonRecordset.reset();
+    main.SelectLineRecordset.reset();
+    if (main.Map1()) main.Map1()->Refresh();
+  });
   // The attribute query of the main map, one for the run.
   Register(QStringLiteral("MoSelect"), [](const WindowRequest& r) {
     static QPointer<MoSelect> select;

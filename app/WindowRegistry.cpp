@@ -21,6 +21,8 @@ void Unregister(const QString& name) { Table().remove(name); }
 
 bool IsRegistered(const QString& name) { return Table().contains(name); }
 
+Factory Registered(const QString& name) { return Table().value(name); }
+
 QStringList Names() {
   QStringList names = Table().keys();
   std::sort(names.begin(), names.end());

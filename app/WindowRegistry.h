@@ -37,6 +37,8 @@ using Factory = std::function<void(const WindowRequest&)>;
 void Register(const QString& name, Factory factory);
 void Unregister(const QString& name);
 bool IsRegistered(const QString& name);
+// The factory registered for `name`; empty when none.
+Factory Registered(const QString& name);
 // The names registered, sorted.
 QStringList Names();
 

@@ -17,6 +17,7 @@
 #include "app/frmMain.h"
 #include "data/Settings.h"
 #include "map/core/MoShowControl.h"
+#include "platform/ado/Recordset.h"
 #include "platform/ctl/TreeView.h"
 #include "platform/win/Shell.h"
 #include "tests/app/MainWindowFixture.h"
@@ -35,13 +36,20 @@ const QStringList kStatusCommands = {"申请材料", "提交", "审批", "不审
 const QStringList kNoCommand = {"登录用户", "坐标", "最近拐点距离", "变更", "流转", "评估", "抵押",
                                 "公益林管护合同"};
 
-// Records what the commands ask of a window.
+// Records what the commands ask of a window, in place of the one registered
+// (put back at its end).
 struct FakeWindow {
-  explicit FakeWindow(const QString& name) : mName(name) {
+  explicit FakeWindow(const QString& name) : mName(name), mBefore(WindowRegistry::Registered(name)) {
     WindowRegistry::Register(name, [this](const WindowRequest& r) { requests.push_back(r); });
   }
-  ~FakeWindow() { WindowRegistry::Unregister(mName); }
+  ~FakeWindow() {
+    if (mBefore)
+      WindowRegistry::Register(mName, mBefore);
+    else
+      WindowRegistry::Unregister(mName);
+  }
   QString mName;
+  WindowRegistry::Factory mBefore;
   std::vector<WindowRequest> requests;
 };
 
@@ -133,13 +141,14 @@ TEST_F(MainCommands, CommandsOpenTheirWindowsThroughTheRegistry) {
       {"林户栏", "修改林户", "frmMHAdd", "H'1", 1, false},
       {"林户栏", "小班管理", "frmMHMap", "H'1", -1, true},
       {"林户栏", "合同管理", "frmHTXXList", "H'1", -1, false},
-      {"林户栏", "删除林户", "DeleteHousehold", "H'1", -1, false},
+      {"林户栏", "林权证管理", "frmLQZList", "H'1", -1, false},
       {"查询", "没有林户的小班", "frmSelectFP", "", -1, true},
       {"输出", "输出小班调查卡", "frmExportDC", "", -1, false},
       {"右键菜单小班", "小班调查卡", "WritePatchSurveyCard", "", -1, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tool);
+    ASSERT_FALSE(WindowRegistry::IsRegistered(QString::fromUtf8(c.window)));
     {
       ScriptedResponder answers;
       answers.Msg(vb::vbOK, WindowRegistry::NotYetText(QString::fromUtf8(c.tool)));
@@ -373,6 +382,38 @@ TEST_F(MainCommands, APageChangeCarriesTheSelectedHousehold) {
   ClickPage(QStringLiteral("图层控制"));
   for (const char* b : {"林户栏", "申请栏", "待审批栏", "待打印栏", "正常栏", "注销栏"})
     EXPECT_FALSE(main->ActiveBar31->Bands(QString::fromUtf8(b))->Visible()) << b;
+}
+
+}  // namespace
+
+namespace {
+
+// 删除林户 on the selected household: after the question the household is
+// gone from the project and the tree, and no household is selected.
+TEST_F(MainCommands, DeletingTheSelectedHouseholdReloadsTheTree) {
+  OpenProject(kClerk,
+              {"insert into 地区管理 (编号, 名称) values ('99010101','甲镇'),('9901010101','一村')",
+               "insert into 林户 (编号, 嘎查村编号, 单位或个人) values ('H1','9901010101','张三'),"
+               "('H2','9901010101','李四')",
+               "insert into 图斑 (编号, 嘎查村编号, 林地权属, 林木权属, 图斑类型) values "
+               "('P1','9901010101','集体','个人','面')",
+               "insert into 林权证 (编号, 状态) values ('C1','申请')",
+               "insert into 林户图斑 (林户编号, 图斑编号, 林权证编号) values ('H1','P1','C1')"});
+  const ctl::Node h1 = main->TreeView1->Nodes().ItemsByTag(QStringLiteral("H1")).front();
+  main->TreeView1->SetSelectedItem(h1);
+  main->TreeView1_NodeClick(h1);
+  {
+    ScriptedResponder answers;
+    answers.Msg(vb::vbYes);
+    Click("林户栏", "删除林户");
+  }
+  ado::Recordset rs;
+  ASSERT_TRUE(myDbProject().Query(QStringLiteral("select count(*) from 林户 where 编号='H1'"), rs));
+  EXPECT_EQ(rs.Fields(0).Value().toInt(), 0);
+  EXPECT_TRUE(main->TreeView1->Nodes().ItemsByTag(QStringLiteral("H1")).isEmpty());
+  EXPECT_FALSE(main->TreeView1->Nodes().ItemsByTag(QStringLiteral("H2")).isEmpty());
+  EXPECT_TRUE(main->CurrentHouseholdNode.IsNothing());
+  EXPECT_FALSE(Tool("林户栏", "删除林户")->Enabled());
 }
 
 }  // namespace

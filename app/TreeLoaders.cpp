@@ -31,24 +31,11 @@ constexpr int kCountyImage = 14, kTownshipImage = 15, kVillageImage = 16;
 constexpr int kHouseholdImage = 2, kHouseholdSelected = 3;
 constexpr int kCertificateImage = 12, kCertificateSelected = 13;
 
-// Page (child band of 导航栏) of each tree; for the certificate trees it is
-// also the status the tree lists.
-QString PageOf(int tree) {
-  static const char* const pages[] = {"林户列表", "申请", "待审批", "待打印", "正常", "注销"};
-  return QString::fromUtf8(pages[tree - 1]);
-}
-
-ctl::TreeView* TreeOf(frmMain& main, int tree) {
-  ctl::TreeView* const trees[] = {main.TreeView1, main.TreeView2, main.TreeView3,
-                                  main.TreeView4, main.TreeView5, main.TreeView6};
-  return trees[tree - 1];
-}
-
 void SetPageCaption(frmMain& main, int tree, qsizetype count) {
   if (!main.ActiveBar31) return;
   bar::Band* nav = main.ActiveBar31->Bands(QStringLiteral("导航栏"));
   if (!nav) return;
-  const QString name = PageOf(tree);
+  const QString name = frmMain::TreePageName(tree);
   if (bar::Band* page = nav->ChildBands(name))
     page->SetCaption(name + QLatin1Char('[') + QString::number(count) + QLatin1Char(']'));
 }
@@ -281,12 +268,12 @@ void FillHouseholds(frmMain& main, Progress& progress) {
 
 // Fills a certificate tree; returns when done or at the first failure.
 void FillCertificates(frmMain& main, int treeNumber, Progress& progress) {
-  ctl::TreeView* tree = TreeOf(main, treeNumber);
+  ctl::TreeView* tree = main.TreeOfPage(treeNumber);
   if (!tree) return;
   // 申请 and 待审批 show households with numbered certificates; the others
   // hang the certificates, named by number and holder, under the village.
   const bool households = treeNumber <= 3;
-  const QString status = PageOf(treeNumber);
+  const QString status = frmMain::TreePageName(treeNumber);
   const Villages* villages = ChainVillages();
   if (!villages) return;
   // A certificate is listed where its household's village and its patches'
@@ -420,7 +407,7 @@ void LoadTreeView1(frmMain& main, bool LoadNext) {
 
 void LoadCertificateTree(frmMain& main, int tree, bool LoadNext) {
   if (tree < 2 || tree > 6) return;
-  if (ctl::TreeView* view = TreeOf(main, tree)) view->Nodes().Clear();
+  if (ctl::TreeView* view = main.TreeOfPage(tree)) view->Nodes().Clear();
   Progress progress(tree, LoadNext);
   FillCertificates(main, tree, progress);
   progress.Finish();

@@ -110,6 +110,12 @@ class frmMain : public QMainWindow, public MainWindowLink {
   void MoShowControl1_ControlTypeChange(int& pControlType);
   // The page current when the bar last settled.
   QString LastPage() const { return mLastPage; }
+  // The tree pages 1 林户列表, 2 申请, 3 待审批, 4 待打印, 5 正常, 6 注销: the
+  // name of one (for 2…6 also the status its tree lists), the number of a
+  // page's name (0 for any other page) and its tree (null for another number).
+  static QString TreePageName(int tree);
+  static int TreePageNumber(const QString& page);
+  ctl::TreeView* TreeOfPage(int tree) const;
 
   // ---- certificate status commands and approval (frmMainStatus.cpp) ------------
   // Runs `name` when it is a command of the five page bands (申请材料, 提交,

@@ -13,18 +13,10 @@
 
 namespace {
 
-const char* const kPages[] = {"林户列表", "申请", "待审批", "待打印", "正常", "注销"};
 const char* const kPageBands[] = {"林户栏", "申请栏", "待审批栏", "待打印栏", "正常栏", "注销栏"};
 const char* const kMapModes[] = {"选择", "放大", "缩小", "漫游", "信息", "测量距离", "测量面积"};
 
 constexpr int kHouseholdImage = 2, kCertificateImage = 12;
-
-// The tree page of `page` (1 林户列表 … 6 注销); 0 for any other.
-int PageNumber(const QString& page) {
-  for (int i = 0; i < 6; ++i)
-    if (page == QString::fromUtf8(kPages[i])) return i + 1;
-  return 0;
-}
 
 void SetToolVisible(bar::ActiveBar* bar, const char* band, const char* tool, bool visible) {
   if (bar::Band* b = bar->Bands(QString::fromUtf8(band)))
@@ -42,6 +34,22 @@ ctl::Node FirstWithTag(ctl::TreeView* tree, const QVariant& tag) {
 }
 
 }  // namespace
+
+QString frmMain::TreePageName(int tree) {
+  static const char* const pages[] = {"林户列表", "申请", "待审批", "待打印", "正常", "注销"};
+  return tree >= 1 && tree <= 6 ? QString::fromUtf8(pages[tree - 1]) : QString();
+}
+
+int frmMain::TreePageNumber(const QString& page) {
+  for (int i = 1; i <= 6; ++i)
+    if (page == TreePageName(i)) return i;
+  return 0;
+}
+
+ctl::TreeView* frmMain::TreeOfPage(int tree) const {
+  ctl::TreeView* const trees[] = {TreeView1, TreeView2, TreeView3, TreeView4, TreeView5, TreeView6};
+  return tree >= 1 && tree <= 6 ? trees[tree - 1] : nullptr;
+}
 
 void frmMain::ApplyRoleAndProject(bool open) {
   bar::Band* nav = ActiveBar31->Bands(QStringLiteral("导航栏"));
@@ -103,24 +111,23 @@ void frmMain::ShowStatusBand(const QString& name) {
 void frmMain::ActiveBar31_ChildBandChange(bar::Band* page) {
   if (!page) return;
   const QString name = page->Name();
-  const int number = PageNumber(name);
+  const int number = TreePageNumber(name);
   if (number > 0)
     ShowStatusBand(QString::fromUtf8(kPageBands[number - 1]));
   else if (name == QStringLiteral("图层控制"))
     ShowStatusBand(QString());
 
-  ctl::TreeView* const trees[] = {TreeView1, TreeView2, TreeView3, TreeView4, TreeView5, TreeView6};
-  const int last = PageNumber(mLastPage);
+  const int last = TreePageNumber(mLastPage);
   ctl::Node found;
   int foundTree = 0;
   if (number >= 2 && last == 1 && TreeView1) {
     const ctl::Node selected = TreeView1->SelectedItem();
     if (!selected.IsNothing() && selected.Image() == kHouseholdImage) {
-      found = FirstWithTag(trees[number - 1], selected.Tag());
+      found = FirstWithTag(TreeOfPage(number), selected.Tag());
       foundTree = number;
     }
-  } else if (number == 1 && last >= 2 && trees[last - 1]) {
-    const ctl::Node selected = trees[last - 1]->SelectedItem();
+  } else if (number == 1 && last >= 2 && TreeOfPage(last)) {
+    const ctl::Node selected = TreeOfPage(last)->SelectedItem();
     QVariant key;
     if (!selected.IsNothing() && selected.Image() == kHouseholdImage)
       key = selected.Tag();
@@ -132,7 +139,7 @@ void frmMain::ActiveBar31_ChildBandChange(bar::Band* page) {
     }
   }
   if (!found.IsNothing()) {
-    ctl::TreeView* tree = trees[foundTree - 1];
+    ctl::TreeView* tree = TreeOfPage(foundTree);
     found.EnsureVisible();
     found.SetSelected(true);
     tree->SetSelectedItem(found);

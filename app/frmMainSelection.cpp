@@ -52,27 +52,18 @@ void AddPatchTerm(QString& filter, const QString& patchId) {
   filter += QStringLiteral("图斑编号=") + VBDbOper::TextLiteral(patchId);
 }
 
-// The 1-based tree page (1 林户列表 … 6 注销) of a page name; 0 for any other.
-int TreePage(const QString& page) {
-  static const char* const pages[] = {"林户列表", "申请", "待审批", "待打印", "正常", "注销"};
-  for (int i = 0; i < 6; ++i)
-    if (page == QString::fromUtf8(pages[i])) return i + 1;
-  return 0;
-}
-
 }  // namespace
 
 void frmMain::ConnectSelectionEvents() {
   connect(TreeView1, &ctl::TreeView::NodeClick, this, &frmMain::TreeView1_NodeClick);
   connect(TreeView1, &ctl::TreeView::DblClick, this, &frmMain::TreeView1_DblClick);
-  ctl::TreeView* const trees[] = {TreeView2, TreeView3, TreeView4, TreeView5, TreeView6};
-  for (int i = 0; i < 5; ++i) {
-    const int tree = i + 2;
-    connect(trees[i], &ctl::TreeView::NodeCheck, this,
+  for (int tree = 2; tree <= 6; ++tree) {
+    ctl::TreeView* view = TreeOfPage(tree);
+    connect(view, &ctl::TreeView::NodeCheck, this,
             [this, tree](ctl::Node node) { CertificateTree_NodeCheck(tree, node); });
-    connect(trees[i], &ctl::TreeView::NodeClick, this,
+    connect(view, &ctl::TreeView::NodeClick, this,
             [this, tree](ctl::Node node) { CertificateTree_NodeClick(tree, node); });
-    connect(trees[i], &ctl::TreeView::DblClick, this, [this, tree] { CertificateTree_DblClick(tree); });
+    connect(view, &ctl::TreeView::DblClick, this, [this, tree] { CertificateTree_DblClick(tree); });
   }
   connect(mMap, &mo::Map::MouseDown, this, &frmMain::Map1_MouseDown);
   connect(mMap, &mo::Map::MouseMove, this, &frmMain::Map1_MouseMove);
@@ -172,9 +163,9 @@ void frmMain::CertificateTree_NodeClick(int tree, ctl::Node node) {
 }
 
 void frmMain::CertificateTree_DblClick(int tree) {
-  ctl::TreeView* const trees[] = {TreeView2, TreeView3, TreeView4, TreeView5, TreeView6};
-  if (tree < 2 || tree > 6 || !trees[tree - 2]) return;
-  const ctl::Node node = trees[tree - 2]->SelectedItem();
+  ctl::TreeView* view = tree >= 2 ? TreeOfPage(tree) : nullptr;
+  if (!view) return;
+  const ctl::Node node = view->SelectedItem();
   if (node.IsNothing() || node.Image() != kCertificateImage) return;
   WindowRequest request;
   request.main = this;
@@ -213,15 +204,13 @@ void frmMain::Map1_MouseDown(int button, int, double x, double y) {
   const QString patch =
       SelectRecordset->Fields(QStringLiteral("图斑编号")).Value().toString().trimmed();
   bar::Band* nav = ActiveBar31->Bands(QStringLiteral("导航栏"));
-  const int page = TreePage(nav && nav->CurrentPage() ? nav->CurrentPage()->Name() : QString());
-  ctl::TreeView* const trees[] = {TreeView1, TreeView2, TreeView3, TreeView4, TreeView5, TreeView6};
-  if (page > 0 && trees[page - 1]) {
+  const int page = TreePageNumber(nav && nav->CurrentPage() ? nav->CurrentPage()->Name() : QString());
+  if (ctl::TreeView* tree = TreeOfPage(page)) {
     const QString sql = page == 1
                             ? QStringLiteral("select 林户编号 from 林户图斑 where 图斑编号=?")
                             : QStringLiteral("select 林权证编号 from 林户图斑 where 图斑编号=?");
     ado::Recordset rs;
     if (myDbProject().Query(sql, QVariantList{patch}, rs, true) && !rs.Eof()) {
-      ctl::TreeView* tree = trees[page - 1];
       const QList<ctl::Node> found = tree->Nodes().ItemsByTag(myVBNormal().FieldValue(rs.Fields(0)));
       if (!found.isEmpty()) {
         const ctl::Node node = found.front();

@@ -11,7 +11,8 @@
 #include <QDate>
 #include <QSet>
 
-#include "app/Roles.h"
+#include "data/Roles.h"
+#include "app/TreeLoaders.h"
 #include "app/WindowRegistry.h"
 #include "app/frmMain.h"
 #include "data/RecordBuilders.h"
@@ -54,23 +55,6 @@ const StatusCommand kCommands[] = {
 };
 
 QString U(const char* s) { return QString::fromUtf8(s); }
-
-ctl::TreeView* Tree(frmMain& main, int tree) {
-  ctl::TreeView* trees[] = {main.TreeView2, main.TreeView3, main.TreeView4, main.TreeView5,
-                            main.TreeView6};
-  return tree >= 2 && tree <= 6 ? trees[tree - 2] : nullptr;
-}
-
-void Reload(frmMain& main, int tree) {
-  switch (tree) {
-    case 2: main.LoadTreeView2(false); break;
-    case 3: main.LoadTreeView3(false); break;
-    case 4: main.LoadTreeView4(false); break;
-    case 5: main.LoadTreeView5(false); break;
-    case 6: main.LoadTreeView6(false); break;
-    default: break;
-  }
-}
 
 // The ids of the checked certificate nodes in node-index order, each once
 // (a certificate whose patches differ in village or ownership has a node per
@@ -130,7 +114,7 @@ void TellUnchanged(int unchanged) {
 
 void RunTableCommand(frmMain& main, const StatusCommand& c) {
   if (!Roles::Require(c.head ? Roles::Head() : Roles::Clerk())) return;
-  ctl::TreeView* tree = Tree(main, c.tree);
+  ctl::TreeView* tree = main.TreeOfPage(c.tree);
   if (CheckedCertificates(tree).isEmpty()) return;
   if (!Confirmed(U(c.question))) return;
 
@@ -151,7 +135,8 @@ void RunTableCommand(frmMain& main, const StatusCommand& c) {
     if (UpdateCertificate(sql, QVariantList(values) << id << U(c.from), &changed) && !changed)
       ++unchanged;
   }
-  for (int t : c.reload) Reload(main, t);
+  for (int t : c.reload)
+    if (t) TreeLoaders::LoadCertificateTree(main, t, false);
   TellUnchanged(unchanged);
 }
 

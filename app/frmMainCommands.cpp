@@ -13,7 +13,7 @@
 #include <QUrl>
 #include <functional>
 
-#include "app/Roles.h"
+#include "data/Roles.h"
 #include "app/WindowRegistry.h"
 #include "app/frmMain.h"
 #include "data/Settings.h"

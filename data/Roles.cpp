@@ -1,4 +1,4 @@
-#include "app/Roles.h"
+#include "data/Roles.h"
 
 #include "data/UserContext.h"
 #include "platform/vb/Interaction.h"

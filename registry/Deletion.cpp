@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/UserContext.h"
+#include "data/Roles.h"
 #include "data/VBDbOper.h"
 #include "foundation/VBNormal.h"
 #include "platform/mo/FeatureStore.h"
@@ -22,13 +22,8 @@ namespace {
 const QString kIdField = QStringLiteral("图斑编号");
 
 // Only the clerk changes the register; the head and an unknown role are
-// refused with the same text as every other editing command.
-bool ClerkMayDelete() {
-  if (myUserRole() == QStringLiteral("经办人")) return true;
-  vb::MsgBox(QStringLiteral("当前用户角色无权进行此操作！"), vb::vbInformation,
-             QStringLiteral("提示"));
-  return false;
-}
+// refused as by every other editing command.
+bool ClerkMayDelete() { return Roles::Require(Roles::Clerk()); }
 
 bool AskYes(const QString& question) {
   return vb::MsgBox(question, vb::vbYesNo, QStringLiteral("选择")) == vb::vbYes;

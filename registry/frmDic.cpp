@@ -12,7 +12,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "data/UserContext.h"
+#include "data/Roles.h"
 #include "data/VBDbOper.h"
 #include "foundation/VBNormal.h"
 #include "platform/ctl/ListView.h"
@@ -168,7 +168,8 @@ void frmDic::Form_Load() {
   Text1->clear();
   Check1->setChecked(false);
   Hint(QStringLiteral("提示:-"));
-  const bool edit = myUserRole() != QStringLiteral("负责人");
+  // Only the clerk changes the dictionary; the head and an unknown role read it.
+  const bool edit = Roles::IsClerk();
   for (QWidget* w : {static_cast<QWidget*>(Command1), static_cast<QWidget*>(Command2),
                      static_cast<QWidget*>(Command4), static_cast<QWidget*>(Check1)})
     w->setEnabled(edit);
@@ -179,8 +180,8 @@ void frmDic::Form_Load() {
 void frmDic::Hint(const QString& text) { Label2->setText(text); }
 
 bool frmDic::MayEdit() {
-  if (myUserRole() != QStringLiteral("负责人")) return true;
-  Hint(QStringLiteral("提示:当前用户角色无权进行此操作！"));
+  if (Roles::IsClerk()) return true;
+  Hint(QStringLiteral("提示:") + Roles::RefusalText());
   return false;
 }
 

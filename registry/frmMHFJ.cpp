@@ -14,7 +14,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "data/UserContext.h"
+#include "data/Roles.h"
 #include "data/VBDbOper.h"
 #include "foundation/VBApi.h"
 #include "foundation/VBDialog.h"
@@ -129,7 +129,7 @@ void frmMHFJ::ShowFor(QWidget* owner, const QString& householdId) {
   w->activateWindow();
 }
 
-bool frmMHFJ::CanEdit() { return myUserRole() == QStringLiteral("经办人"); }
+bool frmMHFJ::CanEdit() { return Roles::IsClerk(); }
 
 void frmMHFJ::SetStatus(const QString& text) { lblStatus->setText(text); }
 

@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "app/Roles.h"
+#include "data/Roles.h"
 #include "app/WindowRegistry.h"
 #include "app/frmMain.h"
 #include "data/Settings.h"

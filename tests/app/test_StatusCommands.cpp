@@ -10,7 +10,7 @@
 #include <QFile>
 #include <memory>
 
-#include "app/Roles.h"
+#include "data/Roles.h"
 #include "app/WindowRegistry.h"
 #include "app/frmMain.h"
 #include "data/ParameterStores.h"

@@ -266,6 +266,37 @@ TEST_F(frmMHAddWindow, AHouseholdWhoseVillageIsGoneOpensEmptyAndIsNotSaved) {
   EXPECT_EQ(reloads, 0);
 }
 
+// A write the database refuses is reported as a failure: the provider's box,
+// the failure in the status line, no regroup and no tree reload.
+TEST_F(frmMHAddWindow, AFailedWriteIsReportedAsAFailure) {
+  for (const char* action : {"insert", "update"}) {
+    ASSERT_TRUE(ProjectFixture::Exec(
+        QStringLiteral("create trigger 拒绝%1 before %1 on 林户 begin select raise(abort,'拒绝写入'); end")
+            .arg(QLatin1String(action))));
+  }
+  ASSERT_TRUE(ProjectFixture::AddPatch(kHousehold, QStringLiteral("P1"), 1, kVillage1,
+                                       QStringLiteral("集体"), QStringLiteral("个体")));
+  ScriptedResponder responder;
+  responder.Msg(vb::vbOK).Msg(vb::vbOK);
+  frmMHAdd& add = Open(0);
+  Fill(add, QStringLiteral("新户"), QString());
+  QTest::mouseClick(add.cmdSave, Qt::LeftButton);
+  EXPECT_EQ(add.lblStatus->text(), QStringLiteral("提示:添加失败！"));
+  EXPECT_EQ(add.txtName->text(), QStringLiteral("新户"));  // the window keeps its contents
+
+  frmMHAdd& change = Open(1, kHousehold);
+  change.txtName->setText(QStringLiteral("改名"));
+  QTest::mouseClick(change.cmdSave, Qt::LeftButton);
+  EXPECT_EQ(change.lblStatus->text(), QStringLiteral("提示:修改失败！"));
+  EXPECT_EQ(responder.Prompts().size(), 2u);
+  EXPECT_EQ(responder.Prompts().front().title, QStringLiteral("错误信息"));
+  EXPECT_EQ(Households(), 2);
+  EXPECT_EQ(Cell(QStringLiteral("单位或个人"), QStringLiteral("编号='户''甲1'")), QStringLiteral("张三"));
+  EXPECT_TRUE(ProjectFixture::Scalar(QStringLiteral("select 林权证编号 from 林户图斑 where 图斑编号='P1'"))
+                  .isEmpty());  // not regrouped
+  EXPECT_EQ(reloads, 0);
+}
+
 // The checks run in order; the first failure is reported in the status line,
 // its tab comes to the front and the cursor goes into its box.
 TEST_F(frmMHAddWindow, EachInputErrorIsReportedAndNothingIsWritten) {
@@ -336,6 +367,8 @@ TEST_F(frmMHAddWindow, TheSameIdCardAndNameOnAnotherHouseholdIsADuplicate) {
       {"the same number with another name", 0, "", "张三三", kCard, false},
       {"a household saved as itself", 1, kHousehold, "张三", kCard, false},
       {"a household changed into another one", 1, kOther, "张三", kCard, true},
+      {"a new household with a check X", 0, "", "王五", kCardX, false},
+      {"the same number typed with a lower-case x", 0, "", "王五", kCardX.toLower(), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rule);

@@ -145,6 +145,24 @@ class frmMain : public QMainWindow, public MainWindowLink {
   void Map1_MouseDown(int button, int shift, double x, double y);
   void Map1_AfterTrackingLayerDraw(QPainter* hDC);
   void Map1_MouseMove(int button, int shift, double x, double y);
+  // ---- the picked patch and added layers (frmMainPatch.cpp) -----------------------
+  // The project layer of the picked patch (SelectRecordset) by its shape
+  // type; null without a picked patch, or for a patch without geometry or
+  // with a point.
+  mo::MapLayer* SelectedPatchLayer();
+  // The 图斑编号 of the picked patch, "" without one.
+  QString SelectedPatchID() const;
+  // Reads the picked patch again from its layer, so that a command works on
+  // current data, and centres the map on it; the selection becomes empty
+  // when the patch is gone. The highlight is redrawn either way.
+  void RefindSelectedPatch();
+  // 属性信息: a new attribute window on the picked patch (several may be open).
+  void ShowPatchInfo();
+  // 删除小班: the picked patch out of the register and its layer.
+  void DeletePatch();
+  // 添加: shapefiles and images chosen on disk put on top of the map; files
+  // that are in the map already are skipped.
+  void AddLayers();
   // Fill the household tree and the trees of the pages 申请, 待审批, 待打印,
   // 正常 and 注销; with LoadNext the household tree starts the chain of the
   // role's trees under the start progress window (see TreeLoaders.h).

@@ -199,7 +199,7 @@ const QHash<QString, Entry>& Commands() {
 
     // 地图工具栏
     add("刷新列表", any, [](frmMain& main, bar::Tool*) { main.LoadTreeView1(true); });
-    opens("添加", any, "AddLayers", true);
+    call("添加", any, &frmMain::AddLayers);
     const struct {
       const char* name;
       int code;
@@ -235,9 +235,9 @@ const QHash<QString, Entry>& Commands() {
     add("附件信息", known, ForHousehold(QStringLiteral("frmMHFJ"), QStringLiteral("附件信息")));
 
     // 右键菜单小班: the picked patch (the operations re-read it first).
-    opens("属性信息", any, "ShowPatchInfo", true);
+    call("属性信息", any, &frmMain::ShowPatchInfo);
     opens("图形信息", clerk, "EditPatchShape", true);
-    opens("删除小班", clerk, "DeletePatch", true);
+    call("删除小班", clerk, &frmMain::DeletePatch);
     opens("林权勘查登记表", any, "WritePatchSurveyRegistrationForm");
     opens("林权登记申请表", any, "WritePatchApplicationForm");
     opens("小班调查卡", any, "WritePatchSurveyCard");

@@ -20,6 +20,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/ctl/TreeView.h"
 #include "platform/win/Shell.h"
+#include "tests/app/FakeWindow.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/ScriptedResponder.h"
 #include "tests/support/SettingsOverride.h"
@@ -35,23 +36,6 @@ const QStringList kStatusCommands = {"申请材料", "提交", "审批", "不审
 // Tools of the layout that run no command.
 const QStringList kNoCommand = {"登录用户", "坐标", "最近拐点距离", "变更", "流转", "评估", "抵押",
                                 "公益林管护合同"};
-
-// Records what the commands ask of a window, in place of the one registered
-// (put back at its end).
-struct FakeWindow {
-  explicit FakeWindow(const QString& name) : mName(name), mBefore(WindowRegistry::Registered(name)) {
-    WindowRegistry::Register(name, [this](const WindowRequest& r) { requests.push_back(r); });
-  }
-  ~FakeWindow() {
-    if (mBefore)
-      WindowRegistry::Register(mName, mBefore);
-    else
-      WindowRegistry::Unregister(mName);
-  }
-  QString mName;
-  WindowRegistry::Factory mBefore;
-  std::vector<WindowRequest> requests;
-};
 
 class MainCommands : public MainWindowFixture {
  protected:

@@ -31,7 +31,10 @@
 #include "platform/vb/Screen.h"
 #include "platform/win/SingleInstance.h"
 #include "standards/MoLayerStandard.h"
+#include "registry/Deletion.h"
+#include "tests/app/FakeWindow.h"
 #include "tests/registry/ProjectFixture.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedResponder.h"
 
 QT_BEGIN_NAMESPACE
@@ -441,6 +444,107 @@ TEST_F(MainSelection, TheCursorPositionGoesToTheStatusBar) {
   QStringList shown;
   for (const QLabel* label : main->statusBar()->findChildren<QLabel*>()) shown << label->text();
   EXPECT_TRUE(shown.contains(QStringLiteral("X=210,Y=212"))) << shown.join(QLatin1Char('|')).toStdString();
+}
+
+// ---- the picked patch: read again before a command, deleted from the menu ----
+
+int FeaturesWithId(mo::MapLayer& layer, const char* id) {
+  const std::shared_ptr<mo::Recordset> rs =
+      layer.SearchExpression(QStringLiteral("图斑编号='%1'").arg(QString::fromUtf8(id)));
+  int n = 0;
+  for (; rs && !rs->Eof(); rs->MoveNext()) ++n;
+  return n;
+}
+
+TEST_F(MainSelection, PatchCommandsReadThePickAgainAndDoNothingForAPatchThatIsGone) {
+  FakeWindow info(QStringLiteral("frmFeatureInfo"));
+  SetPage("林户列表");
+  Press(250, 50);
+  ASSERT_EQ(PickedId(main->SelectRecordset), QStringLiteral("P2"));
+  // Each 属性信息 opens a window of its own on the patch.
+  main->RunCommand(QStringLiteral("属性信息"));
+  main->RunCommand(QStringLiteral("属性信息"));
+  ASSERT_EQ(info.requests.size(), 2u);
+  for (const WindowRequest& r : info.requests) EXPECT_EQ(r.SelectID, QStringLiteral("P2"));
+  EXPECT_EQ(PickedId(main->SelectRecordset), QStringLiteral("P2"));
+
+  // Another window deletes the patch: the pick is dropped, and neither the
+  // attribute window nor the deletion (no question) runs.
+  {
+    ScriptedResponder yes;
+    yes.Msg(vb::vbYes, QStringLiteral("确定要删除该小班吗？"));
+    ASSERT_TRUE(mFunction::DeletePatch(QStringLiteral("P2"), &*main->ProjectMapLayerPolygon,
+                                       &*main->ProjectMapLayerLine));
+  }
+  ASSERT_EQ(FeaturesWithId(*main->ProjectMapLayerPolygon, "P2"), 0);
+  ScriptedResponder none;
+  main->RunCommand(QStringLiteral("属性信息"));
+  EXPECT_EQ(info.requests.size(), 2u);
+  EXPECT_FALSE(main->SelectRecordset);
+  main->RunCommand(QStringLiteral("删除小班"));
+  EXPECT_TRUE(none.Prompts().empty());
+}
+
+TEST_F(MainSelection, DeletePatchRemovesThePickedPatchOnYesOnly) {
+  SetPage("林户列表");
+  for (const int answer : {vb::vbNo, vb::vbYes}) {
+    SCOPED_TRACE(answer);
+    Press(50, 85);
+    ASSERT_EQ(PickedId(main->SelectRecordset), QStringLiteral("P1"));
+    ScriptedResponder answers;
+    answers.Msg(answer, QStringLiteral("确定要删除该小班吗？"));
+    main->RunCommand(QStringLiteral("删除小班"));
+    const bool gone = answer == vb::vbYes;
+    EXPECT_EQ(FeaturesWithId(*main->ProjectMapLayerPolygon, "P1"), gone ? 0 : 1);
+    EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 图斑 where 编号='P1'")),
+              gone ? QStringLiteral("0") : QStringLiteral("1"));
+    EXPECT_EQ(main->SelectRecordset == nullptr, gone);
+  }
+  // The household's other patches stay, with their line across the gone one.
+  EXPECT_EQ(FeaturesWithId(*main->ProjectMapLayerPolygon, "P2"), 1);
+  EXPECT_EQ(FeaturesWithId(*main->ProjectMapLayerLine, "L1"), 1);
+}
+
+// 添加: new shapefiles and images go on top in the order chosen; a file in
+// the map already, a file that is no image and a cancelled dialog add nothing.
+TEST_F(MainSelection, AddLayersPutsNewFilesOnTopAndSkipsTheRest) {
+  QTemporaryDir dir;
+  const QString folder = dir.path() + QLatin1Char('/');
+  for (const char* ext : {".shp", ".shx", ".dbf"})
+    ASSERT_TRUE(QFile::copy(project->Folder + QStringLiteral("林区") + QString::fromUtf8(ext),
+                            folder + QStringLiteral("河流") + QString::fromUtf8(ext)));
+  QImage picture(16, 16, QImage::Format_RGB32);
+  picture.fill(Qt::darkGreen);
+  ASSERT_TRUE(picture.save(folder + QStringLiteral("影像.jpg")));
+  QFile broken(folder + QStringLiteral("坏.tif"));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("not an image");
+  broken.close();
+
+  mo::Layers& layers = Map().Layers();
+  const int before = layers.Count();
+  const auto add = [&](const QStringList& files) {
+    testing_support::ScriptedDialogs dialogs;
+    if (files.isEmpty())
+      dialogs.Cancel(ctl::DialogKind::Open);
+    else
+      dialogs.Open(files);
+    main->RunCommand(QStringLiteral("添加"));
+    EXPECT_EQ(dialogs.Requests().at(0).title, QStringLiteral("请选择打开文件的位置"));
+  };
+  add({});
+  add({project->Folder + QStringLiteral("林区.shp")});
+  EXPECT_EQ(layers.Count(), before);
+
+  add({folder + QStringLiteral("河流.shp"), folder + QStringLiteral("坏.tif"),
+       folder + QStringLiteral("影像.jpg")});
+  ASSERT_EQ(layers.Count(), before + 2);
+  EXPECT_EQ(layers.Item(0).Name(), QStringLiteral("影像"));
+  EXPECT_EQ(layers.Item(1).Name(), QStringLiteral("河流"));
+  // Chosen again: both are in the map already.
+  add({folder + QStringLiteral("河流.shp"), folder + QStringLiteral("影像.jpg")});
+  EXPECT_EQ(layers.Count(), before + 2);
+  EXPECT_TRUE(layers.Item(1).Visible());
 }
 
 }  // namespace

@@ -1,0 +1,126 @@
+// The patch picked on the main map (re-read from its layer before a command
+// works on it, its attribute window, its deletion) and the map command 添加,
+// which adds shapefiles and images from disk as further layers.
+#include <QFileInfo>
+#include <QStringList>
+
+#include "app/WindowRegistry.h"
+#include "app/frmMain.h"
+#include "data/VBDbOper.h"
+#include "foundation/VBDialog.h"
+#include "map/core/MoNormal.h"
+#include "map/core/MoOpenImage.h"
+#include "map/core/MoOpenShp.h"
+#include "map/core/MoShowControl.h"
+#include "map/display/frmLegend.h"
+#include "platform/mo/Map.h"
+#include "platform/mo/MoRecordset.h"
+#include "platform/mo/Shape.h"
+#include "registry/Deletion.h"
+
+namespace {
+
+bool IsSet(const std::shared_ptr<mo::Recordset>& rs) { return rs && !rs->Eof(); }
+
+// The shape type of the current record of `rs`; moShapeTypeNull without one.
+int CurrentShapeType(const std::shared_ptr<mo::Recordset>& rs) {
+  if (!IsSet(rs)) return mo::moShapeTypeNull;
+  const QVariant shape = rs->Fields(QStringLiteral("shape")).Value();
+  return shape.canConvert<mo::Shape>() ? shape.value<mo::Shape>().ShapeType() : mo::moShapeTypeNull;
+}
+
+mo::MapLayer* Layer(std::optional<mo::MapLayer>& member) { return member ? &*member : nullptr; }
+
+}  // namespace
+
+mo::MapLayer* frmMain::SelectedPatchLayer() {
+  switch (CurrentShapeType(SelectRecordset)) {
+    case mo::moShapeTypePolygon: return Layer(ProjectMapLayerPolygon);
+    case mo::moShapeTypeLine: return Layer(ProjectMapLayerLine);
+    default: return nullptr;
+  }
+}
+
+QString frmMain::SelectedPatchID() const {
+  return IsSet(SelectRecordset)
+             ? SelectRecordset->Fields(QStringLiteral("图斑编号")).Value().toString().trimmed()
+             : QString();
+}
+
+void frmMain::RefindSelectedPatch() {
+  mo::MapLayer* layer = SelectedPatchLayer();
+  if (!layer) {
+    // A record deleted from its layer meanwhile has no shape left to tell
+    // its layer by; the pick is gone all the same.
+    if (SelectRecordset && SelectRecordset->Count() == 0) {
+      SelectRecordset.reset();
+      mMap->TrackingLayer().Refresh(true);
+    }
+    return;
+  }
+  const QString id = SelectRecordset->Fields(QStringLiteral("图斑编号")).Value().toString();
+  std::shared_ptr<mo::Recordset> found =
+      layer->SearchExpression(QStringLiteral("图斑编号=") + VBDbOper::TextLiteral(id));
+  if (!IsSet(found)) {
+    // Deleted meanwhile, or it lost its id.
+    SelectRecordset.reset();
+  } else {
+    SelectRecordset = found;
+    myMoNormal().CenterAtRecordset(*mMap, found);
+    if (MoShowControl1) MoShowControl1->AutoSet();
+  }
+  mMap->TrackingLayer().Refresh(true);
+}
+
+void frmMain::ShowPatchInfo() {
+  RefindSelectedPatch();
+  if (!IsSet(SelectRecordset)) return;
+  WindowRequest request;
+  request.main = this;
+  request.SelectID = SelectedPatchID();
+  request.Map1 = mMap;
+  WindowRegistry::Open(QStringLiteral("frmFeatureInfo"), request, QStringLiteral("属性信息"));
+}
+
+void frmMain::DeletePatch() {
+  RefindSelectedPatch();
+  if (!IsSet(SelectRecordset)) return;
+  // Any edit mode of the map would end here; the editing engine is not in
+  // the program yet, so there is none to end.
+  if (!mFunction::DeletePatch(SelectedPatchID(), Layer(ProjectMapLayerPolygon),
+                              Layer(ProjectMapLayerLine)))
+    return;
+  SelectRecordset.reset();
+  mMap->Refresh();
+}
+
+void frmMain::AddLayers() {
+  static const QString kExtensions = QStringLiteral(
+      "*.shp;*.jpg;*.bmp;*.jpeg;*.tif;*.tff;*.tiff;*.gis;*.lan;*.bil;*.bip;*.bsq;*.sid;*.sun;"
+      "*.rs;*.ras;*.rlc;*.svf;*.img;*.gif;*.ovr;*.ntf;*.jff;*.dib");
+  const QString filter = QStringLiteral("所有支持的格式(") + kExtensions + QStringLiteral(")|") +
+                         kExtensions + QStringLiteral("|所有文件(*.*)|*.*");
+  const QStringList paths = myVBDialog().OpenDialogMore(
+      QString(), QString(), filter, QStringLiteral("请选择打开文件的位置"), 1, QString(), QString());
+  if (paths.isEmpty()) return;
+
+  for (const QString& path : paths) {
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : path.mid(dot + 1);
+    if (extension.toLower() == QLatin1String("shp")) {
+      if (LayerIndexOfFile(path) >= 0) continue;
+      MoOpenShp().AddToMap2(*mMap, path, false, true);
+    } else {
+      // Image layers are named by the file name without its extension.
+      bool present = false;
+      mo::Layers& layers = mMap->Layers();
+      for (int i = 0; i < layers.Count() && !present; ++i) {
+        const mo::Layer& layer = layers.Item(i);
+        present = layer.Tag() + layer.Name() + QLatin1Char('.') + extension == path;
+      }
+      if (present) continue;
+      MoOpenImage().AddToMap(*mMap, path, false, true);
+    }
+  }
+  mLegend->LegendRefresh();
+}

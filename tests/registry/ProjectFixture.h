@@ -17,6 +17,7 @@
 
 #include "data/ParameterStores.h"
 #include "data/Settings.h"
+#include "data/UserContext.h"
 #include "data/VBDbOper.h"
 #include "platform/mo/DataConnection.h"
 #include "platform/mo/GeoDataset.h"
@@ -160,6 +161,28 @@ class ProjectFixture {
 
   QTemporaryDir mDir;
   bool mReady = false;
+};
+
+// The user context of a test (role, county code, county name), set for the
+// scope's lifetime and put back as it was afterwards.
+class UserContextScope {
+ public:
+  UserContextScope(const QString& role, const QString& code, const QString& name)
+      : mRole(myUserRole()), mCode(myUnitCode()), mName(myUnitName()) {
+    myUserRole() = role;
+    myUnitCode() = code;
+    myUnitName() = name;
+  }
+  ~UserContextScope() {
+    myUserRole() = mRole;
+    myUnitCode() = mCode;
+    myUnitName() = mName;
+  }
+  UserContextScope(const UserContextScope&) = delete;
+  UserContextScope& operator=(const UserContextScope&) = delete;
+
+ private:
+  QString mRole, mCode, mName;
 };
 
 }  // namespace testing_support

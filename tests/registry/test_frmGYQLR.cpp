@@ -235,6 +235,18 @@ TEST_F(frmGYQLRWindow, NoShareGoesBeyondWhatRemainsOfTheArea) {
     }
     EXPECT_EQ(responder.Pending(), 0u);
   }
+  // A patch with no area, or no patch row, opens with a total of 0: only a
+  // share of 0 fits.
+  ProjectFixture::Exec(QStringLiteral("delete from 共有权利人"));
+  ProjectFixture::Exec(QStringLiteral("update 图斑 set 面积=null where 编号='斑''二'"));
+  for (const QString& patch : {kSibling, QStringLiteral("无此斑")}) {
+    ScriptedResponder responder;
+    frmGYQLR::ShowFor(nullptr, patch, nullptr);
+    EXPECT_EQ(Caption(), QStringLiteral("共有权利人[总面积=0,剩余面积=0]"));
+    Fill(QStringLiteral("赵六"), QString(), QString(), QStringLiteral("0"));
+    Click(Window().cmdAdd);
+    EXPECT_EQ(Rows(patch), QStringList{QStringLiteral("赵六///0")});
+  }
   // "剩余" offers what remains.
   ProjectFixture::Exec(QStringLiteral("delete from 共有权利人"));
   Store(QStringLiteral("王"), kPatch, QStringLiteral("王五"), QString(), QString(), QStringLiteral("4.5"));

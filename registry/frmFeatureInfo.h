@@ -12,7 +12,7 @@
 // read-only and every writing handler refuses again.
 //
 // A stored value that its drop-down list lacks stays selected as an item of
-// its own, marked "（不在列表中）" and drawn in dark red, and is saved
+// its own, marked "（不在列表中）" (dark red in the open list), and is saved
 // unchanged until the user picks another item.
 
 #include <QDialog>

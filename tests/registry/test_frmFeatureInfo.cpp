@@ -23,6 +23,7 @@
 #include "platform/ctl/SSTab.h"
 #include "registry/PatchData.h"
 #include "registry/frmFeatureInfo.h"
+#include "registry/frmGYQLR.h"
 #include "tests/registry/ProjectFixture.h"
 #include "tests/support/ScriptedResponder.h"
 
@@ -392,6 +393,22 @@ TEST_F(frmFeatureInfoWindow, CoOwnerSummaryIsShownAndWrittenAtOnce) {
   const QString expected = QStringLiteral("共2户:其中李四[1.5亩]王'五[2亩]");
   EXPECT_EQ(Text(w.Text1[3]), expected);
   EXPECT_EQ(PatchColumn(QStringLiteral("共有权利人")), expected);
+}
+
+TEST_F(frmFeatureInfoWindow, ManageOpensTheCoOwnerWindowOnThisPatchAndThisEditor) {
+  frmFeatureInfo& w = Open();
+  w.Command9->click();
+  frmGYQLR* owners = frmGYQLR::Instance();
+  ASSERT_NE(owners, nullptr);
+  EXPECT_EQ(owners->SelectID, kPatch);
+  EXPECT_EQ(owners->OwnerForm.data(), &w);
+  // The co-owner window reaches the summary by the slot's name.
+  ProjectFixture::Exec(QStringLiteral("insert into 共有权利人 (编号,图斑编号,户主姓名,占有面积) values "
+                                      "('g1',%1,'李四',3)").arg(ProjectFixture::Q(kPatch)));
+  EXPECT_TRUE(QMetaObject::invokeMethod(owners->OwnerForm.data(), "Command10_Click"));
+  EXPECT_EQ(Text(w.Text1[3]), QStringLiteral("共1户:其中李四[3亩]"));
+  owners->OwnerForm = nullptr;
+  owners->close();
 }
 
 TEST_F(frmFeatureInfoWindow, PatchNumberProposal) {

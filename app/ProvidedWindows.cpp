@@ -16,6 +16,7 @@
 #include "query/MoSelect.h"
 #include "registry/Deletion.h"
 #include "registry/frmDic.h"
+#include "registry/frmFeatureInfo.h"
 #include "registry/frmMHFJ.h"
 
 namespace {
@@ -50,6 +51,20 @@ void RegisterProvidedWindows() {
            [](const WindowRequest& r) { frmConvertVersion::Instance().ShowFor(r.main, QString()); });
   // The register's windows.
   Register(QStringLiteral("frmDic"), [](const WindowRequest& r) { frmDic::ShowWindow(r.main); });
+  // 属性信息: a new attribute window on the picked patch each time; it asks
+  // for the project layers when it needs them, as the project may change
+  // while it is open.
+  Register(QStringLiteral("frmFeatureInfo"), [](const WindowRequest& r) {
+    frmMain* main = r.main;
+    frmFeatureInfo::Open(
+        main, r.SelectID,
+        [main]() -> const mo::MapLayer* {
+          return main->ProjectMapLayerPolygon ? &*main->ProjectMapLayerPolygon : nullptr;
+        },
+        [main]() -> const mo::MapLayer* {
+          return main->ProjectMapLayerLine ? &*main->ProjectMapLayerLine : nullptr;
+        });
+  });
   Register(QStringLiteral("frmMHFJ"), [](const WindowRequest& r) { frmMHFJ::ShowFor(r.main, r.SelectID); });
   // 删除林户: the selected household with everything that hangs on it; then
   // the household tree again and no household or patch selected.

@@ -12,12 +12,17 @@
 #include "coords/windows/frmSetProjectProjection.h"
 #include "coords/windows/frmSetSysProjection.h"
 #include "coords/windows/frmSite.h"
+#include "map/core/MoShowControl.h"
+#include "platform/bar/ActiveBar.h"
+#include "platform/bar/Band.h"
+#include "platform/bar/Tool.h"
 #include "platform/mo/Map.h"
 #include "query/MoSelect.h"
 #include "registry/Deletion.h"
 #include "registry/frmDic.h"
 #include "registry/frmFeatureInfo.h"
 #include "registry/frmMHFJ.h"
+#include "registry/frmMHMap.h"
 
 namespace {
 
@@ -64,6 +69,31 @@ void RegisterProvidedWindows() {
         [main]() -> const mo::MapLayer* {
           return main->ProjectMapLayerLine ? &*main->ProjectMapLayerLine : nullptr;
         });
+  });
+  // 小班管理: the household's patch list, patches picked on the main map.
+  Register(QStringLiteral("frmMHMap"), [](const WindowRequest& r) {
+    frmMain* main = r.main;
+    frmMHMap::MainLink link;
+    link.PolygonLayer = [main]() -> mo::MapLayer* {
+      return main->ProjectMapLayerPolygon ? &*main->ProjectMapLayerPolygon : nullptr;
+    };
+    link.LineLayer = [main]() -> mo::MapLayer* {
+      return main->ProjectMapLayerLine ? &*main->ProjectMapLayerLine : nullptr;
+    };
+    link.ClearSelection = [main] {
+      main->SelectRecordset.reset();
+      main->SelectPolygonRecordset.reset();
+      main->SelectLineRecordset.reset();
+    };
+    link.SelectToolChecked = [main] {
+      bar::Band* band = main->ActiveBar31->Bands(QStringLiteral("地图工具栏"));
+      bar::Tool* tool = band ? band->Tools(QStringLiteral("选择")) : nullptr;
+      return tool && tool->Checked();
+    };
+    link.AutoSet = [main] {
+      if (main->MoShowControl1) main->MoShowControl1->AutoSet();
+    };
+    frmMHMap::ShowFor(main, r.SelectID, r.Map1, link);
   });
   Register(QStringLiteral("frmMHFJ"), [](const WindowRequest& r) { frmMHFJ::ShowFor(r.main, r.SelectID); });
   // 删除林户: the selected household with everything that hangs on it; then

@@ -567,9 +567,15 @@ QString CreateContract(const QString& householdId, const QString& patchId) {
 }
 
 int NextContractNumber(const QString& villageCode, const QString& contractForm) {
-  ado::Recordset rs;
   std::set<qint64> used;
-  if (myDbProject().Query(
+  TakenContractNumbers(myDbProject(), villageCode, contractForm, &used);
+  return LowestFreeContractNumber(used);
+}
+
+bool TakenContractNumbers(VBDbOper& db, const QString& villageCode, const QString& contractForm,
+                          std::set<qint64>* taken) {
+  ado::Recordset rs;
+  if (!db.Query(
           // The unary plus keeps SQLite from starting at the index of 合同形式
           // (every contract of the form in the county) instead of the
           // village's patches: on a county the regroup would slow down with
@@ -578,11 +584,16 @@ int NextContractNumber(const QString& villageCode, const QString& contractForm) 
                          "l.图斑编号 = t.编号) inner join 合同 h on h.编号 = l.合同编号 where "
                          "t.嘎查村编号 = ? and +h.合同形式 = ?"),
           {villageCode, contractForm}, rs, true))
-    for (; !rs.Eof(); rs.MoveNext())
-      if (!rs.Fields(0).Value().isNull()) used.insert(rs.Fields(0).Value().toLongLong());
-  int n = 1;
-  while (used.count(n)) ++n;
-  return n;
+    return false;
+  for (; !rs.Eof(); rs.MoveNext())
+    if (!rs.Fields(0).Value().isNull()) taken->insert(rs.Fields(0).Value().toLongLong());
+  return true;
+}
+
+int LowestFreeContractNumber(const std::set<qint64>& taken, qint64 from) {
+  qint64 n = std::max<qint64>(from, 1);
+  for (auto it = taken.lower_bound(n); it != taken.end() && *it == n; ++it) ++n;
+  return int(n);
 }
 
 }  // namespace mFunction

@@ -13,6 +13,9 @@
 // The routines of patch derived data are in PatchData.h.
 
 #include <QString>
+#include <set>
+
+class VBDbOper;
 
 namespace mFunction {
 
@@ -33,6 +36,14 @@ QString CreateContract(const QString& householdId, const QString& patchId);
 // The lowest contract number (1, 2, …) that no contract of the form joined to
 // a patch of the village carries.
 int NextContractNumber(const QString& villageCode, const QString& contractForm);
+// The contract numbers taken in the village and form: those that the
+// contracts of the form joined through 林户图斑 to a patch of the village
+// carry, whatever their certificates' state. Read on `db` (a run numbering on
+// a connection of its own); False when the query failed.
+bool TakenContractNumbers(VBDbOper& db, const QString& villageCode, const QString& contractForm,
+                          std::set<qint64>* taken);
+// The lowest number of `from` or more (at least 1) that `taken` lacks.
+int LowestFreeContractNumber(const std::set<qint64>& taken, qint64 from = 1);
 
 // The township and village names of a village code as 视图_地区管理 gives
 // them; False when the village or its township has no row in 地区管理.

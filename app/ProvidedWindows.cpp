@@ -21,6 +21,7 @@
 #include "registry/Deletion.h"
 #include "registry/frmDic.h"
 #include "registry/frmFeatureInfo.h"
+#include "registry/frmMHAdd.h"
 #include "registry/frmMHFJ.h"
 #include "registry/frmMHMap.h"
 
@@ -56,6 +57,12 @@ void RegisterProvidedWindows() {
            [](const WindowRequest& r) { frmConvertVersion::Instance().ShowFor(r.main, QString()); });
   // The register's windows.
   Register(QStringLiteral("frmDic"), [](const WindowRequest& r) { frmDic::ShowWindow(r.main); });
+  // 添加林户 and 修改林户: the household window; each save reloads the
+  // household tree (not the certificate trees).
+  Register(QStringLiteral("frmMHAdd"), [](const WindowRequest& r) {
+    frmMain* main = r.main;
+    frmMHAdd::ShowFor(main, r.EditType, r.SelectID, [main] { main->LoadTreeView1(false); });
+  });
   // 属性信息: a new attribute window on the picked patch each time; it asks
   // for the project layers when it needs them, as the project may change
   // while it is open.

@@ -35,6 +35,7 @@
 #include "registry/frmMHMap.h"
 #include "data/Roles.h"
 #include "standards/MoLayerStandard.h"
+#include "tests/app/ProjectMainWindow.h"
 #include "tests/registry/ProjectFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedResponder.h"
@@ -57,16 +58,10 @@ const QString kVillage = QStringLiteral("9901010101");
 // The project: the village 一村 of 甲镇 with two registered patches that
 // belong to no household yet, PATCH1 (x 0..100, y 0..100: 15 亩) and PATCH2
 // (x 200..300), and the household H9 (孙八) for the head.
-class HouseholdDay : public ::testing::Test {
+class HouseholdDay : public ProjectMainWindow {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(mXdg.isValid());
-    qputenv("XDG_DATA_HOME", mXdg.path().toLocal8Bit());
-    win::SetInstanceChannel(QStringLiteral("tarvokin-day-") +
-                            QString::number(QCoreApplication::applicationPid()));
-    QFile::remove(frmMain::ProjectListPath());
-    project = std::make_unique<ProjectFixture>();
-    ASSERT_TRUE(project->Ready());
+    ASSERT_NO_FATAL_FAILURE(ProjectMainWindow::SetUp());
     ASSERT_TRUE(ProjectFixture::AddVillage(kVillage, QStringLiteral("一村"), QStringLiteral("甲镇")));
     ASSERT_TRUE(ProjectFixture::AddHousehold("H9", kVillage, QStringLiteral("孙八")));
     for (const char* p : {PATCH1, PATCH2})
@@ -79,46 +74,14 @@ class HouseholdDay : public ::testing::Test {
           QStringLiteral("insert into 调查 (图斑编号) values ('%1')").arg(QString::fromUtf8(p))));
     ASSERT_TRUE(project->AddPolygonFeature(PATCH1, 0, 0, 100, 100));
     ASSERT_TRUE(project->AddPolygonFeature(PATCH2, 200, 0, 100, 100));
-    myDbProject().CloseDataBase();
-
-    main = std::make_unique<frmMain>();
-    ASSERT_TRUE(main->Form_Load());
-    main->ApplyUserContext(QStringLiteral("示例旗"), QStringLiteral("990101"),
-                           QStringLiteral("示例旗林业和草原局"), QStringLiteral("王一"),
-                           QStringLiteral("经办人"));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-    main->OpenProjectFile(project->DbPath, false, false);
-    ASSERT_EQ(main->ProjectPath(), project->DbPath);
-    main->Map1()->SetExtent(mo::Rectangle(-100, 300, 400, -100));
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(OpenMain(-100, -100, 400, 300));
   }
   void TearDown() override {
+    // The register's windows are the run's; close them with the project.
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w != main.get() && w->isVisible()) w->close();
     Settle();
-    main.reset();
-    QFile::remove(frmMain::ProjectListPath());
-    project.reset();
-    myDbProject().CloseDataBase();
-    myMoLayerStandard().BreakDataBaseLink();
-    myDbSystem().CloseDataBase();
-    for (auto* s : {&myUnitCode(), &myUnitName(), &myUserName(), &myUserRole()}) s->clear();
-    win::SetInstanceChannel(QString());
-    qunsetenv("XDG_DATA_HOME");
-  }
-
-  static void Settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  }
-  // A left press on the main map at a map point, as the user makes it.
-  void Press(double x, double y) {
-    mo::Map& map = *main->Map1();
-    double tx = 0, ty = 0;
-    map.FromMapPoint(mo::Point(x, y), &tx, &ty);
-    const QPoint p(qRound(tx / vb::Screen::TwipsPerPixelX()), qRound(ty / vb::Screen::TwipsPerPixelY()));
-    QTest::mousePress(&map, Qt::LeftButton, {}, p);
-    QTest::mouseRelease(&map, Qt::LeftButton, {}, p);
-    Settle();
+    ProjectMainWindow::TearDown();
   }
   // Clicks the household's node in the household tree.
   void ChooseHousehold(const QString& id) {
@@ -155,10 +118,7 @@ class HouseholdDay : public ::testing::Test {
     }
   }
 
-  QTemporaryDir mXdg;
   QTemporaryDir files;
-  std::unique_ptr<ProjectFixture> project;
-  std::unique_ptr<frmMain> main;
 };
 
 TEST_F(HouseholdDay, AClerkAddsAHouseholdGivesItAPatchEditsFilesAndDeletes) {

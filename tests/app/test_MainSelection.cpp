@@ -33,6 +33,7 @@
 #include "standards/MoLayerStandard.h"
 #include "registry/Deletion.h"
 #include "tests/app/FakeWindow.h"
+#include "tests/app/ProjectMainWindow.h"
 #include "tests/registry/ProjectFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedResponder.h"
@@ -70,17 +71,10 @@ QString PickedId(const std::shared_ptr<mo::Recordset>& rs) {
 //
 //   y 200..300   P3
 //   y   0..100   P1 (x 0..100, L1 along y = 50)   P2 (x 200..300)   P4 (x 400..500)
-class MainSelection : public ::testing::Test {
+class MainSelection : public ProjectMainWindow {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(mXdg.isValid());
-    qputenv("XDG_DATA_HOME", mXdg.path().toLocal8Bit());
-    win::SetInstanceChannel(QStringLiteral("tarvokin-selection-") +
-                            QString::number(QCoreApplication::applicationPid()) +
-                            QLatin1Char('-') + QString::number(++sRun));
-    QFile::remove(frmMain::ProjectListPath());
-    project = std::make_unique<ProjectFixture>();
-    ASSERT_TRUE(project->Ready());
+    ASSERT_NO_FATAL_FAILURE(ProjectMainWindow::SetUp());
     ASSERT_TRUE(ProjectFixture::AddVillage(kVillage, QStringLiteral("一村"), QStringLiteral("甲镇")));
     ASSERT_TRUE(ProjectFixture::AddHousehold("H1", kVillage, QStringLiteral("张三")));
     ASSERT_TRUE(ProjectFixture::AddHousehold("H2", kVillage, QStringLiteral("李四")));
@@ -106,54 +100,15 @@ class MainSelection : public ::testing::Test {
     ASSERT_TRUE(project->AddPolygonFeature("P3", 0, 200, 100, 100));
     ASSERT_TRUE(project->AddPolygonFeature("P4", 400, 0, 100, 100));
     ASSERT_TRUE(project->AddLineFeature("L1", 0, 50, 100, 50));
-    myDbProject().CloseDataBase();
-
-    main = std::make_unique<frmMain>();
-    ASSERT_TRUE(main->Form_Load());
-    main->ApplyUserContext(QStringLiteral("示例旗"), QStringLiteral("990101"),
-                           QStringLiteral("示例旗林业和草原局"), QStringLiteral("王一"),
-                           QStringLiteral("经办人"));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-    main->OpenProjectFile(project->DbPath, false, false);
-    ASSERT_EQ(main->ProjectPath(), project->DbPath);
     // The whole project in view: x -100..600, y -100..400 at least.
-    Map().SetExtent(mo::Rectangle(-100, 400, 600, -100));
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(OpenMain(-100, -100, 600, 400));
   }
-  void TearDown() override {
-    main.reset();
-    QFile::remove(frmMain::ProjectListPath());
-    project.reset();
-    myDbProject().CloseDataBase();
-    myMoLayerStandard().BreakDataBaseLink();
-    myDbSystem().CloseDataBase();
-    for (auto* s : {&myUnitCode(), &myUnitName(), &myUserName(), &myUserRole()}) s->clear();
-    win::SetInstanceChannel(QString());
-    qunsetenv("XDG_DATA_HOME");
-  }
-
-  static void Settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  }
-  mo::Map& Map() { return *main->Map1(); }
   bar::Tool* Tool(const char* band, const char* tool) {
     return main->ActiveBar31->Bands(QString::fromUtf8(band))->Tools(QString::fromUtf8(tool));
   }
   void SetPage(const char* page) {
     bar::Band* nav = main->ActiveBar31->Bands(QStringLiteral("导航栏"));
     nav->SetCurrentPage(nav->ChildBands(QString::fromUtf8(page)));
-    Settle();
-  }
-  // The pixel of a map point on the map widget.
-  QPoint Pixel(double x, double y) {
-    double tx = 0, ty = 0;
-    Map().FromMapPoint(mo::Point(x, y), &tx, &ty);
-    return QPoint(qRound(tx / vb::Screen::TwipsPerPixelX()), qRound(ty / vb::Screen::TwipsPerPixelY()));
-  }
-  // A press of `button` on the map at a map point, as the user makes it.
-  void Press(double x, double y, Qt::MouseButton button = Qt::LeftButton) {
-    QTest::mousePress(&Map(), button, {}, Pixel(x, y));
-    QTest::mouseRelease(&Map(), button, {}, Pixel(x, y));
     Settle();
   }
   // The node of a tree with that tag (the first).
@@ -185,10 +140,6 @@ class MainSelection : public ::testing::Test {
     return all;
   }
 
-  static inline int sRun = 0;
-  QTemporaryDir mXdg;
-  std::unique_ptr<ProjectFixture> project;
-  std::unique_ptr<frmMain> main;
 };
 
 // Closes the popup menu that a press opens and tells whether one came up.

@@ -604,3 +604,24 @@ TEST_F(ContractWindows, AHouseholdWithoutPatchesListsNothingAndAHeadSeesTheSameL
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ContractWindows, TheListRegroupsTheHouseholdWhenTheUserComesBackToIt) {
+  const QString contract = Household(QStringLiteral("H1"), kV1, QStringLiteral("个体"), QStringLiteral("P1"));
+  frmHTXXList* list = frmHTXXList::ShowFor(nullptr, QStringLiteral("H1"), &map, link);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  // Meanwhile the contract's form is changed behind the list's back.
+  ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("update 合同 set 合同形式=%1").arg(Q(kOther))));
+  EXPECT_EQ(Field(contract, QStringLiteral("合同形式")), kOther);
+  list->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+  EXPECT_EQ(Field(contract, QStringLiteral("合同形式")), kFamily);
+  EXPECT_EQ(list->ListView1->CellText(1, 5), kFamily);
+}
+
+}  // namespace

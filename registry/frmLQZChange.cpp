@@ -101,8 +101,7 @@ frmLQZChange* frmLQZChange::ShowFor(QWidget* owner, const QString& patchId) {
     w->setParent(owner, w->windowFlags());
   w->SelectID = patchId;
   w->SetStatus(QStringLiteral("提示:选择要转移到的林权证后点击[转移]"));
-  w->Form_Activate();
-  w->mLoadedForActivation = !w->isActiveWindow();
+  w->mActivation.ReloadForShowing(w->isActiveWindow());
   if (QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen())
     w->move(screen->availableGeometry().center() - w->rect().center());
   w->show();
@@ -112,22 +111,15 @@ frmLQZChange* frmLQZChange::ShowFor(QWidget* owner, const QString& patchId) {
 }
 
 bool frmLQZChange::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate) {
-    if (mLoadedForActivation)
-      mLoadedForActivation = false;
-    else
-      Form_Activate();
-  }
+  mActivation.Event(e);
   return QWidget::event(e);
 }
 
 void frmLQZChange::SetStatus(const QString& text) { Label1->setText(text); }
 
-void frmLQZChange::Form_Activate() {
-  // An error box takes the activation away and gives it back; that return
-  // is not a new activation.
-  if (mActivating) return;
-  mActivating = true;
+void frmLQZChange::Form_Activate() { mActivation.Reload(); }
+
+void frmLQZChange::Reload() {
   ListView1->ListItems().Clear();
   mCurrentCertificate.clear();
   Command1->setEnabled(Roles::IsClerk());
@@ -135,8 +127,8 @@ void frmLQZChange::Form_Activate() {
   ado::Recordset rs;
   if (LinkOf(SelectID, &household, &mCurrentCertificate) &&
       myDbProject().Query(QStringLiteral("select 编号,林权证字号,状态 from 林权证 where 编号 in "
-                                         "(select 林权证编号 from 林户图斑 where 林户编号=?) order by "
-                                         "编号"),
+                                         "(select 林权证编号 from 林户图斑 where 林户编号=?) "
+                                         "order by 编号"),
                           QVariantList{household}, rs, true)) {
     const VBNormal& normal = myVBNormal();
     for (int n = 1; !rs.Eof(); rs.MoveNext(), ++n) {
@@ -149,7 +141,6 @@ void frmLQZChange::Form_Activate() {
       item.SetTag(normal.FieldValue(rs.Fields(QStringLiteral("编号"))));
     }
   }
-  mActivating = false;
 }
 
 QString frmLQZChange::RefusalOfTarget(const QString& patchId, const QString& certificateId,

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "platform/ctl/ListView.h"
+#include "registry/frmLQZList.h"
 
 class QLabel;
 class QPushButton;
@@ -65,8 +66,8 @@ class frmLQZChange : public QWidget {
 
  private:
   void SetStatus(const QString& text);
+  void Reload();
 
   QString mCurrentCertificate;
-  bool mLoadedForActivation = false;
-  bool mActivating = false;
+  ReloadOnActivation mActivation{[this] { Reload(); }};
 };

@@ -25,6 +25,29 @@ int Pixels(double twips) { return int(twips / vb::Screen::TwipsPerPixelX() + 0.5
 
 }  // namespace
 
+void ReloadOnActivation::ReloadForShowing(bool active) {
+  Reload();
+  mSkipActivation = !active;
+}
+
+void ReloadOnActivation::Reload() {
+  if (mReloading) return;
+  mReloading = true;
+  mReload();
+  mReloading = false;
+}
+
+void ReloadOnActivation::Event(const QEvent* event) {
+  if (event->type() == QEvent::WindowDeactivate && mReloading) {
+    mSkipActivation = true;  // a box of the reload took the activation
+  } else if (event->type() == QEvent::WindowActivate) {
+    if (mSkipActivation)
+      mSkipActivation = false;
+    else
+      Reload();
+  }
+}
+
 frmLQZList::frmLQZList(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
@@ -87,28 +110,20 @@ frmLQZList* frmLQZList::ShowFor(QWidget* owner, const QString& householdId, mo::
 void frmLQZList::ShowAgain() { ShowLoaded(); }
 
 void frmLQZList::ShowLoaded() {
-  Form_Activate();
-  mLoadedForActivation = !isActiveWindow();
+  mActivation.ReloadForShowing(isActiveWindow());
   show();
   raise();
   activateWindow();
 }
 
 bool frmLQZList::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate) {
-    if (mLoadedForActivation)
-      mLoadedForActivation = false;
-    else
-      Form_Activate();
-  }
+  mActivation.Event(e);
   return QWidget::event(e);
 }
 
-void frmLQZList::Form_Activate() {
-  // An error box of the regroup takes the activation away and gives it back;
-  // that return is not a new activation.
-  if (mActivating) return;
-  mActivating = true;
+void frmLQZList::Form_Activate() { mActivation.Reload(); }
+
+void frmLQZList::Reload() {
   mFunction::GroupHouseholdCertificates(SelectID);
   ListView1->ListItems().Clear();
   ado::Recordset rs;
@@ -116,7 +131,6 @@ void frmLQZList::Form_Activate() {
                                          "林木权属,联户,状态 from 视图_林权证 where 林户编号=?"),
                           QVariantList{SelectID}, rs, true))
     myVBNormal().SetListViewValue3(*ListView1, rs, QStringLiteral("编号"));
-  mActivating = false;
 }
 
 void frmLQZList::ChooseRow(const ctl::ListItem& item) {

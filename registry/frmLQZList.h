@@ -10,11 +10,36 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
+#include <utility>
 
 #include "platform/ctl/ListView.h"
 #include "registry/frmLQZ.h"
 
+class QEvent;
 class QPushButton;
+
+// The reload of a window that shows its data afresh each time it becomes the
+// active window. A box that the reload itself shows (a provider's error)
+// takes the activation away and gives it back; that return is not a new
+// activation, so a failing reload does not repeat without end.
+class ReloadOnActivation {
+ public:
+  explicit ReloadOnActivation(std::function<void()> reload) : mReload(std::move(reload)) {}
+  // Reloads now, for a window about to be shown; when it is not the active
+  // window yet (`active` false), the activation that the showing brings does
+  // not reload a second time.
+  void ReloadForShowing(bool active);
+  // Reloads unless a reload is running already.
+  void Reload();
+  // To be called from the window's event(): reloads on its activation.
+  void Event(const QEvent* event);
+
+ private:
+  std::function<void()> mReload;
+  bool mReloading = false;
+  bool mSkipActivation = false;
+};
 
 class frmLQZList : public QWidget {
   Q_OBJECT
@@ -51,12 +76,11 @@ class frmLQZList : public QWidget {
   bool event(QEvent* event) override;
 
  private:
-  // Reloads at once and shows the window; the activation that follows the
-  // showing does not reload a second time.
+  // Reloads at once and shows the window.
   void ShowLoaded();
+  void Reload();
 
   QPointer<mo::Map> mMap;
   frmLQZ::MainLink mMain;
-  bool mLoadedForActivation = false;
-  bool mActivating = false;
+  ReloadOnActivation mActivation{[this] { Reload(); }};
 };

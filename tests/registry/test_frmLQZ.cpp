@@ -42,6 +42,35 @@ const QString kLine = QStringLiteral("PATCH-LINE-01");
 const QString kLost = QStringLiteral("PATCH-LOST-01");  // a patch row without a feature
 constexpr double kX0 = 500000, kY0 = 4400000;
 
+// Message boxes as the program shows them: real windows that take the
+// activation while they are open and give it back when they close.
+class ActivatingBoxes final : public vb::Responder {
+ public:
+  explicit ActivatingBoxes(QWidget* returnTo) : mReturnTo(returnTo), mBefore(vb::SetResponder(this)) {}
+  ~ActivatingBoxes() override { vb::SetResponder(mBefore); }
+  int MsgBox(const QString&, int, const QString& title) override {
+    Titles << title;
+    {
+      QWidget box;
+      box.setWindowTitle(title);
+      box.show();
+      box.activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+    }
+    mReturnTo->activateWindow();
+    return vb::vbOK;
+  }
+  QString InputBox(const QString&, const QString&, const QString&, bool* cancelled) override {
+    if (cancelled) *cancelled = true;
+    return QString();
+  }
+  QStringList Titles;
+
+ private:
+  QWidget* mReturnTo;
+  vb::Responder* mBefore;
+};
+
 QString P(int i) { return QStringLiteral("PATCH-%1").arg(i, 4, 10, QLatin1Char('0')); }
 
 class frmLQZWindows : public ::testing::Test {
@@ -228,6 +257,39 @@ TEST_F(frmLQZWindows, EveryActivationRegroupsAndReloads) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&List()));
   EXPECT_EQ(List().ListView1->ListItems().Count(), 6);
   EXPECT_GT(RowOf(CertificateOf(P(20))), 0);
+}
+
+TEST_F(frmLQZWindows, AFailingRegroupShowsItsErrorOncePerActivation) {
+  OpenList();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&List()));
+  // A patch of a new key wants a new certificate, which cannot be written.
+  ASSERT_TRUE(ProjectFixture::AddPatch(kHousehold, P(30), 30, kVillage, kGT, kGT));
+  ASSERT_TRUE(ProjectFixture::Exec(
+      QStringLiteral("create trigger 拒绝 before insert on 林权证 begin select raise(abort, '拒绝'); end")));
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+  ActivatingBoxes boxes(&List());
+  List().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&List()));
+  QTest::qWait(50);  // the return of the activation after the box
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&List()));
+  const qsizetype shown = boxes.Titles.size();
+  EXPECT_GT(shown, 0);
+  EXPECT_EQ(boxes.Titles.front(), QStringLiteral("错误信息"));
+  QTest::qWait(50);
+  EXPECT_EQ(boxes.Titles.size(), shown);                // the box's return is not a new activation
+  EXPECT_EQ(List().ListView1->ListItems().Count(), 5);  // the rest is listed
+
+  // A real return to the list tries again, once.
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  List().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&List()));
+  QTest::qWait(50);
+  EXPECT_EQ(boxes.Titles.size(), 2 * shown);
 }
 
 TEST_F(frmLQZWindows, AHouseholdWithoutPatchesListsNothingAndDetailDoesNothing) {

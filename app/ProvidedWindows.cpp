@@ -20,7 +20,11 @@
 #include "query/MoSelect.h"
 #include "registry/Deletion.h"
 #include "registry/frmDic.h"
+#include "registry/MapWindowLink.h"
 #include "registry/frmFeatureInfo.h"
+#include "registry/frmHTXXList.h"
+#include "registry/frmLQZ.h"
+#include "registry/frmLQZList.h"
 #include "registry/frmMHAdd.h"
 #include "registry/frmMHFJ.h"
 #include "registry/frmMHMap.h"
@@ -33,6 +37,31 @@ void ShowOwned(QWidget* window, frmMain* main) {
   window->show();
   window->raise();
   window->activateWindow();
+}
+
+// What the register's map windows ask of the main window.
+MapWindowLink MapLink(frmMain* main) {
+  MapWindowLink link;
+  link.PolygonLayer = [main]() -> mo::MapLayer* {
+    return main->ProjectMapLayerPolygon ? &*main->ProjectMapLayerPolygon : nullptr;
+  };
+  link.LineLayer = [main]() -> mo::MapLayer* {
+    return main->ProjectMapLayerLine ? &*main->ProjectMapLayerLine : nullptr;
+  };
+  link.ClearSelection = [main] {
+    main->SelectRecordset.reset();
+    main->SelectPolygonRecordset.reset();
+    main->SelectLineRecordset.reset();
+  };
+  link.SelectToolChecked = [main] {
+    bar::Band* band = main->ActiveBar31->Bands(QStringLiteral("地图工具栏"));
+    bar::Tool* tool = band ? band->Tools(QStringLiteral("选择")) : nullptr;
+    return tool && tool->Checked();
+  };
+  link.AutoSet = [main] {
+    if (main->MoShowControl1) main->MoShowControl1->AutoSet();
+  };
+  return link;
 }
 
 }  // namespace
@@ -79,28 +108,20 @@ void RegisterProvidedWindows() {
   });
   // 小班管理: the household's patch list, patches picked on the main map.
   Register(QStringLiteral("frmMHMap"), [](const WindowRequest& r) {
-    frmMain* main = r.main;
-    frmMHMap::MainLink link;
-    link.PolygonLayer = [main]() -> mo::MapLayer* {
-      return main->ProjectMapLayerPolygon ? &*main->ProjectMapLayerPolygon : nullptr;
-    };
-    link.LineLayer = [main]() -> mo::MapLayer* {
-      return main->ProjectMapLayerLine ? &*main->ProjectMapLayerLine : nullptr;
-    };
-    link.ClearSelection = [main] {
-      main->SelectRecordset.reset();
-      main->SelectPolygonRecordset.reset();
-      main->SelectLineRecordset.reset();
-    };
-    link.SelectToolChecked = [main] {
-      bar::Band* band = main->ActiveBar31->Bands(QStringLiteral("地图工具栏"));
-      bar::Tool* tool = band ? band->Tools(QStringLiteral("选择")) : nullptr;
-      return tool && tool->Checked();
-    };
-    link.AutoSet = [main] {
-      if (main->MoShowControl1) main->MoShowControl1->AutoSet();
-    };
-    frmMHMap::ShowFor(main, r.SelectID, r.Map1, link);
+    frmMHMap::ShowFor(r.main, r.SelectID, r.Map1, MapLink(r.main));
+  });
+  // 合同管理: the selected household's contracts; the contract editor
+  // highlights its patches on the main map.
+  Register(QStringLiteral("frmHTXXList"), [](const WindowRequest& r) {
+    frmHTXXList::ShowFor(r.main, r.SelectID, r.Map1 ? r.Map1 : r.main->Map1(), MapLink(r.main));
+  });
+  // 林权证管理 and the certificate trees' double click: the certificate list
+  // of the selected household and one certificate with its patches on the map.
+  Register(QStringLiteral("frmLQZList"), [](const WindowRequest& r) {
+    frmLQZList::ShowFor(r.main, r.SelectID, r.main->Map1(), MapLink(r.main));
+  });
+  Register(QStringLiteral("frmLQZ"), [](const WindowRequest& r) {
+    frmLQZ::ShowFor(r.main, r.SelectID, r.isOne, r.Map1 ? r.Map1 : r.main->Map1(), MapLink(r.main));
   });
   Register(QStringLiteral("frmMHFJ"), [](const WindowRequest& r) { frmMHFJ::ShowFor(r.main, r.SelectID); });
   // 删除林户: the selected household with everything that hangs on it; then

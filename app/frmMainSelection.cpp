@@ -8,6 +8,7 @@
 #include "app/frmMain.h"
 #include "data/VBDbOper.h"
 #include "foundation/VBNormal.h"
+#include "map/core/MoHighlight.h"
 #include "map/core/MoNormal.h"
 #include "map/core/MoShowControl.h"
 #include "platform/ado/Recordset.h"
@@ -23,28 +24,9 @@
 namespace {
 
 constexpr int kHouseholdImage = 2, kCertificateImage = 12;
-constexpr int kRed = 255;
 
 // A recordset that holds a record at its current position.
 bool IsSet(const std::shared_ptr<mo::Recordset>& rs) { return rs && !rs->Eof(); }
-
-// The highlight of a polygon (fill style 8, "高亮填充") and of a line.
-mo::Symbol HighlightSymbol(int shapeType) {
-  mo::Symbol s;
-  if (shapeType == mo::moShapeTypePolygon) {
-    s.SetSymbolType(mo::moFillSymbol);
-    s.SetStyle(mo::moLightGrayFill);
-    s.SetSize(2);
-    s.SetColor(kRed);
-    s.SetOutlineColor(kRed);
-  } else if (shapeType == mo::moShapeTypeLine) {
-    s.SetSymbolType(mo::moLineSymbol);
-    s.SetStyle(mo::moSolidLine);
-    s.SetSize(2);
-    s.SetColor(kRed);
-  }
-  return s;
-}
 
 // Adds 图斑编号='id' to a layer filter, joined by " or ".
 void AddPatchTerm(QString& filter, const QString& patchId) {
@@ -234,12 +216,12 @@ void frmMain::Map1_AfterTrackingLayerDraw(QPainter*) {
   if (IsSet(SelectRecordset)) {
     const QVariant value = SelectRecordset->Fields(QStringLiteral("shape")).Value();
     const mo::Shape shape = value.canConvert<mo::Shape>() ? value.value<mo::Shape>() : mo::Shape();
-    if (!shape.IsNothing()) mMap->DrawShape(shape, HighlightSymbol(shape.ShapeType()));
+    if (!shape.IsNothing()) mMap->DrawShape(shape, MoHighlight::Symbol(shape.ShapeType()));
   }
   if (IsSet(SelectLineRecordset))
-    mMap->DrawShape(*SelectLineRecordset, HighlightSymbol(mo::moShapeTypeLine));
+    mMap->DrawShape(*SelectLineRecordset, MoHighlight::Symbol(mo::moShapeTypeLine));
   if (IsSet(SelectPolygonRecordset))
-    mMap->DrawShape(*SelectPolygonRecordset, HighlightSymbol(mo::moShapeTypePolygon));
+    mMap->DrawShape(*SelectPolygonRecordset, MoHighlight::Symbol(mo::moShapeTypePolygon));
 }
 
 void frmMain::Map1_MouseMove(int, int, double x, double y) {

@@ -19,13 +19,13 @@
 #include "data/VBDbOper.h"
 #include "foundation/VBNormal.h"
 #include "foundation/VBSQL.h"
+#include "map/core/MoHighlight.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ctl/DTPicker.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MapLayer.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/Rectangle.h"
-#include "platform/mo/Symbol.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Screen.h"
 #include "registry/BoundRecord.h"
@@ -38,7 +38,6 @@ using vb::Screen::PxY;
 
 namespace {
 
-constexpr int kRed = 255;
 const QString kContract = QStringLiteral("合同");
 const QString kOtherForm = QStringLiteral("其它承包形式");
 
@@ -114,11 +113,6 @@ void SetValueOf(QWidget* w, const QString& value) {
   else if (auto* c = qobject_cast<QComboBox*>(w)) frmFeatureInfo::SetComboValue(c, value);
   else if (auto* d = qobject_cast<ctl::DTPicker*>(w))
     d->SetValue(value.isEmpty() ? QVariant() : QVariant(value));
-}
-
-mo::Shape ShapeOf(const mo::Recordset& rs) {
-  const QVariant v = rs.Fields(QStringLiteral("shape")).Value();
-  return v.canConvert<mo::Shape>() ? v.value<mo::Shape>() : mo::Shape();
 }
 
 // A contract of the village and form other than `contractId` holds the number.
@@ -551,45 +545,14 @@ void frmHTXX::ChoosePatch(const ctl::ListItem& item) {
   if (mMain.ClearSelection) mMain.ClearSelection();
 
   const QString type = myVBNormal().GetListViewValue(*ListView1, item, QStringLiteral("图斑类型"));
-  const bool polygon = type == QStringLiteral("面");
-  mo::MapLayer* layer = nullptr;
-  if (polygon && mMain.PolygonLayer) layer = mMain.PolygonLayer();
-  else if (type == QStringLiteral("线") && mMain.LineLayer) layer = mMain.LineLayer();
-  const std::shared_ptr<mo::Recordset> found =
-      layer ? layer->SearchExpression(QStringLiteral("图斑编号=") +
-                                      VBDbOper::TextLiteral(item.Tag().toString()))
-            : nullptr;
-  if (found && !found->Eof()) {
-    const mo::Shape shape = ShapeOf(*found);
-    (polygon ? PolygonShape : LineShape) = shape;
-    if (mMap1 && !shape.IsNothing()) {
-      mo::Rectangle r = shape.Extent();
-      r.ScaleRectangle(3);
-      mMap1->SetExtent(r);
-      if (mMain.AutoSet) mMain.AutoSet();
-    }
-  }
+  bool polygon = false;
+  const mo::Shape shape = ShowPatchOnMap(mMain, mMap1, item.Tag().toString(), type, &polygon);
+  (polygon ? PolygonShape : LineShape) = shape;
   RefreshTracking();
 }
 
 void frmHTXX::Map1_AfterTrackingLayerDraw(QPainter*) {
-  if (!mDrawing || !mMap1) return;
-  mo::Symbol symbol;
-  if (!LineShape.IsNothing()) {
-    symbol.SetSymbolType(mo::moLineSymbol);
-    symbol.SetStyle(mo::moSolidLine);
-    symbol.SetSize(2);
-    symbol.SetColor(kRed);
-    mMap1->DrawShape(LineShape, symbol);
-  }
-  if (!PolygonShape.IsNothing()) {
-    symbol.SetSymbolType(mo::moFillSymbol);
-    symbol.SetStyle(mo::moLightGrayFill);
-    symbol.SetSize(2);
-    symbol.SetColor(kRed);
-    symbol.SetOutlineColor(kRed);
-    mMap1->DrawShape(PolygonShape, symbol);
-  }
+  if (mDrawing && mMap1) MoHighlight::Draw(*mMap1, LineShape, PolygonShape);
 }
 
 // ---- closing -----------------------------------------------------------------------

@@ -14,6 +14,7 @@
 // While the window is open it listens to the main map's
 // AfterTrackingLayerDraw, and to nothing of the map once it is closed.
 
+#include "registry/MapWindowLink.h"
 #include <QDate>
 #include <QPointer>
 #include <QString>
@@ -42,15 +43,8 @@ class frmHTXX : public QWidget {
  public:
   // What the window uses of the main window beside its map; each is asked
   // when needed, and an empty function stands for "none".
-  struct MainLink {
-    // The project layers 林区 and 林带; null while none is open.
-    std::function<mo::MapLayer*()> PolygonLayer, LineLayer;
-    // Empties the main window's selection (SelectRecordset,
-    // SelectPolygonRecordset, SelectLineRecordset).
-    std::function<void()> ClearSelection;
-    // The tool controller re-applies the layers' display scales.
-    std::function<void()> AutoSet;
-  };
+  using MainLink = MapWindowLink;
+
 
   explicit frmHTXX(QWidget* parent = nullptr);
   ~frmHTXX() override;

@@ -16,19 +16,18 @@
 #include "data/VBDbOper.h"
 #include "foundation/VBNormal.h"
 #include "foundation/VBSQL.h"
+#include "map/core/MoHighlight.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ctl/DTPicker.h"
 #include "platform/mo/MapLayer.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/Rectangle.h"
-#include "platform/mo/Symbol.h"
 #include "platform/vb/Screen.h"
 #include "registry/BoundRecord.h"
 #include "registry/frmLQZList.h"
 
 namespace {
 
-constexpr int kRed = 255;
 
 QPointer<frmLQZ>& TheWindow() {
   static QPointer<frmLQZ> window;
@@ -185,27 +184,9 @@ void frmLQZ::ChoosePatch(const ctl::ListItem& item) {
   if (mMain.ClearSelection) mMain.ClearSelection();
 
   const QString type = myVBNormal().GetListViewValue(*ListView1, item, QStringLiteral("图斑类型"));
-  const bool polygon = type == QStringLiteral("面");
-  mo::MapLayer* layer = nullptr;
-  if (polygon)
-    layer = mMain.PolygonLayer ? mMain.PolygonLayer() : nullptr;
-  else if (type == QStringLiteral("线"))
-    layer = mMain.LineLayer ? mMain.LineLayer() : nullptr;
-  const std::shared_ptr<mo::Recordset> found =
-      layer ? layer->SearchExpression(QStringLiteral("图斑编号=") +
-                                      VBDbOper::TextLiteral(item.Tag().toString()))
-            : nullptr;
-  if (found && !found->Eof()) {
-    const QVariant value = found->Fields(QStringLiteral("shape")).Value();
-    const mo::Shape shape = value.canConvert<mo::Shape>() ? value.value<mo::Shape>() : mo::Shape();
-    (polygon ? SelectPolygonShape : SelectLineShape) = shape;
-    if (mMap1 && !shape.IsNothing()) {
-      mo::Rectangle extent = shape.Extent();
-      extent.ScaleRectangle(3);
-      mMap1->SetExtent(extent);
-      if (mMain.AutoSet) mMain.AutoSet();
-    }
-  }
+  bool polygon = false;
+  const mo::Shape shape = ShowPatchOnMap(mMain, mMap1, item.Tag().toString(), type, &polygon);
+  (polygon ? SelectPolygonShape : SelectLineShape) = shape;
   RefreshTracking();
 }
 
@@ -223,23 +204,7 @@ bool frmLQZ::SaveCertificate() {
 }
 
 void frmLQZ::Map1_AfterTrackingLayerDraw(QPainter*) {
-  if (!IsDrawing || !mMap1) return;
-  mo::Symbol symbol;
-  if (!SelectLineShape.IsNothing()) {
-    symbol.SetSymbolType(mo::moLineSymbol);
-    symbol.SetStyle(mo::moSolidLine);
-    symbol.SetSize(2);
-    symbol.SetColor(kRed);
-    mMap1->DrawShape(SelectLineShape, symbol);
-  }
-  if (!SelectPolygonShape.IsNothing()) {
-    symbol.SetSymbolType(mo::moFillSymbol);
-    symbol.SetStyle(mo::moLightGrayFill);
-    symbol.SetSize(2);
-    symbol.SetColor(kRed);
-    symbol.SetOutlineColor(kRed);
-    mMap1->DrawShape(SelectPolygonShape, symbol);
-  }
+  if (IsDrawing && mMap1) MoHighlight::Draw(*mMap1, SelectLineShape, SelectPolygonShape);
 }
 
 void frmLQZ::closeEvent(QCloseEvent* event) {

@@ -11,6 +11,7 @@
 // window listens to the main map's AfterTrackingLayerDraw from its opening
 // until it closes, and to nothing of the map afterwards.
 
+#include "registry/MapWindowLink.h"
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -35,15 +36,8 @@ class frmLQZ : public QWidget {
   // What the certificate windows use of the main window beside its map. Each
   // is asked when needed; an empty function stands for "none" (no layer
   // open, nothing to clear or re-apply).
-  struct MainLink {
-    // The project layers 林区 and 林带; null while none is open.
-    std::function<mo::MapLayer*()> PolygonLayer, LineLayer;
-    // Empties the main window's picked patch and the patches it highlights
-    // (SelectRecordset, SelectPolygonRecordset, SelectLineRecordset).
-    std::function<void()> ClearSelection;
-    // The map tool controller re-applies the layers' display scales.
-    std::function<void()> AutoSet;
-  };
+  using MainLink = MapWindowLink;
+
 
   explicit frmLQZ(QWidget* parent = nullptr);
   ~frmLQZ() override;

@@ -15,12 +15,12 @@
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
 #include "foundation/VBNormal.h"
+#include "map/core/MoHighlight.h"
 #include "platform/ado/Recordset.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MapLayer.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/Rectangle.h"
-#include "platform/mo/Symbol.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int kRed = 255;
 
 QPointer<frmMHMap>& TheWindow() {
   static QPointer<frmMHMap> window;
@@ -151,11 +150,9 @@ void frmMHMap::SetMap1(mo::Map* map) {
                              &frmMHMap::Map1_AfterTrackingLayerDraw);
 }
 
-mo::MapLayer* frmMHMap::PolygonLayer() const {
-  return mMain.PolygonLayer ? mMain.PolygonLayer() : nullptr;
-}
+mo::MapLayer* frmMHMap::PolygonLayer() const { return mMain.Polygons(); }
 
-mo::MapLayer* frmMHMap::LineLayer() const { return mMain.LineLayer ? mMain.LineLayer() : nullptr; }
+mo::MapLayer* frmMHMap::LineLayer() const { return mMain.Lines(); }
 
 void frmMHMap::Form_Load() {
   LoadPatchList();
@@ -266,21 +263,9 @@ void frmMHMap::ChooseRow(const ctl::ListItem& item) {
   if (mMain.ClearSelection) mMain.ClearSelection();
 
   const QString type = myVBNormal().GetListViewValue(*ListView1, item, QStringLiteral("图斑类型"));
-  const bool polygon = type == QStringLiteral("面");
-  mo::MapLayer* layer = polygon ? PolygonLayer() : type == QStringLiteral("线") ? LineLayer() : nullptr;
-  const std::shared_ptr<mo::Recordset> found =
-      layer ? layer->SearchExpression(QStringLiteral("图斑编号=") + VBDbOper::TextLiteral(PickedPatchID))
-            : nullptr;
-  if (HasRecord(found)) {
-    const mo::Shape shape = ShapeOf(*found);
-    (polygon ? PickedPolygonShape : PickedLineShape) = shape;
-    if (mMap1 && !shape.IsNothing()) {
-      mo::Rectangle r = shape.Extent();
-      r.ScaleRectangle(3);
-      mMap1->SetExtent(r);
-      if (mMain.AutoSet) mMain.AutoSet();
-    }
-  }
+  bool polygon = false;
+  const mo::Shape shape = ShowPatchOnMap(mMain, mMap1, PickedPatchID, type, &polygon);
+  (polygon ? PickedPolygonShape : PickedLineShape) = shape;
   RefreshTracking();
 }
 
@@ -481,21 +466,5 @@ void frmMHMap::Command4_Click() {
 }
 
 void frmMHMap::Map1_AfterTrackingLayerDraw(QPainter*) {
-  if (!IsLoaded || !mMap1) return;
-  mo::Symbol symbol;
-  if (!PickedLineShape.IsNothing()) {
-    symbol.SetSymbolType(mo::moLineSymbol);
-    symbol.SetStyle(mo::moSolidLine);
-    symbol.SetSize(2);
-    symbol.SetColor(kRed);
-    mMap1->DrawShape(PickedLineShape, symbol);
-  }
-  if (!PickedPolygonShape.IsNothing()) {
-    symbol.SetSymbolType(mo::moFillSymbol);
-    symbol.SetStyle(mo::moLightGrayFill);
-    symbol.SetSize(2);
-    symbol.SetColor(kRed);
-    symbol.SetOutlineColor(kRed);
-    mMap1->DrawShape(PickedPolygonShape, symbol);
-  }
+  if (IsLoaded && mMap1) MoHighlight::Draw(*mMap1, PickedLineShape, PickedPolygonShape);
 }

@@ -15,6 +15,7 @@
 // While the window holds the main map (from its opening until it closes) it
 // listens to the map's MouseDown and AfterTrackingLayerDraw.
 
+#include "registry/MapWindowLink.h"
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -36,17 +37,8 @@ class frmMHMap : public QWidget {
   // when needed, so that a project opened or closed meanwhile is seen; an
   // empty function stands for "none" (no layer, nothing to clear, tool
   // 选择 not checked).
-  struct MainLink {
-    // The project layers 林区 and 林带; null while none is open.
-    std::function<mo::MapLayer*()> PolygonLayer, LineLayer;
-    // Empties the main window's picked patch and its selected patches
-    // (SelectRecordset, SelectPolygonRecordset, SelectLineRecordset).
-    std::function<void()> ClearSelection;
-    // Tool 选择 of band 地图工具栏 is checked.
-    std::function<bool()> SelectToolChecked;
-    // The tool controller re-applies the layers' display scales.
-    std::function<void()> AutoSet;
-  };
+  using MainLink = MapWindowLink;
+
 
   explicit frmMHMap(QWidget* parent = nullptr);
   ~frmMHMap() override;

@@ -355,31 +355,35 @@ TEST_F(MainSelection, CheckBoxesSpreadDownAndCheckTheAncestors) {
 }
 
 TEST_F(MainSelection, DoubleClicksOpenTheCertificateWindowOfACertificateOnly) {
-  QList<WindowRequest> opened;
-  WindowRegistry::Register(QStringLiteral("frmLQZ"),
-                           [&opened](const WindowRequest& r) { opened << r; });
+  auto lqz = std::make_unique<FakeWindow>(QStringLiteral("frmLQZ"));
+  const std::vector<WindowRequest>& opened = lqz->requests;
   SetPage("申请");
   main->TreeView2->SetSelectedItem(NodeOf(main->TreeView2, QStringLiteral("H1")));
   Q_EMIT main->TreeView2->DblClick();
-  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_TRUE(opened.empty());
   main->TreeView2->SetSelectedItem(NodeOf(main->TreeView2, QStringLiteral("C2")));
   Q_EMIT main->TreeView2->DblClick();
-  WindowRegistry::Unregister(QStringLiteral("frmLQZ"));
-  ASSERT_EQ(opened.size(), 1);
+  ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].SelectID, QStringLiteral("C2"));
   EXPECT_TRUE(opened[0].isOne);
   EXPECT_EQ(opened[0].Map1, main->Map1());
   EXPECT_EQ(opened[0].main, main.get());
+  lqz.reset();
 
   // The household tree: a double click on a village opens nothing (a
   // household's runs 小班管理).
   Q_EMIT main->TreeView1->NodeClick(NodeOf(main->TreeView1, kVillage));
   Q_EMIT main->TreeView1->DblClick();
 
-  // Not registered yet: the user is told so.
-  ScriptedResponder answers;
-  answers.Msg(vb::vbOK, WindowRegistry::NotYetText(QStringLiteral("林权证信息")));
-  Q_EMIT main->TreeView2->DblClick();
+  // Without the certificate window the user is told it is not there.
+  const WindowRegistry::Factory window = WindowRegistry::Registered(QStringLiteral("frmLQZ"));
+  WindowRegistry::Unregister(QStringLiteral("frmLQZ"));
+  {
+    ScriptedResponder answers;
+    answers.Msg(vb::vbOK, WindowRegistry::NotYetText(QStringLiteral("林权证信息")));
+    Q_EMIT main->TreeView2->DblClick();
+  }
+  if (window) WindowRegistry::Register(QStringLiteral("frmLQZ"), window);
 }
 
 TEST_F(MainSelection, TheCursorPositionGoesToTheStatusBar) {

@@ -160,6 +160,10 @@ class frmMain : public QMainWindow, public MainWindowLink {
   void ShowPatchInfo();
   // 删除小班: the picked patch out of the register and its layer.
   void DeletePatch();
+  // The features listed by the project's saved query 图斑删除 (column 编号)
+  // out of the line and the polygon layer; no registry row is touched.
+  // Nothing happens without the query or its rows.
+  void DeleteQueriedPatches();
   // 添加: shapefiles and images chosen on disk put on top of the map; files
   // that are in the map already are skipped.
   void AddLayers();

@@ -8,14 +8,17 @@
 #include "app/frmMain.h"
 #include "data/VBDbOper.h"
 #include "foundation/VBDialog.h"
+#include "foundation/VBNormal.h"
 #include "map/core/MoNormal.h"
 #include "map/core/MoOpenImage.h"
 #include "map/core/MoOpenShp.h"
 #include "map/core/MoShowControl.h"
 #include "map/display/frmLegend.h"
+#include "platform/ado/Recordset.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/Shape.h"
+#include "platform/vb/Interaction.h"
 #include "registry/Deletion.h"
 
 namespace {
@@ -92,6 +95,17 @@ void frmMain::DeletePatch() {
     return;
   SelectRecordset.reset();
   mMap->Refresh();
+}
+
+void frmMain::DeleteQueriedPatches() {
+  ado::Recordset rs;
+  if (!myDbProject().Query(QStringLiteral("select 编号 from 图斑删除"), rs, false)) return;
+  QStringList ids;
+  for (; !rs.Eof(); rs.MoveNext()) ids << myVBNormal().FieldValue(rs.Fields(0));
+  if (ids.isEmpty()) return;
+  for (std::optional<mo::MapLayer>* layer : {&ProjectMapLayerLine, &ProjectMapLayerPolygon})
+    if (*layer) myMoNormal().DeleteFeatures(**layer, ids, QStringLiteral("图斑编号"));
+  vb::Beep();
 }
 
 void frmMain::AddLayers() {

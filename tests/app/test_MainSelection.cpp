@@ -460,6 +460,21 @@ TEST_F(MainSelection, DeletePatchRemovesThePickedPatchOnYesOnly) {
   EXPECT_EQ(FeaturesWithId(*main->ProjectMapLayerLine, "L1"), 1);
 }
 
+// The saved query 图斑删除 lists features to take out of both layers; their
+// registry rows stay. Without the query nothing goes.
+TEST_F(MainSelection, DeleteQueriedPatchesTakesTheListedFeaturesOutOfBothLayers) {
+  main->DeleteQueriedPatches();
+  EXPECT_EQ(FeaturesWithId(*main->ProjectMapLayerPolygon, "P4"), 1);
+  ASSERT_TRUE(ProjectFixture::Exec(
+      QStringLiteral("create view 图斑删除 as select 'P4' as 编号 union select 'L1' as 编号")));
+  main->DeleteQueriedPatches();
+  EXPECT_EQ(FeaturesWithId(*main->ProjectMapLayerPolygon, "P4"), 0);
+  EXPECT_EQ(FeaturesWithId(*main->ProjectMapLayerLine, "L1"), 0);
+  EXPECT_EQ(FeaturesWithId(*main->ProjectMapLayerPolygon, "P1"), 1);
+  EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 图斑 where 编号='L1'")),
+            QStringLiteral("1"));
+}
+
 // 添加: new shapefiles and images go on top in the order chosen; a file in
 // the map already, a file that is no image and a cancelled dialog add nothing.
 TEST_F(MainSelection, AddLayersPutsNewFilesOnTopAndSkipsTheRest) {

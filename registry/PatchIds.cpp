@@ -107,12 +107,45 @@ bool NewId(LayerIds* layer, int fid, const QSet<QString>& taken, QString* id) {
   return false;
 }
 
+// Statements for many rows at once: "%1" in each text stands for one group
+// of marks per row, up to kBatchRows rows a statement, so that a county is
+// written in a few hundred statements (each prepared once) instead of one
+// or more per patch.
+class Batch {
+ public:
+  Batch(VBDbOper& db, QStringList statements, QString group)
+      : mDb(db), mStatements(std::move(statements)), mGroup(std::move(group)) {}
+
+  bool Add(const QVariantList& values) {
+    mValues += values;
+    return ++mCount < kBatchRows || Flush();
+  }
+  bool Flush() {
+    if (mCount == 0) return true;
+    const QString groups = QStringList(mCount, mGroup).join(QStringLiteral(", "));
+    bool ok = true;
+    for (const QString& sql : mStatements)
+      if (ok) ok = mDb.Query(sql.arg(groups), mValues, true);
+    mValues.clear();
+    mCount = 0;
+    return ok;
+  }
+
+ private:
+  static constexpr int kBatchRows = 200;
+  VBDbOper& mDb;
+  QStringList mStatements;
+  QString mGroup;
+  QVariantList mValues;
+  int mCount = 0;
+};
+
 class Sync {
  public:
   Sync(VBDbOper& db, LayerIds& polygons, LayerIds& lines)
       : mDb(db), mLayers{&polygons, &lines} {}
 
-  // The 编号 of every 图斑 row.
+  // The 编号 of every 图斑 row and the 图斑编号 of every 调查 row.
   bool ReadRows() {
     // A write first takes the file's write lock: what is read stays so
     // until the commit.
@@ -121,6 +154,11 @@ class Sync {
     return mDb.ReadRows(QStringLiteral("select 编号 from 图斑"), {}, &columns,
                         [&](const QVector<QVariant>& row) {
                           mRows.push_back(row[0].toString());
+                          return true;
+                        }) &&
+           mDb.ReadRows(QStringLiteral("select 图斑编号 from 调查"), {}, &columns,
+                        [&](const QVector<QVariant>& row) {
+                          mSurveys.insert(row[0].toString());
                           return true;
                         });
   }
@@ -134,43 +172,41 @@ class Sync {
   bool Run(VBProgressBar& progress) {
     QSet<QString> existing(mRows.begin(), mRows.end());
     QSet<QString> carried;
+    Batch patches(mDb, {QStringLiteral("insert into 图斑 (编号, 图斑类型, 面积) values %1")},
+                  QStringLiteral("(?, ?, 0)"));
+    Batch surveys(mDb, {QStringLiteral("insert into 调查 (图斑编号) values %1")}, QStringLiteral("(?)"));
     for (LayerIds* layer : mLayers) {
       for (int fid : layer->Features()) {
         QString id = layer->Id(fid);
         if (id.size() < kValidLength && !NewId(layer, fid, existing, &id)) return false;
         if (!existing.contains(id)) {
-          if (!AddRows(id, layer->Type())) return false;
+          if (!patches.Add({id, layer->Type()})) return false;
+          // A survey row left behind under the id is kept.
+          if (!mSurveys.contains(id) && !surveys.Add({id})) return false;
           existing.insert(id);
         }
         carried.insert(id);
         progress.AddProgressBar(true);
       }
     }
+    if (!patches.Flush() || !surveys.Flush()) return false;
+    Batch removed(mDb,
+                  {QStringLiteral("delete from 调查 where 图斑编号 in (%1)"),
+                   QStringLiteral("delete from 图斑 where 编号 in (%1)"),
+                   QStringLiteral("delete from 林户图斑 where 图斑编号 in (%1)")},
+                  QStringLiteral("?"));
     for (const QString& id : mRows) {
-      if (!carried.contains(id) && !RemoveRows(id)) return false;
+      if (!carried.contains(id) && !removed.Add({id})) return false;
       progress.AddProgressBar(true);
     }
-    return true;
+    return removed.Flush();
   }
 
  private:
-  bool AddRows(const QString& id, const QString& type) {
-    return mDb.Query(QStringLiteral("insert into 图斑 (编号, 图斑类型, 面积) values (?, ?, 0)"),
-                     {id, type}, true) &&
-           // A survey row left behind by an earlier deletion is kept.
-           mDb.Query(QStringLiteral("insert into 调查 (图斑编号) select ? where not exists (select 1 "
-                                    "from 调查 where 图斑编号 = ?)"),
-                     {id, id}, true);
-  }
-  bool RemoveRows(const QString& id) {
-    return mDb.Query(QStringLiteral("delete from 调查 where 图斑编号 = ?"), {id}, true) &&
-           mDb.Query(QStringLiteral("delete from 图斑 where 编号 = ?"), {id}, true) &&
-           mDb.Query(QStringLiteral("delete from 林户图斑 where 图斑编号 = ?"), {id}, true);
-  }
-
   VBDbOper& mDb;
   LayerIds* mLayers[2];
   std::vector<QString> mRows;
+  QSet<QString> mSurveys;
 };
 
 }  // namespace

@@ -193,6 +193,8 @@ frmHTCode* frmHTCode::Instance() { return TheWindow(); }
 void frmHTCode::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
+  // Each opening starts as the window was made: keeping the numbers, no progress.
+  Check1->setChecked(true);
   ProgressBar1->SetMin(0);
   ProgressBar1->SetValue(0);
   Command1->setEnabled(Roles::IsClerk());

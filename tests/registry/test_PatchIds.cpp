@@ -120,7 +120,8 @@ TEST_F(PatchIds, EveryFeatureEndsWithAValidIdAndItsRowsAndRowsWithoutFeaturesGo)
   EXPECT_GE(lines[0].size(), 30);
   EXPECT_EQ(QSet<QString>(polygons.begin(), polygons.end()).size(), 7);
 
-  // The rows are exactly the features' ids.
+  // The rows are exactly the features' ids (a new id as the layer's field
+  // holds it, cut to its width, so that a second run still finds its rows).
   QStringList carried = AllFeatureIds();
   carried.removeDuplicates();
   carried.sort();

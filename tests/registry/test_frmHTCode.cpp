@@ -243,6 +243,9 @@ TEST_F(ContractNumbering, TheWindowNumbersAsItsCheckBoxSaysAndEndsWithItsNotice)
 
   QTest::mouseClick(w->Command2, Qt::LeftButton);
   EXPECT_FALSE(w->isVisible());
+  // Opened again, it keeps the numbers as at first.
+  EXPECT_TRUE(frmHTCode::ShowWindow(nullptr)->Check1->isChecked());
+  EXPECT_EQ(w->ProgressBar1->Value(), 0);
 }
 
 TEST_F(ContractNumbering, WithNoContractToNumberTheBarRunsToOneAndTheNoticeStillComes) {

@@ -21,6 +21,8 @@
 #include "registry/Deletion.h"
 #include "registry/frmDic.h"
 #include "registry/MapWindowLink.h"
+#include "registry/PatchIds.h"
+#include "registry/frmHTCode.h"
 #include "registry/frmFeatureInfo.h"
 #include "registry/frmHTXXList.h"
 #include "registry/frmLQZ.h"
@@ -140,6 +142,15 @@ void RegisterProvidedWindows() {
     main.SelectPolygonRecordset.reset();
     main.SelectLineRecordset.reset();
     if (main.Map1()) main.Map1()->Refresh();
+  });
+  // 设置合同字号: the contracts being applied for, numbered per village and form.
+  Register(QStringLiteral("frmHTCode"), [](const WindowRequest& r) { frmHTCode::ShowWindow(r.main); });
+  // 设置图斑编号: both layers and the 图斑 rows in step; trees, selection and
+  // map stay as they are.
+  Register(QStringLiteral("SyncPatchIDs"), [](const WindowRequest& r) {
+    frmMain& main = *r.main;
+    mFunction::SyncPatchIDs(main.ProjectMapLayerPolygon ? &*main.ProjectMapLayerPolygon : nullptr,
+                            main.ProjectMapLayerLine ? &*main.ProjectMapLayerLine : nullptr);
   });
   // The attribute query of the main map, one for the run.
   Register(QStringLiteral("MoSelect"), [](const WindowRequest& r) {

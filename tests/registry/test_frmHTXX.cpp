@@ -235,8 +235,11 @@ TEST_F(ContractWindows, SaveWritesTheBoxesAndTheRightsThatTheTreeOwnershipGives)
     EXPECT_EQ(w.Frame2->isVisible(), !c.paymentFrame);
     EXPECT_EQ(w.height() > height, !c.paymentFrame);
     EXPECT_GE(w.height(), vb::Screen::PxY(c.paymentFrame ? 5445 : 6840));
-    if (c.paymentFrame) EXPECT_EQ(Text("承包价格")->text(), QStringLiteral("12.5"));
-    if (!c.paymentFrame) EXPECT_TRUE(w.grab().save(ShotPath(QStringLiteral("frmHTXX.png"))));
+    if (c.paymentFrame) {
+      EXPECT_EQ(Text("承包价格")->text(), QStringLiteral("12.5"));
+    } else {
+      EXPECT_TRUE(w.grab().save(ShotPath(QStringLiteral("frmHTXX.png"))));
+    }
     w.close();
   }
 }
@@ -380,8 +383,9 @@ TEST_F(ContractWindows, SavingNeedsACertificateStillApplyingAndAClerk) {
       QTest::mouseClick(w.Command2, Qt::LeftButton);
       EXPECT_EQ(Field(contract, QStringLiteral("证明文件号")), QString::fromUtf8(c.role));
     }
-    if (QString::fromUtf8(c.role) == QStringLiteral("负责人"))
+    if (QString::fromUtf8(c.role) == QStringLiteral("负责人")) {
       EXPECT_TRUE(w.grab().save(ShotPath(QStringLiteral("frmHTXX_head.png"))));
+    }
     w.close();
   }
 }

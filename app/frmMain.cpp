@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/MOSnap.h"
+#include "editing/MOSnap.h"
 #include "app/Startup.h"
 #include "app/TreeLoaders.h"
 #include "app/VBFileLink.h"

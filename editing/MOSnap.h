@@ -3,6 +3,10 @@
 // switches it on for the whole run; until snapping is built it keeps only
 // that state and changes nothing on the map.
 
+#include <optional>
+
+#include "platform/mo/Point.h"
+
 namespace mo {
 class Map;
 }
@@ -20,12 +24,15 @@ class MOSnap {
   bool Key() const { return mKey; }
   void SetKey(bool on) { mKey = on; }
   mo::Map* Map() const { return mMap; }
+  // The snap point of the latest mouse move; none when there is none.
+  std::optional<mo::Point> SnapPoint() const { return mSnapPoint; }
 
  private:
   mo::Map* mMap = nullptr;
   int mActiveLayer = -1;
   bool mAllLayers = false;
   bool mKey = false;
+  std::optional<mo::Point> mSnapPoint;
 };
 
 inline MOSnap& myMOSnap() {

@@ -1,0 +1,151 @@
+#pragma once
+// The geometry-editing engine: one map, one editable layer of it, a mode
+// code and a selection set. It listens to the bound map's mouse, key and
+// tracking-layer draw events and hands the feature to edit to the precise
+// editor (frmExactEdit), which it shows and hides through its events.
+//
+// Mode codes (EditUserAction): 0 no edit tool, 3 precise modify, 10 precise
+// add, 23 topological precise add, 24 topological precise modify; the other
+// codes of 1 to 25 belong to the engine's sketch and vertex tools, whose
+// entry rules (layer type, selection) apply but whose map handling is not in
+// the program: they react to no map event. A code outside 0 to 25 is stored
+// as it is and handled nowhere.
+//
+// Every change is written to the layer when it is made; there is no undo.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/mo/MapLayer.h"
+#include "platform/mo/Points.h"
+#include "platform/mo/Shape.h"
+
+namespace mo {
+class Map;
+class Recordset;
+}  // namespace mo
+
+// The selection set: feature id -> shape, in insertion order. The shape is
+// a copy that reaches the layer only when written back.
+class EditFeatureSet {
+ public:
+  int Count() const { return static_cast<int>(mItems.size()); }
+  bool Exists(int id) const;
+  // Adds id -> shape; an id already there keeps its place and takes the shape.
+  void Add(int id, const mo::Shape& shape);
+  void Remove(int id);
+  void RemoveAll() { mItems.clear(); }
+  // Keeps only the first entry.
+  void KeepFirst();
+  std::vector<int> Keys() const;
+  // -1 / Nothing when empty.
+  int FirstKey() const { return mItems.empty() ? -1 : mItems.front().first; }
+  mo::Shape FirstItem() const { return mItems.empty() ? mo::Shape() : mItems.front().second; }
+  // Nothing for an id not in the set.
+  mo::Shape Item(int id) const;
+
+ private:
+  std::vector<std::pair<int, mo::Shape>> mItems;
+};
+
+class MoEdit : public QObject {
+  Q_OBJECT
+ public:
+  // The layer argument of IniClass: an index, a layer object or a name.
+  using LayerArg = std::variant<std::monostate, int, mo::MapLayer, QString>;
+
+  explicit MoEdit(QObject* parent = nullptr);
+  ~MoEdit() override;
+
+  mo::Map* EditMap() const { return mMap; }
+  int EditActlayer() const { return mActLayer; }
+  const mo::MapLayer& EditMapLayer() const { return mLayer; }
+  std::shared_ptr<mo::Recordset> EditLayerRs() const { return mRs; }
+  int EditUserAction() const { return mAction; }
+  EditFeatureSet& EditFeatures() { return mFeatures; }
+  const EditFeatureSet& EditFeatures() const { return mFeatures; }
+  QWidget* OwnerForm() const { return mOwner; }
+
+  // Empties the selection and puts the one feature into it.
+  void SetEditFeatures(int featureId, const mo::Shape& shape);
+  void SetEditFeatures(const QString& featureId, const mo::Shape& shape);
+
+  // Binds the engine to `map` and a layer of it, hands map, engine and owner
+  // to the precise editor and ends in mode 0. False on any failure (no map,
+  // no layer at the index, a layer without records); what was set up to that
+  // point stays.
+  bool IniClass(mo::Map* map, const LayerArg& layer, QWidget* owner);
+
+  bool LockExactEditSelectObject() const { return mLock; }
+  void SetLockExactEditSelectObject(bool on) { mLock = on; }
+
+  // Enters a mode: applies its entry rule to the selection, falls back to 0
+  // when the layer's shape type does not fit, raises the show or hide events
+  // and resets the sketch. False on an error.
+  bool SetUserAction(int mode);
+
+  // The map events, with the event's map point (the snapper's point when
+  // snapping holds one). Called by the engine's own map listeners; public
+  // for callers that drive the engine directly.
+  bool MapMouseDown(const mo::Point& p, int shift);
+  bool MapMouseMove(const mo::Point& p, int shift);
+  bool MapMouseUp(const mo::Point& p);
+  bool MapMouseDblClick();
+  bool MapKeyDown(int keyCode);
+  bool Draw();
+
+  // Keeps (true) or discards (false) the layer's edits that are not yet
+  // written to its files.
+  bool SaveOrNoEdit(bool save);
+
+  // Adds a record holding `shape` to the edit layer (the layer gives it its
+  // feature id; no other field is written). True and nothing done for
+  // Nothing.
+  bool AddShapeRecord(const mo::Shape& shape);
+  // Empties the sketch and refreshes the tracking layer with erasing.
+  bool ResetSketch();
+
+  const mo::Point& LastDownPoint() const { return mLastDown; }
+  const mo::Points& SketchPoints() const { return mSketch; }
+
+  // The map distance that 30 twips span at the map's current scale.
+  double PickTolerance() const;
+
+ Q_SIGNALS:
+  void ShowExactEditForm();
+  void HideExactEditForm();
+  void ShowAddPointMoreForm();
+  void HideAddPointMoreForm();
+  // Asked before a pick of precise modify replaces the feature being
+  // edited: a listener holding unsaved edits may set proceed to false.
+  void ConfirmDiscardEdits(bool& proceed);
+
+ private:
+  void ConnectMap();
+  void DisconnectMap();
+  // The map point of a mouse event at (x, y) twips.
+  mo::Point EventPoint(double x, double y) const;
+  bool PickForPreciseModify(const mo::Point& p);
+
+  QPointer<mo::Map> mMap;
+  QPointer<QWidget> mOwner;
+  std::vector<QMetaObject::Connection> mConnections;
+  int mActLayer = 0;
+  mo::MapLayer mLayer;
+  std::shared_ptr<mo::Recordset> mRs;
+  int mAction = 0;
+  EditFeatureSet mFeatures;
+  bool mLock = false;
+  mo::Point mLastDown;
+  int mLastPixelX = 0;
+  int mLastPixelY = 0;
+  mo::Points mSketch;
+  bool mBound = false;
+};

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "editing/MOSnap.h"
 #include "app/Startup.h"
 #include "app/TreeLoaders.h"
 #include "app/VBFileLink.h"
@@ -18,6 +17,8 @@
 #include "data/Settings.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
+#include "editing/MOSnap.h"
+#include "editing/MoEdit.h"
 #include "foundation/VBDialog.h"
 #include "foundation/VBFile.h"
 #include "foundation/VBNormal.h"
@@ -437,6 +438,8 @@ bool frmMain::TakeProjectLayer(const QString& file, std::optional<mo::MapLayer>*
 }
 
 void frmMain::CloseProject() {
+  // The editor lets go of the project's layers first.
+  if (mEdit) mEdit->SetUserAction(0);
   for (std::optional<mo::MapLayer>* member : {&ProjectMapLayerPolygon, &ProjectMapLayerLine}) {
     if (!*member) continue;
     mo::Layers& layers = mMap->Layers();

@@ -46,6 +46,8 @@ namespace win {
 class SingleInstance;
 }
 
+class MoEdit;
+
 class frmMain : public QMainWindow, public MainWindowLink {
   Q_OBJECT
  public:
@@ -160,6 +162,17 @@ class frmMain : public QMainWindow, public MainWindowLink {
   void ShowPatchInfo();
   // 删除小班: the picked patch out of the register and its layer.
   void DeletePatch();
+  // The editing engine of the main map, made on first use and kept for the
+  // run.
+  MoEdit& MoEdit1();
+  // Binds the editing engine to the main map and the layer of the picked
+  // patch (polygon or line). False without a picked patch or its shape.
+  bool StartPatchEdit();
+  // 图形信息: the picked patch into the precise editor (precise modify).
+  void EditPatchShape();
+  // 林区 / 林带: a new patch of the polygon or line layer typed or clicked
+  // in the precise editor (precise add).
+  void AddPatchByCoordinates(bool polygon);
   // The features listed by the project's saved query 图斑删除 (column 编号)
   // out of the line and the polygon layer; no registry row is touched.
   // Nothing happens without the query or its rows.
@@ -225,6 +238,7 @@ class frmMain : public QMainWindow, public MainWindowLink {
   std::unique_ptr<MoScaleBar> mScaleBar;
   std::unique_ptr<MoCompass> mCompass;
   std::unique_ptr<VBFileLink> mFileLink;
+  MoEdit* mEdit = nullptr;  // a child of the window
   std::unique_ptr<win::SingleInstance> mInstance;
   QString mProjectPath;
   QString mLastPage;

@@ -213,8 +213,8 @@ const QHash<QString, Entry>& Commands() {
     add("林带全屏", any, ZoomToProjectLayer(false));
 
     // 林户栏 and its submenu 添加小班
-    opens("林区", clerk, "AddPolygonPatch", true);
-    opens("林带", clerk, "AddLinePatch", true);
+    add("林区", clerk, [](frmMain& main, bar::Tool*) { main.AddPatchByCoordinates(true); });
+    add("林带", clerk, [](frmMain& main, bar::Tool*) { main.AddPatchByCoordinates(false); });
     add("添加林户", clerk, [](frmMain& main, bar::Tool*) {
       WindowRequest r = RequestFor(main);
       r.EditType = 0;
@@ -236,7 +236,7 @@ const QHash<QString, Entry>& Commands() {
 
     // 右键菜单小班: the picked patch (the operations re-read it first).
     call("属性信息", any, &frmMain::ShowPatchInfo);
-    opens("图形信息", clerk, "EditPatchShape", true);
+    call("图形信息", clerk, &frmMain::EditPatchShape);
     call("删除小班", clerk, &frmMain::DeletePatch);
     opens("林权勘查登记表", any, "WritePatchSurveyRegistrationForm");
     opens("林权登记申请表", any, "WritePatchApplicationForm");

@@ -7,6 +7,7 @@
 #include "app/WindowRegistry.h"
 #include "app/frmMain.h"
 #include "data/VBDbOper.h"
+#include "editing/MoEdit.h"
 #include "foundation/VBDialog.h"
 #include "foundation/VBNormal.h"
 #include "map/core/MoNormal.h"
@@ -88,13 +89,46 @@ void frmMain::ShowPatchInfo() {
 void frmMain::DeletePatch() {
   RefindSelectedPatch();
   if (!IsSet(SelectRecordset)) return;
-  // Any edit mode of the map would end here; the editing engine is not in
-  // the program yet, so there is none to end.
+  // The precise editor may hold the patch; it lets go of it first.
+  if (mEdit) mEdit->SetUserAction(0);
   if (!mFunction::DeletePatch(SelectedPatchID(), Layer(ProjectMapLayerPolygon),
                               Layer(ProjectMapLayerLine)))
     return;
   SelectRecordset.reset();
   mMap->Refresh();
+}
+
+MoEdit& frmMain::MoEdit1() {
+  if (!mEdit) mEdit = new MoEdit(this);
+  return *mEdit;
+}
+
+bool frmMain::StartPatchEdit() {
+  if (!IsSet(SelectRecordset)) return false;
+  const mo::Shape shape =
+      SelectRecordset->Fields(QStringLiteral("shape")).Value().value<mo::Shape>();
+  std::optional<mo::MapLayer>* layer = nullptr;
+  if (shape.ShapeType() == mo::moShapeTypePolygon)
+    layer = &ProjectMapLayerPolygon;
+  else if (shape.ShapeType() == mo::moShapeTypeLine)
+    layer = &ProjectMapLayerLine;
+  if (!layer || !*layer) return false;
+  return MoEdit1().IniClass(mMap, **layer, this);
+}
+
+void frmMain::EditPatchShape() {
+  RefindSelectedPatch();
+  if (!IsSet(SelectRecordset) || !StartPatchEdit()) return;
+  MoEdit& edit = MoEdit1();
+  edit.SetEditFeatures(SelectRecordset->Fields(QStringLiteral("featureid")).Value().toString(),
+                       SelectRecordset->Fields(QStringLiteral("shape")).Value().value<mo::Shape>());
+  edit.SetUserAction(3);
+}
+
+void frmMain::AddPatchByCoordinates(bool polygon) {
+  std::optional<mo::MapLayer>& layer = polygon ? ProjectMapLayerPolygon : ProjectMapLayerLine;
+  if (!layer) return;
+  if (MoEdit1().IniClass(mMap, *layer, this)) MoEdit1().SetUserAction(10);
 }
 
 void frmMain::DeleteQueriedPatches() {

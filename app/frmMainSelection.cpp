@@ -7,6 +7,7 @@
 #include "app/WindowRegistry.h"
 #include "app/frmMain.h"
 #include "data/VBDbOper.h"
+#include "editing/MoEdit.h"
 #include "foundation/VBNormal.h"
 #include "map/core/MoHighlight.h"
 #include "map/core/MoNormal.h"
@@ -162,9 +163,8 @@ void frmMain::CertificateTree_DblClick(int tree) {
 void frmMain::Map1_MouseDown(int button, int, double x, double y) {
   bar::Band* tools = ActiveBar31->Bands(QStringLiteral("地图工具栏"));
   bar::Tool* select = tools ? tools->Tools(QStringLiteral("选择")) : nullptr;
-  // The editing engine's precise modify and precise add are not in the
-  // program yet, so no edit action can be in progress here.
-  if (!select || !select->Checked()) return;
+  // While the precise editor modifies or adds a patch, the clicks are its.
+  if (!select || !select->Checked() || (mEdit && mEdit->EditUserAction() != 0)) return;
 
   const mo::Point point = mMap->ToMapPoint(x, y);
   const double tolerance = mMap->ToMapDistance(3 * vb::Screen::TwipsPerPixelX());

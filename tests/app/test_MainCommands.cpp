@@ -166,9 +166,7 @@ TEST_F(MainCommands, CommandsOpenTheirWindowsThroughTheRegistry) {
 TEST_F(MainCommands, EditingCommandsRefuseRolesWithoutTheRight) {
   FakeWindow household(QStringLiteral("frmMHAdd"));
   FakeWindow deletion(QStringLiteral("DeleteHousehold"));
-  FakeWindow polygon(QStringLiteral("AddPolygonPatch"));
   FakeWindow central(QStringLiteral("frmForestCode"));
-  FakeWindow shape(QStringLiteral("EditPatchShape"));
   const ctl::Node h = main->TreeView1->Nodes().Add(QString(), ctl::tvwLast, QString(), QStringLiteral("张三"), 2);
   h.SetTag(QStringLiteral("H1"));
   main->CurrentHouseholdNode = h;
@@ -187,16 +185,19 @@ TEST_F(MainCommands, EditingCommandsRefuseRolesWithoutTheRight) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.role) + " " + c.tool);
     myUserRole() = QString::fromUtf8(c.role);
-    const size_t before = household.requests.size() + deletion.requests.size() +
-                          polygon.requests.size() + central.requests.size() + shape.requests.size();
+    const size_t before =
+        household.requests.size() + deletion.requests.size() + central.requests.size();
     {
       ScriptedResponder answers;
       if (c.refused) answers.Msg(vb::vbOK, Roles::RefusalText());
       Click(c.band, c.tool);
     }
-    const size_t after = household.requests.size() + deletion.requests.size() +
-                         polygon.requests.size() + central.requests.size() + shape.requests.size();
-    EXPECT_EQ(after - before, c.refused ? 0u : 1u);
+    const size_t after =
+        household.requests.size() + deletion.requests.size() + central.requests.size();
+    // The patch commands open no window through the registry: a refusal is
+    // the message alone.
+    const bool opensWindow = std::string(c.tool) != "林区" && std::string(c.tool) != "图形信息";
+    EXPECT_EQ(after - before, c.refused || !opensWindow ? 0u : 1u);
   }
 }
 

@@ -1,0 +1,560 @@
+#include "editing/ExactEditSave.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "data/Roles.h"
+#include "data/VBDbOper.h"
+#include "editing/MoEdit.h"
+#include "foundation/VBApi.h"
+#include "foundation/VBProgressBar.h"
+#include "platform/mo/FeatureStore.h"
+#include "platform/mo/Map.h"
+#include "platform/mo/MoRecordset.h"
+#include "platform/vb/Interaction.h"
+
+namespace {
+
+using After = ExactEditSaveResult::After;
+
+const QString kIdField = QStringLiteral("图斑编号");
+const QString kAreaField = QStringLiteral("面积");
+
+// --- geometry ---
+
+// Whether ring `inner` lies inside ring `outer`: no area of it outside.
+bool RingInside(const mo::Points& inner, const mo::Points& outer) {
+  const double area = std::abs(mo::Polygon::RingArea(inner));
+  if (area == 0) return false;
+  const mo::Shape rest = mo::Polygon(inner).Difference(mo::Polygon(outer));
+  if (rest.IsNothing()) return true;
+  const mo::Polygon* p = rest.AsPolygon();
+  return p && std::abs(p->Area()) <= area * 1e-9;
+}
+
+// For each ring, whether it is a hole: inside an odd number of the other
+// rings (of two equal rings the later counts as inside the earlier).
+std::vector<bool> Holes(const mo::Polygon& polygon) {
+  const int n = polygon.Parts().Count();
+  const auto size = static_cast<std::size_t>(n);
+  std::vector<std::vector<bool>> inside(size, std::vector<bool>(size));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      if (i != j) inside[i][j] = RingInside(polygon.Parts().Item(i), polygon.Parts().Item(j));
+  std::vector<bool> holes(size);
+  for (int i = 0; i < n; ++i) {
+    int depth = 0;
+    for (int j = 0; j < n; ++j)
+      if (inside[i][j] && !(inside[j][i] && j > i)) ++depth;
+    holes[i] = depth % 2 == 1;
+  }
+  return holes;
+}
+
+// The polygon with its outer rings clockwise and its holes counter-clockwise,
+// so that its signed area is the area it covers.
+mo::Polygon Oriented(const mo::Polygon& polygon) {
+  mo::Polygon out = polygon;
+  const std::vector<bool> holes = Holes(polygon);
+  for (int i = 0; i < out.Parts().Count(); ++i) {
+    const double a = mo::Polygon::RingArea(out.Parts().Item(i));
+    if ((holes[i] && a > 0) || (!holes[i] && a < 0)) out.Parts().Item(i).Reverse();
+  }
+  return out;
+}
+
+// Area in 亩 of what the polygon covers, whatever the order of its rings.
+double AreaMu(const mo::Polygon& polygon) {
+  return std::abs(Oriented(polygon).Area()) * 3 / 2000;
+}
+
+// A new line keeps its first part as listed; every later part of some length
+// is stored reversed.
+mo::Line OrientedLine(const mo::Line& line) {
+  mo::Line out = line;
+  for (int i = 1; i < out.Parts().Count(); ++i)
+    if (mo::Line(out.Parts().Item(i)).Length() > 0) out.Parts().Item(i).Reverse();
+  return out;
+}
+
+// --- messages ---
+
+void SavedMessage() {
+  vb::Beep();
+  vb::MsgBox(QStringLiteral("保存成功！"), vb::vbInformation, QStringLiteral("提示"));
+}
+
+bool AskYes(const QString& question) {
+  return vb::MsgBox(question, vb::vbYesNo, QStringLiteral("选择")) == vb::vbYes;
+}
+
+// --- one unit of rows and features ---
+
+// The statements and the layer edits of one save. Statements run in a
+// transaction of the project database, begun by the first; layer edits stay
+// in memory until Finish writes the layer and then commits. A unit that is
+// not finished, or whose finishing fails, rolls the database back and puts
+// the layer back as it was (into its files too once they were written).
+class SaveUnit {
+ public:
+  explicit SaveUnit(std::shared_ptr<mo::FeatureStore> store)
+      : mStore(std::move(store)), mGeneration(mStore->Generation()) {}
+  ~SaveUnit() {
+    if (!mDone) Undo();
+  }
+  SaveUnit(const SaveUnit&) = delete;
+  SaveUnit& operator=(const SaveUnit&) = delete;
+
+  // Runs one statement with bound values; false when it failed (its error
+  // box shown).
+  bool Run(const QString& sql, const QVariantList& params) {
+    if (!mInTransaction) {
+      if (!myDbProject().Connection.BeginTrans()) {
+        Failed();
+        return false;
+      }
+      mInTransaction = true;
+    }
+    return myDbProject().Query(sql, params, true);
+  }
+
+  // The values of a record with `changes` (field name -> value) applied;
+  // fields the layer lacks are left out.
+  QVariantList Values(int fid, const QList<QPair<QString, QVariant>>& changes) const {
+    const mo::TableDesc& t = mStore->TableDesc();
+    QVariantList values;
+    for (int i = 0; i < t.FieldCount(); ++i)
+      values.append(fid < 0 ? QVariant() : mStore->Value(fid, i));
+    for (const auto& [name, value] : changes) {
+      const int i = t.IndexOf(name);
+      if (i >= 0) values[i] = value;
+    }
+    return values;
+  }
+
+  bool Change(int fid, const QVariantList& values, const mo::Shape& shape) {
+    Op op{Op::Changed, fid, Values(fid, {}), mStore->ShapeOf(fid)};
+    if (!mStore->SetRecord(fid, values, shape)) return Failed();
+    mOps.push_back(std::move(op));
+    return true;
+  }
+  bool Add(const QVariantList& values, const mo::Shape& shape) {
+    const int fid = mStore->Append(values, shape);
+    if (fid < 0) return Failed();
+    mOps.push_back(Op{Op::Added, fid, {}, {}});
+    return true;
+  }
+  bool Remove(int fid) {
+    Op op{Op::Removed, fid, Values(fid, {}), mStore->ShapeOf(fid)};
+    if (!mStore->Remove(fid)) return Failed();
+    mOps.push_back(std::move(op));
+    return true;
+  }
+
+  // Writes the layer and commits the statements; false (and everything put
+  // back) when either fails.
+  bool Finish() {
+    mWritten = mStore->Commit();
+    if (!mWritten || (mInTransaction && !myDbProject().Connection.CommitTrans())) {
+      Failed();
+      return false;
+    }
+    mDone = true;
+    return true;
+  }
+
+  // The number that record `fid` has now, after a write that renumbered.
+  int Now(int fid) const { return mStore->MapId(fid, mGeneration); }
+
+ private:
+  struct Op {
+    enum Kind { Changed, Added, Removed } kind;
+    int fid;
+    QVariantList values;
+    mo::Shape shape;
+  };
+
+  bool Failed() {
+    if (!mDone) {
+      vb::MsgBox(QStringLiteral("保存失败,请重试！"), vb::vbOKOnly | vb::vbInformation,
+                 QStringLiteral("提示"));
+      Undo();
+    }
+    return false;
+  }
+
+  void Undo() {
+    mDone = true;
+    for (auto op = mOps.rbegin(); op != mOps.rend(); ++op) {
+      const int fid = mWritten ? Now(op->fid) : op->fid;
+      switch (op->kind) {
+        case Op::Changed:
+          if (fid >= 0) mStore->SetRecord(fid, op->values, op->shape);
+          break;
+        case Op::Added:
+          if (fid >= 0) mStore->Remove(fid);
+          break;
+        case Op::Removed:
+          if (mWritten)
+            mStore->Append(op->values, op->shape);
+          else
+            mStore->Restore(op->fid);
+          break;
+      }
+    }
+    mOps.clear();
+    if (mWritten) mStore->Commit();
+    if (mInTransaction) myDbProject().Connection.RollbackTrans();
+    mInTransaction = false;
+  }
+
+  std::shared_ptr<mo::FeatureStore> mStore;
+  int mGeneration;
+  std::vector<Op> mOps;
+  bool mInTransaction = false;
+  bool mWritten = false;
+  bool mDone = false;
+};
+
+// --- the save ---
+
+class Saver {
+ public:
+  Saver(MoEdit& engine, const ExactEditSaveInput& input)
+      : mEngine(engine), mShape(input.shape), mLayer(engine.EditMapLayer()),
+        mRs(engine.EditLayerRs()) {
+    mResult.featureId = input.featureId;
+    if (mRs) mStore = mRs->Store();
+  }
+
+  ExactEditSaveResult Run(int mode) {
+    switch (mode) {
+      case 3:
+      case 24:
+        Modify(mode);
+        break;
+      case 10:
+        AddPrecise();
+        break;
+      case 23:
+        AddTopological();
+        break;
+      default:
+        break;
+    }
+    return mResult;
+  }
+
+ private:
+  struct Cut {
+    std::vector<std::pair<int, mo::Shape>> changed;  // fid -> the part outside
+    std::vector<int> removed;                        // wholly inside
+  };
+
+  bool Writable() const { return mStore && mRs->Updatable(); }
+  int ShapeType() const { return mLayer.ShapeType(); }
+  const mo::Line* NewLine() const { return mShape.AsLine(); }
+  const mo::Polygon* NewPolygon() const { return mShape.AsPolygon(); }
+  std::vector<mo::Point> NewPoints() const {
+    if (const mo::Points* p = mShape.AsPoints()) return p->Vertices();
+    if (const mo::Point* p = mShape.AsPoint()) return {*p};
+    return {};
+  }
+  QString PatchId(int fid) const {
+    const int i = mStore->TableDesc().IndexOf(kIdField);
+    return i < 0 ? QString() : mStore->Value(fid, i).toString().remove(QChar(0));
+  }
+  void Redraw() const {
+    if (mo::Map* map = mEngine.EditMap()) map->Refresh();
+  }
+
+  // The statement that gives the patch its area in 图斑; nothing for a
+  // feature without a patch id.
+  bool AreaRows(SaveUnit& unit, const QString& patchId, double area) const {
+    if (patchId.isEmpty()) return true;
+    return unit.Run(QStringLiteral("update 图斑 set 面积 = ? where 编号 = ?"), {area, patchId});
+  }
+
+  // Modes 3 and 24: the edited record takes the list's shape.
+  void Modify(int mode) {
+    const int fid = mResult.featureId;
+    if (!mStore || !mStore->Live(fid)) {
+      // No longer in the layer: nothing to write.
+      Redraw();
+      mResult.after = After::Reload;
+      return;
+    }
+    bool saved = false;
+    switch (ShapeType()) {
+      case mo::moShapeTypePoint: {
+        const std::vector<mo::Point> points = NewPoints();
+        if (Writable() && !points.empty())
+          saved = WriteEdited(mo::Shape(points.front()), {}, nullptr);
+        break;
+      }
+      case mo::moShapeTypeLine:
+        if (Writable() && NewLine()) saved = WriteEdited(mShape, {}, nullptr);
+        break;
+      case mo::moShapeTypePolygon:
+        if (!Writable() || !NewPolygon()) break;
+        if (mode == 24) {
+          ModifyTopological();
+          return;
+        }
+        saved = WriteEdited(mShape, {}, nullptr);
+        break;
+      default:
+        break;
+    }
+    if (mFailed) return;  // nothing kept: the list stays as it is
+    Redraw();
+    if (saved) SavedMessage();
+    mResult.after = After::Reload;
+  }
+
+  // Writes the edited record (a polygon with its area in the layer and in
+  // 图斑) and, when given, the cut of the other patches, as one unit; then
+  // the engine's selection is the saved feature. False when nothing was kept.
+  bool WriteEdited(const mo::Shape& shape, const Cut& cut, VBProgressBar* bar) {
+    const int fid = mResult.featureId;
+    SaveUnit unit(mStore);
+    QList<QPair<QString, QVariant>> changes;
+    if (const mo::Polygon* p = shape.AsPolygon()) {
+      const double area = AreaMu(*p);
+      if (!AreaRows(unit, PatchId(fid), area)) return Fail();
+      changes.append({kAreaField, area});
+    }
+    if (!CutRows(unit, cut) || !unit.Change(fid, unit.Values(fid, changes), shape) ||
+        !CutFeatures(unit, cut, bar) || !unit.Finish())
+      return Fail();
+    mResult.featureId = unit.Now(fid);
+    mEngine.EditFeatures().RemoveAll();
+    mEngine.EditFeatures().Add(mResult.featureId, mStore->ShapeOf(mResult.featureId));
+    return true;
+  }
+
+  bool Fail() {
+    mFailed = true;
+    mResult.after = After::Nothing;
+    return false;
+  }
+
+  // Mode 24 on polygons: the edited polygon, then the other patches it
+  // overlaps cut to what lies outside it.
+  void ModifyTopological() {
+    const int fid = mResult.featureId;
+    const std::shared_ptr<mo::Recordset> found = mLayer.SearchByDistance(
+        mShape, 0, QStringLiteral("FeatureID<>") + QString::number(fid));
+    const int count = found && found->Updatable() ? found->Count() : 0;
+    if (count > 0 && !AskYes(QStringLiteral("编辑完毕,处理拓扑需要变动[") + QString::number(count) +
+                             QStringLiteral("]个其它图斑,是否继续？"))) {
+      if (WriteEdited(mShape, {}, nullptr)) {
+        Redraw();
+        vb::MsgBox(QStringLiteral("保存成功,但未处理拓扑！"), vb::vbInformation,
+                   QStringLiteral("提示"));
+      }
+      return;
+    }
+    Cut cut;
+    VBProgressBar bar;
+    if (count > 0 && !PlanCut(*found, &cut, &bar)) return;
+    if (!WriteEdited(mShape, cut, &bar)) return;
+    bar.CloseProgressBar();
+    Redraw();
+    if (count > 0) mResult.reselect = true;
+    SavedMessage();
+    mResult.after = After::Reload;
+  }
+
+  // Mode 10: a new feature; a line or polygon becomes a new patch with its
+  // rows in 图斑 and 调查.
+  void AddPrecise() {
+    bool saved = false;
+    switch (ShapeType()) {
+      case mo::moShapeTypePoint:
+        if (!Writable()) break;
+        saved = AddPoints();
+        break;
+      case mo::moShapeTypeLine:
+        if (!Writable() || !NewLine()) break;
+        saved = AddPatch(mo::Shape(OrientedLine(*NewLine())), QStringLiteral("线"));
+        break;
+      case mo::moShapeTypePolygon:
+        if (!Writable() || !NewPolygon()) break;
+        saved = AddPatch(mo::Shape(Oriented(*NewPolygon())), QStringLiteral("面"));
+        break;
+      default:
+        break;
+    }
+    Redraw();
+    if (!saved) return;
+    mResult.after = After::ClearList;
+    SavedMessage();
+  }
+
+  bool AddPoints() {
+    SaveUnit unit(mStore);
+    for (const mo::Point& p : NewPoints())
+      if (!unit.Add(unit.Values(-1, {}), mo::Shape(p))) return false;
+    return unit.Finish();
+  }
+
+  // A new record id as the layer's id field holds it (cut to the field's
+  // width), so that the feature finds its rows.
+  QString NewPatchId() const {
+    const QString id = myVBApi().SoleID();
+    const mo::TableDesc& t = mStore->TableDesc();
+    const int width = t.FieldLength(t.IndexOf(kIdField));
+    return width > 0 ? id.left(width) : id;
+  }
+
+  bool AddPatch(const mo::Shape& shape, const QString& type) {
+    const QString id = NewPatchId();
+    SaveUnit unit(mStore);
+    QList<QPair<QString, QVariant>> values{{kIdField, id}};
+    bool rows = false;
+    if (const mo::Polygon* p = shape.AsPolygon()) {
+      const double area = AreaMu(*p);
+      values.append({kAreaField, area});
+      rows = unit.Run(QStringLiteral("insert into 图斑 (编号, 图斑类型, 面积) values (?, ?, ?)"),
+                      {id, type, area});
+    } else {
+      rows = unit.Run(QStringLiteral("insert into 图斑 (编号, 图斑类型) values (?, ?)"), {id, type});
+    }
+    return rows &&
+           unit.Run(QStringLiteral("insert into 调查 (图斑编号) values (?)"), QVariantList{id}) &&
+           unit.Add(unit.Values(-1, values), shape) && unit.Finish();
+  }
+
+  // Mode 23: a new feature; a new polygon is first cut out of the patches it
+  // overlaps. No patch rows are written and the list is kept.
+  void AddTopological() {
+    if (!Writable()) return;
+    Cut cut;
+    VBProgressBar bar;
+    switch (ShapeType()) {
+      case mo::moShapeTypePoint:
+        if (!AddPoints()) return;
+        break;
+      case mo::moShapeTypeLine: {
+        if (!NewLine()) return;
+        SaveUnit unit(mStore);
+        if (!unit.Add(unit.Values(-1, {}), mShape) || !unit.Finish()) return;
+        break;
+      }
+      case mo::moShapeTypePolygon: {
+        if (!NewPolygon()) return;
+        const std::shared_ptr<mo::Recordset> found = mLayer.SearchByDistance(mShape, 0, QString());
+        const int count = found && found->Updatable() ? found->Count() : 0;
+        if (count > 0) {
+          if (!AskYes(QStringLiteral("保存该图斑需要变动[") + QString::number(count) +
+                      QStringLiteral("]个其它图斑,是否继续？")))
+            return;
+          if (!PlanCut(*found, &cut, &bar)) return;
+        }
+        SaveUnit unit(mStore);
+        if (!CutRows(unit, cut) || !CutFeatures(unit, cut, &bar)) return;
+        bar.CloseProgressBar();
+        vb::DoEvents();
+        if (!unit.Add(unit.Values(-1, {}), mShape) || !unit.Finish()) return;
+        break;
+      }
+      default:
+        return;
+    }
+    Redraw();
+    mResult.after = After::Redraw;
+    SavedMessage();
+  }
+
+  // What the edited polygon leaves of each found patch. Refused (false, with
+  // the patches named) when a patch it would remove still has register rows.
+  bool PlanCut(mo::Recordset& found, Cut* cut, VBProgressBar* bar) {
+    const std::vector<int> ids = found.Ids();
+    bar->SetProgressBar(0, false, int(ids.size()), QStringLiteral("正在保存.."), nullptr);
+    for (int fid : ids) {
+      const mo::Shape shape = mStore->ShapeOf(fid);
+      if (shape.IsNothing()) continue;
+      const mo::Shape rest = shape.Difference(mShape);
+      if (rest.IsNothing())
+        cut->removed.push_back(fid);
+      else
+        cut->changed.emplace_back(fid, rest);
+    }
+    QStringList registered;
+    for (int fid : cut->removed) {
+      const QString id = PatchId(fid);
+      if (id.isEmpty()) continue;
+      ado::Recordset rs;
+      if (!myDbProject().Query(
+              QStringLiteral("select (select count(*) from 林户图斑 where 图斑编号 = ?) + "
+                             "(select count(*) from 图斑 where 编号 = ?) + "
+                             "(select count(*) from 调查 where 图斑编号 = ?) + "
+                             "(select count(*) from 共有权利人 where 图斑编号 = ?)"),
+              {id, id, id, id}, rs, true) ||
+          rs.Eof()) {
+        bar->CloseProgressBar();
+        return false;
+      }
+      if (rs.Fields(0).Value().toLongLong() > 0) registered.append(id);
+    }
+    if (registered.isEmpty()) return true;
+    bar->CloseProgressBar();
+    vb::MsgBox(QStringLiteral("图斑[") + registered.join(QStringLiteral("、")) +
+                   QStringLiteral("]将被完全覆盖,但仍有登记数据,不能删除！"),
+               vb::vbOKOnly | vb::vbInformation, QStringLiteral("提示"));
+    return false;
+  }
+
+  // The new areas of the cut patches in 图斑.
+  bool CutRows(SaveUnit& unit, const Cut& cut) const {
+    for (const auto& [fid, rest] : cut.changed)
+      if (const mo::Polygon* p = rest.AsPolygon())
+        if (!AreaRows(unit, PatchId(fid), AreaMu(*p))) return false;
+    return true;
+  }
+
+  // The cut patches take what lies outside the polygon, with their new
+  // areas; those wholly inside go.
+  bool CutFeatures(SaveUnit& unit, const Cut& cut, VBProgressBar* bar) const {
+    for (const auto& [fid, rest] : cut.changed) {
+      QList<QPair<QString, QVariant>> changes;
+      if (const mo::Polygon* p = rest.AsPolygon()) changes.append({kAreaField, AreaMu(*p)});
+      if (!unit.Change(fid, unit.Values(fid, changes), rest)) return false;
+      if (bar) bar->AddProgressBar(true);
+    }
+    for (int fid : cut.removed) {
+      if (!unit.Remove(fid)) return false;
+      if (bar) bar->AddProgressBar(true);
+    }
+    return true;
+  }
+
+  MoEdit& mEngine;
+  mo::Shape mShape;
+  mo::MapLayer mLayer;
+  std::shared_ptr<mo::Recordset> mRs;
+  std::shared_ptr<mo::FeatureStore> mStore;
+  ExactEditSaveResult mResult;
+  bool mFailed = false;
+};
+
+}  // namespace
+
+ExactEditSaveResult SaveExactEdit(const ExactEditSaveInput& input) {
+  ExactEditSaveResult result;
+  result.featureId = input.featureId;
+  if (!input.engine) return result;
+  vb::DoEvents();
+  const int mode = input.engine->EditUserAction();
+  if (mode != 3 && mode != 10 && mode != 23 && mode != 24) return result;
+  if ((mode == 3 || mode == 24) && input.featureId < 0) return result;
+  // Patches are the clerk's to edit.
+  if (!Roles::Require(Roles::Clerk())) return result;
+  return Saver(*input.engine, input).Run(mode);
+}

@@ -1,0 +1,38 @@
+// editing/ExactEditSave.h
+#pragma once
+#include "platform/mo/Shape.h"
+class MoEdit;
+// What a save of the precise editor starts from and what it tells back.
+struct ExactEditSaveInput {
+  MoEdit* engine = nullptr;
+  int featureId = -1;   // the feature being modified (modes 3, 24); -1 none
+  mo::Shape shape;      // the list's shape of the edit layer's type: Points, Line or
+                        // Polygon; Nothing when the list gives none
+};
+struct ExactEditSaveResult {
+  enum class After { Nothing, Reload, ClearList, Redraw };
+  After after = After::Nothing;  // Reload: LoadEditFeature; ClearList: as 删除所有行
+  bool reselect = false;         // run 重新选择 (Command22) before `after`
+  int featureId = -1;            // the remembered feature id from now on
+};
+
+// The save button of the precise editor: writes `shape` into the engine's
+// edit layer by the engine's mode (3 modify, 10 add, 23 add cutting the
+// patches it overlaps, 24 modify cutting them) and keeps the patch rows
+// 图斑 and 调查 of the project database in step.
+//
+// The rows and the features of one save are one unit: the statements run in
+// a transaction first, the layer is written after, and the transaction is
+// committed only when the layer was written; a failed statement (its error
+// box shown) or a failed layer write (told as "保存失败,请重试！") keeps
+// nothing, shows no "保存成功！" and leaves the list as it is.
+//
+// A modified feature keeps its feature id; featureId in the result follows
+// it over a write that renumbers the layer (a cut that removed patches). A
+// new polygon's later parts become holes only where they lie inside another
+// ring, else islands of their own. A cut recomputes the areas (layer 面积,
+// 图斑.面积) of the patches it changes, and refuses, changing nothing, when
+// a patch it would remove still has rows in the register.
+//
+// Only the clerk saves; any other role is refused with the role message.
+ExactEditSaveResult SaveExactEdit(const ExactEditSaveInput& input);

@@ -1,0 +1,599 @@
+// The save of the precise editor on a project made from the templates: the
+// engine bound to 林区 or 林带 on a map, the list's shape made in code. The
+// layer and the register rows are checked afterwards, and every message box
+// is scripted.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+#include "data/Roles.h"
+#include "data/Settings.h"
+#include "data/UserContext.h"
+#include "data/VBDbOper.h"
+#include "editing/ExactEditSave.h"
+#include "editing/MoEdit.h"
+#include "platform/mo/DataConnection.h"
+#include "platform/mo/FeatureStore.h"
+#include "platform/mo/GeoDataset.h"
+#include "platform/mo/Map.h"
+#include "platform/mo/MapLayer.h"
+#include "platform/mo/MoRecordset.h"
+#include "platform/vb/App.h"
+#include "tests/support/ReadOnlyPath.h"
+#include "tests/support/ScriptedResponder.h"
+
+using testing_support::ScriptedResponder;
+using After = ExactEditSaveResult::After;
+
+namespace {
+
+const QString kSaved = QStringLiteral("保存成功！");
+// Ids with a quote in them: they must reach the statements as bound values.
+const QString kA = QStringLiteral("PATCH'A-0001"), kB = QStringLiteral("PATCH'B-0002"),
+              kC = QStringLiteral("PATCH'C-0003");
+
+mo::Points Ring(std::initializer_list<std::pair<double, double>> pts) {
+  mo::Points ring;
+  for (const auto& [x, y] : pts) ring.Add(mo::Point(x, y));
+  return ring;
+}
+// The rectangle x0,y0 - x0+w,y0+h, clockwise unless `ccw`.
+mo::Points Rect(double x0, double y0, double w, double h, bool ccw = false) {
+  mo::Points r = Ring({{x0, y0}, {x0, y0 + h}, {x0 + w, y0 + h}, {x0 + w, y0}});
+  if (ccw) r.Reverse();
+  return r;
+}
+mo::Shape Poly(std::initializer_list<mo::Points> rings) {
+  mo::Polygon p;
+  for (const mo::Points& r : rings) p.Parts().Add(r);
+  return mo::Shape(p);
+}
+mo::Shape Path(std::initializer_list<mo::Points> parts) {
+  mo::Line l;
+  for (const mo::Points& part : parts) l.Parts().Add(part);
+  return mo::Shape(l);
+}
+
+// A project of the templates: 林区 and 林带 in a folder of their own (so that
+// they can be made read-only without the database), the database opened as
+// myDbProject(), a map with both layers and an engine; the clerk working.
+class Project {
+ public:
+  Project() {
+    if (!mDir.isValid()) return;
+    Layers = mDir.path() + QStringLiteral("/图层/");
+    const QString db = mDir.path() + QStringLiteral("/林权.fpd");
+    QDir().mkpath(Layers);
+    const QString model = vb::App::Path() + QStringLiteral("/Model/");
+    for (const QString& base : {QStringLiteral("林区"), QStringLiteral("林带")})
+      for (const QString& ext : {QStringLiteral(".shp"), QStringLiteral(".shx"), QStringLiteral(".dbf"),
+                                 QStringLiteral(".prj"), QStringLiteral(".cpg")})
+        if (!QFile::copy(model + base + ext, Layers + base + ext)) return;
+    if (!QFile::copy(model + QStringLiteral("林权.fpd"), db)) return;
+    if (!myDbProject().OpenDataBaseAccess(db, mySettings().DatabasePassword(), false)) return;
+    Polygon = OpenLayer(QStringLiteral("林区"));
+    Line = OpenLayer(QStringLiteral("林带"));
+    if (!Polygon || !Line) return;
+    map.resize(400, 400);
+    map.Layers().Add(mo::Layer(*Polygon));
+    map.Layers().Add(mo::Layer(*Line));
+    mRole = myUserRole();
+    myUserRole() = Roles::Clerk();
+    mReady = true;
+  }
+  ~Project() {
+    myUserRole() = mRole;
+    myDbProject().CloseDataBase();
+  }
+  Project(const Project&) = delete;
+  Project& operator=(const Project&) = delete;
+
+  bool Ready() const { return mReady; }
+
+  static std::shared_ptr<mo::FeatureStore> Store(const mo::MapLayer& layer) {
+    return layer.Records()->Store();
+  }
+  static QVariant Value(const mo::MapLayer& layer, int fid, const QString& field) {
+    return Store(layer)->Value(fid, Store(layer)->TableDesc().IndexOf(field));
+  }
+  static QString Id(const mo::MapLayer& layer, int fid) {
+    return Value(layer, fid, QStringLiteral("图斑编号")).toString();
+  }
+  // The feature of `layer` whose 图斑编号 is `id`; -1 when none.
+  static int Fid(const mo::MapLayer& layer, const QString& id) {
+    const std::vector<int> fids =
+        Store(layer)->EqualTo(Store(layer)->TableDesc().IndexOf(QStringLiteral("图斑编号")), id);
+    return fids.size() == 1 ? fids.front() : -1;
+  }
+  static double Area(const mo::MapLayer& layer, int fid) {
+    return std::abs(Store(layer)->ShapeOf(fid).Area());
+  }
+
+  // A feature with its 图斑编号 and, with `rows`, its 图斑 and 调查 rows (the
+  // register's area 9).
+  static int AddPatch(const mo::MapLayer& layer, const QString& id, const mo::Shape& shape,
+                      bool rows = true) {
+    std::shared_ptr<mo::FeatureStore> store = Store(layer);
+    QVariantList values;
+    for (int i = 0; i < store->TableDesc().FieldCount(); ++i) values.append(QVariant());
+    values[store->TableDesc().IndexOf(QStringLiteral("图斑编号"))] = id;
+    const int fid = store->Append(values, shape);
+    EXPECT_GE(fid, 0);
+    EXPECT_TRUE(store->Commit());
+    if (rows) {
+      EXPECT_TRUE(myDbProject().Query(
+          QStringLiteral("insert into 图斑 (编号, 图斑类型, 面积) values (?, '面', 9)"), {id}, false));
+      EXPECT_TRUE(
+          myDbProject().Query(QStringLiteral("insert into 调查 (图斑编号) values (?)"), {id}, false));
+    }
+    return fid;
+  }
+  static QVariant Scalar(const QString& sql, const QVariantList& params = {}) {
+    ado::Recordset rs;
+    if (!myDbProject().Query(sql, params, rs, false) || rs.Eof()) return QVariant();
+    return rs.Fields(0).Value();
+  }
+  static QVariant RegisterArea(const QString& id) {
+    return Scalar(QStringLiteral("select 面积 from 图斑 where 编号 = ?"), {id});
+  }
+  static int Rows(const QString& table) {
+    return Scalar(QStringLiteral("select count(*) from ") + table).toInt();
+  }
+
+  // Binds the engine to the layer and enters `mode`, with feature `fid`
+  // picked for modes 3 and 24.
+  ::testing::AssertionResult Enter(const mo::MapLayer& layer, int mode, int fid = -1) {
+    if (!engine.IniClass(&map, MoEdit::LayerArg(layer), nullptr))
+      return ::testing::AssertionFailure() << "not bound";
+    if (fid >= 0) engine.SetEditFeatures(fid, Store(layer)->ShapeOf(fid));
+    engine.SetUserAction(mode);
+    if (engine.EditUserAction() != mode) return ::testing::AssertionFailure() << "mode refused";
+    return ::testing::AssertionSuccess();
+  }
+  ExactEditSaveResult Save(const mo::Shape& shape, int fid = -1) {
+    ExactEditSaveInput in;
+    in.engine = &engine;
+    in.featureId = fid;
+    in.shape = shape;
+    return SaveExactEdit(in);
+  }
+
+  // An empty point layer of the project folder, on the map.
+  std::optional<mo::MapLayer> AddPointLayer() {
+    mo::DataConnection dc;
+    dc.SetDatabase(Layers);
+    mo::TableDesc table;
+    table.SetFieldCount(1);
+    table.SetFieldName(0, QStringLiteral("名称"));
+    table.SetFieldLength(0, 20);
+    if (!dc.Connect() || !dc.AddGeoDataset(QStringLiteral("点"), mo::moShapeTypePoint, table))
+      return std::nullopt;
+    std::optional<mo::MapLayer> layer = OpenLayer(QStringLiteral("点"));
+    if (layer) map.Layers().Add(mo::Layer(*layer));
+    return layer;
+  }
+
+  QString Layers;
+  std::optional<mo::MapLayer> Polygon, Line;
+  mo::Map map;
+  MoEdit engine;
+
+ private:
+  std::optional<mo::MapLayer> OpenLayer(const QString& name) const {
+    mo::DataConnection dc;
+    dc.SetDatabase(Layers);
+    if (!dc.Connect()) return std::nullopt;
+    std::shared_ptr<mo::GeoDataset> dataset = dc.FindGeoDataset(name);
+    if (!dataset) return std::nullopt;
+    mo::MapLayer layer;
+    layer.SetGeoDataset(dataset);
+    layer.SetName(name);
+    return layer;
+  }
+
+  QTemporaryDir mDir;
+  QString mRole;
+  bool mReady = false;
+};
+
+// --- modify ---
+
+TEST(ExactEditSave, ModifiedPolygonTakesItsAreaInLayerAndRegisterAndKeepsItsId) {
+  struct Case {
+    const char* name;
+    mo::Shape shape;
+    int vertices;
+  };
+  const Case cases[] = {
+      {"1000 m² listed clockwise", Poly({Rect(0, 0, 40, 25)}), 4},
+      {"1000 m² listed counter-clockwise", Poly({Rect(0, 0, 40, 25, true)}), 4},
+      {"a vertex added on an edge", Poly({Ring({{0, 0}, {0, 25}, {20, 25}, {40, 25}, {40, 0}})}), 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project p;
+    ASSERT_TRUE(p.Ready());
+    const int a = p.AddPatch(*p.Polygon, kA, Poly({Rect(0, 0, 10, 10)}));
+    const int b = p.AddPatch(*p.Polygon, kB, Poly({Rect(100, 0, 10, 10)}));
+    ASSERT_TRUE(p.Enter(*p.Polygon, 3, a));
+    ScriptedResponder answers;
+    answers.Msg(vb::vbOK, kSaved);
+    const ExactEditSaveResult r = p.Save(c.shape, a);
+    EXPECT_EQ(r.featureId, a);  // not the layer's largest id
+    EXPECT_EQ(r.after, After::Reload);
+    EXPECT_FALSE(r.reselect);
+    EXPECT_EQ(p.Id(*p.Polygon, a), kA);
+    EXPECT_DOUBLE_EQ(p.Value(*p.Polygon, a, QStringLiteral("面积")).toDouble(), 1.5);
+    EXPECT_DOUBLE_EQ(p.RegisterArea(kA).toDouble(), 1.5);
+    // The file closes the ring: its first vertex once more.
+    EXPECT_EQ(p.Store(*p.Polygon)->ShapeOf(a).AsPolygon()->Parts().Item(0).Count(), c.vertices + 1);
+    EXPECT_DOUBLE_EQ(p.RegisterArea(kB).toDouble(), 9);
+    EXPECT_DOUBLE_EQ(p.Area(*p.Polygon, b), 100);
+    ASSERT_EQ(p.engine.EditFeatures().Count(), 1);
+    EXPECT_EQ(p.engine.EditFeatures().FirstKey(), a);
+    EXPECT_DOUBLE_EQ(std::abs(p.engine.EditFeatures().FirstItem().Area()), 1000);
+  }
+}
+
+TEST(ExactEditSave, ModifiedLineKeepsItsIdWhenItGainsVertices) {
+  Project p;
+  ASSERT_TRUE(p.Ready());
+  const int a = p.AddPatch(*p.Line, kA, Path({Ring({{0, 0}, {50, 0}})}));
+  p.AddPatch(*p.Line, kB, Path({Ring({{0, 100}, {50, 100}})}));
+  ASSERT_TRUE(p.Enter(*p.Line, 3, a));
+  ScriptedResponder answers;
+  answers.Msg(vb::vbOK, kSaved);
+  const ExactEditSaveResult r = p.Save(Path({Ring({{0, 0}, {25, 10}, {50, 0}})}), a);
+  EXPECT_EQ(r.featureId, a);
+  EXPECT_EQ(r.after, After::Reload);
+  EXPECT_EQ(p.Store(*p.Line)->ShapeOf(a).AsLine()->Parts().Item(0).Count(), 3);
+  EXPECT_EQ(p.Id(*p.Line, a), kA);
+  EXPECT_DOUBLE_EQ(p.RegisterArea(kA).toDouble(), 9);  // a line has no area to write
+}
+
+TEST(ExactEditSave, NothingIsSavedWithoutAFeatureOrByAHead) {
+  struct Case {
+    const char* name;
+    QString role;
+    int mode;
+    bool picked;
+    int fid;          // given to the save; -2: the picked feature
+    QString message;  // empty: no box at all
+    After after;
+  };
+  const Case cases[] = {
+      {"no feature picked", Roles::Clerk(), 3, false, -1, QString(), After::Nothing},
+      {"a feature no longer in the layer", Roles::Clerk(), 3, false, 7, QString(), After::Reload},
+      {"a head modifying", Roles::Head(), 3, true, -2, Roles::RefusalText(), After::Nothing},
+      {"a head adding", Roles::Head(), 10, false, -1, Roles::RefusalText(), After::Nothing},
+      {"no role", QString(), 10, false, -1, Roles::RefusalText(), After::Nothing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project p;
+    ASSERT_TRUE(p.Ready());
+    const int a = p.AddPatch(*p.Polygon, kA, Poly({Rect(0, 0, 10, 10)}));
+    myUserRole() = c.role;
+    ASSERT_TRUE(p.Enter(*p.Polygon, c.mode, c.picked ? a : -1));
+    const int fid = c.fid == -2 ? a : c.fid;
+    ScriptedResponder answers;
+    if (!c.message.isEmpty()) answers.Msg(vb::vbOK, c.message);
+    const ExactEditSaveResult r = p.Save(Poly({Rect(0, 0, 40, 25)}), fid);
+    EXPECT_EQ(r.after, c.after);
+    EXPECT_EQ(r.featureId, fid);
+    EXPECT_EQ(p.Store(*p.Polygon)->LiveCount(), 1);
+    EXPECT_DOUBLE_EQ(p.Area(*p.Polygon, a), 100);
+    EXPECT_DOUBLE_EQ(p.RegisterArea(kA).toDouble(), 9);
+    EXPECT_EQ(p.Rows(QStringLiteral("图斑")), 1);
+  }
+}
+
+// --- add ---
+
+TEST(ExactEditSave, NewPatchGetsItsRowsAndItsIdInTheLayer) {
+  struct Case {
+    const char* name;
+    bool polygonLayer;
+    mo::Shape shape;
+    QString type;
+    QVariant area;
+  };
+  const Case cases[] = {
+      {"polygon", true, Poly({Rect(0, 0, 40, 25)}), QStringLiteral("面"), 1.5},
+      {"line", false, Path({Ring({{0, 0}, {10, 0}}), Ring({{0, 5}, {10, 5}, {20, 5}})}),
+       QStringLiteral("线"), QVariant()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project p;
+    ASSERT_TRUE(p.Ready());
+    const mo::MapLayer& layer = c.polygonLayer ? *p.Polygon : *p.Line;
+    ASSERT_TRUE(p.Enter(layer, 10));
+    // Two saves in a row make two patches.
+    for (int n = 1; n <= 2; ++n) {
+      ScriptedResponder answers;
+      answers.Msg(vb::vbOK, kSaved);
+      EXPECT_EQ(p.Save(c.shape).after, After::ClearList);
+      EXPECT_EQ(p.Store(layer)->LiveCount(), n);
+    }
+    QStringList ids;
+    for (int fid = 0; fid < 2; ++fid) {
+      const QString id = p.Id(layer, fid);
+      EXPECT_GT(id.size(), 9);
+      ids << id;
+      EXPECT_EQ(p.Scalar(QStringLiteral("select 图斑类型 from 图斑 where 编号 = ?"), {id}).toString(),
+                c.type);
+      EXPECT_EQ(p.RegisterArea(id), c.area);
+      EXPECT_EQ(p.Scalar(QStringLiteral("select count(*) from 调查 where 图斑编号 = ?"), {id}).toInt(),
+                1);
+      if (c.polygonLayer) {
+        EXPECT_DOUBLE_EQ(p.Value(layer, fid, QStringLiteral("面积")).toDouble(), 1.5);
+      }
+    }
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_EQ(p.Rows(QStringLiteral("图斑")), 2);
+    EXPECT_EQ(p.Rows(QStringLiteral("调查")), 2);
+    if (!c.polygonLayer) {
+      // The first part as listed, every later part reversed.
+      const mo::Shape stored = p.Store(layer)->ShapeOf(0);
+      EXPECT_EQ(stored.AsLine()->Parts().Item(0).Item(0).X(), 0);
+      EXPECT_EQ(stored.AsLine()->Parts().Item(1).Item(0).X(), 20);
+    }
+  }
+}
+
+TEST(ExactEditSave, NewPolygonPartBecomesAHoleOnlyInsideAnother) {
+  struct Case {
+    const char* name;
+    mo::Shape shape;
+    double squareMetres;
+    std::vector<int> signs;  // of the stored rings' areas
+  };
+  const Case cases[] = {
+      {"two islands listed clockwise", Poly({Rect(0, 0, 40, 25), Rect(100, 0, 40, 25)}), 2000,
+       {1, 1}},
+      {"two islands, the second counter-clockwise",
+       Poly({Rect(0, 0, 40, 25), Rect(100, 0, 40, 25, true)}), 2000, {1, 1}},
+      {"a ring inside the first, listed clockwise",
+       Poly({Rect(0, 0, 40, 25), Rect(10, 5, 10, 10)}), 900, {1, -1}},
+      {"the inner ring listed first", Poly({Rect(10, 5, 10, 10), Rect(0, 0, 40, 25, true)}), 900,
+       {-1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project p;
+    ASSERT_TRUE(p.Ready());
+    ASSERT_TRUE(p.Enter(*p.Polygon, 10));
+    {
+      ScriptedResponder answers;
+      answers.Msg(vb::vbOK, kSaved);
+      p.Save(c.shape);
+    }
+    const mo::Shape stored = p.Store(*p.Polygon)->ShapeOf(0);
+    ASSERT_EQ(stored.AsPolygon()->Parts().Count(), int(c.signs.size()));
+    for (int i = 0; i < int(c.signs.size()); ++i)
+      EXPECT_EQ(mo::Polygon::RingArea(stored.AsPolygon()->Parts().Item(i)) > 0, c.signs[i] > 0)
+          << "ring " << i;
+    EXPECT_DOUBLE_EQ(stored.Area(), c.squareMetres);
+    const double mu = c.squareMetres * 3 / 2000;
+    EXPECT_DOUBLE_EQ(p.Value(*p.Polygon, 0, QStringLiteral("面积")).toDouble(), mu);
+    EXPECT_DOUBLE_EQ(p.RegisterArea(p.Id(*p.Polygon, 0)).toDouble(), mu);
+  }
+}
+
+TEST(ExactEditSave, PointLayerTakesARecordPerPointAndNoRows) {
+  Project p;
+  ASSERT_TRUE(p.Ready());
+  const std::optional<mo::MapLayer> points = p.AddPointLayer();
+  ASSERT_TRUE(points);
+  const auto store = p.Store(*points);
+  ScriptedResponder answers;
+  ASSERT_TRUE(p.Enter(*points, 10));
+  answers.Msg(vb::vbOK, kSaved);
+  EXPECT_EQ(p.Save(mo::Shape(mo::Points{mo::Point(1, 1), mo::Point(2, 2)})).after, After::ClearList);
+  EXPECT_EQ(store->LiveCount(), 2);
+  // An empty list is a save of nothing, and told as one.
+  answers.Msg(vb::vbOK, kSaved);
+  EXPECT_EQ(p.Save(mo::Shape(mo::Points())).after, After::ClearList);
+  EXPECT_EQ(store->LiveCount(), 2);
+
+  // Modifying takes the list's first point.
+  ASSERT_TRUE(p.Enter(*points, 3, 0));
+  answers.Msg(vb::vbOK, kSaved);
+  const ExactEditSaveResult r = p.Save(mo::Shape(mo::Points{mo::Point(5, 6), mo::Point(7, 8)}), 0);
+  EXPECT_EQ(r.after, After::Reload);
+  const mo::Shape stored = store->ShapeOf(0);
+  ASSERT_TRUE(stored.AsPoint());
+  EXPECT_EQ(stored.AsPoint()->X(), 5);
+  EXPECT_EQ(stored.AsPoint()->Y(), 6);
+  EXPECT_EQ(store->LiveCount(), 2);
+  EXPECT_EQ(p.engine.EditFeatures().FirstKey(), 0);
+  EXPECT_EQ(p.Rows(QStringLiteral("图斑")), 0);
+}
+
+// --- failures ---
+
+TEST(ExactEditSave, FailedWriteKeepsNeitherRowsNorFeature) {
+  struct Case {
+    const char* name;
+    int mode;
+    const char* refuse;   // a trigger making a statement fail, or null
+    bool readOnlyLayer;   // the layer's files cannot be written
+    const char* message;  // the box that tells the failure; null: the provider's error box
+  };
+  const Case cases[] = {
+      {"add: the 调查 row refused after the 图斑 row", 10,
+       "create trigger 拒绝 before insert on 调查 begin select raise(abort, '拒绝写入'); end", false,
+       nullptr},
+      {"modify: the area refused", 3,
+       "create trigger 拒绝 before update on 图斑 begin select raise(abort, '拒绝写入'); end", false,
+       nullptr},
+      {"add: the layer read-only", 10, nullptr, true, "保存失败,请重试！"},
+      {"modify: the layer read-only", 3, nullptr, true, "保存失败,请重试！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project p;
+    ASSERT_TRUE(p.Ready());
+    const int a = p.AddPatch(*p.Polygon, kA, Poly({Rect(0, 0, 10, 10)}));
+    if (c.refuse) {
+      ASSERT_TRUE(myDbProject().Query(QString::fromUtf8(c.refuse), false));
+    }
+    const int fid = c.mode == 3 ? a : -1;
+    ASSERT_TRUE(p.Enter(*p.Polygon, c.mode, fid));
+    ExactEditSaveResult r;
+    {
+      std::optional<ReadOnlyPath> shp, dbf;
+      if (c.readOnlyLayer) {
+        shp.emplace(p.Layers + QStringLiteral("林区.shp"));
+        dbf.emplace(p.Layers + QStringLiteral("林区.dbf"));
+        ASSERT_TRUE(shp->Made());
+        ASSERT_TRUE(dbf->Made());
+      }
+      ScriptedResponder answers;
+      answers.Msg(vb::vbOK, c.message ? QString::fromUtf8(c.message) : QString());
+      r = p.Save(Poly({Rect(0, 0, 40, 25)}), fid);
+      ASSERT_EQ(answers.Prompts().size(), 1u);  // no "保存成功！"
+      if (!c.message) {
+        EXPECT_EQ(answers.Prompts()[0].title, QStringLiteral("错误信息"));
+      }
+    }
+    EXPECT_EQ(r.after, After::Nothing);
+    EXPECT_EQ(r.featureId, fid);
+    EXPECT_EQ(p.Store(*p.Polygon)->LiveCount(), 1);
+    EXPECT_DOUBLE_EQ(p.Area(*p.Polygon, a), 100);
+    EXPECT_TRUE(p.Value(*p.Polygon, a, QStringLiteral("面积")).toDouble() == 0);
+    EXPECT_EQ(p.Rows(QStringLiteral("图斑")), 1);
+    EXPECT_EQ(p.Rows(QStringLiteral("调查")), 1);
+    EXPECT_DOUBLE_EQ(p.RegisterArea(kA).toDouble(), 9);
+  }
+}
+
+// --- the topological cut ---
+
+// Patch A (the one edited in mode 24) at 0-40, B half under the new outline
+// 0-100 x 0-25 at 80-120, C wholly under it at 50-60; C comes before A in
+// the layer, so removing C renumbers A. Adding in mode 23 goes without A.
+struct CutLayout {
+  CutLayout(Project& p, bool withA, bool registeredC = false) {
+    c = p.AddPatch(*p.Polygon, kC, Poly({Rect(50, 0, 10, 10)}), registeredC);
+    b = p.AddPatch(*p.Polygon, kB, Poly({Rect(80, 0, 40, 25)}));
+    if (withA) a = p.AddPatch(*p.Polygon, kA, Poly({Rect(0, 0, 40, 25)}));
+  }
+  static mo::Shape Outline() { return Poly({Rect(0, 0, 100, 25)}); }
+  int a = -1, b = -1, c = -1;
+};
+
+TEST(ExactEditSave, CutAsksAndTakesTheNewOutlineOutOfTheOtherPatches) {
+  struct Case {
+    const char* name;
+    int mode;
+    int answer;
+    QStringList prompts;
+    bool cut;  // B cut and C removed
+    After after;
+  };
+  const QString ask = QStringLiteral("]个其它图斑,是否继续？");
+  const QString ask24 = QStringLiteral("编辑完毕,处理拓扑需要变动[2") + ask;
+  const QString ask23 = QStringLiteral("保存该图斑需要变动[2") + ask;
+  const Case cases[] = {
+      {"modify, Yes", 24, vb::vbYes, {ask24, kSaved}, true, After::Reload},
+      {"modify, No", 24, vb::vbNo, {ask24, QStringLiteral("保存成功,但未处理拓扑！")}, false,
+       After::Nothing},
+      {"add, Yes", 23, vb::vbYes, {ask23, kSaved}, true, After::Redraw},
+      {"add, No", 23, vb::vbNo, {ask23}, false, After::Nothing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project p;
+    ASSERT_TRUE(p.Ready());
+    const bool modify = c.mode == 24;
+    const CutLayout l(p, modify);
+    ASSERT_TRUE(p.Enter(*p.Polygon, c.mode, l.a));
+    ScriptedResponder answers;
+    answers.Msg(c.answer, c.prompts[0]);
+    for (int i = 1; i < c.prompts.size(); ++i) answers.Msg(vb::vbOK, c.prompts[i]);
+    const ExactEditSaveResult r = p.Save(CutLayout::Outline(), l.a);
+    EXPECT_EQ(answers.PromptTexts(), c.prompts);
+    EXPECT_EQ(r.after, c.after);
+    const mo::MapLayer& layer = *p.Polygon;
+    const int b = p.Fid(layer, kB);
+    ASSERT_GE(b, 0);
+    EXPECT_EQ(p.Fid(layer, kC) >= 0, !c.cut);
+    EXPECT_EQ(p.Rows(QStringLiteral("图斑")), modify ? 2 : 1);
+    // The cut patch's area, in the layer and in the register.
+    EXPECT_DOUBLE_EQ(p.Area(layer, b), c.cut ? 500 : 1000);
+    EXPECT_DOUBLE_EQ(p.RegisterArea(kB).toDouble(), c.cut ? 0.75 : 9);
+    if (c.cut) {
+      EXPECT_DOUBLE_EQ(p.Value(layer, b, QStringLiteral("面积")).toDouble(), 0.75);
+    }
+    if (modify) {
+      // A keeps its record, under its new number when C went.
+      const int a = p.Fid(layer, kA);
+      EXPECT_EQ(r.featureId, a);
+      EXPECT_EQ(a, c.cut ? l.a - 1 : l.a);
+      EXPECT_DOUBLE_EQ(p.Area(layer, a), 2500);
+      EXPECT_DOUBLE_EQ(p.RegisterArea(kA).toDouble(), 3.75);
+      EXPECT_EQ(p.engine.EditFeatures().FirstKey(), a);
+      EXPECT_EQ(r.reselect, c.cut);
+      EXPECT_EQ(p.Store(layer)->LiveCount(), c.cut ? 2 : 3);
+    } else {
+      // The new polygon has no patch id and no rows.
+      const int added = p.Fid(layer, QString());
+      EXPECT_EQ(added >= 0, c.cut);
+      if (added >= 0) {
+        EXPECT_DOUBLE_EQ(p.Area(layer, added), 2500);
+      }
+      EXPECT_EQ(p.Store(layer)->LiveCount(), 2);
+    }
+  }
+}
+
+TEST(ExactEditSave, CutRefusesToRemoveAPatchThatIsStillRegistered) {
+  struct Case {
+    const char* name;
+    int mode;
+    bool patchRows;  // C has 图斑 and 调查 rows; else only a household's link row
+  };
+  const Case cases[] = {
+      {"modify, C with its patch rows", 24, true},
+      {"add, C only linked to a household", 23, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project p;
+    ASSERT_TRUE(p.Ready());
+    const bool modify = c.mode == 24;
+    const CutLayout l(p, modify, c.patchRows);
+    if (!c.patchRows) {
+      ASSERT_TRUE(myDbProject().Query(
+          QStringLiteral("insert into 林户图斑 (林户编号, 图斑编号, 图斑号) values ('H1', ?, 1)"), {kC},
+          false));
+    }
+    ASSERT_TRUE(p.Enter(*p.Polygon, c.mode, l.a));
+    const int rows = p.Rows(QStringLiteral("图斑"));
+    ScriptedResponder answers;
+    answers.Msg(vb::vbYes)
+        .Msg(vb::vbOK, QStringLiteral("图斑[") + kC +
+                           QStringLiteral("]将被完全覆盖,但仍有登记数据,不能删除！"));
+    const ExactEditSaveResult r = p.Save(CutLayout::Outline(), l.a);
+    EXPECT_EQ(r.after, After::Nothing);
+    EXPECT_EQ(r.featureId, l.a);
+    const mo::MapLayer& layer = *p.Polygon;
+    EXPECT_EQ(p.Store(layer)->LiveCount(), modify ? 3 : 2);
+    EXPECT_EQ(p.Fid(layer, kC), l.c);
+    EXPECT_DOUBLE_EQ(p.Area(layer, l.b), 1000);
+    if (modify) {
+      EXPECT_DOUBLE_EQ(p.Area(layer, l.a), 1000);
+    }
+    EXPECT_DOUBLE_EQ(p.RegisterArea(kB).toDouble(), 9);
+    EXPECT_EQ(p.Rows(QStringLiteral("图斑")), rows);
+  }
+}
+
+}  // namespace

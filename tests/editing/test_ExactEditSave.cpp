@@ -24,6 +24,7 @@
 #include "platform/mo/MapLayer.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/vb/App.h"
+#include "tests/support/MoTables.h"
 #include "tests/support/ReadOnlyPath.h"
 #include "tests/support/ScriptedResponder.h"
 
@@ -167,11 +168,8 @@ class Project {
   std::optional<mo::MapLayer> AddPointLayer() {
     mo::DataConnection dc;
     dc.SetDatabase(Layers);
-    mo::TableDesc table;
-    table.SetFieldCount(1);
-    table.SetFieldName(0, QStringLiteral("名称"));
-    table.SetFieldLength(0, 20);
-    if (!dc.Connect() || !dc.AddGeoDataset(QStringLiteral("点"), mo::moShapeTypePoint, table))
+    if (!dc.Connect() || !dc.AddGeoDataset(QStringLiteral("点"), mo::moShapeTypePoint,
+                                           TableOf({{"名称", mo::moString, 20}})))
       return std::nullopt;
     std::optional<mo::MapLayer> layer = OpenLayer(QStringLiteral("点"));
     if (layer) map.Layers().Add(mo::Layer(*layer));

@@ -124,7 +124,7 @@ class SaveUnit {
   }
 
   // The values of a record with `changes` (field name -> value) applied;
-  // fields the layer lacks are left out.
+  // a change of a field the layer lacks is ignored.
   QVariantList Values(int fid, const QList<QPair<QString, QVariant>>& changes) const {
     const mo::TableDesc& t = mStore->TableDesc();
     QVariantList values;

@@ -228,7 +228,9 @@ class Saver {
   Saver(MoEdit& engine, const ExactEditSaveInput& input)
       : mEngine(engine), mShape(input.shape), mLayer(engine.EditMapLayer()),
         mRs(engine.EditLayerRs()) {
-    mResult.featureId = input.featureId;
+    // The id as the layer numbers its records now (a packing write since
+    // the pick renumbers them); -1 when the record is gone.
+    mResult.featureId = engine.FeatureIdNow(input.featureId);
     if (mRs) mStore = mRs->Store();
   }
 
@@ -333,8 +335,7 @@ class Saver {
         !CutFeatures(unit, cut, bar) || !unit.Finish())
       return Fail();
     mResult.featureId = unit.Now(fid);
-    mEngine.EditFeatures().RemoveAll();
-    mEngine.EditFeatures().Add(mResult.featureId, mStore->ShapeOf(mResult.featureId));
+    mEngine.SetEditFeatures(mResult.featureId, mStore->ShapeOf(mResult.featureId));
     return true;
   }
 

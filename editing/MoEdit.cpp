@@ -6,6 +6,7 @@
 
 #include "editing/MOSnap.h"
 #include "editing/frmExactEdit.h"
+#include "platform/mo/FeatureStore.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/vb/Interaction.h"
@@ -122,6 +123,17 @@ MoEdit::~MoEdit() {
 void MoEdit::SetEditFeatures(int featureId, const mo::Shape& shape) {
   mFeatures.RemoveAll();
   mFeatures.Add(featureId, shape);
+  NoteGeneration();
+}
+
+void MoEdit::NoteGeneration() {
+  const std::shared_ptr<mo::FeatureStore> store = mRs ? mRs->Store() : nullptr;
+  mGeneration = store ? store->Generation() : 0;
+}
+
+int MoEdit::FeatureIdNow(int featureId) const {
+  const std::shared_ptr<mo::FeatureStore> store = mRs ? mRs->Store() : nullptr;
+  return store ? store->MapId(featureId, mGeneration) : featureId;
 }
 
 void MoEdit::SetEditFeatures(const QString& featureId, const mo::Shape& shape) {
@@ -199,6 +211,7 @@ bool MoEdit::IniClass(mo::Map* map, const LayerArg& layer, QWidget* owner) {
   mFeatures.RemoveAll();
   mRs = mLayer.Records();
   if (!mRs) return false;
+  NoteGeneration();
 
   // The owner's going away unbinds the map; the rest of the state stays.
   if (mOwner != owner) {
@@ -318,6 +331,7 @@ bool MoEdit::PickForPreciseModify(const mo::Point& p) {
       break;
     }
   }
+  NoteGeneration();
   mMap->TrackingLayer().Refresh(true);
   Q_EMIT ShowExactEditForm();
   return true;

@@ -75,6 +75,10 @@ class MoEdit : public QObject {
 
   // Empties the selection and puts the one feature into it.
   void SetEditFeatures(int featureId, const mo::Shape& shape);
+  // The number that a feature id of the selection has in the layer now: a
+  // write that packed the layer since the selection was made renumbers its
+  // records. -1 when the record is gone.
+  int FeatureIdNow(int featureId) const;
   void SetEditFeatures(const QString& featureId, const mo::Shape& shape);
 
   // Binds the engine to `map` and a layer of it, hands map, engine and owner
@@ -133,6 +137,8 @@ class MoEdit : public QObject {
   // The map point of a mouse event at (x, y) twips.
   mo::Point EventPoint(double x, double y) const;
   bool PickForPreciseModify(const mo::Point& p);
+  // Remembers the layer's numbering that the selection's ids belong to.
+  void NoteGeneration();
 
   QPointer<mo::Map> mMap;
   QPointer<QWidget> mOwner;
@@ -148,4 +154,5 @@ class MoEdit : public QObject {
   int mLastPixelY = 0;
   mo::Points mSketch;
   bool mBound = false;
+  int mGeneration = 0;
 };

@@ -238,6 +238,29 @@ TEST(ExactEditSave, ModifiedPolygonTakesItsAreaInLayerAndRegisterAndKeepsItsId) 
   }
 }
 
+// A write that packs the layer between the pick and the save (a patch
+// deleted meanwhile) renumbers the records: the save still writes the
+// picked patch, under its new number.
+TEST(ExactEditSave, ThePickedPatchIsSavedAfterTheLayerWasRenumbered) {
+  Project p;
+  ASSERT_TRUE(p.Ready());
+  const int a = p.AddPatch(*p.Polygon, kA, Poly({Rect(0, 0, 10, 10)}));
+  const int b = p.AddPatch(*p.Polygon, kB, Poly({Rect(100, 0, 10, 10)}));
+  ASSERT_TRUE(p.Enter(*p.Polygon, 3, b));
+  ASSERT_TRUE(p.Store(*p.Polygon)->Remove(a));
+  ASSERT_TRUE(p.Store(*p.Polygon)->Commit());
+  const int now = p.Fid(*p.Polygon, kB);
+  ASSERT_NE(now, b);
+  ScriptedResponder answers;
+  answers.Msg(vb::vbOK, kSaved);
+  const ExactEditSaveResult r = p.Save(Poly({Rect(100, 0, 40, 25)}), b);
+  EXPECT_EQ(r.featureId, now);
+  EXPECT_DOUBLE_EQ(p.Area(*p.Polygon, now), 1000);
+  EXPECT_DOUBLE_EQ(p.RegisterArea(kB).toDouble(), 1.5);
+  EXPECT_EQ(p.Store(*p.Polygon)->LiveCount(), 1);
+  EXPECT_EQ(p.engine.EditFeatures().FirstKey(), now);
+}
+
 TEST(ExactEditSave, ModifiedLineKeepsItsIdWhenItGainsVertices) {
   Project p;
   ASSERT_TRUE(p.Ready());
@@ -283,7 +306,8 @@ TEST(ExactEditSave, NothingIsSavedWithoutAFeatureOrByAHead) {
     if (!c.message.isEmpty()) answers.Msg(vb::vbOK, c.message);
     const ExactEditSaveResult r = p.Save(Poly({Rect(0, 0, 40, 25)}), fid);
     EXPECT_EQ(r.after, c.after);
-    EXPECT_EQ(r.featureId, fid);
+    // A feature that is gone is remembered as none.
+    EXPECT_EQ(r.featureId, c.after == After::Reload ? -1 : fid);
     EXPECT_EQ(p.Store(*p.Polygon)->LiveCount(), 1);
     EXPECT_DOUBLE_EQ(p.Area(*p.Polygon, a), 100);
     EXPECT_DOUBLE_EQ(p.RegisterArea(kA).toDouble(), 9);

@@ -1,0 +1,168 @@
+// The map side of the precise editor: clicks on the map feed points into the
+// entry control and the lists, every redraw of the tracking layer draws the
+// edited shape with its vertices, numbers and measures, the track and the
+// highlighted point, and a click on a row of the list highlights its vertex.
+
+#include <QCheckBox>
+#include <QLabel>
+
+#include "coords/windows/SiteText.h"
+#include "editing/MOSnap.h"
+#include "editing/frmExactEdit.h"
+#include "platform/mo/ShapeTypes.h"
+#include "platform/vb/Conversion.h"
+#include "platform/vb/Interaction.h"
+
+namespace {
+
+// Key states of the map's mouse events.
+constexpr int kCtrl = 2;
+constexpr int kCtrlShift = 3;
+
+constexpr int kRed = 255;
+constexpr int kGreen = 65280;
+constexpr int kBlue = 16711680;
+
+mo::Symbol Marker(int size, int color, int outlineColor) {
+  mo::Symbol s;
+  s.SetSymbolType(mo::moPointSymbol);
+  s.SetStyle(mo::moCircleMarker);
+  s.SetSize(size);
+  s.SetColor(color);
+  s.SetOutline(true);
+  s.SetOutlineColor(outlineColor);
+  return s;
+}
+
+mo::Symbol LineSymbol(int size, int color) {
+  mo::Symbol s;
+  s.SetSymbolType(mo::moLineSymbol);
+  s.SetStyle(mo::moSolidLine);
+  s.SetSize(size);
+  s.SetColor(color);
+  return s;
+}
+
+mo::Symbol FillSymbol() {
+  mo::Symbol s;
+  s.SetSymbolType(mo::moFillSymbol);
+  s.SetStyle(mo::moLightGrayFill);
+  s.SetSize(1);
+  s.SetColor(kRed);
+  s.SetOutline(true);
+  s.SetOutlineColor(kBlue);
+  return s;
+}
+
+QString Figure(double v) { return vb::Format(v, QStringLiteral("0.00")); }
+
+bool RowPoint(const ctl::ListView& list, int row, mo::Point* p) {
+  bool okX = false, okY = false;
+  const double x = vb::CDbl(list.CellText(row, 1), &okX);
+  const double y = vb::CDbl(list.CellText(row, 2), &okY);
+  if (!okX || !okY) return false;
+  *p = mo::Point(x, y);
+  return true;
+}
+
+}  // namespace
+
+void frmExactEdit::Map1_MouseDown(int, int shift, double x, double y) {
+  const bool activeAtPress = mPressSeen ? mPressActive : KeyAll;
+  mPressSeen = false;
+  if (!KeyAll || !activeAtPress || !Map1) return;
+  ClickPoint = Map1->ToMapPoint(x, y);
+  // The snapped point is the one used; the highlight stays where the user
+  // clicked.
+  mo::Point use = *ClickPoint;
+  const MOSnap& snap = myMOSnap();
+  if (snap.Key()) {
+    if (const std::optional<mo::Point> snapped = snap.SnapPoint()) use = *snapped;
+  }
+  if (shift == kCtrl) {
+    SiteText1->SetProjPoint(use);
+  } else if (shift == kCtrlShift) {
+    if (mWidthTwips == kWideTwips) {
+      ctl::ListItems& items = ListView2->ListItems();
+      const ctl::ListItem item = items.Add(QString::number(items.Count() + 1));
+      item.SetSubItems(1, vb::CStr(use.X()));
+      item.SetSubItems(2, vb::CStr(use.Y()));
+      ListView2->SetSelectedItem(item);
+      item.EnsureVisible();
+    } else if (mWidthTwips == kNarrowTwips) {
+      // The list takes the point as the entry control gives it back.
+      SiteText1->SetProjPoint(use);
+      AppendEnteredPoint();
+    }
+  }
+  Redraw();
+}
+
+void frmExactEdit::Map1_AfterTrackingLayerDraw(QPainter*) {
+  if (!KeyAll || !Map1) return;
+  mo::Map& map = *Map1;
+  CreateShap();
+  const int type = ShapeType();
+  switch (type) {
+    case mo::moShapeTypePoint: {
+      const mo::Symbol marker = Marker(3, kRed, kGreen);
+      if (const mo::Points* points = mCurPoints.AsPoints())
+        for (const mo::Point& p : points->Vertices()) map.DrawShape(p, marker);
+      Label2->setText(QString());
+      break;
+    }
+    case mo::moShapeTypeLine:
+      if (mCurLine.IsNothing()) {
+        Label2->setText(QString());
+      } else {
+        map.DrawShape(mCurLine, LineSymbol(1, kGreen));
+        Label2->setText(Figure(mCurLine.Length()) + QStringLiteral("米"));
+      }
+      break;
+    case mo::moShapeTypePolygon:
+      if (mCurPolygon.IsNothing()) {
+        Label2->setText(QString());
+      } else {
+        map.DrawShape(mCurPolygon, FillSymbol());
+        const double area = mCurPolygon.Area();
+        Label2->setText(Figure(area * 3 / 2000) + QStringLiteral("亩") + QChar(10) + Figure(area) +
+                        QStringLiteral("平方米") + QChar(10) + Figure(mCurPolygon.Length()) +
+                        QStringLiteral("米"));
+      }
+      break;
+    default:
+      break;
+  }
+  if (type == mo::moShapeTypePoint || type == mo::moShapeTypeLine ||
+      type == mo::moShapeTypePolygon) {
+    const mo::Shape shape = LayerShape();
+    if (!shape.IsNothing()) mMoNormal.DrawFeature(map, shape, true, Check1->isChecked(), 300);
+  }
+  if (!mCurTrack.IsNothing()) map.DrawShape(mCurTrack, LineSymbol(2, kRed));
+  const mo::Symbol trackPoint = Marker(3, kRed, kGreen);
+  const int n = ListView2->ListItems().Count();
+  for (int i = 1; i <= n; ++i) {
+    mo::Point p;
+    if (RowPoint(*ListView2, i, &p)) map.DrawShape(p, trackPoint);
+  }
+  if (ClickPoint) map.DrawShape(*ClickPoint, Marker(4, kGreen, kBlue));
+}
+
+void frmExactEdit::ListView1_ItemClick(const ctl::ListItem& item) {
+  if (!item) return;
+  mo::Point p;
+  if (!RowPoint(*ListView1, item.Index(), &p)) return;
+  ctl::ListItems& items = ListView1->ListItems();
+  for (int i = 1; i <= items.Count(); ++i) items.Item(i).SetForeColor(Qt::black);
+  item.SetForeColor(Qt::red);
+  ClickPoint = p;
+  SiteText1->SetProjPoint(p);
+  Redraw();
+}
+
+void frmExactEdit::SiteText1_EndEnter() {
+  if (vb::MsgBox(QStringLiteral("确定要追加到最后吗？"), vb::vbYesNo, QStringLiteral("提示")) != vb::vbYes)
+    return;
+  Command3_Click();
+  SiteText1->TextSetFocus();
+}

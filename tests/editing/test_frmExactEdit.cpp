@@ -1,0 +1,785 @@
+// The precise editor on small polygon, line and point layers bound through a
+// real editing engine: how each mode loads the coordinate list, how the list
+// becomes a shape, the list buttons and their numbering, the lock, centring,
+// map clicks with their key states, the drawing with its measure text, row
+// clicks, the question after a typed entry and the question before a pick
+// discards unsaved list edits.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+#include <memory>
+
+#include "coords/CoordinateGlobals.h"
+#include "coords/windows/SiteText.h"
+#include "editing/MoEdit.h"
+#include "editing/frmExactEdit.h"
+#include "platform/mo/CoordSys.h"
+#include "platform/mo/DataConnection.h"
+#include "platform/mo/GeoDataset.h"
+#include "platform/mo/Map.h"
+#include "platform/mo/MoRecordset.h"
+#include "platform/mo/ShapeTypes.h"
+#include "platform/vb/Screen.h"
+#include "tests/support/MoTables.h"
+#include "tests/support/ScriptedResponder.h"
+
+// Texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+using mo::Point;
+using mo::Points;
+using testing_support::ScriptedResponder;
+using Rows = std::vector<frmExactEdit::Row>;
+
+// The layers, made once per test in a folder of their own. Polygons run
+// clockwise (positive areas in the shapefile convention).
+//   林区  A: two parts of 4 and 3 vertices; B: 40 × 50 at (300, 0)
+//   林带  a line of two parts (2 and 3 vertices)
+//   点    one point
+Points Ring(std::initializer_list<Point> pts) { return Points(pts); }
+
+mo::Polygon TwoPartPolygon() {
+  mo::Polygon p(Ring({{0, 0}, {0, 100}, {100, 100}, {100, 0}}));
+  p.Parts().Add(Ring({{150, 0}, {150, 50}, {200, 0}}));
+  return p;
+}
+mo::Polygon BoxB() { return mo::Polygon(Ring({{300, 0}, {300, 50}, {340, 50}, {340, 0}})); }
+
+mo::Line TwoPartLine() {
+  mo::Line l(Ring({{0, 0}, {10, 0}}));
+  l.Parts().Add(Ring({{20, 0}, {20, 10}, {30, 10}}));
+  return l;
+}
+
+void MakeLayer(const QString& folder, const QString& name, int type,
+               const std::vector<mo::Shape>& shapes) {
+  mo::DataConnection c;
+  c.SetDatabase(folder);
+  ASSERT_TRUE(c.Connect());
+  const auto ds = c.AddGeoDataset(name, type, TableOf({{"图斑编号", mo::moString, 30}}));
+  ASSERT_NE(ds, nullptr);
+  const auto rs = ds->Records();
+  for (const mo::Shape& s : shapes) {
+    rs->AddNew();
+    rs->Fields("shape").SetValue(QVariant::fromValue(s));
+    ASSERT_TRUE(rs->Update());
+  }
+  ASSERT_TRUE(rs->StopEditing());
+}
+
+mo::MapLayer LayerOf(const QString& folder, const QString& name) {
+  mo::DataConnection conn;
+  conn.SetDatabase(folder);
+  EXPECT_TRUE(conn.Connect());
+  mo::MapLayer l;
+  l.SetGeoDataset(conn.FindGeoDataset(name));
+  l.SetName(name);
+  l.SetTag(folder);
+  return l;
+}
+
+// Rows of a list written as the tests give them: {number, X, Y}.
+void Fill(ctl::ListView& list, const Rows& rows) {
+  list.ListItems().Clear();
+  for (const auto& r : rows) {
+    const ctl::ListItem item = list.ListItems().Add(r[0]);
+    item.SetSubItems(1, r[1]);
+    item.SetSubItems(2, r[2]);
+  }
+}
+
+// Vertex rows numbered from 1 for the points given, "Part" where a point is
+// missing.
+Rows ListOf(std::initializer_list<std::optional<Point>> points) {
+  Rows rows;
+  for (const auto& p : points) {
+    const QString n = QString::number(rows.size() + 1);
+    if (p)
+      rows.push_back({n, QString::number(p->X(), 'g', 15), QString::number(p->Y(), 'g', 15)});
+    else
+      rows.push_back({n, QStringLiteral("Part"), QStringLiteral("Part")});
+  }
+  return rows;
+}
+
+const std::optional<Point> kPart;
+
+QStringList Column(const Rows& rows, int column) {
+  QStringList out;
+  for (const auto& r : rows) out << r[column];
+  return out;
+}
+
+// The vertex counts of the parts of a line or polygon; empty for Nothing.
+std::vector<int> PartSizes(const mo::Shape& s) {
+  const mo::Parts* parts = nullptr;
+  if (const mo::Line* l = s.AsLine()) parts = &l->Parts();
+  if (const mo::Polygon* p = s.AsPolygon()) parts = &p->Parts();
+  std::vector<int> sizes;
+  if (parts)
+    for (int i = 0; i < parts->Count(); ++i) sizes.push_back(parts->Item(i).Count());
+  return sizes;
+}
+
+class ExactEdit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(mDir.isValid());
+    mFolder = mDir.path() + "/";
+    mo::ProjCoordSys cs;
+    ASSERT_TRUE(cs.SetType(4526));
+    mSysBefore = mySysCoordinateSystem();
+    mySysCoordinateSystem() = cs;
+    MakeLayer(mFolder, QStringLiteral("林区"), mo::moShapeTypePolygon, {TwoPartPolygon(), BoxB()});
+    MakeLayer(mFolder, QStringLiteral("林带"), mo::moShapeTypeLine, {TwoPartLine()});
+    MakeLayer(mFolder, QStringLiteral("点"), mo::moShapeTypePoint, {Point(7, 8)});
+    mMap = std::make_unique<mo::Map>();
+    mMap->resize(400, 300);
+    mMap->SetBackColor(0xFFFFFF);
+    mMap->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mMap.get()));
+    // Each goes on top: 点 2, 林带 1, 林区 0.
+    for (const char* name : {"点", "林带", "林区"})
+      ASSERT_TRUE(mMap->Layers().Add(LayerOf(mFolder, QString::fromUtf8(name))));
+    mMap->SetExtent(mo::Rectangle(-100, 300, 500, -150));
+    mOwner = std::make_unique<QWidget>();
+    mOwner->resize(200, 100);
+    QObject::connect(mMap.get(), &mo::Map::AfterTrackingLayerDraw, [this] { ++mDraws; });
+  }
+  void TearDown() override {
+    mOwner.reset();  // the editor goes with its owner
+    mEngine.reset();
+    mMap.reset();
+    mySysCoordinateSystem() = mSysBefore;
+  }
+
+  // Binds the engine to the layer at `index` and enters `mode`, with the
+  // layer's record `record` (0-based) selected first when given.
+  frmExactEdit& Start(int index, int mode, int record = -1) {
+    mEngine = std::make_unique<MoEdit>();
+    EXPECT_TRUE(mEngine->IniClass(mMap.get(), index, mOwner.get()));
+    frmExactEdit& w = frmExactEdit::Instance();
+    // Typed points in the map's own system, so that they go in unchanged.
+    w.SiteText1->SetInProjCoordSysValue(mySysCoordinateSystem());
+    if (record >= 0) {
+      const auto rs = mEngine->EditMapLayer().Records();
+      rs->MoveFirst();
+      for (int i = 0; i < record; ++i) rs->MoveNext();
+      mEngine->SetEditFeatures(rs->Fields("featureid").Value().toInt(),
+                               rs->Fields("shape").Value().value<mo::Shape>());
+    }
+    EXPECT_TRUE(mEngine->SetUserAction(mode));
+    return w;
+  }
+
+  int FeatureId(int index, int record) {
+    const auto rs = mMap->Layers().Item(index).AsMapLayer()->Records();
+    rs->MoveFirst();
+    for (int i = 0; i < record; ++i) rs->MoveNext();
+    return rs->Fields("featureid").Value().toInt();
+  }
+
+  // The widget position of a map point.
+  QPoint PixelOf(const Point& p) const {
+    double x = 0, y = 0;
+    mMap->FromMapPoint(p, &x, &y);
+    return QPoint(int(std::lround(x / vb::Screen::TwipsPerPixelX())),
+                  int(std::lround(y / vb::Screen::TwipsPerPixelY())));
+  }
+  Point MapPointAt(const QPoint& px) const {
+    return mMap->ToMapPoint(px.x() * vb::Screen::TwipsPerPixelX(),
+                            px.y() * vb::Screen::TwipsPerPixelY());
+  }
+  void ClickMap(const QPoint& px, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    QTest::mouseClick(mMap.get(), Qt::LeftButton, keys, px);
+  }
+
+  static void Enter(frmExactEdit& w, double x, double y) { w.SiteText1->SetProjPoint1(x, y); }
+
+  QTemporaryDir mDir;
+  QString mFolder;
+  mo::CoordSys mSysBefore;
+  std::unique_ptr<mo::Map> mMap;
+  std::unique_ptr<QWidget> mOwner;
+  std::unique_ptr<MoEdit> mEngine;
+  int mDraws = 0;
+};
+
+// ---- loading ----------------------------------------------------------------
+
+TEST_F(ExactEdit, APolygonOfTwoPartsLoadsWithAPartRowBetweenThemAndNoneAfter) {
+  // The rings as the main window may hand them, without closing vertices.
+  mEngine = std::make_unique<MoEdit>();
+  ASSERT_TRUE(mEngine->IniClass(mMap.get(), 0, mOwner.get()));
+  mEngine->SetEditFeatures(FeatureId(0, 0), TwoPartPolygon());
+  ASSERT_TRUE(mEngine->SetUserAction(3));
+  frmExactEdit& w = frmExactEdit::Instance();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.parentWidget(), mOwner.get());
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("精确编辑——修改对象"));
+  const Rows rows = frmExactEdit::Rows(*w.ListView1);
+  EXPECT_EQ(Column(rows, 0), QStringList({"1", "2", "3", "4", "5", "6", "7", "8"}));
+  EXPECT_EQ(rows[4][1], QStringLiteral("Part"));
+  EXPECT_EQ(rows[4][2], QStringLiteral("Part"));
+  EXPECT_EQ(rows[1][1], QStringLiteral("0"));
+  EXPECT_EQ(rows[1][2], QStringLiteral("100"));
+  EXPECT_EQ(rows[7][1], QStringLiteral("200"));
+  EXPECT_EQ(rows[7][2], QStringLiteral("0"));
+  const int id = FeatureId(0, 0);
+  EXPECT_EQ(w.CurFeatureID, id);
+  EXPECT_EQ(w.Label1->text(), QStringLiteral("图层信息:林区[面层,LID=0,FID=%1]").arg(id));
+  EXPECT_TRUE(w.KeyAll);
+  EXPECT_TRUE(w.Frame1->isEnabled());
+  EXPECT_FALSE(w.Check2->isHidden());
+  EXPECT_TRUE(w.Check2->isChecked());
+  EXPECT_FALSE(w.Command22->isHidden());
+  EXPECT_TRUE(mEngine->LockExactEditSelectObject());
+  EXPECT_EQ(w.FormWidthTwips(), frmExactEdit::kNarrowTwips);
+  EXPECT_FALSE(w.ClickPoint);
+  // The list gives back the feature as it was loaded.
+  EXPECT_EQ(PartSizes(w.CurPolygon()), (std::vector<int>{4, 3}));
+}
+
+TEST_F(ExactEdit, LinesAndPointsLoadTheirVerticesNumberedFromOne) {
+  frmExactEdit& line = Start(1, 3, 0);
+  EXPECT_EQ(Column(frmExactEdit::Rows(*line.ListView1), 0),
+            QStringList({"1", "2", "3", "4", "5", "6"}));
+  EXPECT_EQ(line.Label1->text(), QStringLiteral("图层信息:林带[线层,LID=1,FID=%1]").arg(FeatureId(1, 0)));
+  EXPECT_EQ(PartSizes(line.CurLine()), (std::vector<int>{2, 3}));
+
+  frmExactEdit& point = Start(2, 3, 0);
+  EXPECT_EQ(frmExactEdit::Rows(*point.ListView1), Rows({{"1", "7", "8"}}));
+  EXPECT_EQ(point.Label1->text(), QStringLiteral("图层信息:点[点层,LID=2,FID=%1]").arg(FeatureId(2, 0)));
+}
+
+TEST_F(ExactEdit, EachModeSetsItsCaptionListAndLock) {
+  struct Case {
+    int mode;
+    bool selected;
+    const char* caption;
+    int rows;
+    bool active, lockShown;
+  };
+  const Case cases[] = {
+      // The layer gives each ring with its closing vertex: 5 + Part + 4.
+      {3, true, "精确编辑——修改对象", 10, true, true},
+      {3, false, "精确编辑——修改对象", 0, false, false},
+      {24, true, "拓扑精确编辑——修改对象", 10, true, true},
+      {24, false, "拓扑精确编辑——修改对象", 0, false, false},
+      {10, false, "精确编辑——增加对象", 0, true, false},
+      {23, false, "精确编辑——拓扑增加对象", 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.selected ? " selected" : ""));
+    frmExactEdit& w = Start(0, c.mode, c.selected ? 0 : -1);
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(w.ListView1->ListItems().Count(), c.rows);
+    EXPECT_EQ(w.KeyAll, c.active);
+    EXPECT_EQ(w.Frame1->isEnabled(), c.active);
+    EXPECT_EQ(mEngine->LockExactEditSelectObject(), c.active);
+    EXPECT_EQ(!w.Check2->isHidden(), c.lockShown);
+    EXPECT_EQ(!w.Command22->isHidden(), c.lockShown);
+    EXPECT_EQ(w.CurFeatureID, c.selected ? FeatureId(0, 0) : -1);
+    EXPECT_EQ(w.Label1->text().contains(QStringLiteral("FID=")), c.selected);
+  }
+}
+
+TEST_F(ExactEdit, ReturningHidesTheWindowAndStopsEditing) {
+  frmExactEdit& w = Start(0, 10);
+  ASSERT_TRUE(w.isVisible());
+  const int before = mDraws;
+  w.Command21->click();
+  EXPECT_EQ(mEngine->EditUserAction(), 0);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(w.KeyAll);
+  EXPECT_GT(mDraws, before) << "the map is redrawn so the editor's drawing leaves it";
+}
+
+TEST_F(ExactEdit, TheEditorGoesWithItsOwnerWindow) {
+  Start(0, 10);
+  ASSERT_NE(frmExactEdit::Existing(), nullptr);
+  mOwner.reset();
+  EXPECT_EQ(frmExactEdit::Existing(), nullptr);
+}
+
+TEST_F(ExactEdit, BindingGivesTheMapTheTrackingSymbolsAndTheEntryTheSystemCoordinates) {
+  frmExactEdit& w = Start(0, 10);
+  mo::TrackingLayer& t = mMap->TrackingLayer();
+  ASSERT_EQ(t.SymbolCount(), 2);
+  EXPECT_EQ(t.Symbol(0).Style(), mo::moCircleMarker);
+  EXPECT_EQ(t.Symbol(0).Size(), 5);
+  EXPECT_EQ(t.Symbol(0).Color(), 255);
+  EXPECT_TRUE(t.Symbol(0).Outline());
+  EXPECT_EQ(t.Symbol(0).OutlineColor(), 16711680);
+  EXPECT_EQ(t.Symbol(1).Color(), 16711680);
+  EXPECT_FALSE(t.Symbol(1).Outline());
+  EXPECT_EQ(w.SiteText1->OutProjCoordSysValue().Definition(), mySysCoordinateSystem().Definition());
+}
+
+// ---- the list as a shape ------------------------------------------------------
+
+TEST_F(ExactEdit, TheListBecomesAShapeOfTheLayersTypeFromPartsWithEnoughVertices) {
+  const Point a(0, 0), b(10, 0), c(10, 10), d(0, 10);
+  struct Case {
+    const char* what;
+    Rows rows;
+    std::vector<int> line, polygon;
+    int points;
+  };
+  const Case cases[] = {
+      {"one vertex, a Part row, two vertices", ListOf({a, kPart, b, c}), {2}, {}, 3},
+      {"two Part rows in a row, Part first and last", ListOf({kPart, a, b, c, kPart, kPart, d, a, b, kPart}),
+       {3, 3}, {3, 3}, 6},
+      {"part is case-sensitive; a half Part row counts for nothing",
+       Rows({{"1", "0", "0"}, {"2", "part", "part"}, {"3", "1", "0"}, {"4", "Part", "5"}, {"5", "1", "1"}}),
+       {3}, {3}, 3},
+      {"an empty list", {}, {}, {}, 0},
+  };
+  for (int layer : {0, 1, 2}) {
+    frmExactEdit& w = Start(layer, 10);
+    for (const Case& k : cases) {
+      SCOPED_TRACE(testing::Message() << "layer " << layer << ": " << k.what);
+      Fill(*w.ListView1, k.rows);
+      w.CreateShap();
+      if (layer == 0) {
+        EXPECT_EQ(PartSizes(w.CurPolygon()), k.polygon);
+        EXPECT_EQ(w.CurPolygon().IsNothing(), k.polygon.empty());
+      }
+      if (layer == 1) {
+        EXPECT_EQ(PartSizes(w.CurLine()), k.line);
+        EXPECT_EQ(w.CurLine().IsNothing(), k.line.empty());
+      }
+      if (layer == 2) {
+        ASSERT_NE(w.CurPoints().AsPoints(), nullptr) << "a point set, also when empty";
+        EXPECT_EQ(w.CurPoints().AsPoints()->Count(), k.points);
+      }
+    }
+  }
+}
+
+TEST_F(ExactEdit, TheTrackIsBuiltFromTheTrackListAndLeavesTheEditedLineAlone) {
+  frmExactEdit& w = Start(1, 3, 0);
+  Fill(*w.ListView2, ListOf({Point(0, 0), Point(5, 5), kPart, Point(6, 6), Point(7, 7), Point(8, 8)}));
+  w.CreateShap();
+  EXPECT_EQ(PartSizes(w.CurTrack()), (std::vector<int>{2, 3}));
+  EXPECT_EQ(PartSizes(w.CurLine()), (std::vector<int>{2, 3}));
+  Fill(*w.ListView2, ListOf({Point(0, 0)}));
+  w.CreateShap();
+  EXPECT_TRUE(w.CurTrack().IsNothing());
+}
+
+TEST_F(ExactEdit, AListOfMoreRowsThanASixteenBitCounterHoldsLoadsAndBuilds) {
+  // A long track of 40,000 vertices as the selected feature.
+  Points long_;
+  for (int i = 0; i < 40000; ++i) long_.Add(Point(i, i % 7));
+  mEngine = std::make_unique<MoEdit>();
+  ASSERT_TRUE(mEngine->IniClass(mMap.get(), 1, mOwner.get()));
+  mEngine->SetEditFeatures(FeatureId(1, 0), mo::Line(long_));
+  ASSERT_TRUE(mEngine->SetUserAction(3));
+  frmExactEdit& w = frmExactEdit::Instance();
+  ASSERT_EQ(w.ListView1->ListItems().Count(), 40000);
+  EXPECT_EQ(w.ListView1->CellText(40000, 0), QStringLiteral("40000"));
+  EXPECT_EQ(PartSizes(w.CurLine()), (std::vector<int>{40000}));
+}
+
+// ---- the list buttons ----------------------------------------------------------
+
+TEST_F(ExactEdit, InsertingAtARowMovesItDownAndRenumbersWithALeadingBlank) {
+  frmExactEdit& w = Start(0, 10);
+  Fill(*w.ListView1, ListOf({Point(1, 1), Point(2, 2), Point(3, 3), Point(4, 4), Point(5, 5)}));
+  w.ListView1->SetSelectedItem(w.ListView1->ListItems().Item(3));
+  Enter(w, 9, 9);
+  w.Command4->click();
+  Rows rows = frmExactEdit::Rows(*w.ListView1);
+  EXPECT_EQ(Column(rows, 0), QStringList({" 1", " 2", " 3", " 4", " 5", " 6"}));
+  EXPECT_EQ(Column(rows, 1), QStringList({"1", "2", "9", "3", "4", "5"}));
+  EXPECT_EQ(w.ListView1->SelectedItem().Index(), 4) << "the selection stays with the former row 3";
+
+  // A row appended afterwards takes the bare number.
+  Enter(w, 10, 10);
+  w.Command3->click();
+  rows = frmExactEdit::Rows(*w.ListView1);
+  EXPECT_EQ(rows.back(), frmExactEdit::Row({"7", "10", "10"}));
+  EXPECT_EQ(w.ListView1->SelectedItem().Index(), 7);
+}
+
+TEST_F(ExactEdit, EditingDeletingAndMakingAPartRow) {
+  frmExactEdit& w = Start(0, 10);
+  Fill(*w.ListView1, ListOf({Point(1, 1), kPart, Point(3, 3)}));
+  auto select = [&](int row) { w.ListView1->SetSelectedItem(w.ListView1->ListItems().Item(row)); };
+
+  select(2);
+  Enter(w, 2.5, 2.25);
+  w.Command5->click();
+  EXPECT_EQ(frmExactEdit::Rows(*w.ListView1)[1], frmExactEdit::Row({"2", "2.5", "2.25"}))
+      << "a Part row so becomes a vertex row";
+
+  select(1);
+  w.Command8->click();
+  EXPECT_EQ(frmExactEdit::Rows(*w.ListView1)[0], frmExactEdit::Row({"1", "Part", "Part"}));
+
+  select(1);
+  w.Command6->click();
+  EXPECT_EQ(frmExactEdit::Rows(*w.ListView1), Rows({{" 1", "2.5", "2.25"}, {" 2", "3", "3"}}));
+
+  w.Command7->click();  // no question
+  EXPECT_EQ(w.ListView1->ListItems().Count(), 0);
+}
+
+TEST_F(ExactEdit, MovingARowExchangesOnlyItsCoordinatesAndStopsAtTheEnds) {
+  frmExactEdit& w = Start(0, 10);
+  const Rows start = ListOf({Point(1, 1), kPart, Point(3, 3)});
+  struct Case {
+    const char* what;
+    int row;
+    QToolButton* frmExactEdit::*button;
+    QStringList xs;
+    int selected;
+    bool redraws;
+  };
+  const Case cases[] = {
+      {"down from the first", 1, &frmExactEdit::Command9, {"Part", "1", "3"}, 2, true},
+      {"up from the last", 3, &frmExactEdit::Command10, {"1", "3", "Part"}, 2, true},
+      {"down from the last", 3, &frmExactEdit::Command9, {"1", "Part", "3"}, 3, false},
+      {"up from the first", 1, &frmExactEdit::Command10, {"1", "Part", "3"}, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fill(*w.ListView1, start);
+    w.ListView1->SetSelectedItem(w.ListView1->ListItems().Item(c.row));
+    const int before = mDraws;
+    (w.*c.button)->click();
+    const Rows rows = frmExactEdit::Rows(*w.ListView1);
+    EXPECT_EQ(Column(rows, 1), c.xs);
+    EXPECT_EQ(Column(rows, 0), QStringList({"1", "2", "3"})) << "numbers stay in place";
+    EXPECT_EQ(w.ListView1->SelectedItem().Index(), c.selected);
+    EXPECT_EQ(mDraws > before, c.redraws);
+  }
+}
+
+TEST_F(ExactEdit, ButtonsThatNeedASelectedRowDoNothingWithoutOneNotEvenRedraw) {
+  frmExactEdit& w = Start(0, 10);
+  const Rows start = ListOf({Point(1, 1), Point(2, 2)});
+  Enter(w, 9, 9);
+  for (QToolButton* b : {w.Command4, w.Command5, w.Command6, w.Command9, w.Command10, w.Command8}) {
+    SCOPED_TRACE(b->toolTip().toStdString());
+    Fill(*w.ListView1, start);
+    w.ListView1->SetSelectedItem(ctl::ListItem());
+    const int before = mDraws;
+    b->click();
+    EXPECT_EQ(frmExactEdit::Rows(*w.ListView1), start);
+    EXPECT_EQ(mDraws, before);
+  }
+}
+
+TEST_F(ExactEdit, WithoutAnEnteredPointTheButtonsOnlyRedraw) {
+  frmExactEdit& w = Start(0, 10);
+  // No output system: the entry control gives no point.
+  w.SiteText1->SetOutProjCoordSysValue(mo::CoordSys());
+  const Rows start = ListOf({Point(1, 1), Point(2, 2)});
+  for (QToolButton* b : {w.Command3, w.Command4, w.Command5}) {
+    SCOPED_TRACE(b->toolTip().toStdString());
+    Fill(*w.ListView1, start);
+    w.ListView1->SetSelectedItem(w.ListView1->ListItems().Item(1));
+    const int before = mDraws;
+    b->click();
+    EXPECT_EQ(frmExactEdit::Rows(*w.ListView1), start);
+    EXPECT_GT(mDraws, before);
+  }
+}
+
+TEST_F(ExactEdit, ButtonsOfLaterWorkSayTheyAreNotThereYet) {
+  frmExactEdit& w = Start(0, 10);
+  for (QToolButton* b : {w.Command1, w.Command11, w.Command12, w.Command2, w.Command25, w.Command34}) {
+    ScriptedResponder responder;
+    responder.Msg(vb::vbOK, QStringLiteral("“") + b->toolTip() + QStringLiteral("”功能尚未提供。"));
+    b->click();
+  }
+  EXPECT_EQ(w.Command2->toolTip(), QStringLiteral("导入KML文件"));
+  EXPECT_EQ(w.Command12->toolTip(), QStringLiteral("导入GPX文件"));
+}
+
+// ---- lock, centring ------------------------------------------------------------
+
+TEST_F(ExactEdit, ReselectingUnlocksAndLetsTheEnginePickTheNextFeature) {
+  frmExactEdit& w = Start(0, 3, 0);
+  w.Command22->click();
+  EXPECT_FALSE(w.Check2->isChecked());
+  EXPECT_FALSE(w.KeyAll);
+  EXPECT_FALSE(w.Frame1->isEnabled());
+  EXPECT_FALSE(mEngine->LockExactEditSelectObject());
+
+  // The pick reloads the list with B and locks again; the click that picked
+  // is no edit click.
+  ClickMap(PixelOf(Point(320, 25)), Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(w.CurFeatureID, FeatureId(0, 1));
+  EXPECT_EQ(w.ListView1->ListItems().Count(), 5) << "B's ring closed";
+  EXPECT_TRUE(w.KeyAll);
+  EXPECT_TRUE(mEngine->LockExactEditSelectObject());
+  EXPECT_FALSE(w.ClickPoint);
+
+  // A pick on empty map: an empty, disabled list without the lock.
+  w.Command22->click();
+  ClickMap(PixelOf(Point(450, 250)));
+  EXPECT_EQ(w.CurFeatureID, -1);
+  EXPECT_EQ(w.ListView1->ListItems().Count(), 0);
+  EXPECT_FALSE(w.Frame1->isEnabled());
+  EXPECT_TRUE(w.Check2->isHidden());
+}
+
+TEST_F(ExactEdit, CentringShowsTheShapeWithAFifthAroundIt) {
+  frmExactEdit& w = Start(0, 10);
+  Fill(*w.ListView1, ListOf({Point(1000, 1000), Point(1000, 1100), Point(1200, 1100)}));
+  w.CreateShap();
+  w.Command13->click();
+  const mo::Rectangle e = mMap->Extent();
+  EXPECT_NEAR(e.Center().X(), 1100, 1e-6);
+  EXPECT_NEAR(e.Center().Y(), 1050, 1e-6);
+  // 200 × 100 times 1.2, widened to the widget's shape.
+  EXPECT_NEAR(std::min(e.Width() / 240, e.Height() / 120), 1, 1e-6);
+
+  // Two vertices are no polygon: nothing happens.
+  Fill(*w.ListView1, ListOf({Point(0, 0), Point(5, 5)}));
+  w.CreateShap();
+  w.Command13->click();
+  EXPECT_NEAR(mMap->Extent().Center().X(), 1100, 1e-6);
+}
+
+// ---- map clicks -------------------------------------------------------------------
+
+TEST_F(ExactEdit, MapClicksByKeyState) {
+  struct Case {
+    const char* what;
+    Qt::KeyboardModifiers keys;
+    int width;
+    bool entry;
+    int listRows, trackRows;
+  };
+  const Case cases[] = {
+      {"Ctrl: into the entry", Qt::ControlModifier, frmExactEdit::kNarrowTwips, true, 2, 0},
+      {"Ctrl+Shift, panel closed: appended", Qt::ControlModifier | Qt::ShiftModifier,
+       frmExactEdit::kNarrowTwips, true, 3, 0},
+      {"Ctrl+Shift, panel open: onto the track", Qt::ControlModifier | Qt::ShiftModifier,
+       frmExactEdit::kWideTwips, false, 2, 1},
+      {"Ctrl+Shift at another width: nothing", Qt::ControlModifier | Qt::ShiftModifier, 6000, false, 2, 0},
+      {"Shift", Qt::ShiftModifier, frmExactEdit::kNarrowTwips, false, 2, 0},
+      {"Alt+Ctrl", Qt::AltModifier | Qt::ControlModifier, frmExactEdit::kNarrowTwips, false, 2, 0},
+      {"no key", Qt::NoModifier, frmExactEdit::kNarrowTwips, false, 2, 0},
+  };
+  frmExactEdit& w = Start(0, 10);
+  const QPoint px(123, 77);
+  const Point at = MapPointAt(px);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fill(*w.ListView1, ListOf({Point(1, 1), Point(2, 2)}));
+    w.ListView2->ListItems().Clear();
+    w.SetFormWidthTwips(c.width);
+    Enter(w, 5, 6);
+    w.ClickPoint.reset();
+    const int before = mDraws;
+    ClickMap(px, c.keys);
+    ASSERT_TRUE(w.ClickPoint);
+    EXPECT_EQ(*w.ClickPoint, at);
+    EXPECT_GT(mDraws, before);
+    const std::optional<Point> entered = w.SiteText1->GetProjPoint();
+    ASSERT_TRUE(entered);
+    if (c.entry) {
+      EXPECT_NEAR(entered->X(), at.X(), 1e-6);
+      EXPECT_NEAR(entered->Y(), at.Y(), 1e-6);
+    } else {
+      EXPECT_EQ(*entered, Point(5, 6));
+    }
+    const Rows rows = frmExactEdit::Rows(*w.ListView1);
+    ASSERT_EQ(int(rows.size()), c.listRows);
+    if (c.listRows == 3) {
+      EXPECT_EQ(rows[2][0], QStringLiteral("3"));
+      EXPECT_NEAR(rows[2][1].toDouble(), at.X(), 1e-6);
+      EXPECT_NEAR(rows[2][2].toDouble(), at.Y(), 1e-6);
+    }
+    ASSERT_EQ(w.ListView2->ListItems().Count(), c.trackRows);
+    if (c.trackRows) {
+      EXPECT_EQ(frmExactEdit::Rows(*w.ListView2)[0][0], QStringLiteral("1"));
+      EXPECT_EQ(w.ListView2->CellText(1, 1).toDouble(), at.X());
+      EXPECT_EQ(w.ListView2->SelectedItem().Index(), 1);
+    }
+  }
+}
+
+TEST_F(ExactEdit, MapClicksAreIgnoredWhileEditingIsInactive) {
+  frmExactEdit& w = Start(0, 3);  // no feature: inactive
+  ASSERT_FALSE(w.KeyAll);
+  ClickMap(QPoint(10, 10), Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_FALSE(w.ClickPoint);
+  EXPECT_EQ(w.ListView1->ListItems().Count(), 0);
+}
+
+// ---- drawing -------------------------------------------------------------------------
+
+TEST_F(ExactEdit, TheMeasureTextFollowsTheShape) {
+  struct Case {
+    const char* what;
+    int layer;
+    Rows rows;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"polygon of 2000 m² and 180 m", 0,
+       ListOf({Point(0, 0), Point(0, 50), Point(40, 50), Point(40, 0)}),
+       "3.00亩\n2000.00平方米\n180.00米"},
+      {"counter-clockwise: the area as the geometry gives it", 0,
+       ListOf({Point(0, 0), Point(40, 0), Point(40, 50), Point(0, 50)}),
+       "-3.00亩\n-2000.00平方米\n180.00米"},
+      {"two vertices: no polygon", 0, ListOf({Point(0, 0), Point(1, 1)}), ""},
+      {"line of 12.3456 m", 1, ListOf({Point(0, 0), Point(12.3456, 0)}), "12.35米"},
+      {"line of one vertex", 1, ListOf({Point(0, 0)}), ""},
+      {"points", 2, ListOf({Point(0, 0), Point(3, 4)}), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frmExactEdit& w = Start(c.layer, 10);
+    Fill(*w.ListView1, c.rows);
+    mMap->TrackingLayer().Refresh(true);
+    EXPECT_EQ(w.Label2->text(), QString::fromUtf8(c.text));
+  }
+}
+
+TEST_F(ExactEdit, NothingIsDrawnWhileEditingIsInactiveAndTheMeasureTextStays) {
+  frmExactEdit& w = Start(1, 3, 0);
+  mMap->TrackingLayer().Refresh(true);
+  const QString shown = w.Label2->text();
+  ASSERT_TRUE(shown.endsWith(QStringLiteral("米")));
+  w.Command22->click();
+  Fill(*w.ListView1, ListOf({Point(0, 0)}));
+  mMap->TrackingLayer().Refresh(true);
+  EXPECT_EQ(w.Label2->text(), shown);
+}
+
+// Pixels drawn over a white map with the layers hidden.
+class ExactEditDrawing : public ExactEdit {
+ protected:
+  QImage Shot() {
+    mMap->Refresh();
+    return mMap->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  static int Count(const QImage& image, const std::function<bool(QColor)>& pick) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (pick(QColor(image.pixel(x, y)))) ++n;
+    return n;
+  }
+};
+
+TEST_F(ExactEditDrawing, NumbersFollowTheBoxAndTheClickedPointLiesOnTop) {
+  for (int i = 0; i < mMap->Layers().Count(); ++i) mMap->Layers().Item(i).SetVisible(false);
+  frmExactEdit& w = Start(1, 10);
+  Fill(*w.ListView1, ListOf({Point(0, 0), Point(200, 0), Point(200, 100)}));
+  auto black = [](QColor c) { return c.red() < 60 && c.green() < 60 && c.blue() < 60; };
+  auto marker = [](QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
+  const QImage numbered = Shot();
+  EXPECT_GT(Count(numbered, black), 0) << "vertex numbers";
+  w.Check1->click();
+  const QImage plain = Shot();
+  EXPECT_EQ(Count(plain, black), 0) << "no numbers once 显示序号 is unticked";
+  EXPECT_GT(Count(plain, marker), 0) << "the vertex markers stay";
+
+  // The clicked point is drawn last, green over the red vertex marker.
+  const QPoint px = PixelOf(Point(200, 0));
+  ClickMap(px);
+  const QColor c = QColor(Shot().pixel(px));
+  EXPECT_GT(c.green(), 200);
+  EXPECT_LT(c.red(), 60);
+}
+
+// ---- list clicks, typed entries -------------------------------------------------------------
+
+TEST_F(ExactEdit, ClickingAVertexRowHighlightsItsPointAndAPartRowDoesNothing) {
+  frmExactEdit& w = Start(0, 10);
+  Fill(*w.ListView1, ListOf({Point(1, 2), kPart, Point(3, 4)}));
+  w.ListView1->Refresh();
+  auto click = [&](int row) {
+    QTreeView* view = w.ListView1->View();
+    const QRect r = view->visualRect(view->model()->index(row - 1, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+  };
+  click(3);
+  ASSERT_TRUE(w.ClickPoint);
+  EXPECT_EQ(*w.ClickPoint, Point(3, 4));
+  EXPECT_EQ(*w.SiteText1->GetProjPoint(), Point(3, 4));
+  EXPECT_EQ(w.ListView1->ListItems().Item(3).ForeColor(), QColor(Qt::red));
+  EXPECT_EQ(w.ListView1->ListItems().Item(1).ForeColor(), QColor(Qt::black));
+
+  const int before = mDraws;
+  click(2);
+  EXPECT_EQ(*w.ClickPoint, Point(3, 4));
+  EXPECT_EQ(w.ListView1->ListItems().Item(3).ForeColor(), QColor(Qt::red));
+  EXPECT_EQ(mDraws, before);
+}
+
+TEST_F(ExactEdit, EndingATypedEntryAsksBeforeAppending) {
+  frmExactEdit& w = Start(0, 10);
+  Fill(*w.ListView1, ListOf({Point(1, 2)}));
+  Enter(w, 7, 9);
+  {
+    ScriptedResponder responder;
+    responder.Msg(vb::vbNo, QStringLiteral("确定要追加到最后吗？"));
+    QTest::keyClick(w.SiteText1->Text2, Qt::Key_Return);
+    ASSERT_EQ(responder.Prompts().size(), 1u);
+    EXPECT_EQ(responder.Prompts()[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(responder.Prompts()[0].buttons & 7, int(vb::vbYesNo));
+  }
+  EXPECT_EQ(w.ListView1->ListItems().Count(), 1);
+  {
+    ScriptedResponder responder;
+    responder.Msg(vb::vbYes, QStringLiteral("确定要追加到最后吗？"));
+    QTest::keyClick(w.SiteText1->Text2, Qt::Key_Return);
+  }
+  EXPECT_EQ(frmExactEdit::Rows(*w.ListView1).back(), frmExactEdit::Row({"2", "7", "9"}));
+}
+
+// ---- unsaved edits ------------------------------------------------------------------------
+
+TEST_F(ExactEdit, APickAsksBeforeDiscardingUnsavedListEdits) {
+  frmExactEdit& w = Start(0, 3, 0);
+  const int first = w.CurFeatureID;
+  w.ListView1->SetSelectedItem(w.ListView1->ListItems().Item(1));
+  Enter(w, -5, -5);
+  w.Command5->click();
+  const Rows edited = frmExactEdit::Rows(*w.ListView1);
+  w.Command22->click();
+  const QString question = QStringLiteral("坐标列表已修改,尚未保存,是否放弃修改？");
+  {
+    ScriptedResponder responder;
+    responder.Msg(vb::vbNo, question);
+    ClickMap(PixelOf(Point(320, 25)));
+    ASSERT_EQ(responder.Prompts().size(), 1u);
+    EXPECT_EQ(responder.Prompts()[0].buttons, vb::vbYesNo + vb::vbQuestion);
+    EXPECT_EQ(responder.Prompts()[0].title, QStringLiteral("提示"));
+  }
+  EXPECT_EQ(frmExactEdit::Rows(*w.ListView1), edited);
+  EXPECT_EQ(w.CurFeatureID, first);
+  EXPECT_EQ(mEngine->EditFeatures().FirstKey(), first);
+  {
+    ScriptedResponder responder;
+    responder.Msg(vb::vbYes, question);
+    ClickMap(PixelOf(Point(320, 25)));
+  }
+  EXPECT_EQ(w.CurFeatureID, FeatureId(0, 1));
+  EXPECT_EQ(w.ListView1->ListItems().Count(), 5);
+
+  // The list as loaded: the next pick asks nothing.
+  w.Command22->click();
+  ClickMap(PixelOf(Point(50, 50)));
+  EXPECT_EQ(w.CurFeatureID, first);
+}
+
+}  // namespace

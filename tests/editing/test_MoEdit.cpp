@@ -185,19 +185,24 @@ TEST_F(MoEditTest, PreciseModifyPicksTheFeatureUnderTheClick) {
   EXPECT_EQ(edit.EditFeatures().FirstKey(), 0);
   EXPECT_EQ(shown.count(), 0);
 
-  edit.SetLockExactEditSelectObject(false);
+  // The precise editor locks the object it loads; each pick here comes
+  // after the user unlocked it.
+  auto pick = [this](double x, double y) {
+    edit.SetLockExactEditSelectObject(false);
+    return edit.MapMouseDown(mo::Point(x, y), 0);
+  };
   // Inside A and B while A is selected: B; again: A.
-  EXPECT_TRUE(edit.MapMouseDown(mo::Point(75, 75), 0));
+  EXPECT_TRUE(pick(75, 75));
   EXPECT_EQ(edit.EditFeatures().FirstKey(), 1);
-  EXPECT_TRUE(edit.MapMouseDown(mo::Point(75, 75), 0));
+  EXPECT_TRUE(pick(75, 75));
   EXPECT_EQ(edit.EditFeatures().FirstKey(), 0);
   // Only B there: B, with its shape read from the record.
-  EXPECT_TRUE(edit.MapMouseDown(mo::Point(140, 140), 0));
+  EXPECT_TRUE(pick(140, 140));
   ASSERT_EQ(edit.EditFeatures().Count(), 1);
   EXPECT_EQ(edit.EditFeatures().FirstKey(), 1);
   EXPECT_DOUBLE_EQ(edit.EditFeatures().FirstItem().Area(), 10000);
   // Empty map: no feature, and the editor is shown all the same.
-  EXPECT_TRUE(edit.MapMouseDown(mo::Point(300, 10), 0));
+  EXPECT_TRUE(pick(300, 10));
   EXPECT_EQ(edit.EditFeatures().Count(), 0);
   EXPECT_EQ(shown.count(), 4);
   EXPECT_EQ(edit.LastDownPoint().X(), 300);
@@ -211,6 +216,7 @@ TEST_F(MoEditTest, PreciseModifyOnLinesPicksWithinThePickTolerance) {
   ASSERT_GT(tolerance, 0);
   EXPECT_TRUE(edit.MapMouseDown(mo::Point(50, 300 + tolerance * 0.5), 0));
   EXPECT_EQ(edit.EditFeatures().Count(), 1);
+  edit.SetLockExactEditSelectObject(false);  // the editor locked the line it loaded
   EXPECT_TRUE(edit.MapMouseDown(mo::Point(50, 300 + tolerance * 2), 0));
   EXPECT_EQ(edit.EditFeatures().Count(), 0);
 }
@@ -221,6 +227,7 @@ TEST_F(MoEditTest, APickThatTheEditorRefusesChangesNothing) {
   Bind(2, {0});
   ASSERT_TRUE(edit.SetUserAction(3));
   QObject::connect(&edit, &MoEdit::ConfirmDiscardEdits, [](bool& proceed) { proceed = false; });
+  edit.SetLockExactEditSelectObject(false);  // the editor locked the feature it loaded
   QSignalSpy shown(&edit, &MoEdit::ShowExactEditForm);
   EXPECT_FALSE(edit.MapMouseDown(mo::Point(140, 140), 0));
   EXPECT_EQ(edit.EditFeatures().FirstKey(), 0);

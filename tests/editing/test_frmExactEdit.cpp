@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -17,6 +18,10 @@
 #include <memory>
 
 #include "coords/CoordinateGlobals.h"
+#include "data/Roles.h"
+#include "data/Settings.h"
+#include "data/UserContext.h"
+#include "data/VBDbOper.h"
 #include "coords/windows/SiteText.h"
 #include "editing/MoEdit.h"
 #include "editing/frmExactEdit.h"
@@ -26,6 +31,7 @@
 #include "platform/mo/Map.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/ShapeTypes.h"
+#include "platform/vb/App.h"
 #include "platform/vb/Screen.h"
 #include "tests/support/MoTables.h"
 #include "tests/support/ScriptedResponder.h"
@@ -780,6 +786,65 @@ TEST_F(ExactEdit, APickAsksBeforeDiscardingUnsavedListEdits) {
   w.Command22->click();
   ClickMap(PixelOf(Point(50, 50)));
   EXPECT_EQ(w.CurFeatureID, first);
+}
+
+// ---- saving -------------------------------------------------------------------------------
+
+// 保存 with the project database of the templates open and the clerk
+// working: the window hands the list's shape to the save and follows what
+// the save tells it.
+class ExactEditSaving : public ExactEdit {
+ protected:
+  void SetUp() override {
+    ExactEdit::SetUp();
+    const QString db = mDir.path() + QStringLiteral("/林权.fpd");
+    ASSERT_TRUE(QFile::copy(vb::App::Path() + QStringLiteral("/Model/林权.fpd"), db));
+    ASSERT_TRUE(myDbProject().OpenDataBaseAccess(db, mySettings().DatabasePassword(), false));
+    mRole = myUserRole();
+    myUserRole() = Roles::Clerk();
+  }
+  void TearDown() override {
+    myUserRole() = mRole;
+    myDbProject().CloseDataBase();
+    ExactEdit::TearDown();
+  }
+  QString mRole;
+};
+
+TEST_F(ExactEditSaving, AModifiedFeatureIsSavedAndShownAgainAsSaved) {
+  frmExactEdit& w = Start(0, 3, 1);
+  const int b = w.CurFeatureID;
+  w.ListView1->SetSelectedItem(w.ListView1->ListItems().Item(3));
+  Enter(w, 360, 60);
+  w.Command4->click();  // numbered " 1" to " 6" now
+  {
+    ScriptedResponder responder;
+    responder.Msg(vb::vbOK, QStringLiteral("保存成功！"));
+    w.Command16->click();
+  }
+  EXPECT_EQ(w.CurFeatureID, b);
+  const Rows rows = frmExactEdit::Rows(*w.ListView1);
+  ASSERT_EQ(rows.size(), 6u) << "five vertices and the closing one";
+  EXPECT_EQ(rows[2], frmExactEdit::Row({"3", "360", "60"})) << "reloaded from the saved shape";
+  EXPECT_TRUE(w.KeyAll);
+  // What is listed is saved: the next pick asks nothing.
+  w.Command22->click();
+  ClickMap(PixelOf(Point(50, 50)));
+  EXPECT_EQ(w.CurFeatureID, FeatureId(0, 0));
+}
+
+TEST_F(ExactEditSaving, AnAddedFeatureLeavesAnEmptyListForTheNext) {
+  frmExactEdit& w = Start(1, 10);
+  const int before = mEngine->EditLayerRs()->Count();
+  Fill(*w.ListView1, ListOf({Point(0, 50), Point(40, 50), Point(40, 80)}));
+  {
+    ScriptedResponder responder;
+    responder.Msg(vb::vbOK, QStringLiteral("保存成功！"));
+    w.Command16->click();
+  }
+  EXPECT_EQ(w.ListView1->ListItems().Count(), 0);
+  EXPECT_TRUE(w.KeyAll);
+  EXPECT_EQ(mMap->Layers().Item(1).AsMapLayer()->Records()->Count(), before + 1);
 }
 
 }  // namespace

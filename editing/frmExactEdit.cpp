@@ -434,10 +434,19 @@ void frmExactEdit::LoadEditFeature() {
         if (const mo::Polygon* g = shape.AsPolygon()) parts = &g->Parts();
         if (parts) {
           int n = 0;
+          // A ring read from the layer repeats its first vertex at the end;
+          // the list holds each corner once, so that moving the first one
+          // moves the corner and CreateShap closes the ring again.
+          const bool rings = shape.AsPolygon() != nullptr;
           for (int i = 0; i < parts->Count(); ++i) {
-            for (const mo::Point& v : parts->Item(i).Vertices())
-              SetRow(items.Add(QString::number(++n)), CoordinateText(v.X()),
-                     CoordinateText(v.Y()));
+            const std::vector<mo::Point>& vertices = parts->Item(i).Vertices();
+            int count = static_cast<int>(vertices.size());
+            if (rings && count > 3 && vertices.front().X() == vertices.back().X() &&
+                vertices.front().Y() == vertices.back().Y())
+              --count;
+            for (int k = 0; k < count; ++k)
+              SetRow(items.Add(QString::number(++n)), CoordinateText(vertices[k].X()),
+                     CoordinateText(vertices[k].Y()));
             SetRow(items.Add(QString::number(++n)), PartText(), PartText());
           }
           if (items.Count() > 0) items.Remove(items.Count());

@@ -276,10 +276,10 @@ TEST_F(ExactEdit, EachModeSetsItsCaptionListAndLock) {
     bool active, lockShown;
   };
   const Case cases[] = {
-      // The layer gives each ring with its closing vertex: 5 + Part + 4.
-      {3, true, "精确编辑——修改对象", 10, true, true},
+      // Each corner once (the layer's closing vertex left out): 4 + Part + 3.
+      {3, true, "精确编辑——修改对象", 8, true, true},
       {3, false, "精确编辑——修改对象", 0, false, false},
-      {24, true, "拓扑精确编辑——修改对象", 10, true, true},
+      {24, true, "拓扑精确编辑——修改对象", 8, true, true},
       {24, false, "拓扑精确编辑——修改对象", 0, false, false},
       {10, false, "精确编辑——增加对象", 0, true, false},
       {23, false, "精确编辑——拓扑增加对象", 0, true, false},
@@ -528,7 +528,7 @@ TEST_F(ExactEdit, ReselectingUnlocksAndLetsTheEnginePickTheNextFeature) {
   // is no edit click.
   ClickMap(PixelOf(Point(320, 25)), Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(w.CurFeatureID, FeatureId(0, 1));
-  EXPECT_EQ(w.ListView1->ListItems().Count(), 5) << "B's ring closed";
+  EXPECT_EQ(w.ListView1->ListItems().Count(), 4) << "B's four corners";
   EXPECT_TRUE(w.KeyAll);
   EXPECT_TRUE(mEngine->LockExactEditSelectObject());
   EXPECT_FALSE(w.ClickPoint);
@@ -780,7 +780,7 @@ TEST_F(ExactEdit, APickAsksBeforeDiscardingUnsavedListEdits) {
     ClickMap(PixelOf(Point(320, 25)));
   }
   EXPECT_EQ(w.CurFeatureID, FeatureId(0, 1));
-  EXPECT_EQ(w.ListView1->ListItems().Count(), 5);
+  EXPECT_EQ(w.ListView1->ListItems().Count(), 4);
 
   // The list as loaded: the next pick asks nothing.
   w.Command22->click();
@@ -816,7 +816,7 @@ TEST_F(ExactEditSaving, AModifiedFeatureIsSavedAndShownAgainAsSaved) {
   const int b = w.CurFeatureID;
   w.ListView1->SetSelectedItem(w.ListView1->ListItems().Item(3));
   Enter(w, 360, 60);
-  w.Command4->click();  // numbered " 1" to " 6" now
+  w.Command4->click();  // numbered " 1" to " 5" now
   {
     ScriptedResponder responder;
     responder.Msg(vb::vbOK, QStringLiteral("保存成功！"));
@@ -824,7 +824,7 @@ TEST_F(ExactEditSaving, AModifiedFeatureIsSavedAndShownAgainAsSaved) {
   }
   EXPECT_EQ(w.CurFeatureID, b);
   const Rows rows = frmExactEdit::Rows(*w.ListView1);
-  ASSERT_EQ(rows.size(), 6u) << "five vertices and the closing one";
+  ASSERT_EQ(rows.size(), 5u) << "five corners";
   EXPECT_EQ(rows[2], frmExactEdit::Row({"3", "360", "60"})) << "reloaded from the saved shape";
   EXPECT_TRUE(w.KeyAll);
   // What is listed is saved: the next pick asks nothing.

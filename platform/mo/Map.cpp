@@ -327,6 +327,16 @@ void Wait(int ms) {
   loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
+// The outline of a rectangle or ellipse figure: the box from (left, top) to
+// (right, bottom) without its right and bottom edges, as QPainter draws a
+// rectangle one pixel wider and higher than its width and height.
+QRect BoxOf(const XorFigure& f) {
+  const QPoint a = f.points.at(0), b = f.points.at(1);
+  const int left = std::min(a.x(), b.x()), right = std::max(a.x(), b.x());
+  const int top = std::min(a.y(), b.y()), bottom = std::max(a.y(), b.y());
+  return QRect(left, top, std::max(0, right - left - 1), std::max(0, bottom - top - 1));
+}
+
 enum class GestureKind { Rectangle, Line, Polygon, Circle, Pan };
 
 // One interactive gesture: its nested event loop is driven by the widget's
@@ -394,6 +404,8 @@ struct Map::Impl {
 
   std::unique_ptr<HideWatch> hideWatch;
 
+  std::vector<XorFigure> xorFigures;  // transient figures shown, in drawing order
+
   explicit Impl(Map* map)
       : q(map), layers(map), tracking([this] {
           frameStale = true;
@@ -450,6 +462,7 @@ struct Map::Impl {
   void MarkStale() {
     stale = true;
     frameStale = true;
+    xorFigures.clear();
     q->update();
   }
 
@@ -555,6 +568,40 @@ struct Map::Impl {
     DrawTracking(p, v);
   }
 
+  // The transient figures, each in "not (pen xor screen)". Raster
+  // operations need aliased drawing.
+  void DrawXorFigures(QPainter& p) const {
+    if (xorFigures.empty()) return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    p.setBrush(Qt::NoBrush);
+    for (const XorFigure& f : xorFigures) {
+      QPen pen(ToQColor(f.color));
+      pen.setWidth(f.width);
+      p.setPen(pen);
+      switch (f.kind) {
+        case XorFigure::kPolyline:
+          p.drawPolyline(f.points);
+          break;
+        case XorFigure::kPolygon:
+          p.drawPolygon(f.points);
+          break;
+        case XorFigure::kRectangle:
+        case XorFigure::kEllipse: {
+          if (f.points.size() < 2) break;
+          const QRect box = BoxOf(f);
+          if (f.kind == XorFigure::kRectangle)
+            p.drawRect(box);
+          else
+            p.drawEllipse(box);
+          break;
+        }
+      }
+    }
+    p.restore();
+  }
+
   // The rubber band of a gesture and a flashing shape, over the frame.
   void DrawOverlay(QPainter& p) {
     const MapView v = ScreenView();
@@ -602,9 +649,11 @@ struct Map::Impl {
   }
 
   // Every paint starts from the cached layers, so a refresh with or without
-  // erasing comes to the same: the tracking layer and its events again.
-  void RefreshTracking() {
+  // erasing draws the tracking layer and its events again; erasing also
+  // wipes the transient figures.
+  void RefreshTracking(bool erase) {
     frameStale = true;
+    if (erase) xorFigures.clear();
     if (!q->isVisible()) return;
     if (Busy())
       q->update();
@@ -697,7 +746,7 @@ Map::Map(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(this)) {
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  d->tracking.SetRefreshHandler([this](bool) { d->RefreshTracking(); });
+  d->tracking.SetRefreshHandler([this](bool erase) { d->RefreshTracking(erase); });
   d->hideWatch = std::make_unique<HideWatch>([this] { d->Cancel(); });
   installEventFilter(d->hideWatch.get());
 }
@@ -776,6 +825,7 @@ double Map::HeightTwips() const { return height() * d->Tppy(); }
 void Map::Refresh() {
   d->stale = true;
   d->frameStale = true;
+  d->xorFigures.clear();
   if (!isVisible()) return;  // a hidden map draws when it is shown or exported
   if (d->Busy())
     update();
@@ -1003,6 +1053,23 @@ QImage Map::LayersImage() const {
   return d->cache;
 }
 
+void Map::DrawXorFigure(const XorFigure& figure) {
+  std::vector<XorFigure>& shown = d->xorFigures;
+  const auto it = std::find(shown.begin(), shown.end(), figure);
+  if (it != shown.end())
+    shown.erase(it);
+  else
+    shown.push_back(figure);
+  // Only the pixels the figure covers change.
+  const QRect bounds = figure.kind == XorFigure::kRectangle || figure.kind == XorFigure::kEllipse
+                           ? (figure.points.size() < 2 ? QRect() : BoxOf(figure))
+                           : figure.points.boundingRect();
+  const int m = figure.width + 1;
+  update(bounds.adjusted(-m, -m, m, m));
+}
+
+const std::vector<XorFigure>& Map::XorFigures() const { return d->xorFigures; }
+
 // --- widget events -----------------------------------------------------------
 
 void Map::paintEvent(QPaintEvent*) {
@@ -1028,12 +1095,14 @@ void Map::paintEvent(QPaintEvent*) {
   }
   p.drawImage(QPointF(0, 0), d->frame);
   d->DrawOverlay(p);
+  d->DrawXorFigures(p);
 }
 
 void Map::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   d->stale = true;
   d->frameStale = true;
+  d->xorFigures.clear();
 }
 
 void Map::mousePressEvent(QMouseEvent* e) {

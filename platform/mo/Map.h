@@ -25,6 +25,7 @@
 #include <QWidget>
 #include <memory>
 #include <variant>
+#include <vector>
 
 #include "platform/mo/CoordSys.h"
 #include "platform/mo/ImageLayer.h"
@@ -33,6 +34,7 @@
 #include "platform/mo/Shape.h"
 #include "platform/mo/Symbol.h"
 #include "platform/mo/TrackingLayer.h"
+#include "platform/mo/WindowDC.h"
 
 class QPrinter;
 
@@ -186,6 +188,14 @@ class Map : public QWidget {
 
   // The cached picture of the layers (for tests and the scale bar preview).
   QImage LayersImage() const;
+
+  // Transient figures on the window, as a WindowDC draws them: a figure
+  // equal to one shown removes that one, any other is added. Painted over
+  // everything else; a redraw of the layers and TrackingLayer().Refresh(true)
+  // wipe them all.
+  void DrawXorFigure(const XorFigure& figure);
+  // The figures shown now, in the order drawn.
+  const std::vector<XorFigure>& XorFigures() const;
 
  Q_SIGNALS:
   // Button 1 left, 2 right, 4 middle; shift bits 1 Shift, 2 Ctrl, 4 Alt;

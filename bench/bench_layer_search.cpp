@@ -45,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchCounty.h"
 #include "map/core/MoNormal.h"
 #include "platform/mo/DataConnection.h"
 #include "platform/mo/FeatureStore.h"
@@ -328,12 +329,10 @@ bool PickTarget() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The map helper shows its progress window: widgets on the offscreen platform.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The map helper shows its progress window.
+  UseOffscreenPlatform();
   QApplication app(argc, argv);
-  gShp = qEnvironmentVariableIsSet("BENCH_LAYER")
-             ? qEnvironmentVariable("BENCH_LAYER")
-             : QStringLiteral("/tmp/tarvokin-peers/county/plain/county100k.shp");
+  gShp = CountyLayer();
   const QFileInfo fi(gShp);
   gFolder = fi.absolutePath();
   gName = fi.completeBaseName();

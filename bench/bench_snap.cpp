@@ -30,6 +30,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/BenchCounty.h"
 #include "editing/MOSnap.h"
 #include "platform/mo/DataConnection.h"
 #include "platform/mo/FeatureStore.h"
@@ -177,11 +178,9 @@ BENCHMARK(BM_SearchSnapPoint)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  UseOffscreenPlatform();
   QApplication app(argc, argv);
-  gShp = qEnvironmentVariableIsSet("BENCH_LAYER")
-             ? qEnvironmentVariable("BENCH_LAYER")
-             : QStringLiteral("/tmp/tarvokin-peers/county/plain/county100k.shp");
+  gShp = CountyLayer();
   if (!MakeScene()) {
     std::fprintf(stderr, "cannot open %s\n", qPrintable(gShp));
     gScene.reset();

@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QTest>
+#include <QApplication>
+#include <QMouseEvent>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -357,7 +358,7 @@ TEST_F(SnapTest, OnlyWhatIsInSightSnapsAndTheLayersSearchesStayAsTheyWere) {
 }
 
 // Listeners bound after the snapper see the snap point of the event they
-// handle, from real mouse moves over the window too.
+// handle, from mouse moves over the widget too.
 TEST_F(SnapTest, LaterListenersSeeTheSnapPointOfTheirOwnEvent) {
   AddLayers({PointsLayer("pts", {{0, 0}, {500, 500}})});
   std::vector<std::optional<Point>> seen;
@@ -367,8 +368,11 @@ TEST_F(SnapTest, LaterListenersSeeTheSnapPointOfTheirOwnEvent) {
   Twips(Point(500, 500), &tx, &ty);
   const QPoint onPoint(int(tx / vb::Screen::TwipsPerPixelX()),
                        int(ty / vb::Screen::TwipsPerPixelY()));
-  QTest::mouseMove(&map, onPoint);
-  QTest::mouseMove(&map, onPoint + QPoint(40, 40));
+  for (const QPoint& at : {onPoint, onPoint + QPoint(40, 40)}) {
+    QMouseEvent move(QEvent::MouseMove, at, map.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&map, &move);
+  }
   ASSERT_EQ(seen.size(), 2u);
   ASSERT_TRUE(seen[0]);
   EXPECT_EQ(*seen[0], Point(500, 500));

@@ -96,9 +96,10 @@ void SetRow(const ctl::ListItem& item, const QString& x, const QString& y) {
 }
 
 void AddColumns(ctl::ListView* list) {
-  list->ColumnHeaders().Add(QStringLiteral("序号"), 700);
-  list->ColumnHeaders().Add(QStringLiteral("横坐标"), 1600);
-  list->ColumnHeaders().Add(QStringLiteral("纵坐标"), 1600);
+  // Wide enough for a zone-prefixed easting with its decimals.
+  list->ColumnHeaders().Add(QStringLiteral("序号"), 600);
+  list->ColumnHeaders().Add(QStringLiteral("横坐标"), 2000);
+  list->ColumnHeaders().Add(QStringLiteral("纵坐标"), 2000);
   list->SetFullRowSelect(true);
 }
 
@@ -354,6 +355,12 @@ bool frmExactEdit::eventFilter(QObject* watched, QEvent* event) {
 // ---- the engine's events ----------------------------------------------------
 
 void frmExactEdit::MoEdit1_ShowExactEditForm() {
+  // The first showing puts the window over the owner's left side, below its
+  // bars, out of the way of the map; afterwards it stays where it was left.
+  if (!mPlaced && m_OwnerForm) {
+    move(m_OwnerForm->mapToGlobal(QPoint(0, 64)));
+    mPlaced = true;
+  }
   show();
   LoadEditFeature();
 }

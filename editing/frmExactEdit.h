@@ -189,5 +189,6 @@ class frmExactEdit : public QWidget {
   // Whether editing was active when the press that is being dispatched
   // reached the map, before any other listener ran.
   bool mPressSeen = false;
+  bool mPlaced = false;
   bool mPressActive = false;
 };

@@ -322,8 +322,11 @@ TEST_F(JetFixture, BuildersWithoutARecordsetFollowTheTablesFieldsAsTheyChange) {
   int k = 0;
   for (const Step& st : steps) {
     const QString change = QString::fromUtf8(st.change);
-    if (change.startsWith(QLatin1String("other:"))) ASSERT_TRUE(other.Query(change.mid(6), true));
-    else if (!change.isEmpty()) ASSERT_TRUE(mDb.Query(change, true));
+    if (change.startsWith(QLatin1String("other:"))) {
+      ASSERT_TRUE(other.Query(change.mid(6), true));
+    } else if (!change.isEmpty()) {
+      ASSERT_TRUE(mDb.Query(change, true));
+    }
     const QString id = QString::number(++k);
     const QString literal = QString::fromUtf8(st.literal);
     if (literal.isEmpty()) {

@@ -236,7 +236,7 @@ TEST_F(LayerStandard, ShippedStandardsFitShapefilesAndTheImportFitsTheProjectLay
       "海拔高 整地方式 造林方式 株行距 成活率 保存率 土壤名称 平均年龄 龄级 平均树高 平均直径 "
       "小班蓄积量 公顷蓄积量 地被物名称 地被覆盖度 其它记载 证明文件名 证明文件号 使用起期 使用期 "
       "合同字号 发包方法人 登记类型 主要材料 支付方式").split(' ');
-  for (const QString type : {QStringLiteral("面"), QStringLiteral("线")}) {
+  for (const QString& type : {QStringLiteral("面"), QStringLiteral("线")}) {
     SCOPED_TRACE(type.toStdString());
     const std::vector<Row> forest = Rows(kForest, type), import = Rows(kImport, type);
     ASSERT_FALSE(forest.empty());
@@ -394,7 +394,9 @@ TEST_F(LayerStandard, CreatingALayerSaysWhatFailedWhenAsked) {
     if (!c.message.isEmpty()) r.Msg(vb::vbOK, c.message);
     EXPECT_EQ(myMoLayerStandard().CreateNewLayer(c.name, c.type, c.path, mo::CoordSys(), c.prompt),
               c.result);
-    if (!c.message.isEmpty()) EXPECT_EQ(r.Prompts().at(0).title, QStringLiteral("提示"));
+    if (!c.message.isEmpty()) {
+      EXPECT_EQ(r.Prompts().at(0).title, QStringLiteral("提示"));
+    }
   }
   EXPECT_FALSE(QFileInfo::exists(folder + "坏.shp"));
   // Made in the system coordinate system; another one is written as given.

@@ -141,7 +141,9 @@ inline QString MakeProject(const QString& folder, const mo::CoordSys& cs) {
   MoProjection mp;
   for (const char* layer : {"林区", "林带"}) {
     const QString shp = folder + "/" + QString::fromUtf8(layer) + ".shp";
-    if (!cs.IsNothing()) EXPECT_TRUE(mp.WriteCoordinateSystemFile(shp, cs));
+    if (!cs.IsNothing()) {
+      EXPECT_TRUE(mp.WriteCoordinateSystemFile(shp, cs));
+    }
     MoOpenShp().GetRecordset(shp);  // writes the default symbol file
   }
   EXPECT_TRUE(QFile::exists(folder + "/林区.xml"));

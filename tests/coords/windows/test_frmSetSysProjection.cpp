@@ -198,7 +198,9 @@ TEST_F(SysProjection, FailedSaveKeepsTemplatesAndSystem) {
   };
   for (const Row& r : rows) {
     MakeTemplates();  // fresh templates for each row
-    if (r.missing) ASSERT_TRUE(MoShapFile().DeleteShap(Model() + "/" + r.missing + ".shp"));
+    if (r.missing) {
+      ASSERT_TRUE(MoShapFile().DeleteShap(Model() + "/" + r.missing + ".shp"));
+    }
     const auto before = Templates();
     const mo::CoordSys former = mySysCoordinateSystem();
     FakeMainWindow main;

@@ -143,7 +143,7 @@ bool frmMain::Form_Load() {
   myMoNormal().LoadSysProjection();
   myMoNormal().LoadExportSiteCoordinateSystem();
   Startup::LinkCentralDatabase();
-  myMOSnap().IniClass(mMap, -1, true);
+  myMOSnap().IniClass(mMap, MOSnap::LayerArg(), true);
   myMOSnap().SetKey(true);
   myMoSiteFormat().SetProjCoordSysValue(mySysCoordinateSystem().AsProjCoordSys());
 

@@ -1,0 +1,115 @@
+#include "platform/office/Package.h"
+
+#include <zip.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace office {
+namespace {
+
+struct ZipCloser {
+  void operator()(zip_t* z) const { zip_discard(z); }
+};
+using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
+
+QString ZipErrorText(int code) {
+  zip_error_t err;
+  zip_error_init_with_code(&err, code);
+  const QString text = QString::fromUtf8(zip_error_strerror(&err));
+  zip_error_fini(&err);
+  return text;
+}
+
+}  // namespace
+
+QByteArray Package::Part(const std::string& name) const {
+  auto it = mParts.find(name);
+  return it == mParts.end() ? QByteArray() : it->second;
+}
+
+Status Package::Read(const QString& path) {
+  mParts.clear();
+  if (!QFileInfo(path).isFile())
+    return Status::Fail(ErrFile, QStringLiteral("文件不存在: %1").arg(path));
+  int code = 0;
+  ZipPtr z(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code));
+  if (!z)
+    return Status::Fail(ErrFormat, QStringLiteral("无法打开文件 %1: %2").arg(path, ZipErrorText(code)));
+  const zip_int64_t n = zip_get_num_entries(z.get(), 0);
+  for (zip_int64_t i = 0; i < n; ++i) {
+    zip_stat_t st;
+    if (zip_stat_index(z.get(), zip_uint64_t(i), 0, &st) != 0) continue;
+    std::string name = st.name;
+    if (!name.empty() && name.back() == '/') continue;  // a folder entry
+    zip_file_t* f = zip_fopen_index(z.get(), zip_uint64_t(i), 0);
+    if (!f)
+      return Status::Fail(ErrFormat, QStringLiteral("无法读取 %1 中的 %2").arg(path, QString::fromStdString(name)));
+    QByteArray data;
+    data.resize(qsizetype(st.size));
+    const zip_int64_t got = zip_fread(f, data.data(), st.size);
+    zip_fclose(f);
+    if (got < 0 || zip_uint64_t(got) != st.size)
+      return Status::Fail(ErrFormat, QStringLiteral("无法读取 %1 中的 %2").arg(path, QString::fromStdString(name)));
+    mParts[name] = data;
+  }
+  return Status::Ok();
+}
+
+Status Package::Write(const QString& path) const {
+  const QFileInfo target(path);
+  const QString dir = target.absolutePath();
+  if (!QDir(dir).exists())
+    return Status::Fail(ErrFile, QStringLiteral("文件夹不存在: %1").arg(dir));
+  QString tmpPath;
+  {
+    // Reserve a unique name beside the target; libzip writes it anew.
+    QTemporaryFile tmp(dir + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    tmp.setAutoRemove(false);
+    if (!tmp.open()) return Status::Fail(ErrFile, QStringLiteral("无法写入文件夹 %1").arg(dir));
+    tmpPath = tmp.fileName();
+  }
+  int code = 0;
+  zip_t* z = zip_open(QFile::encodeName(tmpPath).constData(), ZIP_TRUNCATE | ZIP_CREATE, &code);
+  if (!z) {
+    QFile::remove(tmpPath);
+    return Status::Fail(ErrFile, QStringLiteral("无法写入 %1: %2").arg(path, ZipErrorText(code)));
+  }
+  // [Content_Types].xml goes first, as readers of the format expect.
+  std::vector<const std::pair<const std::string, QByteArray>*> order;
+  for (const auto& p : mParts)
+    if (p.first == "[Content_Types].xml") order.push_back(&p);
+  for (const auto& p : mParts)
+    if (p.first != "[Content_Types].xml") order.push_back(&p);
+  for (const auto* p : order) {
+    zip_source_t* src = zip_source_buffer(z, p->second.constData(), zip_uint64_t(p->second.size()), 0);
+    if (!src || zip_file_add(z, p->first.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+      if (src) zip_source_free(src);
+      const QString err = QString::fromUtf8(zip_strerror(z));
+      zip_discard(z);
+      QFile::remove(tmpPath);
+      return Status::Fail(ErrFile, QStringLiteral("无法写入 %1: %2").arg(path, err));
+    }
+  }
+  if (zip_close(z) != 0) {
+    const QString err = QString::fromUtf8(zip_strerror(z));
+    zip_discard(z);
+    QFile::remove(tmpPath);
+    return Status::Fail(ErrFile, QStringLiteral("无法写入 %1: %2").arg(path, err));
+  }
+  if (::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+    QFile::remove(tmpPath);
+    return Status::Fail(ErrFile, QStringLiteral("无法写入 %1").arg(path));
+  }
+  // The temporary file was private (0600); a document gets the usual mode.
+  QFile::setPermissions(target.absoluteFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                       QFileDevice::ReadGroup | QFileDevice::ReadOther);
+  return Status::Ok();
+}
+
+}  // namespace office

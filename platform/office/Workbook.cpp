@@ -1,0 +1,686 @@
+#include "platform/office/Workbook.h"
+
+#include <freexl.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/office/Package.h"
+#include "platform/office/Xml.h"
+
+namespace office {
+
+// ---------------------------------------------------------------------------
+// Sheet
+
+void Sheet::SetText(int row, int column, const QString& text) { mCells[{row, column}].value = text; }
+void Sheet::SetNumber(int row, int column, double value) { mCells[{row, column}].value = value; }
+void Sheet::Clear(int row, int column) { mCells.erase({row, column}); }
+
+QVariant Sheet::Value(int row, int column) const {
+  auto it = mCells.find({row, column});
+  return it == mCells.end() ? QVariant() : it->second.value;
+}
+
+QString Sheet::Text(int row, int column) const {
+  const QVariant v = Value(row, column);
+  if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
+  return v.toString();
+}
+
+CellStyle Sheet::Style(int row, int column) const {
+  auto it = mCells.find({row, column});
+  return it == mCells.end() ? CellStyle() : it->second.style;
+}
+
+CellStyle& Sheet::StyleRef(int row, int column) { return mCells[{row, column}].style; }
+
+void Sheet::Merge(const CellRange& r) {
+  auto overlaps = [&](const CellRange& m) {
+    return !(m.row2 < r.row1 || m.row1 > r.row2 || m.column2 < r.column1 || m.column1 > r.column2);
+  };
+  mMerges.erase(std::remove_if(mMerges.begin(), mMerges.end(), overlaps), mMerges.end());
+  if (r.row1 != r.row2 || r.column1 != r.column2) mMerges.push_back(r);
+}
+
+void Sheet::SetBorders(const CellRange& r) {
+  for (int row = r.row1; row <= r.row2; ++row)
+    for (int col = r.column1; col <= r.column2; ++col) {
+      CellStyle& s = StyleRef(row, col);
+      s.borderLeft = s.borderRight = s.borderTop = s.borderBottom = true;
+    }
+}
+
+void Sheet::SetColumnWidth(int column, double width) {
+  if (width <= 0) mWidths.erase(column);
+  else mWidths[column] = width;
+}
+
+double Sheet::ColumnWidth(int column) const {
+  auto it = mWidths.find(column);
+  return it == mWidths.end() ? 0 : it->second;
+}
+
+namespace {
+// Moves rows (byRow) or columns at or after `at` by `delta`; with delta < 0
+// the |delta| lines from `at` on go away first.
+template <typename Map>
+Map Shifted(const Map& cells, int at, int delta, bool byRow) {
+  Map out;
+  for (const auto& [key, cell] : cells) {
+    int line = byRow ? key.first : key.second;
+    if (delta < 0 && line >= at && line < at - delta) continue;
+    if (line >= at) line += delta;
+    auto k = byRow ? std::make_pair(line, key.second) : std::make_pair(key.first, line);
+    out.emplace(k, cell);
+  }
+  return out;
+}
+
+void ShiftRange(int& a, int& b, int at, int delta, bool* gone) {
+  *gone = false;
+  if (delta > 0) {
+    if (a >= at) a += delta, b += delta;
+    else if (b >= at) b += delta;  // an insert inside the range widens it
+    return;
+  }
+  const int n = -delta, end = at + n - 1;  // removed lines at..end
+  if (b < at) return;
+  if (a > end) {
+    a -= n, b -= n;
+    return;
+  }
+  const int keepBefore = std::max(0, at - a), keepAfter = std::max(0, b - end);
+  if (keepBefore + keepAfter == 0) {
+    *gone = true;
+    return;
+  }
+  a = std::min(a, at);
+  b = a + keepBefore + keepAfter - 1;
+}
+
+void ShiftMerges(std::vector<CellRange>& merges, int at, int delta, bool byRow) {
+  std::vector<CellRange> out;
+  for (CellRange m : merges) {
+    bool gone = false;
+    if (byRow) ShiftRange(m.row1, m.row2, at, delta, &gone);
+    else ShiftRange(m.column1, m.column2, at, delta, &gone);
+    if (!gone && (m.row1 != m.row2 || m.column1 != m.column2)) out.push_back(m);
+  }
+  merges = out;
+}
+}  // namespace
+
+void Sheet::InsertRows(int row, int count) {
+  if (row < 1 || count < 1) return;
+  mCells = Shifted(mCells, row, count, true);
+  ShiftMerges(mMerges, row, count, true);
+}
+
+void Sheet::DeleteRows(int row, int count) {
+  if (row < 1 || count < 1) return;
+  mCells = Shifted(mCells, row, -count, true);
+  ShiftMerges(mMerges, row, -count, true);
+}
+
+void Sheet::InsertColumns(int column, int count) {
+  if (column < 1 || count < 1) return;
+  mCells = Shifted(mCells, column, count, false);
+  ShiftMerges(mMerges, column, count, false);
+  std::map<int, double> w;
+  for (auto [c, width] : mWidths) w[c >= column ? c + count : c] = width;
+  mWidths = w;
+}
+
+void Sheet::DeleteColumns(int column, int count) {
+  if (column < 1 || count < 1) return;
+  mCells = Shifted(mCells, column, -count, false);
+  ShiftMerges(mMerges, column, -count, false);
+  std::map<int, double> w;
+  for (auto [c, width] : mWidths) {
+    if (c >= column && c < column + count) continue;
+    w[c >= column ? c - count : c] = width;
+  }
+  mWidths = w;
+}
+
+int Sheet::MaxRow() const {
+  int n = 0;
+  for (const auto& [k, c] : mCells) n = std::max(n, k.first);
+  return n;
+}
+
+int Sheet::MaxColumn() const {
+  int n = 0;
+  for (const auto& [k, c] : mCells) n = std::max(n, k.second);
+  return n;
+}
+
+// ---------------------------------------------------------------------------
+// Workbook
+
+Workbook::Workbook() = default;
+Workbook::~Workbook() = default;
+
+QString Workbook::ColumnLetters(int column) {
+  QString s;
+  for (int n = column; n > 0; n = (n - 1) / 26) s.prepend(QChar(u'A' + (n - 1) % 26));
+  return s;
+}
+
+QString Workbook::CellRef(int column, int row) { return ColumnLetters(column) + QString::number(row); }
+
+Status Workbook::New() {
+  mSheets.clear();
+  mSheets.push_back(std::make_unique<Sheet>(QStringLiteral("Sheet1")));
+  mPath.clear();
+  mOpen = true;
+  mActive = 1;
+  return Status::Ok();
+}
+
+QStringList Workbook::SheetNames() const {
+  QStringList names;
+  for (const auto& s : mSheets) names << s->Name();
+  return names;
+}
+
+Sheet* Workbook::SheetAt(int index) {
+  return index >= 1 && index <= SheetCount() ? mSheets[size_t(index - 1)].get() : nullptr;
+}
+
+Sheet* Workbook::SheetNamed(const QString& name) { return SheetAt(IndexOf(name)); }
+
+int Workbook::IndexOf(const QString& name) const {
+  for (int i = 0; i < SheetCount(); ++i)
+    if (mSheets[size_t(i)]->Name() == name) return i + 1;
+  return 0;
+}
+
+QString Workbook::SheetNameError(const QString& name, int except) const {
+  if (name.isEmpty()) return QStringLiteral("工作表名称不能为空");
+  if (name.size() > 31) return QStringLiteral("工作表名称“%1”超过31个字符").arg(name);
+  static const QRegularExpression bad(QStringLiteral("[:\\\\/?*\\[\\]]"));
+  if (name.contains(bad) || name.startsWith(QLatin1Char('\'')) || name.endsWith(QLatin1Char('\'')))
+    return QStringLiteral("工作表名称“%1”含有不允许的字符").arg(name);
+  for (int i = 0; i < SheetCount(); ++i)
+    if (i + 1 != except && mSheets[size_t(i)]->Name().compare(name, Qt::CaseInsensitive) == 0)
+      return QStringLiteral("已有名为“%1”的工作表").arg(name);
+  return {};
+}
+
+Status Workbook::AddSheet(const QString& name, int before) {
+  if (!mOpen) return Status::Fail(ErrNoDocument, QStringLiteral("没有打开的工作簿"));
+  if (const QString e = SheetNameError(name); !e.isEmpty()) return Status::Fail(ErrArgument, e);
+  const int at = before >= 1 && before <= SheetCount() ? before - 1 : SheetCount();
+  mSheets.insert(mSheets.begin() + at, std::make_unique<Sheet>(name));
+  return Status::Ok();
+}
+
+Status Workbook::RenameSheet(int index, const QString& name) {
+  Sheet* s = SheetAt(index);
+  if (!s) return Status::Fail(ErrNotFound, QStringLiteral("没有第%1个工作表").arg(index));
+  if (const QString e = SheetNameError(name, index); !e.isEmpty()) return Status::Fail(ErrArgument, e);
+  s->mName = name;
+  return Status::Ok();
+}
+
+Status Workbook::DeleteSheet(int index) {
+  if (!SheetAt(index)) return Status::Fail(ErrNotFound, QStringLiteral("没有第%1个工作表").arg(index));
+  if (SheetCount() == 1) return Status::Fail(ErrArgument, QStringLiteral("工作簿至少要有一个工作表"));
+  mSheets.erase(mSheets.begin() + (index - 1));
+  mActive = std::clamp(mActive, 1, SheetCount());
+  return Status::Ok();
+}
+
+namespace {
+
+const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// Number formats Excel knows by id.
+const std::pair<int, const char*> kBuiltinFormats[] = {
+    {0, "General"}, {1, "0"}, {2, "0.00"}, {3, "#,##0"}, {4, "#,##0.00"}, {9, "0%"},
+    {10, "0.00%"}, {11, "0.00E+00"}, {14, "yyyy/m/d"}, {49, "@"}};
+
+QByteArray Esc(const QString& s) {
+  QByteArray out;
+  for (QChar c : s) {
+    switch (c.unicode()) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        // Control characters other than tab and line ends are not allowed in XML.
+        if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') continue;
+        out += QString(c).toUtf8();
+    }
+  }
+  return out;
+}
+
+QByteArray Num(double v) { return QByteArray::number(v, 'g', 17); }
+
+const char* HorizontalName(int h) {
+  switch (h) {
+    case 2: return "left";
+    case 3: return "center";
+    case 4: return "right";
+  }
+  return nullptr;
+}
+const char* VerticalName(int v) {
+  switch (v) {
+    case 1: return "top";
+    case 2: return "center";
+    case 3: return "bottom";
+  }
+  return nullptr;
+}
+int HorizontalCode(const QByteArray& s) {
+  if (s == "left") return 2;
+  if (s == "center" || s == "centerContinuous") return 3;
+  if (s == "right") return 4;
+  return 1;
+}
+int VerticalCode(const QByteArray& s) {
+  if (s == "top") return 1;
+  if (s == "center") return 2;
+  if (s == "bottom") return 3;
+  return 0;
+}
+
+// Colour &HBBGGRR as the ARGB text of the format.
+QByteArray Argb(int bgr) {
+  const int r = bgr & 0xFF, g = (bgr >> 8) & 0xFF, b = (bgr >> 16) & 0xFF;
+  return QByteArray::number(0xFF000000u | quint32(r << 16) | quint32(g << 8) | quint32(b), 16).toUpper();
+}
+int Bgr(const QByteArray& argb) {
+  bool ok = false;
+  const quint32 v = argb.right(6).toUInt(&ok, 16);
+  if (!ok) return -1;
+  return int(((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF));
+}
+
+// Parses "AZ3" into column 52, row 3.
+bool ParseRef(const QByteArray& ref, int* col, int* row) {
+  int c = 0, i = 0;
+  while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z') c = c * 26 + (ref[i++] - 'A' + 1);
+  bool ok = false;
+  const int r = ref.mid(i).toInt(&ok);
+  if (!ok || c == 0 || r == 0) return false;
+  *col = c;
+  *row = r;
+  return true;
+}
+
+}  // namespace
+
+Status Workbook::Save() {
+  if (mPath.isEmpty()) return Status::Fail(ErrArgument, QStringLiteral("工作簿还没有文件名"));
+  return SaveAs(mPath);
+}
+
+Status Workbook::SaveAs(const QString& path) {
+  if (!mOpen) return Status::Fail(ErrNoDocument, QStringLiteral("没有打开的工作簿"));
+  // Styles, shared as Excel keeps them: fonts, borders, formats and the cell
+  // formats made of them.
+  QList<QByteArray> fonts{"<font><sz val=\"11\"/><name val=\"宋体\"/><family val=\"3\"/><charset val=\"134\"/></font>"};
+  QList<QByteArray> borders{"<border><left/><right/><top/><bottom/><diagonal/></border>"};
+  QList<QByteArray> xfs{"<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"};
+  QHash<QString, int> customFormats;
+  QByteArray numFmts;
+  auto indexOf = [](QList<QByteArray>& list, const QByteArray& item) {
+    int i = int(list.indexOf(item));
+    if (i < 0) {
+      list << item;
+      i = int(list.size()) - 1;
+    }
+    return i;
+  };
+  auto styleIndex = [&](const CellStyle& s) {
+    if (s == CellStyle()) return 0;
+    QByteArray font = "<font>";
+    if (s.bold) font += "<b/>";
+    font += "<sz val=\"" + Num(s.fontSize > 0 ? s.fontSize : 11) + "\"/>";
+    if (s.color >= 0) font += "<color rgb=\"" + Argb(s.color) + "\"/>";
+    font += "<name val=\"" + Esc(s.fontName.isEmpty() ? QStringLiteral("宋体") : s.fontName) +
+            "\"/><family val=\"3\"/><charset val=\"134\"/></font>";
+    QByteArray border = "<border>";
+    for (auto [on, side] : {std::pair{s.borderLeft, "left"}, std::pair{s.borderRight, "right"},
+                            std::pair{s.borderTop, "top"}, std::pair{s.borderBottom, "bottom"}})
+      border += on ? QByteArray("<") + side + " style=\"thin\"><color indexed=\"64\"/></" + side + ">"
+                   : QByteArray("<") + side + "/>";
+    border += "<diagonal/></border>";
+    int fmt = -1;
+    const QString f = s.numberFormat.isEmpty() ? QStringLiteral("General") : s.numberFormat;
+    for (auto [id, text] : kBuiltinFormats)
+      if (f == QLatin1String(text)) fmt = id;
+    if (fmt < 0) {
+      if (!customFormats.contains(f)) {
+        const int id = 164 + int(customFormats.size());
+        customFormats[f] = id;
+        numFmts += "<numFmt numFmtId=\"" + QByteArray::number(id) + "\" formatCode=\"" + Esc(f) + "\"/>";
+      }
+      fmt = customFormats[f];
+    }
+    const int fontId = indexOf(fonts, font), borderId = indexOf(borders, border);
+    QByteArray xf = "<xf numFmtId=\"" + QByteArray::number(fmt) + "\" fontId=\"" + QByteArray::number(fontId) +
+                    "\" fillId=\"0\" borderId=\"" + QByteArray::number(borderId) + "\" xfId=\"0\"";
+    if (fmt) xf += " applyNumberFormat=\"1\"";
+    if (fontId) xf += " applyFont=\"1\"";
+    if (borderId) xf += " applyBorder=\"1\"";
+    const char* h = HorizontalName(s.horizontal);
+    const char* v = VerticalName(s.vertical);
+    if (h || v) {
+      xf += " applyAlignment=\"1\"><alignment";
+      if (h) xf += QByteArray(" horizontal=\"") + h + "\"";
+      if (v) xf += QByteArray(" vertical=\"") + v + "\"";
+      xf += "/></xf>";
+    } else {
+      xf += "/>";
+    }
+    return indexOf(xfs, xf);
+  };
+
+  QList<QString> strings;
+  QHash<QString, int> stringIndex;
+  Package pk;
+  QByteArray sheetsXml, wbRels, overrides;
+  for (int i = 0; i < SheetCount(); ++i) {
+    const Sheet& sh = *mSheets[size_t(i)];
+    const QByteArray n = QByteArray::number(i + 1);
+    QByteArray x =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
+    const int maxRow = sh.MaxRow(), maxCol = sh.MaxColumn();
+    x += "<dimension ref=\"" + (maxRow ? Utf8(CellRef(1, 1) + ":" + CellRef(maxCol, maxRow)) : QByteArray("A1")) + "\"/>";
+    x += QByteArray("<sheetViews><sheetView workbookViewId=\"0\"") + (i + 1 == mActive ? " tabSelected=\"1\"" : "") +
+         "/></sheetViews><sheetFormatPr defaultRowHeight=\"13.5\"/>";
+    if (!sh.mWidths.empty()) {
+      x += "<cols>";
+      for (auto [c, w] : sh.mWidths)
+        x += "<col min=\"" + QByteArray::number(c) + "\" max=\"" + QByteArray::number(c) + "\" width=\"" + Num(w) +
+             "\" customWidth=\"1\"/>";
+      x += "</cols>";
+    }
+    x += "<sheetData>";
+    int row = 0;
+    for (const auto& [key, cell] : sh.mCells) {
+      if (key.first != row) {
+        if (row) x += "</row>";
+        row = key.first;
+        x += "<row r=\"" + QByteArray::number(row) + "\">";
+      }
+      const int s = styleIndex(cell.style);
+      x += "<c r=\"" + Utf8(CellRef(key.second, key.first)) + "\"";
+      if (s) x += " s=\"" + QByteArray::number(s) + "\"";
+      if (cell.value.typeId() == QMetaType::Double) {
+        x += "><v>" + Num(cell.value.toDouble()) + "</v></c>";
+      } else if (!cell.value.isNull() && !cell.value.toString().isEmpty()) {
+        const QString t = cell.value.toString();
+        if (!stringIndex.contains(t)) {
+          stringIndex[t] = int(strings.size());
+          strings << t;
+        }
+        x += " t=\"s\"><v>" + QByteArray::number(stringIndex[t]) + "</v></c>";
+      } else {
+        x += "/>";
+      }
+    }
+    if (row) x += "</row>";
+    x += "</sheetData>";
+    if (!sh.mMerges.empty()) {
+      x += "<mergeCells count=\"" + QByteArray::number(qsizetype(sh.mMerges.size())) + "\">";
+      for (const CellRange& m : sh.mMerges)
+        x += "<mergeCell ref=\"" + Utf8(CellRef(m.column1, m.row1) + ":" + CellRef(m.column2, m.row2)) + "\"/>";
+      x += "</mergeCells>";
+    }
+    x += "<pageMargins left=\"0.75\" right=\"0.75\" top=\"1\" bottom=\"1\" header=\"0.5\" footer=\"0.5\"/>"
+         "</worksheet>";
+    pk.SetPart("xl/worksheets/sheet" + n.toStdString() + ".xml", x);
+    sheetsXml += "<sheet name=\"" + Esc(sh.Name()) + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+    wbRels += "<Relationship Id=\"rId" + n +
+              "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+              "Target=\"worksheets/sheet" + n + ".xml\"/>";
+    overrides += "<Override PartName=\"/xl/worksheets/sheet" + n +
+                 ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+  }
+  const QByteArray next = QByteArray::number(SheetCount() + 1), next2 = QByteArray::number(SheetCount() + 2);
+  wbRels += "<Relationship Id=\"rId" + next +
+            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+            "Target=\"styles.xml\"/><Relationship Id=\"rId" + next2 +
+            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
+            "Target=\"sharedStrings.xml\"/>";
+  const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+  pk.SetPart("[Content_Types].xml",
+             head + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+             "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+             "<Override PartName=\"/xl/workbook.xml\" "
+             "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+             "<Override PartName=\"/xl/styles.xml\" "
+             "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+             "<Override PartName=\"/xl/sharedStrings.xml\" "
+             "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>" +
+             overrides + "</Types>");
+  pk.SetPart("_rels/.rels",
+             head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+             "<Relationship Id=\"rId1\" "
+             "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+             "Target=\"xl/workbook.xml\"/></Relationships>");
+  pk.SetPart("xl/_rels/workbook.xml.rels",
+             head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + wbRels +
+             "</Relationships>");
+  pk.SetPart("xl/workbook.xml",
+             head + "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+             "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+             "<bookViews><workbookView activeTab=\"" + QByteArray::number(std::max(0, mActive - 1)) +
+             "\"/></bookViews><sheets>" + sheetsXml + "</sheets></workbook>");
+  QByteArray sst = head + "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"" +
+                   QByteArray::number(strings.size()) + "\" uniqueCount=\"" + QByteArray::number(strings.size()) + "\">";
+  for (const QString& s : strings) {
+    const bool keep = !s.isEmpty() && (s.front().isSpace() || s.back().isSpace());
+    sst += QByteArray("<si><t") + (keep ? " xml:space=\"preserve\"" : "") + ">" + Esc(s) + "</t></si>";
+  }
+  sst += "</sst>";
+  pk.SetPart("xl/sharedStrings.xml", sst);
+  QByteArray styles = head + "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+  if (!customFormats.isEmpty())
+    styles += "<numFmts count=\"" + QByteArray::number(customFormats.size()) + "\">" + numFmts + "</numFmts>";
+  styles += "<fonts count=\"" + QByteArray::number(fonts.size()) + "\">" + fonts.join() + "</fonts>";
+  styles += "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+            "<fill><patternFill patternType=\"gray125\"/></fill></fills>";
+  styles += "<borders count=\"" + QByteArray::number(borders.size()) + "\">" + borders.join() + "</borders>";
+  styles += "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>";
+  styles += "<cellXfs count=\"" + QByteArray::number(xfs.size()) + "\">" + xfs.join() + "</cellXfs>";
+  styles += "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles></styleSheet>";
+  pk.SetPart("xl/styles.xml", styles);
+  if (Status s = pk.Write(path); !s) return s;
+  mPath = QFileInfo(path).absoluteFilePath();
+  return Status::Ok();
+}
+
+Status Workbook::Open(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return Status::Fail(ErrFile, QStringLiteral("无法打开文件 %1").arg(path));
+  const QByteArray magic = f.read(8);
+  f.close();
+  // Legacy workbooks are compound files.
+  if (magic.startsWith("\xD0\xCF\x11\xE0")) return OpenXls(path);
+  return OpenXlsx(path);
+}
+
+Status Workbook::OpenXlsx(const QString& path) {
+  Package pk;
+  if (Status s = pk.Read(path); !s) return s;
+  const Status notBook = Status::Fail(ErrFormat, QStringLiteral("不是Excel工作簿: %1").arg(path));
+  pugi::xml_document wb, rels;
+  if (!ParseXml(wb, pk.Part("xl/workbook.xml")) || !ParseXml(rels, pk.Part("xl/_rels/workbook.xml.rels")))
+    return notBook;
+  QHash<QByteArray, std::string> targets;
+  for (pugi::xml_node r : rels.child("Relationships").children("Relationship")) {
+    std::string t = r.attribute("Target").value();
+    t = t.size() && t[0] == '/' ? t.substr(1) : "xl/" + t;
+    targets[r.attribute("Id").value()] = t;
+  }
+  // The prefix of the relationship namespace may differ between writers.
+  QByteArray ridName = "r:id";
+  for (pugi::xml_attribute a : wb.document_element().attributes())
+    if (std::strcmp(a.value(), kRelNs) == 0 && QByteArray(a.name()).startsWith("xmlns:"))
+      ridName = QByteArray(a.name()).mid(6) + ":id";
+
+  QStringList shared;
+  pugi::xml_document sst;
+  if (ParseXml(sst, pk.Part("xl/sharedStrings.xml")))
+    for (pugi::xml_node si : sst.child("sst").children("si")) {
+      QString s;
+      for (pugi::xpath_node t : si.select_nodes(".//t"))
+        if (std::strcmp(t.node().parent().name(), "rPh") != 0) s += Str(t.node().text().get());
+      shared << s;
+    }
+
+  // Cell formats as our styles.
+  std::vector<CellStyle> xfStyles;
+  pugi::xml_document st;
+  if (ParseXml(st, pk.Part("xl/styles.xml"))) {
+    pugi::xml_node ss = st.child("styleSheet");
+    QHash<int, QString> formats;
+    for (auto [id, text] : kBuiltinFormats) formats[id] = QString::fromLatin1(text);
+    formats[0] = QString();
+    for (pugi::xml_node nf : ss.child("numFmts").children("numFmt"))
+      formats[nf.attribute("numFmtId").as_int()] = Str(nf.attribute("formatCode").value());
+    std::vector<pugi::xml_node> fontList, borderList;
+    for (pugi::xml_node n : ss.child("fonts").children("font")) fontList.push_back(n);
+    for (pugi::xml_node n : ss.child("borders").children("border")) borderList.push_back(n);
+    for (pugi::xml_node xf : ss.child("cellXfs").children("xf")) {
+      CellStyle s;
+      s.numberFormat = formats.value(xf.attribute("numFmtId").as_int());
+      const size_t fi = xf.attribute("fontId").as_uint(), bi = xf.attribute("borderId").as_uint();
+      if (fi > 0 && fi < fontList.size()) {
+        pugi::xml_node fn = fontList[fi];
+        s.fontName = Str(fn.child("name").attribute("val").value());
+        s.fontSize = fn.child("sz").attribute("val").as_double();
+        s.bold = fn.child("b") && fn.child("b").attribute("val").as_bool(true);
+        if (fn.child("color").attribute("rgb")) s.color = Bgr(fn.child("color").attribute("rgb").value());
+      }
+      if (bi < borderList.size()) {
+        pugi::xml_node b = borderList[bi];
+        s.borderLeft = *b.child("left").attribute("style").value() != 0;
+        s.borderRight = *b.child("right").attribute("style").value() != 0;
+        s.borderTop = *b.child("top").attribute("style").value() != 0;
+        s.borderBottom = *b.child("bottom").attribute("style").value() != 0;
+      }
+      s.horizontal = HorizontalCode(xf.child("alignment").attribute("horizontal").value());
+      s.vertical = VerticalCode(xf.child("alignment").attribute("vertical").value());
+      xfStyles.push_back(s);
+    }
+  }
+
+  std::vector<std::unique_ptr<Sheet>> sheets;
+  for (pugi::xml_node sn : wb.child("workbook").child("sheets").children("sheet")) {
+    auto sheet = std::make_unique<Sheet>(Str(sn.attribute("name").value()));
+    pugi::xml_document sx;
+    const std::string part = targets.value(sn.attribute(ridName.constData()).value());
+    if (part.empty() || !ParseXml(sx, pk.Part(part))) return notBook;
+    pugi::xml_node ws = sx.child("worksheet");
+    for (pugi::xml_node col : ws.child("cols").children("col"))
+      if (col.attribute("customWidth").as_bool() || col.attribute("width"))
+        for (int c = col.attribute("min").as_int(); c <= col.attribute("max").as_int() && c <= 16384; ++c)
+          sheet->SetColumnWidth(c, col.attribute("width").as_double());
+    int rowNo = 0;
+    for (pugi::xml_node row : ws.child("sheetData").children("row")) {
+      rowNo = row.attribute("r") ? row.attribute("r").as_int() : rowNo + 1;
+      int colNo = 0;
+      for (pugi::xml_node c : row.children("c")) {
+        int cc = colNo + 1, rr = rowNo;
+        if (c.attribute("r")) ParseRef(c.attribute("r").value(), &cc, &rr);
+        colNo = cc;
+        const QByteArray t = c.attribute("t").value();
+        const QString v = Str(c.child("v").text().get());
+        Sheet::Cell& cell = sheet->mCells[{rr, cc}];
+        const size_t si = c.attribute("s").as_uint();
+        if (si < xfStyles.size()) cell.style = xfStyles[si];
+        if (t == "s") cell.value = shared.value(v.toInt());
+        else if (t == "inlineStr") {
+          QString s;
+          for (pugi::xpath_node tn : c.child("is").select_nodes(".//t")) s += Str(tn.node().text().get());
+          cell.value = s;
+        } else if (t == "str" || t == "e") cell.value = v;
+        else if (t == "b") cell.value = QString(v == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+        else if (!v.isEmpty()) cell.value = v.toDouble();
+      }
+    }
+    for (pugi::xml_node m : ws.child("mergeCells").children("mergeCell")) {
+      const QList<QByteArray> ends = QByteArray(m.attribute("ref").value()).split(':');
+      CellRange r;
+      if (ends.size() == 2 && ParseRef(ends[0], &r.column1, &r.row1) && ParseRef(ends[1], &r.column2, &r.row2))
+        sheet->mMerges.push_back(r);
+    }
+    sheets.push_back(std::move(sheet));
+  }
+  if (sheets.empty()) return notBook;
+  mSheets = std::move(sheets);
+  mPath = QFileInfo(path).absoluteFilePath();
+  mOpen = true;
+  mActive = std::clamp(wb.child("workbook").child("bookViews").child("workbookView").attribute("activeTab").as_int() + 1,
+                       1, SheetCount());
+  return Status::Ok();
+}
+
+Status Workbook::OpenXls(const QString& path) {
+  const void* h = nullptr;
+  if (freexl_open(QFile::encodeName(path).constData(), &h) != FREEXL_OK) {
+    if (h) freexl_close(h);
+    return Status::Fail(ErrFormat, QStringLiteral("无法读取Excel工作簿 %1").arg(path));
+  }
+  struct Closer {
+    const void* h;
+    ~Closer() { freexl_close(h); }
+  } closer{h};
+  unsigned count = 0;
+  if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
+    return Status::Fail(ErrFormat, QStringLiteral("无法读取Excel工作簿 %1").arg(path));
+  std::vector<std::unique_ptr<Sheet>> sheets;
+  for (unsigned i = 0; i < count; ++i) {
+    const char* name = nullptr;
+    freexl_get_worksheet_name(h, (unsigned short)i, &name);
+    auto sheet = std::make_unique<Sheet>(QString::fromUtf8(name ? name : ""));
+    unsigned rows = 0;
+    unsigned short cols = 0;
+    if (freexl_select_active_worksheet(h, (unsigned short)i) != FREEXL_OK ||
+        freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK)
+      return Status::Fail(ErrFormat, QStringLiteral("无法读取Excel工作簿 %1").arg(path));
+    for (unsigned r = 0; r < rows; ++r)
+      for (unsigned short c = 0; c < cols; ++c) {
+        FreeXL_CellValue v;
+        if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK) continue;
+        const int row = int(r) + 1, col = int(c) + 1;
+        switch (v.type) {
+          case FREEXL_CELL_INT: sheet->SetNumber(row, col, v.value.int_value); break;
+          case FREEXL_CELL_DOUBLE: sheet->SetNumber(row, col, v.value.double_value); break;
+          case FREEXL_CELL_TEXT:
+          case FREEXL_CELL_SST_TEXT:
+          case FREEXL_CELL_DATE:
+          case FREEXL_CELL_DATETIME:
+          case FREEXL_CELL_TIME: sheet->SetText(row, col, QString::fromUtf8(v.value.text_value)); break;
+          default: break;
+        }
+      }
+    sheets.push_back(std::move(sheet));
+  }
+  if (sheets.empty()) return Status::Fail(ErrFormat, QStringLiteral("Excel工作簿 %1 没有工作表").arg(path));
+  mSheets = std::move(sheets);
+  mPath = QFileInfo(path).absoluteFilePath();
+  mOpen = true;
+  mActive = 1;
+  return Status::Ok();
+}
+
+}  // namespace office

@@ -159,7 +159,7 @@ Spot SpotAt(pugi::xml_node para, int k) {
   return last ? Spot{last.parent(), last} : Spot{para, pPr};
 }
 
-pugi::xml_node InsertAt(const Spot& s, const char* name) {
+pugi::xml_node InsertAt(Spot s, const char* name) {
   return s.after ? s.parent.insert_child_after(name, s.after) : s.parent.prepend_child(name);
 }
 
@@ -891,7 +891,7 @@ Status Document::InsertPicture(const QString& pngPath, int widthTwips, int heigh
   pugi::xml_node run = frag.first_child();
   for (const char* a : {"xmlns:w", "xmlns:wp", "xmlns:r"}) run.remove_attribute(a);
   const Position at = SelectionStart();
-  const Spot s = SpotAt(d->paras[size_t(at.paragraph)], at.offset);
+  Spot s = SpotAt(d->paras[size_t(at.paragraph)], at.offset);
   s.after ? s.parent.insert_copy_after(run, s.after) : s.parent.prepend_copy(run);
   SetInsertionPoint(at);
   return Status::Ok();

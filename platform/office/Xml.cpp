@@ -7,7 +7,7 @@ namespace office {
 
 bool ParseXml(pugi::xml_document& doc, const QByteArray& data) {
   return bool(doc.load_buffer(data.constData(), size_t(data.size()),
-                              pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_declaration));
+                              pugi::parse_default | pugi::parse_ws_pcdata_single));
 }
 
 QByteArray WriteXml(const pugi::xml_document& doc) {

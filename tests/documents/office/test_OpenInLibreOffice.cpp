@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "documents/excel/VBExcelOper.h"
+#include "documents/word/VBWordOper.h"
+#include "platform/office/Document.h"
+#include "platform/office/Workbook.h"
+
+// Every document written here is converted by LibreOffice, several files in
+// one run of soffice, and the text of the result checked for what was written.
+
+namespace {
+
+class LibreOffice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+      GTEST_SKIP() << "soffice is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(mDir.isValid());
+  }
+  QString Path(const QString& name) const { return mDir.filePath(name); }
+
+  // Converts `files` to `format` in one run with a private profile; returns
+  // whether soffice finished in time.
+  bool Convert(const QStringList& files, const QString& format = QStringLiteral("pdf")) {
+    QProcess p;
+    QStringList args{QStringLiteral("-env:UserInstallation=file://") + mDir.filePath(QStringLiteral("profile")),
+                     QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                     format, QStringLiteral("--outdir"), mDir.filePath(QStringLiteral("out"))};
+    p.start(QStringLiteral("soffice"), args + files);
+    if (!p.waitForFinished(180000)) {
+      p.kill();
+      return false;
+    }
+    mLog = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit;
+  }
+  // The text of the converted PDF of `file`, blanks removed so that table
+  // layout and justification do not split values.
+  QString PdfText(const QString& file) {
+    const QString pdf = mDir.filePath(QStringLiteral("out/") + QFileInfo(file).completeBaseName() + ".pdf");
+    if (!QFileInfo::exists(pdf)) return QStringLiteral("<no pdf for %1: %2>").arg(file, mLog);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    QString text = QString::fromUtf8(p.readAllStandardOutput());
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    return text;
+  }
+  QString Png() {
+    QImage img(120, 80, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter(&img).fillRect(10, 10, 100, 60, Qt::darkGreen);
+    const QString path = Path(QStringLiteral("patch.png"));
+    img.save(path);
+    return path;
+  }
+
+  QTemporaryDir mDir;
+  QString mLog;  // what soffice said last
+};
+
+#define EXPECT_HAS(text, value) EXPECT_TRUE((text).contains(QStringLiteral(value))) << (value) << " in " << (text).toStdString()
+
+TEST_F(LibreOffice, DocumentsWrittenThroughTheLayerAndTheWordWrapperOpen) {
+  // A template of ours: a title, a line with two places, a table of 2 rows.
+  office::Document t;
+  ASSERT_TRUE(t.New());
+  ASSERT_TRUE(t.AppendParagraph(QStringLiteral("林权登记申请表"), office::RunFormat::Font(QStringLiteral("黑体"), 22, 1),
+                                office::Align::Center));
+  ASSERT_TRUE(t.AppendParagraph(QStringLiteral("户名：  面积：亩")));
+  const int line = t.ParagraphCount() - 1;
+  t.SetInsertionPoint({line, 3});
+  ASSERT_TRUE(t.AddPlace(QStringLiteral("户名")));
+  t.SetInsertionPoint({line, 8});
+  ASSERT_TRUE(t.AddPlace(QStringLiteral("面积")));
+  ASSERT_TRUE(t.AppendTable(2, 3));
+  ASSERT_TRUE(t.SelectCell(1, 1, 1));
+  ASSERT_TRUE(t.TypeText(QStringLiteral("界址点")));
+  ASSERT_TRUE(t.AppendParagraph(QStringLiteral("经办人{{签名}}")));
+  const QString tpl = Path(QStringLiteral("template.docx"));
+  ASSERT_TRUE(t.SaveAs(tpl));
+
+  // The writer fills a copy by its table of places.
+  const QString filled = Path(QStringLiteral("filled.docx"));
+  QFile::copy(tpl, filled);
+  {
+    VBWordOper w;
+    w.SetPlaces({{3, 0, QStringLiteral("户名")}, {3, 5, QStringLiteral("面积")}});
+    ASSERT_TRUE(w.OpenDoc(filled));
+    ASSERT_TRUE(w.SetVisible(false));
+    w.GotoLine(3);
+    ASSERT_TRUE(w.AddText(QStringLiteral("巴特尔"), true, QStringLiteral("宋体"), 14, 0, 1, 0));
+    ASSERT_TRUE(w.MoveRight(5));
+    ASSERT_TRUE(w.AddText(QStringLiteral("12.5")));
+    ASSERT_TRUE(w.AddTextToTable(QStringLiteral("J1 4512345.67"), 1, 2, 1));
+    ASSERT_TRUE(w.AddTableRow(1));
+    ASSERT_TRUE(w.AddTextToTable(QStringLiteral("第三行"), 1, 3, 2, true, QStringLiteral("仿宋_GB2312"), 15, 0, 1, 4));
+    ASSERT_TRUE(w.AddPicture(Png()));
+    ASSERT_EQ(w.Application1->Replace(QStringLiteral("{{签名}}"), QStringLiteral("乌云")), 1);
+    ASSERT_TRUE(w.MoveToDocEnd());
+    ASSERT_TRUE(w.AddNewPage());
+    ASSERT_TRUE(w.AddText(QStringLiteral("第二页"), true, QStringLiteral("宋体"), 16, -1, 0, 4));
+    ASSERT_TRUE(w.Save());
+    ASSERT_TRUE(w.QuitWord());
+  }
+  VBWordOper n;
+  ASSERT_TRUE(n.NewDoc());
+  ASSERT_TRUE(n.AddText(QStringLiteral("新文档 ABC")));
+  const QString fresh = Path(QStringLiteral("new.docx"));
+  ASSERT_TRUE(n.SaveAs(fresh));
+
+  ASSERT_TRUE(Convert({tpl, filled, fresh}));
+  const QString a = PdfText(tpl), b = PdfText(filled), c = PdfText(fresh);
+  EXPECT_HAS(a, "林权登记申请表");
+  EXPECT_HAS(a, "户名：面积：亩");
+  EXPECT_HAS(b, "户名：巴特尔面积：12.5亩");
+  EXPECT_HAS(b, "J14512345.67");
+  EXPECT_HAS(b, "第三行");
+  EXPECT_HAS(b, "经办人乌云");
+  EXPECT_HAS(b, "第二页");
+  EXPECT_HAS(c, "新文档ABC");
+  // The page break makes a second page.
+  QProcess info;
+  info.start(QStringLiteral("pdfinfo"), {mDir.filePath(QStringLiteral("out/filled.pdf"))});
+  info.waitForFinished(60000);
+  EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))));
+}
+
+TEST_F(LibreOffice, WorkbooksWrittenThroughTheLayerAndTheExcelWrapperOpen) {
+  VBExcelOper x;
+  ASSERT_TRUE(x.NewWorkbook(QStringLiteral("东风嘎查")));
+  x.Visible(false);
+  ASSERT_TRUE(x.WorksheetAdd(QStringLiteral("红旗嘎查")));
+  ASSERT_NE(x.WorksheetActive(QStringLiteral("东风嘎查")), nullptr);
+  ASSERT_TRUE(x.MergeTable(1, 1, 4, 1));
+  x.AddText(1, 1, QStringLiteral("林权证发放登记簿"), 16, 3, 1, QStringLiteral("黑体"));
+  x.AddText(1, 2, QStringLiteral("苏木镇:巴彦镇   嘎查村:东风嘎查"));
+  x.AddText(1, 3, QStringLiteral("序号"));
+  x.AddText(2, 3, QStringLiteral("证号"));
+  x.AddText(1, 4, QStringLiteral("1"));
+  x.AddText(2, 4, QStringLiteral("007123"));
+  x.AddText(52, 4, QStringLiteral("远列"));
+  ASSERT_TRUE(x.SetLineStyle(1, 3, 4, 4, 1));
+  const QString book = Path(QStringLiteral("register.xlsx"));
+  ASSERT_TRUE(x.SaveAs(book));
+  x.Quit();
+
+  ASSERT_TRUE(Convert({book}));
+  const QString text = PdfText(book);
+  EXPECT_HAS(text, "林权证发放登记簿");
+  EXPECT_HAS(text, "苏木镇:巴彦镇嘎查村:东风嘎查");
+  EXPECT_HAS(text, "007123");  // the leading zeros of a text cell stay
+  EXPECT_HAS(text, "远列");
+
+  // LibreOffice's legacy .xls of it reads back through libfreexl.
+  ASSERT_TRUE(Convert({book}, QStringLiteral("xls")));
+  office::Workbook old;
+  ASSERT_TRUE(old.Open(mDir.filePath(QStringLiteral("out/register.xls"))));
+  ASSERT_EQ(old.SheetNames(), (QStringList{QStringLiteral("红旗嘎查"), QStringLiteral("东风嘎查")}));
+  // Sheet order: the added sheet went in front of the active one.
+  office::Sheet* s = old.SheetNamed(QStringLiteral("东风嘎查"));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->Text(1, 1), QStringLiteral("林权证发放登记簿"));
+  EXPECT_EQ(s->Text(4, 2), QStringLiteral("007123"));
+  EXPECT_EQ(s->Text(4, 52), QStringLiteral("远列"));
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/office/Document.h"
+#include "platform/office/Package.h"
+
+using office::Document;
+using office::RunFormat;
+
+namespace {
+
+// Two runs of different formatting make one paragraph "Hello World".
+void Split(Document& d, QTemporaryDir& dir) {
+  d.New();
+  d.AppendParagraph(QStringLiteral("Hel"), RunFormat::Font(QStringLiteral("宋体"), 0, 1));
+  d.SetTypingFormat({QString(), QString(), 0, 0, -1});
+  d.TypeText(QStringLiteral("lo World"));
+  EXPECT_TRUE(d.SaveAs(dir.filePath(QStringLiteral("split.docx"))));
+}
+
+TEST(Document, FindAndReplaceReachesAcrossRunsAndSurvivesSaving) {
+  QTemporaryDir dir;
+  Document d;
+  ASSERT_TRUE(d.New());
+  d.AppendParagraph(QStringLiteral("Hel"), RunFormat::Font(QStringLiteral("宋体"), 0, 1));
+  d.SetTypingFormat({QString(), QString(), 0, 0, -1});
+  ASSERT_TRUE(d.TypeText(QStringLiteral("lo, Hello")));
+  EXPECT_EQ(d.Replace(QStringLiteral("Hello"), QStringLiteral("你好")), 2);
+  const QString path = dir.filePath(QStringLiteral("r.docx"));
+  ASSERT_TRUE(d.SaveAs(path));
+  Document back;
+  ASSERT_TRUE(back.Open(path));
+  EXPECT_EQ(back.ParagraphText(1), QStringLiteral("你好, 你好"));
+}
+
+TEST(Document, PlacesTakeTextInFrontOfTheirMarkSoWritesFollowEachOther) {
+  Document d;
+  ASSERT_TRUE(d.New());
+  d.AppendParagraph(QStringLiteral("户名：（签章）"));
+  d.SetInsertionPoint({1, 3});
+  ASSERT_TRUE(d.AddPlace(QStringLiteral("户名")));
+  EXPECT_FALSE(d.AddPlace(QStringLiteral("户名")));     // names are unique
+  EXPECT_FALSE(d.AddPlace(QStringLiteral("两 字")));    // and one word
+  ASSERT_TRUE(d.GotoPlace(QStringLiteral("户名")));
+  ASSERT_TRUE(d.TypeText(QStringLiteral("甲")));
+  ASSERT_TRUE(d.GotoPlace(QStringLiteral("户名")));
+  ASSERT_TRUE(d.TypeText(QStringLiteral("乙")));
+  EXPECT_EQ(d.ParagraphText(1), QStringLiteral("户名：甲乙（签章）"));
+  const office::Status missing = d.GotoPlace(QStringLiteral("面积"));
+  EXPECT_EQ(missing.number, office::ErrNotFound);
+}
+
+TEST(Document, TypingOverACellLeavesOnlyTheNewTextAndParagraphMarksSplit) {
+  Document d;
+  ASSERT_TRUE(d.New());
+  ASSERT_TRUE(d.AppendTable(3, 2));
+  ASSERT_TRUE(d.SelectCell(1, 2, 2));
+  ASSERT_TRUE(d.TypeText(QStringLiteral("一\n二")));
+  EXPECT_EQ(d.CellText(1, 2, 2), QStringLiteral("一\n二"));
+  ASSERT_TRUE(d.SelectCell(1, 2, 2));
+  ASSERT_TRUE(d.TypeText(QStringLiteral("三")));
+  EXPECT_EQ(d.CellText(1, 2, 2), QStringLiteral("三"));
+  ASSERT_TRUE(d.AppendRow(1));
+  EXPECT_EQ(d.RowCount(1), 4);
+  EXPECT_EQ(d.CellText(1, 4, 2), QString());
+  EXPECT_EQ(d.SelectCell(1, 5, 1).number, office::ErrNotFound);
+  EXPECT_EQ(d.SelectCell(2, 1, 1).number, office::ErrNotFound);
+  ASSERT_TRUE(d.DeleteTable(1));
+  EXPECT_EQ(d.TableCount(), 0);
+}
+
+TEST(Document, SavingIsAtomicAndFailsIntoAMissingFolder) {
+  QTemporaryDir dir;
+  Document d;
+  Split(d, dir);
+  const QString path = dir.filePath(QStringLiteral("split.docx"));
+  const QByteArray before = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+  const office::Status s = d.SaveAs(dir.filePath(QStringLiteral("no/such/folder/x.docx")));
+  EXPECT_EQ(s.number, office::ErrFile);
+  EXPECT_FALSE(s.text.isEmpty());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), before);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no temporary left behind
+  Document notDoc;
+  EXPECT_EQ(notDoc.Open(dir.filePath(QStringLiteral("none.docx"))).number, office::ErrFile);
+}
+
+}  // namespace

@@ -1000,6 +1000,9 @@ bool Map::ExportMap(int exportType, const QString& path, double scale, int flags
         QPainter p(&img);
         d->RenderFrame(p, d->ViewFor(QRectF(QPointF(0, 0), size), dpi));
       }
+      // The picture says its resolution, so that it is placed at the map's size.
+      img.setDotsPerMeterX(qRound(dpi / 0.0254));
+      img.setDotsPerMeterY(qRound(dpi / 0.0254));
       const char* format = exportType == moExportBMP ? "BMP" : alpha ? "PNG" : "JPG";
       if (!img.save(&file, format)) return false;
       break;

@@ -296,6 +296,11 @@ class MoNormal {
   // numbers follow myExportSiteDecimal(): -1 general number text, 0 whole
   // numbers, n exactly n decimals; X gets a "0" before it.
 
+  // One coordinate of an exported vertex: with a projected export system the
+  // export number form, an easting (X) with "0" before it; with a geographic
+  // one the degree text with the export decimals ("" for exactly 0).
+  static QString ExportCoordinateText(double value, bool projected, bool easting);
+
   // Four-boundary text (四至) of a line or polygon from its easternmost,
   // southernmost, westernmost and northernmost vertex (the first one visited
   // wins a tie), each carried from CoordinateSystem (Nothing:

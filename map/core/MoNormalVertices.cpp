@@ -51,9 +51,8 @@ QString WholeNumber(double v) {
 // A line of an export list or boundary text: projected systems get the
 // export number form with "0" before X, geographic ones degree texts.
 QString ExportPair(bool projected, double x, double y) {
-  const int decimals = myExportSiteDecimal();
-  if (projected) return u'0' + ExportNumber(x, decimals) + u',' + ExportNumber(y, decimals);
-  return myMoProjection().ToDms3(x, decimals) + u',' + myMoProjection().ToDms3(y, decimals);
+  return MoNormal::ExportCoordinateText(x, projected, true) + u',' +
+         MoNormal::ExportCoordinateText(y, projected, false);
 }
 
 // East, south, west and north vertex of a line or polygon, the first visited
@@ -226,6 +225,12 @@ QString ThinnedLine(int number, const mo::Point& v, const mo::CoordSys& cs,
 }
 
 }  // namespace
+
+QString MoNormal::ExportCoordinateText(double value, bool projected, bool easting) {
+  const int decimals = myExportSiteDecimal();
+  if (!projected) return myMoProjection().ToDms3(value, decimals);
+  return easting ? u'0' + ExportNumber(value, decimals) : ExportNumber(value, decimals);
+}
 
 // ---- Four boundaries ------------------------------------------------------
 

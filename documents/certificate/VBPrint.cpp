@@ -84,6 +84,15 @@ void VBPrint::PaintBox(QPainter& painter, ctl::PictureBox* box, bool ShowBack) {
   for (QObject* o : box->children()) {
     QWidget* child = qobject_cast<QWidget*>(o);
     if (!child || child->isWindow() || child->isHidden()) continue;
+    // A picture stretched over its control goes on at its own resolution
+    // (a patch map made for print), not at the screen's.
+    const QLabel* image = qobject_cast<const QLabel*>(child);
+    if (image && image->hasScaledContents() && !image->pixmap().isNull() &&
+        child->children().isEmpty()) {
+      const QPixmap picture = image->pixmap();
+      painter.drawPixmap(QRectF(child->geometry()), picture, QRectF(picture.rect()));
+      continue;
+    }
     // Recorded first, so that texts reach a printer as texts (a widget
     // rendered straight onto a printer comes out as a bitmap).
     QPicture recorded;

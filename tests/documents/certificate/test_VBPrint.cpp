@@ -277,3 +277,29 @@ TEST(VBPrint, ComposedPagePrintsAtItsOffset) {
   EXPECT_FALSE(Dark(img, 500 + 4000 - 200, 3000 - 20 + 300, 20));
   EXPECT_EQ(print.CurrentPicture(), &box);
 }
+
+// A picture stretched over its control (a patch map made at print
+// resolution) keeps its own resolution on paper.
+TEST(VBPrint, StretchedPicturesPrintAtTheirOwnResolution) {
+  PdfPrinter pdf;
+  PageBox page(6000, 4000);
+  // 1 inch square at 300 dpi: black and white columns one dot wide.
+  QImage stripes(300, 300, QImage::Format_RGB32);
+  for (int x = 0; x < 300; ++x)
+    for (int y = 0; y < 300; ++y) stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+  auto* image = new QLabel(&page.box);
+  image->setScaledContents(true);
+  image->setPixmap(QPixmap::fromImage(stripes));
+  image->setGeometry(vb::Screen::PxX(1440), vb::Screen::PxY(1440), vb::Screen::PxX(1440),
+                     vb::Screen::PxY(1440));
+  VBPrint print;
+  ASSERT_TRUE(print.PrintPictureBox(&page.box, false, false, false));
+  const QImage img = PdfPageImage(pdf.file, 300);
+  ASSERT_FALSE(img.isNull());
+  // Across the picture's middle row the columns alternate dot by dot.
+  const int y = (1440 + 720 - 350) * 300 / 1440;
+  int changes = 0;
+  for (int x = 310; x < 590; ++x)
+    changes += (img.pixelColor(x, y).lightness() < 128) != (img.pixelColor(x + 1, y).lightness() < 128);
+  EXPECT_GT(changes, 200);
+}

@@ -12,6 +12,7 @@
 #include "coords/windows/frmSetProjectProjection.h"
 #include "coords/windows/frmSetSysProjection.h"
 #include "coords/windows/frmSite.h"
+#include "documents/certificate/frmPrintLQZ.h"
 #include "map/core/MoShowControl.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/bar/Band.h"
@@ -124,6 +125,10 @@ void RegisterProvidedWindows() {
   });
   Register(QStringLiteral("frmLQZ"), [](const WindowRequest& r) {
     frmLQZ::ShowFor(r.main, r.SelectID, r.isOne, r.Map1 ? r.Map1 : r.main->Map1(), MapLink(r.main));
+  });
+  // 打印林权证: the booklet of the certificate picked in 待打印.
+  Register(QStringLiteral("frmPrintLQZ"), [](const WindowRequest& r) {
+    frmPrintLQZ::ShowFor(r.main, r.SelectID, MapLink(r.main));
   });
   Register(QStringLiteral("frmMHFJ"), [](const WindowRequest& r) { frmMHFJ::ShowFor(r.main, r.SelectID); });
   // 删除林户: the selected household with everything that hangs on it; then

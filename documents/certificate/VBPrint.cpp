@@ -134,14 +134,21 @@ void VBPrint::GetImage(ctl::PictureBox* mPicture1, ctl::PictureBox* mPicture2) {
   if (!mPicture1 || !mPicture2) return;
   mPicture2->Cls();
   if (mPicture1->width() <= 0 || mPicture1->height() <= 0) return;
+  // Painted aside first: rendering the page's controls may deliver pending
+  // resize events, and the preview's own canvas is made anew on a resize.
+  QImage copy(mPicture2->Canvas().size(), QImage::Format_RGB32);
+  copy.fill(Qt::white);
+  {
+    QPainter p(&copy);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(double(copy.width()) / mPicture1->width(), double(copy.height()) / mPicture1->height());
+    PaintBox(p, mPicture1, true);
+  }
   QImage& canvas = mPicture2->Canvas();
   {
     QPainter p(&canvas);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(double(mPicture2->width()) / mPicture1->width(),
-            double(mPicture2->height()) / mPicture1->height());
-    PaintBox(p, mPicture1, true);
+    p.drawImage(QRectF(QPointF(0, 0), QSizeF(canvas.size())), copy);
   }
   mPicture2->update();
 }

@@ -105,7 +105,11 @@ class StatusCommands : public ::testing::Test {
     }
   }
   void TearDown() override {
-    WindowRegistry::Unregister(QStringLiteral("frmPrintLQZ"));
+    // The stand-in print window gives the real one back.
+    if (mPrintWindow)
+      WindowRegistry::Register(QStringLiteral("frmPrintLQZ"), mPrintWindow);
+    else
+      WindowRegistry::Unregister(QStringLiteral("frmPrintLQZ"));
     WindowRegistry::Unregister(QStringLiteral("frmFileSQ"));
     main.reset();
     myDbWeb().CloseDataBase();
@@ -182,11 +186,12 @@ class StatusCommands : public ::testing::Test {
   ProjectFixture project;
   ctl::TreeView trees[6];
   std::unique_ptr<frmMain> main;
+  WindowRegistry::Factory mPrintWindow = WindowRegistry::Registered(QStringLiteral("frmPrintLQZ"));
 };
 
-// What the print window does to the status (until it is in the program):
-// every page of a booklet printed turns the certificate "正常" with the
-// booklet's serial number.
+// What the print window does to the status, in short: every page of a
+// booklet printed turns the certificate "正常" with the booklet's serial
+// number (the window itself is tested with the documents).
 void RegisterFakePrintWindow(QStringList* opened) {
   WindowRegistry::Register(QStringLiteral("frmPrintLQZ"), [opened](const WindowRequest& r) {
     *opened << r.SelectID;

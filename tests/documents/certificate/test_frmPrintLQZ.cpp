@@ -1,0 +1,282 @@
+// The certificate print window on a fixture project: the booklet's page rows
+// by the number of patches, pages printed to PDF one by one, a page printed
+// again, a booklet voided and replaced, and the values on the printed page.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "data/Roles.h"
+#include "data/UserContext.h"
+#include "documents/certificate/frmPrintLQZ.h"
+#include "platform/vb/Interaction.h"
+#include "platform/vb/Printer.h"
+#include "tests/registry/ProjectFixture.h"
+#include "tests/support/PdfPages.h"
+#include "tests/support/ScriptedResponder.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+QT_END_NAMESPACE
+
+namespace {
+
+using testing_support::ProjectFixture;
+using testing_support::ScriptedResponder;
+
+const QString kVillage = QStringLiteral("9901010101");
+const QString kCertificate = QStringLiteral("Z1");
+const QString kSerial = QStringLiteral("0000012345");
+
+class PrintWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(mOut.isValid());
+    project = std::make_unique<ProjectFixture>();
+    ASSERT_TRUE(project->Ready());
+    myUnitName() = QStringLiteral("示例旗林业和草原局");
+    mRole = myUserRole();
+    myUserRole() = Roles::Clerk();
+    ASSERT_TRUE(ProjectFixture::AddVillage(kVillage, QStringLiteral("一村"), QStringLiteral("甲镇")));
+    ASSERT_TRUE(ProjectFixture::AddHousehold(QStringLiteral("H1"), kVillage, QStringLiteral("张三")));
+    ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral(
+        "insert into 林权证 (编号,状态,林权证字号,经办人,经办人日期,负责人,负责人日期) values "
+        "('Z1','待打印','2025_58','王经办','2025-03-07','李负责','2025-04-19')")));
+    ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral(
+        "insert into 合同 (编号,使用期,使用止期,林地所有权权利人,林地使用权权利人) values "
+        "('C1',70,'2095-03-07','一村','张三')")));
+    link.PolygonLayer = [this] { return &*project->Polygon; };
+    link.LineLayer = [this] { return &*project->Line; };
+  }
+  void TearDown() override {
+    if (frmPrintLQZ* w = frmPrintLQZ::Existing()) delete w;
+    vb::Printer().SetOutputFileName(QString());
+    myUserRole() = mRole;
+    myUnitName().clear();
+    project.reset();
+  }
+  // Patches P1 … Pn of the certificate, 100 × 100 m side by side.
+  void AddPatches(int n) {
+    for (int i = 1; i <= n; ++i) {
+      const QString id = QStringLiteral("P%1000000000").arg(i);
+      ASSERT_TRUE(ProjectFixture::Exec(
+          QStringLiteral("insert into 图斑 (编号,图斑类型,嘎查村编号,小班号,面积,座落,一级林种) "
+                         "values ('%1','面','%2',%3,12.50,'%4','用材林')")
+              .arg(id, kVillage, QString::number(100 + i), i == 1 ? QStringLiteral("东山") : QString())));
+      ASSERT_TRUE(ProjectFixture::Link(QStringLiteral("H1"), id, i, kCertificate, QStringLiteral("C1")));
+      ASSERT_TRUE(project->AddPolygonFeature(id, 200.0 * i, 0, 100, 100));
+    }
+  }
+  frmPrintLQZ& Open() {
+    frmPrintLQZ* w = frmPrintLQZ::ShowFor(nullptr, kCertificate, link);
+    QApplication::processEvents();
+    return *w;
+  }
+  static QStringList PageStates() {
+    return ProjectFixture::Column(QStringLiteral(
+        "select 状态 from 林权证本 where 林权证编号='Z1' and 状态<>'作废' order by 页号"));
+  }
+  static QString Certificate(const char* field) {
+    return ProjectFixture::Scalar(QStringLiteral("select %1 from 林权证 where 编号='Z1'")
+                                      .arg(QString::fromUtf8(field)));
+  }
+  // Prints the current page to its own PDF, answering "是否打印成功？".
+  QString Print(frmPrintLQZ& w, int answer = vb::vbYes) {
+    const QString pdf = mOut.filePath(QStringLiteral("page%1-%2.pdf").arg(w.CurrentPage).arg(++mPrints));
+    vb::Printer().SetOutputFileName(pdf);
+    ScriptedResponder answers;
+    answers.Msg(answer, QStringLiteral("是否打印成功？"));
+    w.Command2->click();
+    return pdf;
+  }
+  void GoTo(frmPrintLQZ& w, int page) {
+    w.Command4->click();
+    for (int i = 1; i < page; ++i) w.Command3->click();
+  }
+
+  std::unique_ptr<ProjectFixture> project;
+  MapWindowLink link;
+  QTemporaryDir mOut;
+  QString mRole;
+  int mPrints = 0;
+};
+
+// The page rows of a new booklet follow the number of patches.
+TEST_F(PrintWindow, ANewBookletHasThePagesThePatchesCallFor) {
+  const struct {
+    int patches;
+    const char* states;
+  } cases[] = {
+      {1, "未打印 不打印 不打印 不打印 不打印 未打印"},
+      {3, "未打印 未打印 不打印 不打印 不打印 未打印"},
+      {6, "未打印 未打印 未打印 未打印 不打印 未打印"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.patches);
+    TearDown();
+    SetUp();
+    AddPatches(c.patches);
+    frmPrintLQZ& w = Open();
+    EXPECT_EQ(PageStates().join(QLatin1Char(' ')), QString::fromUtf8(c.states));
+    EXPECT_EQ(w.PatchCount, c.patches);
+  }
+}
+
+// The values of page 1 and of the first patch block, with the dates the
+// clerk and the head recorded under their names.
+TEST_F(PrintWindow, PageOneShowsTheNumberAndThePatchBlock) {
+  AddPatches(1);
+  frmPrintLQZ& w = Open();
+  EXPECT_EQ(w.HeaderLabels[0]->text(), QStringLiteral("示"));
+  EXPECT_EQ(w.HeaderLabels[1]->text(), QStringLiteral("2025"));
+  EXPECT_EQ(w.HeaderLabels[2]->text(), QStringLiteral("58"));
+  EXPECT_EQ(w.HeaderLabels[3]->text(), QString::number(w.IssueDate.date().year()));
+  const auto& block = w.PatchLabels[0];
+  EXPECT_EQ(block[0]->text(), QStringLiteral("一村"));
+  EXPECT_EQ(block[4]->text(), QStringLiteral("东山"));
+  EXPECT_EQ(block[6]->text(), QStringLiteral("一村"));
+  EXPECT_EQ(block[8]->text(), QStringLiteral("12.5亩"));
+  EXPECT_EQ(block[10]->text(), QStringLiteral("/"));
+  EXPECT_EQ(block[12]->text(), QStringLiteral("70"));
+  EXPECT_EQ(block[13]->text(), QStringLiteral("2095-03-07"));
+  EXPECT_EQ(block[15]->text(), QStringLiteral("王经办"));
+  const QStringList dates = {block[17]->text(), block[18]->text(), block[19]->text(),
+                             block[20]->text(), block[21]->text(), block[22]->text()};
+  EXPECT_EQ(dates, QStringList({"2025", "3", "7", "2025", "4", "19"}));
+  // Four corners and the ring's closing vertex, north value first.
+  EXPECT_EQ(block[23]->text().count(QLatin1Char('\n')), 4);
+  EXPECT_TRUE(block[23]->text().startsWith(QStringLiteral("1:"))) << block[23]->text().toStdString();
+  EXPECT_TRUE(w.PatchLabels[1][0]->text().isEmpty());
+}
+
+// A one-patch certificate printed page 6 first, then page 1: 正常 with the
+// serial number after the last page, the issue date with page 1; a page
+// printed again goes back to 未打印 and leaves the certificate as it is.
+TEST_F(PrintWindow, PrintingEveryPageMakesTheCertificateNormal) {
+  AddPatches(1);
+  frmPrintLQZ& w = Open();
+  {
+    ScriptedResponder answers;
+    answers.Msg(vb::vbOK, QStringLiteral("请输入正确的印刷编号！"));
+    w.Text1->setText(QStringLiteral("123456789"));
+    w.Command2->click();
+  }
+  w.Text1->setText(kSerial);
+  GoTo(w, 6);
+  Print(w);
+  EXPECT_FALSE(w.Text1->isEnabled());
+  EXPECT_EQ(PageStates().join(QLatin1Char(' ')), QStringLiteral("未打印 不打印 不打印 不打印 不打印 已打印"));
+  EXPECT_EQ(Certificate("状态"), QStringLiteral("待打印"));
+  EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral(
+                "select count(*) from 林权证本 where 林权证编号='Z1' and 印刷编号='0000012345'")),
+            QStringLiteral("6"));
+
+  GoTo(w, 1);
+  const QString page1 = Print(w);
+  EXPECT_EQ(Certificate("状态"), QStringLiteral("正常"));
+  EXPECT_EQ(Certificate("印刷编号"), kSerial);
+  EXPECT_TRUE(Certificate("发证日期").startsWith(w.IssueDate.date().toString(Qt::ISODate)));
+  EXPECT_EQ(w.Command2->text(), QStringLiteral("已打印"));
+
+  // The printed page holds the values at their places on the turned page:
+  // the box's top edge is the paper's right edge.
+  const std::vector<testing_support::PdfWord> words = testing_support::PdfWords(page1);
+  // The area label "12.5亩" at (12780, 4580) of the box; the PDF gives its
+  // number as a word of its own.
+  const auto area = testing_support::FindWord(words, QStringLiteral("12.5"));
+  ASSERT_TRUE(area) << "words on the page: " << words.size();
+  const double boxLeft = 12780, boxTop = 4580;
+  // Turned a quarter clockwise: x on paper = box height - y, y on paper = x.
+  EXPECT_NEAR(area->right, frmPrintLQZ::kPageHeight - boxTop, 400);
+  EXPECT_NEAR(area->top, boxLeft - 350, 400);
+  EXPECT_TRUE(testing_support::FindWord(words, QStringLiteral("王经办")));
+  EXPECT_TRUE(testing_support::FindWord(words, QStringLiteral("2095-03-07")));
+
+  // 重新打印 on page 1: back to 未打印; the certificate stays 正常.
+  w.Command8->click();
+  EXPECT_EQ(PageStates().first(), QStringLiteral("未打印"));
+  EXPECT_EQ(Certificate("状态"), QStringLiteral("正常"));
+  EXPECT_FALSE(w.Text1->isEnabled()) << "page 6 is still printed";
+}
+
+// A print that is not confirmed records nothing; the serial box is free
+// again when no page of the booklet is printed.
+TEST_F(PrintWindow, AnUnconfirmedPrintRecordsNothing) {
+  AddPatches(1);
+  frmPrintLQZ& w = Open();
+  w.Text1->setText(kSerial);
+  Print(w, vb::vbNo);
+  EXPECT_EQ(PageStates().first(), QStringLiteral("未打印"));
+  EXPECT_TRUE(w.Text1->isEnabled());
+  EXPECT_EQ(w.Command2->text(), QStringLiteral("打印"));
+  EXPECT_TRUE(ProjectFixture::Scalar(QStringLiteral(
+                  "select count(*) from 林权证本 where 印刷编号='0000012345'")) == QStringLiteral("0"));
+}
+
+// 作废/换证: the booklet is voided, six fresh rows made, the certificate back
+// to 待打印; the voided serial number can never be used again.
+TEST_F(PrintWindow, AVoidedBookletIsReplacedAndItsNumberSpent) {
+  AddPatches(1);
+  frmPrintLQZ* w = &Open();
+  w->Text1->setText(kSerial);
+  Print(*w);
+  GoTo(*w, 6);
+  Print(*w);
+  ASSERT_EQ(Certificate("状态"), QStringLiteral("正常"));
+  w->Command6->click();
+  EXPECT_EQ(Certificate("状态"), QStringLiteral("待打印"));
+  EXPECT_TRUE(Certificate("印刷编号").isEmpty());
+  EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 林权证本 where 状态='作废'")),
+            QStringLiteral("6"));
+  EXPECT_EQ(PageStates().join(QLatin1Char(' ')), QStringLiteral("未打印 不打印 不打印 不打印 不打印 未打印"));
+  EXPECT_TRUE(w->Text1->isEnabled());
+  EXPECT_TRUE(w->Text1->text().isEmpty());
+
+  w->Text1->setText(kSerial);
+  {
+    ScriptedResponder answers;
+    answers.Msg(vb::vbOK, QStringLiteral("该林权证上已经打印过,请更换其它林权证！"));
+    w->Command2->click();
+  }
+  EXPECT_EQ(PageStates().first(), QStringLiteral("未打印"));
+
+  // Reopened with a page printed: the number is locked; 返回 asks first.
+  w->Text1->setText(QStringLiteral("0000099999"));
+  GoTo(*w, 1);
+  Print(*w);
+  delete w;
+  w = &Open();
+  EXPECT_EQ(w->Text1->text(), QStringLiteral("0000099999"));
+  EXPECT_FALSE(w->Text1->isEnabled());
+  EXPECT_TRUE(w->Command6->isEnabled());
+  {
+    ScriptedResponder answers;
+    answers.Msg(vb::vbNo, QStringLiteral("该林权证还未打印完毕,确定要退出吗？"));
+    w->Command7->click();
+  }
+  EXPECT_TRUE(w->isVisible());
+}
+
+// Page navigation wraps around; page 5 is never printed.
+TEST_F(PrintWindow, NavigationWrapsAndPageFiveIsNotPrinted) {
+  AddPatches(1);
+  frmPrintLQZ& w = Open();
+  w.Command1->click();
+  EXPECT_EQ(w.CurrentPage, 6);
+  EXPECT_EQ(w.Label26->text(), QStringLiteral("第6页(共6页)"));
+  w.Command3->click();
+  EXPECT_EQ(w.CurrentPage, 1);
+  w.Command5->click();
+  w.Command1->click();
+  EXPECT_EQ(w.CurrentPage, 5);
+  EXPECT_EQ(w.Command2->text(), QStringLiteral("不打印"));
+  EXPECT_FALSE(w.Command2->isEnabled());
+}
+
+}  // namespace

@@ -173,6 +173,12 @@ class frmMain : public QMainWindow, public MainWindowLink {
   // 林区 / 林带: a new patch of the polygon or line layer typed or clicked
   // in the precise editor (precise add).
   void AddPatchByCoordinates(bool polygon);
+  // The boundary-point list of a patch ("面" in the polygon layer, else the
+  // line layer), columns cut before lines 16 and 31 (GetPoints), 11 and 21
+  // (GetPoints3) or halfway (GetPoints2); "" without the feature.
+  QString GetPoints(const QString& MapID, const QString& MapType) const;
+  QString GetPoints2(const QString& MapID, const QString& MapType) const;
+  QString GetPoints3(const QString& MapID, const QString& MapType) const;
   // The features listed by the project's saved query 图斑删除 (column 编号)
   // out of the line and the polygon layer; no registry row is touched.
   // Nothing happens without the query or its rows.

@@ -7,6 +7,7 @@
 #include "app/WindowRegistry.h"
 #include "app/frmMain.h"
 #include "data/VBDbOper.h"
+#include "documents/word/BoundaryPoints.h"
 #include "editing/MoEdit.h"
 #include "foundation/VBDialog.h"
 #include "foundation/VBNormal.h"
@@ -129,6 +130,18 @@ void frmMain::AddPatchByCoordinates(bool polygon) {
   std::optional<mo::MapLayer>& layer = polygon ? ProjectMapLayerPolygon : ProjectMapLayerLine;
   if (!layer) return;
   if (MoEdit1().IniClass(mMap, *layer, this)) MoEdit1().SetUserAction(10);
+}
+
+QString frmMain::GetPoints(const QString& MapID, const QString& MapType) const {
+  return BoundaryPoints::GetPoints(ProjectMapLayerPolygon, ProjectMapLayerLine, MapID, MapType);
+}
+
+QString frmMain::GetPoints2(const QString& MapID, const QString& MapType) const {
+  return BoundaryPoints::GetPoints2(ProjectMapLayerPolygon, ProjectMapLayerLine, MapID, MapType);
+}
+
+QString frmMain::GetPoints3(const QString& MapID, const QString& MapType) const {
+  return BoundaryPoints::GetPoints3(ProjectMapLayerPolygon, ProjectMapLayerLine, MapID, MapType);
 }
 
 void frmMain::DeleteQueriedPatches() {

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "documents/excel/VBExcel.h"
 #include "documents/excel/VBExcelOper.h"
 #include "documents/word/VBWordOper.h"
 #include "platform/office/Document.h"
@@ -154,7 +155,21 @@ TEST_F(LibreOffice, WorkbooksWrittenThroughTheLayerAndTheExcelWrapperOpen) {
   ASSERT_TRUE(x.SaveAs(book));
   x.Quit();
 
-  ASSERT_TRUE(Convert({book}));
+  // A recordset export of two sheets, saved under a legacy name.
+  VBExcel e;
+  QString first = QStringLiteral("图斑"), second = QStringLiteral("图斑");
+  e.AddSheet1({{QStringLiteral("TB001"), QStringLiteral("TB002")}, {QStringLiteral("0012.50"), QString()}},
+              {QStringLiteral("图斑编号"), QStringLiteral("面积")}, QStringLiteral("查询结果"), first);
+  e.AddSheet1({{QStringLiteral("第二表")}}, {}, QStringLiteral("另一"), second);
+  ASSERT_TRUE(e.Export(Path(QStringLiteral("query.xls"))));
+  const QString exported = Path(QStringLiteral("query.xlsx"));
+
+  ASSERT_TRUE(Convert({book, exported}));
+  const QString q = PdfText(exported);
+  EXPECT_HAS(q, "查询结果");
+  EXPECT_HAS(q, "图斑编号");
+  EXPECT_HAS(q, "0012.50");  // text cells keep their zeros
+  EXPECT_HAS(q, "第二表");
   const QString text = PdfText(book);
   EXPECT_HAS(text, "林权证发放登记簿");
   EXPECT_HAS(text, "苏木镇:巴彦镇嘎查村:东风嘎查");

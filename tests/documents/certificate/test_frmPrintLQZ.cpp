@@ -205,6 +205,33 @@ TEST_F(PrintWindow, PrintingEveryPageMakesTheCertificateNormal) {
   EXPECT_FALSE(w.Text1->isEnabled()) << "page 6 is still printed";
 }
 
+// A certificate of six patches printed page by page: pages 1 to 4 and 6,
+// each patch block at its place on its page; 正常 after the last one.
+TEST_F(PrintWindow, SixPatchesArePrintedOnFivePages) {
+  AddPatches(6);
+  frmPrintLQZ& w = Open();
+  w.Text1->setText(kSerial);
+  QString page2;
+  for (int page : {1, 2, 3, 4, 6}) {
+    SCOPED_TRACE(page);
+    GoTo(w, page);
+    ASSERT_EQ(w.Command2->text(), QStringLiteral("打印"));
+    const QString pdf = Print(w);
+    if (page == 2) page2 = pdf;
+    EXPECT_EQ(Certificate("状态"), page == 6 ? QStringLiteral("正常") : QStringLiteral("待打印"));
+  }
+  EXPECT_EQ(PageStates().join(QLatin1Char(' ')), QStringLiteral("已打印 已打印 已打印 已打印 不打印 已打印"));
+  // Page 2 holds patches 2 and 3: the 小班号 of patch 2 (102) at the
+  // block's place moved by (-9525, -45), turned a quarter clockwise.
+  const std::vector<testing_support::PdfWord> words = testing_support::PdfWords(page2);
+  const auto number = testing_support::FindWord(words, QStringLiteral("102"));
+  ASSERT_TRUE(number);
+  EXPECT_NEAR(number->right, frmPrintLQZ::kPageHeight - (4000 - 45), 400);
+  EXPECT_NEAR(number->top, 17535 - 9525 - 350, 400);
+  EXPECT_TRUE(testing_support::FindWord(words, QStringLiteral("103")));
+  EXPECT_FALSE(testing_support::FindWord(words, QStringLiteral("101")));
+}
+
 // A print that is not confirmed records nothing; the serial box is free
 // again when no page of the booklet is printed.
 TEST_F(PrintWindow, AnUnconfirmedPrintRecordsNothing) {

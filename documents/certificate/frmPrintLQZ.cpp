@@ -1,7 +1,5 @@
 #include "documents/certificate/frmPrintLQZ.h"
 
-#include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,8 +59,6 @@ frmPrintLQZ* frmPrintLQZ::ShowFor(QWidget* owner, const QString& id, const MapWi
   QPointer<frmPrintLQZ>& window = TheWindow();
   // One certificate for the window's whole life: another one loads anew.
   if (window && window->SelectID != id) {
-    window->mClosing = true;
-    window->close();
     delete window.data();
   }
   if (!window) {
@@ -333,11 +329,6 @@ void frmPrintLQZ::Command7_Click() {
       return;
     }
   }
-  mClosing = true;
+  // Closing by the frame instead skips these checks.
   close();
-}
-
-void frmPrintLQZ::closeEvent(QCloseEvent* e) {
-  // Closing by the frame skips 返回's checks, as the window always did.
-  QWidget::closeEvent(e);
 }

@@ -100,7 +100,6 @@ class frmPrintLQZ : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
 
  private:
   explicit frmPrintLQZ(QWidget* parent = nullptr);
@@ -117,5 +116,4 @@ class frmPrintLQZ : public QWidget {
   MapWindowLink mLink;
   std::array<std::unique_ptr<MoAddFeatures>, 6> mPictures;
   int mViewPatchCount = 0;  // counted from 视图_林权证图斑 while the pages were built
-  bool mClosing = false;
 };

@@ -13,6 +13,7 @@
 #include "coords/windows/frmSetSysProjection.h"
 #include "coords/windows/frmSite.h"
 #include "documents/certificate/frmPrintLQZ.h"
+#include "documents/registers/frmExportGS.h"
 #include "map/core/MoShowControl.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/bar/Band.h"
@@ -130,6 +131,8 @@ void RegisterProvidedWindows() {
   Register(QStringLiteral("frmPrintLQZ"), [](const WindowRequest& r) {
     frmPrintLQZ::ShowFor(r.main, r.SelectID, MapLink(r.main));
   });
+  // 林地使用权公示表: the public-notice workbook of a township or village.
+  Register(QStringLiteral("frmExportGS"), [](const WindowRequest& r) { frmExportGS::ShowWindow(r.main); });
   Register(QStringLiteral("frmMHFJ"), [](const WindowRequest& r) { frmMHFJ::ShowFor(r.main, r.SelectID); });
   // 删除林户: the selected household with everything that hangs on it; then
   // the household tree again and no household or patch selected.

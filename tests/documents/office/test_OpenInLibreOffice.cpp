@@ -2,18 +2,24 @@
 
 #include <QDir>
 #include <QFile>
+#include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "documents/excel/VBExcel.h"
 #include "documents/excel/VBExcelOper.h"
+#include "documents/registers/frmExportGS.h"
 #include "documents/word/VBWordOper.h"
 #include "platform/office/Document.h"
 #include "platform/office/Workbook.h"
+#include "tests/documents/registers/NoticeFixture.h"
+#include "tests/support/ScriptedDialogs.h"
 
 // Every document written here is converted by LibreOffice, several files in
 // one run of soffice, and the text of the result checked for what was written.
@@ -187,6 +193,48 @@ TEST_F(LibreOffice, WorkbooksWrittenThroughTheLayerAndTheExcelWrapperOpen) {
   EXPECT_EQ(s->Text(1, 1), QStringLiteral("林权证发放登记簿"));
   EXPECT_EQ(s->Text(4, 2), QStringLiteral("007123"));
   EXPECT_EQ(s->Text(4, 52), QStringLiteral("远列"));
+}
+
+TEST_F(LibreOffice, ThePublicNoticeTableOfATownshipOpens) {
+  testing_support::ProjectFixture f;
+  ASSERT_TRUE(f.Ready());
+  const QString east = QStringLiteral("1501020101"), red = QStringLiteral("1501020102");
+  ASSERT_TRUE(f.AddVillage(east, QStringLiteral("东风嘎查"), QStringLiteral("巴彦镇")));
+  ASSERT_TRUE(f.AddVillage(red, QStringLiteral("红旗嘎查"), QStringLiteral("巴彦镇")));
+  ASSERT_TRUE(notice_test::AddNoticeRow({QStringLiteral("1"), east, QStringLiteral("巴特尔"),
+                                         QStringLiteral("012345198001011234"), QStringLiteral("一组"),
+                                         QStringLiteral("南坡"), QStringLiteral("1.5"),
+                                         QStringLiteral("东至:河\r\n南至:路\r\n西至:张三林地\r\n北至:山脊")}));
+  ASSERT_TRUE(notice_test::AddNoticeRow({QStringLiteral("2"), red, QStringLiteral("乌云"), QStringLiteral("15010219800101123X"),
+                                         QString(), QStringLiteral("北沟"), QStringLiteral("12"), QString()}));
+  frmExportGS w;
+  w.show();
+  w.Combo1->setCurrentIndex(w.Combo1->findText(QStringLiteral("巴彦镇")));
+  w.Combo1_Click();
+  const QString book = Path(QStringLiteral("公示表.xlsx"));
+  {
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.Save(book);
+    w.Command3->click();
+  }
+  w.Command1->click();
+  ASSERT_EQ(w.Label2->text(), QStringLiteral("提示:导出完毕！"));
+
+  ASSERT_TRUE(Convert({book}));
+  const QString text = PdfText(book);
+  EXPECT_HAS(text, "林地使用权公示表");
+  EXPECT_HAS(text, "苏木镇:巴彦镇嘎查村:东风嘎查");
+  EXPECT_HAS(text, "苏木镇:巴彦镇嘎查村:红旗嘎查");
+  EXPECT_HAS(text, "东至");
+  EXPECT_HAS(text, "巴特尔");
+  // Column widths are left as they are, so a long identity number shows
+  // cut at its column's edge; its beginning keeps the leading zero.
+  EXPECT_HAS(text, "巴特尔012345");
+  EXPECT_HAS(text, "1.50");
+  EXPECT_HAS(text, "张三林地");
+  EXPECT_HAS(text, "山脊");
+  EXPECT_HAS(text, "SQ-1");
+  EXPECT_HAS(text, "12.00");
 }
 
 }  // namespace

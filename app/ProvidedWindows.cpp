@@ -14,6 +14,7 @@
 #include "coords/windows/frmSite.h"
 #include "documents/certificate/frmPrintLQZ.h"
 #include "documents/registers/frmExportGS.h"
+#include "documents/word/PatchForms.h"
 #include "map/core/MoShowControl.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/bar/Band.h"
@@ -66,6 +67,19 @@ MapWindowLink MapLink(frmMain* main) {
     if (main->MoShowControl1) main->MoShowControl1->AutoSet();
   };
   return link;
+}
+
+// The Word forms of the picked patch, read again from its layer first; the
+// writer with its hidden maps is kept for the main window's life.
+void WritePatchForm(frmMain* main,
+                    QString (PatchForms::*write)(const PatchForms::LayerRef&, const PatchForms::LayerRef&,
+                                                 const QString&)) {
+  main->RefindSelectedPatch();
+  const QString id = main->SelectedPatchID();
+  if (id.isEmpty()) return;
+  static QPointer<PatchForms> forms;
+  if (!forms) forms = new PatchForms(main);
+  (forms->*write)(main->ProjectMapLayerPolygon, main->ProjectMapLayerLine, id);
 }
 
 }  // namespace
@@ -166,4 +180,11 @@ void RegisterProvidedWindows() {
     if (!select) select = new MoSelect(r.main);
     select->Show(r.Map1, r.main);
   });
+  // 右键菜单小班: 小班调查卡, 林权登记申请表, 林权勘查登记表.
+  Register(QStringLiteral("WritePatchSurveyCard"),
+           [](const WindowRequest& r) { WritePatchForm(r.main, &PatchForms::WritePatchSurveyCard); });
+  Register(QStringLiteral("WritePatchApplicationForm"),
+           [](const WindowRequest& r) { WritePatchForm(r.main, &PatchForms::WritePatchApplicationForm); });
+  Register(QStringLiteral("WritePatchSurveyRegistrationForm"),
+           [](const WindowRequest& r) { WritePatchForm(r.main, &PatchForms::WritePatchSurveyRegistrationForm); });
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "documents/pictures/ScratchLayer.h"
 #include "foundation/VBFile.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/GeoDataset.h"
@@ -30,32 +31,6 @@ QString& myPictureFile() {
 }
 
 namespace {
-
-// The scratch layer of the picture: the shape and its frame, in memory, with
-// the one text field 备注 of a scratch shapefile.
-std::optional<mo::MapLayer> ScratchLayer(int shapeType, const std::vector<mo::Shape>& shapes,
-                                         const mo::CoordSys& cs) {
-  mo::TableDesc table;
-  table.SetFieldCount(1);
-  table.SetFieldName(0, QStringLiteral("备注"));
-  table.SetFieldType(0, mo::moString);
-  table.SetFieldLength(0, 10);
-  std::vector<mo::shp::Geometry> geometries;
-  std::vector<QVariantList> rows;
-  for (const mo::Shape& s : shapes) {
-    std::optional<mo::shp::Geometry> g = mo::shp::FromShape(s, shapeType);
-    if (!g) continue;
-    geometries.push_back(std::move(*g));
-    rows.push_back(QVariantList{QVariant()});
-  }
-  if (geometries.empty()) return std::nullopt;
-  mo::MapLayer layer;
-  layer.SetGeoDataset(mo::GeoDataset::FromStore(
-      mo::FeatureStore::InMemory(shapeType, table, std::move(geometries), std::move(rows), cs),
-      QStringLiteral("TEMP")));
-  layer.SetCoordinateSystem(cs);
-  return layer;
-}
 
 // The scratch layer's symbol: its kind drawn in the map's background colour.
 mo::Symbol ScratchSymbol(int shapeType, int background) {
@@ -179,7 +154,7 @@ void MoAddFeatures::Add(mo::Map* mMap, const mo::CoordSys& CoordinateSystem,
       for (int i = 0; i < 4; ++i) records.emplace_back(corners->Item(i));
     }
   }
-  std::optional<mo::MapLayer> layer = ScratchLayer(type, records, CoordinateSystem);
+  std::optional<mo::MapLayer> layer = ScratchLayer(type, records, {}, CoordinateSystem);
   if (!layer) return;
 
   mMap->Layers().Clear();

@@ -1,0 +1,89 @@
+#pragma once
+// The three Word forms of one patch, from the patch's context menu on the
+// main map: the survey card (小班调查卡), the registration application
+// (林权登记申请表) and the survey registration form (林权勘查登记表). Each
+// copies our template (Model/Table) to a working copy in TEMP, fills it with
+// the patch's row of the form's view, a picture (the patch alone, or the
+// neighbour sketch) and the patch's boundary-point list, and hands it to the
+// user: saved and opened with the desktop's application. Nothing is written
+// to the database.
+//
+// The object keeps the two hidden maps the pictures are drawn on (Map2,
+// 5115 by 3570 twips, and Map3, 6255 by 2295 twips) and one MoAddFeatures
+// and one MoNeighbor for every run.
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "documents/pictures/MoAddFeatures.h"
+#include "documents/pictures/MoNeighbor.h"
+#include "documents/word/VBWordOper.h"
+#include "platform/mo/Map.h"
+#include "platform/mo/MapLayer.h"
+
+namespace ado {
+class Field;
+}
+
+class PatchForms : public QObject {
+  Q_OBJECT
+ public:
+  using LayerRef = std::optional<mo::MapLayer>;
+
+  explicit PatchForms(QObject* parent = nullptr);
+  ~PatchForms() override;
+
+  // Each writes the form of patch `id` and returns the document's path; ""
+  // when nothing was written: the patch has no row in the form's view (no
+  // message), or the template is missing or Word work failed (after a
+  // message).
+  QString WritePatchSurveyCard(const LayerRef& polygonLayer, const LayerRef& lineLayer, const QString& id);
+  QString WritePatchApplicationForm(const LayerRef& polygonLayer, const LayerRef& lineLayer, const QString& id);
+  QString WritePatchSurveyRegistrationForm(const LayerRef& polygonLayer, const LayerRef& lineLayer,
+                                           const QString& id);
+
+  // Types the value (宋体 14, underlined, distributed) and then its label
+  // (宋体 16, distributed).
+  static office::Status AddCardField(VBWordOper& word, const QString& value, const QString& label);
+  // Shows the patch alone on Map2 ("面" from the polygon layer, else the line
+  // layer); nothing without its feature or shape.
+  void DrawPatchPicture(const LayerRef& polygonLayer, const LayerRef& lineLayer, const QString& id,
+                        const QString& type);
+
+  // The parcel number's village part: a code of 10 characters or more as
+  // abcdef-gh-ij (its first ten), a shorter one unchanged.
+  static QString VillageCodeText(const QString& code);
+  // The compartment number: "    " + characters 9 and 10 + "    " of a code
+  // of 10 characters or more, a shorter code itself.
+  static QString CompartmentNumber(const QString& code);
+  // The marks of the survey method and of the land use.
+  static QString SurveyMethodMarks(const QString& method);
+  static QString LandUseMarks(const QString& contractForm);
+  // The marks of the registration type: "" for an unknown type.
+  static QString RegistrationTypeMarks(const QString& type);
+  // The pieces of a boundary-point list between its column breaks.
+  static QStringList Columns(const QString& points);
+
+  // The places of the templates that the writers address by line.
+  static std::vector<WordPlace> SurveyCardPlaces();
+  static std::vector<WordPlace> ApplicationFormPlaces();
+
+  mo::Map* Map2() const { return mMap2.get(); }
+  mo::Map* Map3() const { return mMap3.get(); }
+  MoAddFeatures& AddFeatures() { return mAddFeatures; }
+  MoNeighbor& Neighbor() { return mNeighbor; }
+
+ private:
+  // The working copy of `templateName` in TEMP, "" after the message when the
+  // template is missing or cannot be copied.
+  static QString WorkingCopy(const QString& templateName);
+  // The neighbour sketch of `id` on `map`, its picture's path ("" for none).
+  QString Sketch(mo::Map* map, const LayerRef& polygonLayer, const QString& id);
+
+  std::unique_ptr<mo::Map> mMap2, mMap3;
+  MoAddFeatures mAddFeatures;
+  MoNeighbor mNeighbor;
+};

@@ -1,5 +1,6 @@
 #include "documents/word/PatchForms.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
@@ -172,6 +173,7 @@ QStringList PatchForms::Columns(const QString& points) { return points.split(QCh
 
 QString PatchForms::WorkingCopy(const QString& templateName) {
   const QString source = vb::App::Path() + QStringLiteral("/Model/Table/") + templateName;
+  QDir().mkpath(vb::App::Path() + QStringLiteral("/TEMP"));
   const QString copy = myVBFile().NotRepeatFilePath(vb::App::Path() + QStringLiteral("/TEMP/Temp.docx"));
   if (!QFileInfo(source).isFile()) {
     vb::MsgBox(QStringLiteral("找不到模板文件：") + source, vb::vbExclamation, QStringLiteral("错误信息"));

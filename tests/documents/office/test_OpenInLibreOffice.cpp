@@ -15,11 +15,14 @@
 #include "documents/excel/VBExcel.h"
 #include "documents/excel/VBExcelOper.h"
 #include "documents/registers/frmExportGS.h"
+#include "documents/word/PatchForms.h"
 #include "documents/word/VBWordOper.h"
 #include "platform/office/Document.h"
 #include "platform/office/Workbook.h"
 #include "tests/documents/registers/NoticeFixture.h"
+#include "tests/documents/word/PatchFormsFixture.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ScriptedResponder.h"
 
 // Every document written here is converted by LibreOffice, several files in
 // one run of soffice, and the text of the result checked for what was written.
@@ -235,6 +238,47 @@ TEST_F(LibreOffice, ThePublicNoticeTableOfATownshipOpens) {
   EXPECT_HAS(text, "山脊");
   EXPECT_HAS(text, "SQ-1");
   EXPECT_HAS(text, "12.00");
+}
+
+// The three Word forms of one patch, written from a project, open with the
+// patch's values at their places.
+TEST_F(LibreOffice, FormsOfOnePatchOpenWithThePatchsValues) {
+  testing_support::PatchFormsFixture f;
+  ASSERT_TRUE(f.Ready());
+  testing_support::ScriptedResponder answers;
+  PatchForms forms;
+  const QString id = QStringLiteral("P1");
+  const QString card = forms.WritePatchSurveyCard(f.project->Polygon, f.project->Line, id);
+  const QString application = forms.WritePatchApplicationForm(f.project->Polygon, f.project->Line, id);
+  const QString survey = forms.WritePatchSurveyRegistrationForm(f.project->Polygon, f.project->Line, id);
+  ASSERT_FALSE(card.isEmpty());
+  ASSERT_FALSE(application.isEmpty());
+  ASSERT_FALSE(survey.isEmpty());
+  // Under names of their own, so that the PDFs do not overwrite one another.
+  QStringList files;
+  for (const auto& [path, name] : {std::pair{card, "card.docx"}, {application, "application.docx"},
+                                   {survey, "survey.docx"}}) {
+    ASSERT_TRUE(QFile::copy(path, Path(QString::fromUtf8(name))));
+    files << Path(QString::fromUtf8(name));
+  }
+  ASSERT_TRUE(Convert(files));
+  const QString c = PdfText(files[0]), a = PdfText(files[1]), s = PdfText(files[2]);
+  EXPECT_HAS(c, "小班调查卡");
+  EXPECT_HAS(c, "甲镇乡镇苏木(国营林场),一村林班(行政村),小地名东山,小班7户名张三,小班面积12.5亩");
+  EXPECT_HAS(c, "调查人：王调查调查时间：2024-05-06.");
+  EXPECT_HAS(c, "1:0");
+  EXPECT_HAS(a, "林权登记申请表");
+  EXPECT_HAS(a, "申请编号:SQ2024001调查时间:2024-05-06");
+  EXPECT_HAS(a, "×初始√变更×注销");
+  EXPECT_HAS(a, "12.5亩");
+  EXPECT_HAS(a, "2095-03-07");
+  EXPECT_HAS(a, "承包合同书依据");
+  EXPECT_HAS(s, "林权勘查登记表");
+  EXPECT_HAS(s, "宗地号990101-01-01-7林班号01小班号7");
+  EXPECT_HAS(s, "实测(√)");
+  EXPECT_HAS(s, "林地承包合同");
+  EXPECT_HAS(s, "HT-2024-01");
+  EXPECT_HAS(s, "调查人：王调查调查时间：2024-05-06.");
 }
 
 }  // namespace

@@ -14,12 +14,15 @@
 #include "coords/windows/frmSite.h"
 #include "documents/certificate/frmPrintLQZ.h"
 #include "documents/registers/frmExportGS.h"
+#include "documents/registers/frmExportHT.h"
+#include "documents/word/ContractDoc.h"
 #include "documents/word/PatchForms.h"
 #include "map/core/MoShowControl.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/bar/Band.h"
 #include "platform/bar/Tool.h"
 #include "platform/mo/Map.h"
+#include "platform/vb/Interaction.h"
 #include "query/MoSelect.h"
 #include "registry/Deletion.h"
 #include "registry/frmDic.h"
@@ -133,6 +136,14 @@ void RegisterProvidedWindows() {
   Register(QStringLiteral("frmHTXXList"), [](const WindowRequest& r) {
     frmHTXXList::ShowFor(r.main, r.SelectID, r.Map1 ? r.Map1 : r.main->Map1(), MapLink(r.main));
   });
+  // 打印 of the contract list: the contract's document handed to the user.
+  frmHTXXList::SetContractPrinter([](const QString& contractId, const QString& form) {
+    const mFunction::ContractDocResult r = mFunction::WriteContractDoc(contractId, form, QString());
+    if (r.kind == mFunction::ContractDocResult::Failed)
+      vb::MsgBox(r.error, vb::vbCritical, QStringLiteral("错误信息"));
+  });
+  // 输出承包合同: the contract documents of a village.
+  Register(QStringLiteral("frmExportHT"), [](const WindowRequest& r) { frmExportHT::ShowWindow(r.main); });
   // 林权证管理 and the certificate trees' double click: the certificate list
   // of the selected household and one certificate with its patches on the map.
   Register(QStringLiteral("frmLQZList"), [](const WindowRequest& r) {

@@ -25,6 +25,11 @@ QPointer<frmHTXXList>& TheWindow() {
   return window;
 }
 
+frmHTXXList::ContractPrinter& ThePrinter() {
+  static frmHTXXList::ContractPrinter printer;
+  return printer;
+}
+
 // The notice of a function whose document is not written by the program yet.
 QString NotYetText(const QString& function) {
   return QStringLiteral("“") + function + QStringLiteral("”功能尚未提供。");
@@ -76,6 +81,8 @@ frmHTXXList::frmHTXXList(QWidget* parent)
 }
 
 frmHTXXList* frmHTXXList::Instance() { return TheWindow(); }
+
+void frmHTXXList::SetContractPrinter(ContractPrinter printer) { ThePrinter() = std::move(printer); }
 
 frmHTXXList* frmHTXXList::ShowFor(QWidget* owner, const QString& householdId, mo::Map* map,
                                   const frmHTXX::MainLink& main) {
@@ -141,8 +148,10 @@ void frmHTXXList::Command1_Click() {
   const ctl::ListItem item = ListView1->SelectedItem();
   if (item.IsNothing()) return;
   const QString form = myVBNormal().GetListViewValue(*ListView1, item, QStringLiteral("合同形式"));
-  // The contract documents are not written by the program yet.
-  if (form == QStringLiteral("家庭承包形式") || form == QStringLiteral("其它承包形式"))
+  if (form != QStringLiteral("家庭承包形式") && form != QStringLiteral("其它承包形式")) return;
+  if (ThePrinter())
+    ThePrinter()(item.Tag().toString(), form);
+  else
     vb::MsgBox(NotYetText(Command1->text()), vb::vbInformation, QStringLiteral("提示"));
 }
 

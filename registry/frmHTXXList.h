@@ -5,11 +5,14 @@
 // so that the list shows the contracts as the grouping leaves them. 详细(&O)
 // or a double click opens the contract editor on the chosen row and hides
 // the list until the editor closes. The list has no role rule: the head and
-// the clerk see the same.
+// the clerk see the same. 打印 writes the chosen contract's document through
+// the contract printer that the program sets (the documents lie above the
+// register).
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "platform/ctl/ListView.h"
 #include "registry/frmHTXX.h"
@@ -27,6 +30,10 @@ class frmHTXXList : public QWidget {
                               const frmHTXX::MainLink& main);
   // The window of the run; nullptr before the first ShowFor.
   static frmHTXXList* Instance();
+
+  // Writes and shows the document of a contract (编号, 合同形式).
+  using ContractPrinter = std::function<void(const QString& contractId, const QString& form)>;
+  static void SetContractPrinter(ContractPrinter printer);
 
   QString SelectID;  // 林户编号 of the household
 

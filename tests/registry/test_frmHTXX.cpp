@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
+#include <utility>
+#include <vector>
 
 #include "data/Roles.h"
 #include "data/UserContext.h"
@@ -555,6 +557,19 @@ TEST_F(ContractWindows, TheListShowsTheHouseholdsContractsAndOpensThemInTheEdito
   ClickRow(list->ListView1, stateRow);
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(list->ListView1->ListItems().Item(i).Checked(), i == stateRow);
 
+  // 打印 hands the chosen contract and its form to the program's contract
+  // printer; without one it says that printing is not there.
+  {
+    std::vector<std::pair<QString, QString>> printed;
+    frmHTXXList::SetContractPrinter(
+        [&printed](const QString& id, const QString& form) { printed.emplace_back(id, form); });
+    ScriptedResponder quiet;
+    QTest::mouseClick(list->Command1, Qt::LeftButton);
+    frmHTXXList::SetContractPrinter({});
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].first, state);
+    EXPECT_EQ(printed[0].second, Field(state, QStringLiteral("合同形式")));
+  }
   {
     ScriptedResponder responder;
     responder.Msg(vb::vbOK, QStringLiteral("“打印”功能尚未提供。"));

@@ -16,11 +16,13 @@
 #include "documents/excel/VBExcelOper.h"
 #include "documents/registers/frmExportGS.h"
 #include "documents/word/PatchForms.h"
+#include "documents/word/ContractDoc.h"
 #include "documents/word/VBWordOper.h"
 #include "platform/office/Document.h"
 #include "platform/office/Workbook.h"
 #include "tests/documents/registers/NoticeFixture.h"
 #include "tests/documents/word/PatchFormsFixture.h"
+#include "tests/documents/word/ContractFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedResponder.h"
 
@@ -279,6 +281,59 @@ TEST_F(LibreOffice, FormsOfOnePatchOpenWithThePatchsValues) {
   EXPECT_HAS(s, "林地承包合同");
   EXPECT_HAS(s, "HT-2024-01");
   EXPECT_HAS(s, "调查人：王调查调查时间：2024-05-06.");
+}
+
+TEST_F(LibreOffice, ContractDocumentsOpenWithTheContractsValuesInPlace) {
+  testing_support::ContractFixture project;
+  ASSERT_TRUE(project.VillageReady());
+  testing_support::ScriptedResponder quiet;
+  using testing_support::ContractFixture;
+  const QString family = QStringLiteral("家庭承包形式"), other = QStringLiteral("其它承包形式");
+  const QMap<QString, QString> terms = {{QStringLiteral("合同字号"), QStringLiteral("12")},
+                                        {QStringLiteral("发包方"), QStringLiteral("东风嘎查委员会")},
+                                        {QStringLiteral("发包方法定代表人"), QStringLiteral("其木格")},
+                                        {QStringLiteral("承包方"), QStringLiteral("巴特尔")},
+                                        {QStringLiteral("使用起期"), QStringLiteral("2020-01-01")},
+                                        {QStringLiteral("使用止期"), QStringLiteral("2070-12-31")},
+                                        {QStringLiteral("违约金额"), QStringLiteral("800")},
+                                        {QStringLiteral("其它事项1"), QStringLiteral("禁止放牧")},
+                                        {QStringLiteral("支付方式"), QStringLiteral("现金支付")},
+                                        {QStringLiteral("承包价格"), QStringLiteral("120")},
+                                        {QStringLiteral("承包总额"), QStringLiteral("2400")},
+                                        {QStringLiteral("支付时间"), QStringLiteral("2024-03-01")}};
+  ASSERT_TRUE(ContractFixture::AddContract(QStringLiteral("F1"), QStringLiteral("H1"), QStringLiteral("巴特尔"),
+                                           QStringLiteral("151"), family, {QStringLiteral("12.5")}, terms));
+  ASSERT_TRUE(ContractFixture::AddContract(QStringLiteral("F9"), QStringLiteral("H2"), QStringLiteral("乌云"),
+                                           QStringLiteral("152"), family, std::vector<QString>(9, QStringLiteral("1.5")),
+                                           terms));
+  ASSERT_TRUE(ContractFixture::AddContract(QStringLiteral("O1"), QStringLiteral("H3"), QStringLiteral("苏和"),
+                                           QStringLiteral("153"), other, {QStringLiteral("20")}, terms));
+  QStringList files;
+  for (const auto& [id, form] : {std::pair{QStringLiteral("F1"), family}, std::pair{QStringLiteral("F9"), family},
+                                 std::pair{QStringLiteral("O1"), other}}) {
+    files << Path(QStringLiteral("contract-") + id + QStringLiteral(".docx"));
+    const mFunction::ContractDocResult r = mFunction::WriteContractDoc(id, form, files.back());
+    ASSERT_EQ(r.kind, mFunction::ContractDocResult::Written) << r.error.toStdString();
+  }
+  ASSERT_TRUE(Convert(files));
+  const QString one = PdfText(files[0]), nine = PdfText(files[1]), paid = PdfText(files[2]);
+  for (const QString& text : {one, nine, paid}) {
+    EXPECT_HAS(text, "东风嘎查林地家包字(");
+    EXPECT_HAS(text, ")12号");
+    EXPECT_HAS(text, "发包方(甲方):东风嘎查委员会法定代表人:其木格");
+    EXPECT_HAS(text, "承包方(乙方):巴特尔");
+    EXPECT_HAS(text, "承包期限:从2020-01-01起至2070-12-31止。");
+    EXPECT_HAS(text, "1.禁止放牧");
+    EXPECT_HAS(text, "违约金800元");
+  }
+  EXPECT_HAS(one, "12.5亩");
+  EXPECT_HAS(one, "合计");
+  EXPECT_HAS(one, "12.50亩");
+  EXPECT_HAS(nine, "附表:承包林地续表");
+  EXPECT_HAS(nine, "13.50亩");
+  EXPECT_HAS(nine, "东至路9");
+  EXPECT_HAS(paid, "承包价格(元/亩):120，承包总额(元):2400，承包费支付方式:1种。");
+  EXPECT_HAS(paid, "1.现金支付，支付时间:2024-03-01");
 }
 
 }  // namespace

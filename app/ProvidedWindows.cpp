@@ -13,6 +13,7 @@
 #include "coords/windows/frmSetSysProjection.h"
 #include "coords/windows/frmSite.h"
 #include "documents/certificate/frmPrintLQZ.h"
+#include "documents/registers/frmExportCQDA.h"
 #include "documents/registers/frmExportGS.h"
 #include "documents/registers/frmExportHT.h"
 #include "documents/word/ContractDoc.h"
@@ -28,6 +29,7 @@
 #include "registry/frmDic.h"
 #include "registry/MapWindowLink.h"
 #include "registry/PatchIds.h"
+#include "registry/frmCreateCQDA.h"
 #include "registry/frmHTCode.h"
 #include "registry/frmFeatureInfo.h"
 #include "registry/frmHTXXList.h"
@@ -35,6 +37,7 @@
 #include "registry/frmLQZList.h"
 #include "registry/frmMHAdd.h"
 #include "registry/frmMHFJ.h"
+#include "registry/frmMHDQGL.h"
 #include "registry/frmMHMap.h"
 
 namespace {
@@ -178,6 +181,11 @@ void RegisterProvidedWindows() {
   });
   // 设置合同字号: the contracts being applied for, numbered per village and form.
   Register(QStringLiteral("frmHTCode"), [](const WindowRequest& r) { frmHTCode::ShowWindow(r.main); });
+  // The property archives: the archive numbers, the export and the regions.
+  frmCreateCQDA::ExportWindow() = [](QWidget* owner) { frmExportCQDA::ShowWindow(owner); };
+  Register(QStringLiteral("frmCreateCQDA"), [](const WindowRequest& r) { frmCreateCQDA::ShowWindow(r.main); });
+  Register(QStringLiteral("frmExportCQDA"), [](const WindowRequest& r) { frmExportCQDA::ShowWindow(r.main); });
+  Register(QStringLiteral("frmMHDQGL"), [](const WindowRequest& r) { frmMHDQGL::ShowWindow(r.main); });
   // 设置图斑编号: both layers and the 图斑 rows in step; trees, selection and
   // map stay as they are.
   Register(QStringLiteral("SyncPatchIDs"), [](const WindowRequest& r) {

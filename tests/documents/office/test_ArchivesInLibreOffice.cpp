@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace testing_support;
+using namespace archive_test;
 
 QString PdfText(const QString& pdf) {
   QProcess p;

@@ -8,7 +8,10 @@
 
 #include "tests/registry/ProjectFixture.h"
 
-namespace testing_support {
+namespace archive_test {
+
+using testing_support::ProjectFixture;
+using testing_support::UserContextScope;
 
 inline const QString kCounty = QStringLiteral("150102");
 inline const QString kTown1 = QStringLiteral("15010201"), kTown2 = QStringLiteral("15010202");
@@ -64,4 +67,4 @@ class ArchiveCounty {
   UserContextScope mContext;
 };
 
-}  // namespace testing_support
+}  // namespace archive_test

@@ -22,7 +22,7 @@
 #include "platform/win/Shell.h"
 #include "tests/documents/registers/ArchiveFixture.h"
 
-using namespace testing_support;
+using namespace archive_test;
 
 namespace {
 

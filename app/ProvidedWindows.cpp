@@ -18,6 +18,7 @@
 #include "documents/registers/frmExportHT.h"
 #include "documents/word/ContractDoc.h"
 #include "documents/word/PatchForms.h"
+#include "import/frmImportFileBJ.h"
 #include "map/core/MoShowControl.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/bar/Band.h"
@@ -192,6 +193,20 @@ void RegisterProvidedWindows() {
     frmMain& main = *r.main;
     mFunction::SyncPatchIDs(main.ProjectMapLayerPolygon ? &*main.ProjectMapLayerPolygon : nullptr,
                             main.ProjectMapLayerLine ? &*main.ProjectMapLayerLine : nullptr);
+  });
+  // 导入档案: the archive import; at its end the household tree with the
+  // role's certificate trees and the main map again.
+  Register(QStringLiteral("frmImportFileBJ"), [](const WindowRequest& r) {
+    frmMain* main = r.main;
+    ArchiveImportLink link;
+    link.PolygonLayer = [main]() -> mo::MapLayer* {
+      return main->ProjectMapLayerPolygon ? &*main->ProjectMapLayerPolygon : nullptr;
+    };
+    link.Imported = [main] {
+      main->LoadTreeView1(true);
+      if (main->Map1()) main->Map1()->Refresh();
+    };
+    frmImportFileBJ::ShowFor(main, link);
   });
   // The attribute query of the main map, one for the run.
   Register(QStringLiteral("MoSelect"), [](const WindowRequest& r) {

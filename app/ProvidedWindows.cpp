@@ -16,6 +16,7 @@
 #include "documents/registers/frmExportCQDA.h"
 #include "documents/registers/frmExportGS.h"
 #include "documents/registers/frmExportHT.h"
+#include "documents/registers/frmExportPatchForms.h"
 #include "documents/word/ContractDoc.h"
 #include "documents/word/PatchForms.h"
 #include "import/frmImportFileBJ.h"
@@ -89,6 +90,15 @@ void WritePatchForm(frmMain* main,
   (forms->*write)(main->ProjectMapLayerPolygon, main->ProjectMapLayerLine, id);
 }
 
+// The village forms read the main window's project layers as they stand
+// when an export runs.
+void UseProjectLayers(frmMain* main) {
+  frmExportPatchForm::Layers() = [m = QPointer<frmMain>(main)] {
+    if (!m) return frmExportPatchForm::ProjectLayers{};
+    return frmExportPatchForm::ProjectLayers{m->ProjectMapLayerPolygon, m->ProjectMapLayerLine};
+  };
+}
+
 }  // namespace
 
 void RegisterProvidedWindows() {
@@ -148,6 +158,20 @@ void RegisterProvidedWindows() {
   });
   // 输出承包合同: the contract documents of a village.
   Register(QStringLiteral("frmExportHT"), [](const WindowRequest& r) { frmExportHT::ShowWindow(r.main); });
+  // 输出林权登记申请表, 输出小班调查卡, 输出林权勘查登记表: the Word forms of a
+  // village's patches, drawn from the main window's project layers.
+  Register(QStringLiteral("frmExportSQ"), [](const WindowRequest& r) {
+    UseProjectLayers(r.main);
+    frmExportSQ::ShowWindow(r.main);
+  });
+  Register(QStringLiteral("frmExportDC"), [](const WindowRequest& r) {
+    UseProjectLayers(r.main);
+    frmExportDC::ShowWindow(r.main);
+  });
+  Register(QStringLiteral("frmExportKC"), [](const WindowRequest& r) {
+    UseProjectLayers(r.main);
+    frmExportKC::ShowWindow(r.main);
+  });
   // 林权证管理 and the certificate trees' double click: the certificate list
   // of the selected household and one certificate with its patches on the map.
   Register(QStringLiteral("frmLQZList"), [](const WindowRequest& r) {

@@ -6,21 +6,12 @@
 // and the export goes on; the status line counts the documents written and
 // failed at the end, and the log is shown when any failed.
 
-#include <QDialog>
-#include <QHash>
 #include <QString>
 
+#include "documents/registers/VillageExportWindow.h"
 #include "documents/word/ContractDoc.h"
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-namespace ctl {
-class ProgressBar;
-}
-
-class frmExportHT : public QDialog {
+class frmExportHT : public VillageExportWindow {
   Q_OBJECT
  public:
   explicit frmExportHT(QWidget* parent = nullptr);
@@ -30,25 +21,9 @@ class frmExportHT : public QDialog {
   static frmExportHT* ShowWindow(QWidget* owner);
   static frmExportHT* Instance();
 
-  QComboBox* Combo1 = nullptr;  // 苏木乡镇
-  QComboBox* Combo2 = nullptr;  // 嘎查村
-  QLineEdit* Text1 = nullptr;   // 保存路径, filled by "..."
-  QPushButton* Command3 = nullptr;
-  ctl::ProgressBar* ProgressBar1 = nullptr;
-  QLabel* Label2 = nullptr;  // status line
-  QPushButton* Command1 = nullptr;  // 导出(&O)
-  QPushButton* Command2 = nullptr;  // 返回(&C)
-
-  void Form_Load();
-  void Combo1_Click();
-  void Command3_Click();
-  void Command1_Click();
+  void Command1_Click() override;
 
  private:
   mFunction::ContractDocResult WriteContractDoc(const QString& contractId, const QString& form,
                                                 const QString& targetPath);
-  // The document path of a contract row: two contracts of one holder in one
-  // export get names of their own (a "(k)" after the first).
-  QString TargetPath(const QString& contractId, const QString& holder, const QString& idCard,
-                     QHash<QString, QString>& owners) const;
 };

@@ -45,14 +45,6 @@ QString Date(const ado::Recordset& rs, const char* field, bool blanks, int side)
   return myVBNormal().ExportFieldValueDate(rs.Fields(QString::fromUtf8(field)), blanks, side);
 }
 
-// The row of the patch in `view`; false when there is none or the query
-// failed (the data layer has told the user).
-bool ReadRow(const QString& view, const QString& id, ado::Recordset& rs) {
-  return myDbProject().Query(QStringLiteral("select * from %1 where 图斑编号=?").arg(view), QVariantList{id}, rs,
-                             true) &&
-         !rs.Eof();
-}
-
 // A hidden map of `widthTwips` by `heightTwips` on a white ground.
 std::unique_ptr<mo::Map> HiddenMap(int widthTwips, int heightTwips) {
   auto map = std::make_unique<mo::Map>();
@@ -114,14 +106,32 @@ const CardField kCardFields[] = {
     {"其它记载", false, 20, 1, 0, "。"},
 };
 
+// A picture of a form in TEMP; the village exports remove theirs once the
+// form is written (the document holds a copy), so that a batch leaves no
+// pile of pictures behind.
+struct ScratchPicture {
+  ScratchPicture(QString p, bool remove) : path(std::move(p)), remove(remove) {}
+  ~ScratchPicture() {
+    if (remove && !path.isEmpty()) QFile::remove(path);
+  }
+  ScratchPicture(const ScratchPicture&) = delete;
+  ScratchPicture& operator=(const ScratchPicture&) = delete;
+  QString path;
+  bool remove;
+};
+
 QString Mark(bool on, const QString& text) {
   return (on ? QStringLiteral("√ ") : QStringLiteral("× ")) + text;
 }
 
 }  // namespace
 
-PatchForms::PatchForms(QObject* parent)
-    : QObject(parent), mMap2(HiddenMap(5115, 3570)), mMap3(HiddenMap(6255, 2295)) {}
+PatchForms::PatchForms(QObject* parent) : PatchForms(QSize(5115, 3570), QSize(6255, 2295), parent) {}
+
+PatchForms::PatchForms(QSize map2Twips, QSize map3Twips, QObject* parent)
+    : QObject(parent),
+      mMap2(HiddenMap(map2Twips.width(), map2Twips.height())),
+      mMap3(HiddenMap(map3Twips.width(), map3Twips.height())) {}
 
 PatchForms::~PatchForms() = default;
 
@@ -171,29 +181,54 @@ QString PatchForms::RegistrationTypeMarks(const QString& type) {
 
 QStringList PatchForms::Columns(const QString& points) { return points.split(QChar(0)); }
 
-QString PatchForms::WorkingCopy(const QString& templateName) {
+QString PatchForms::OpenForm(VBWordOper& word, const QString& templateName, const QString& targetPath,
+                             QString& error) {
   const QString source = vb::App::Path() + QStringLiteral("/Model/Table/") + templateName;
-  QDir().mkpath(vb::App::Path() + QStringLiteral("/TEMP"));
-  const QString copy = myVBFile().NotRepeatFilePath(vb::App::Path() + QStringLiteral("/TEMP/Temp.docx"));
   if (!QFileInfo(source).isFile()) {
-    vb::MsgBox(QStringLiteral("找不到模板文件：") + source, vb::vbExclamation, QStringLiteral("错误信息"));
+    error = QStringLiteral("找不到模板文件：") + source;
     return QString();
   }
-  if (!QFile::copy(source, copy)) {
-    vb::MsgBox(QStringLiteral("不能写入文件：") + copy, vb::vbExclamation, QStringLiteral("错误信息"));
-    return QString();
+  QString path = targetPath, open = source;
+  if (path.isEmpty()) {
+    QDir().mkpath(vb::App::Path() + QStringLiteral("/TEMP"));
+    path = open = myVBFile().NotRepeatFilePath(vb::App::Path() + QStringLiteral("/TEMP/Temp.docx"));
+    if (!QFile::copy(source, path)) {
+      error = QStringLiteral("不能写入文件：") + path;
+      return QString();
+    }
   }
-  return copy;
-}
-
-// A failed Word step is told once; the form is then not handed to the user.
-static QString Finish(VBWordOper& word, const Steps& steps, const QString& path) {
-  if (!steps.first.ok()) {
-    word.SetVisible(false);
-    vb::MsgBox(steps.first.text, vb::vbExclamation, QStringLiteral("错误信息"));
+  if (Status s = word.OpenDoc(open); !s) {
+    error = s.text;
     return QString();
   }
   return path;
+}
+
+QString PatchForms::HandToUser(const Result& r) {
+  if (r.kind == Result::Failed) vb::MsgBox(r.error, vb::vbExclamation, QStringLiteral("错误信息"));
+  return r.path;
+}
+
+// The end of a form: a failed Word step keeps the form from the user; a
+// form with a target is saved there (the template it was read from stays as
+// it was).
+static PatchForms::Result Finish(VBWordOper& word, const Steps& steps, const QString& path,
+                                 const QString& targetPath) {
+  using Result = PatchForms::Result;
+  Status last = steps.first;
+  if (!last.ok() || !targetPath.isEmpty()) word.SetVisible(false);
+  if (last.ok() && !targetPath.isEmpty()) last = word.SaveAs(targetPath);
+  if (!last.ok()) return {Result::Failed, QString(), last.text};
+  return {Result::Written, path, QString()};
+}
+
+// The row of the form's view, or why there is none.
+static bool ReadFormRow(const QString& view, const QString& id, ado::Recordset& rs, PatchForms::Result& r) {
+  if (!myDbProject().Query(QStringLiteral("select * from %1 where 图斑编号=?").arg(view), QVariantList{id}, rs, true)) {
+    r = {PatchForms::Result::Failed, QString(), QStringLiteral("读取%1失败").arg(view)};
+    return false;
+  }
+  return !rs.Eof();
 }
 
 void PatchForms::DrawPatchPicture(const LayerRef& polygonLayer, const LayerRef& lineLayer, const QString& id,
@@ -217,17 +252,32 @@ QString PatchForms::Sketch(mo::Map* map, const LayerRef& polygonLayer, const QSt
 }
 
 QString PatchForms::WritePatchSurveyCard(const LayerRef& polygonLayer, const LayerRef& lineLayer, const QString& id) {
-  ado::Recordset rs;
-  if (!ReadRow(QStringLiteral("视图_小班调查卡"), id, rs)) return QString();
-  const QString type = Raw(rs, "图斑类型");
-  DrawPatchPicture(polygonLayer, lineLayer, id, type);
-  const QString path = WorkingCopy(PatchFormTemplates::SurveyCardName());
-  if (path.isEmpty()) return QString();
+  return HandToUser(WriteSurveyCard(polygonLayer, lineLayer, id, QString()));
+}
+QString PatchForms::WritePatchApplicationForm(const LayerRef& polygonLayer, const LayerRef& lineLayer,
+                                              const QString& id) {
+  return HandToUser(WriteApplicationForm(polygonLayer, lineLayer, id, QString()));
+}
+QString PatchForms::WritePatchSurveyRegistrationForm(const LayerRef& polygonLayer, const LayerRef& lineLayer,
+                                                     const QString& id) {
+  return HandToUser(WriteSurveyRegistrationForm(polygonLayer, lineLayer, id, QString()));
+}
 
+PatchForms::Result PatchForms::WriteSurveyCard(const LayerRef& polygonLayer, const LayerRef& lineLayer,
+                                               const QString& id, const QString& targetPath) {
+  ado::Recordset rs;
+  Result result;
+  if (!ReadFormRow(QStringLiteral("视图_小班调查卡"), id, rs, result)) return result;
   VBWordOper word;
   word.SetPlaces(SurveyCardPlaces());
+  // The form is opened before the patch is drawn, so that no failure leaves
+  // this patch on Map2 for the next card.
+  const QString path = OpenForm(word, PatchFormTemplates::SurveyCardName(), targetPath, result.error);
+  if (path.isEmpty()) return {Result::Failed, QString(), result.error};
+  const QString type = Raw(rs, "图斑类型");
+  DrawPatchPicture(polygonLayer, lineLayer, id, type);
+
   Steps steps;
-  steps(word.OpenDoc(path));
   steps(word.SetVisible(false));
   word.GotoLine(2);
   for (const CardField& f : kCardFields) {
@@ -241,31 +291,30 @@ QString PatchForms::WritePatchSurveyCard(const LayerRef& polygonLayer, const Lay
                      true, kSong, 16, 0, 0, 4));
   const QStringList points = Columns(BoundaryPoints::GetPoints2(polygonLayer, lineLayer, id, type));
   // The picture of Map2 as it stands (empty when the patch was not drawn).
-  const QString picture = mAddFeatures.BoundMap() == mMap2.get()
-                              ? mAddFeatures.ExportPicture()
-                              : QString();
+  const ScratchPicture picture(mAddFeatures.BoundMap() == mMap2.get() ? mAddFeatures.ExportPicture() : QString(),
+                               !targetPath.isEmpty());
   mMap2->Layers().Clear();
   mAddFeatures.Hide();
   steps(word.SetVisible(true));
   steps(word.SelectTableUnit(1, 1, 1));
-  steps(word.AddPicture(picture));
+  steps(word.AddPicture(picture.path));
   steps(word.AddTextToTable(points.value(0), 1, 1, 2));
   steps(word.AddTextToTable(points.value(1), 1, 1, 3));
-  return Finish(word, steps, path);
+  return Finish(word, steps, path, targetPath);
 }
 
-QString PatchForms::WritePatchApplicationForm(const LayerRef& polygonLayer, const LayerRef& lineLayer,
-                                              const QString& id) {
+PatchForms::Result PatchForms::WriteApplicationForm(const LayerRef& polygonLayer, const LayerRef& lineLayer,
+                                                    const QString& id, const QString& targetPath) {
   ado::Recordset rs;
-  if (!ReadRow(QStringLiteral("视图_林权登记申请表"), id, rs)) return QString();
-  const QString sketch = Sketch(mMap3.get(), polygonLayer, id);
-  const QString path = WorkingCopy(PatchFormTemplates::ApplicationFormName());
-  if (path.isEmpty()) return QString();
-
+  Result result;
+  if (!ReadFormRow(QStringLiteral("视图_林权登记申请表"), id, rs, result)) return result;
   VBWordOper word;
   word.SetPlaces(ApplicationFormPlaces());
+  const QString path = OpenForm(word, PatchFormTemplates::ApplicationFormName(), targetPath, result.error);
+  if (path.isEmpty()) return {Result::Failed, QString(), result.error};
+  const ScratchPicture sketch(Sketch(mMap3.get(), polygonLayer, id), !targetPath.isEmpty());
+
   Steps steps;
-  steps(word.OpenDoc(path));
   steps(word.SetVisible(false));
   word.GotoLine(2);
   steps(word.AddText(QStringLiteral("申请编号:") + Text(rs, "申请编号", 21, 1) +
@@ -306,21 +355,21 @@ QString PatchForms::WritePatchApplicationForm(const LayerRef& polygonLayer, cons
   steps(word.AddTextToTable(Text(rs, "共有权利人", 0, 0), 1, 11, 2));
   steps(word.SetVisible(true));
   steps(word.SelectTableUnit(1, 10, 2));
-  steps(word.AddPicture(sketch));
-  return Finish(word, steps, path);
+  steps(word.AddPicture(sketch.path));
+  return Finish(word, steps, path, targetPath);
 }
 
-QString PatchForms::WritePatchSurveyRegistrationForm(const LayerRef& polygonLayer, const LayerRef& lineLayer,
-                                                     const QString& id) {
+PatchForms::Result PatchForms::WriteSurveyRegistrationForm(const LayerRef& polygonLayer, const LayerRef& lineLayer,
+                                                           const QString& id, const QString& targetPath) {
   ado::Recordset rs;
-  if (!ReadRow(QStringLiteral("视图_林权勘察登记表"), id, rs)) return QString();
-  const QString sketch = Sketch(mMap2.get(), polygonLayer, id);
-  const QString path = WorkingCopy(PatchFormTemplates::SurveyRegistrationFormName());
-  if (path.isEmpty()) return QString();
-
+  Result result;
+  if (!ReadFormRow(QStringLiteral("视图_林权勘察登记表"), id, rs, result)) return result;
   VBWordOper word;
+  const QString path = OpenForm(word, PatchFormTemplates::SurveyRegistrationFormName(), targetPath, result.error);
+  if (path.isEmpty()) return {Result::Failed, QString(), result.error};
+  const ScratchPicture sketch(Sketch(mMap2.get(), polygonLayer, id), !targetPath.isEmpty());
+
   Steps steps;
-  steps(word.OpenDoc(path));
   steps(word.SetVisible(false));
   const QString code = Raw(rs, "嘎查村编号");
   const QString lf(QLatin1Char('\n'));
@@ -373,9 +422,9 @@ QString PatchForms::WritePatchSurveyRegistrationForm(const LayerRef& polygonLaye
                      true, kSong, 14, 0, 0, 4));
   steps(word.SetVisible(true));
   steps(word.SelectTableUnit(1, 2, 1));
-  steps(word.AddPicture(sketch));
+  steps(word.AddPicture(sketch.path));
   const QStringList points = Columns(BoundaryPoints::GetPoints2(polygonLayer, lineLayer, id, Raw(rs, "图斑类型")));
   steps(word.AddTextToTable(points.value(0), 1, 2, 2));
   steps(word.AddTextToTable(points.value(1), 1, 2, 3));
-  return Finish(word, steps, path);
+  return Finish(word, steps, path, targetPath);
 }

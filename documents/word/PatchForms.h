@@ -8,11 +8,18 @@
 // user: saved and opened with the desktop's application. Nothing is written
 // to the database.
 //
-// The object keeps the two hidden maps the pictures are drawn on (Map2,
-// 5115 by 3570 twips, and Map3, 6255 by 2295 twips) and one MoAddFeatures
-// and one MoNeighbor for every run.
+// The village exports write the same forms under a target path instead:
+// the template is filled in memory and saved there in one step, so that a
+// document already there is replaced only once the new one is complete;
+// nothing goes to the user and failures come back to the caller.
+//
+// The object keeps the two hidden maps the pictures are drawn on (Map2 for
+// the survey card and the survey registration form, Map3 for the
+// registration application; on the main window 5115 by 3570 and 6255 by 2295
+// twips) and one MoAddFeatures and one MoNeighbor for every run.
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -33,8 +40,27 @@ class PatchForms : public QObject {
  public:
   using LayerRef = std::optional<mo::MapLayer>;
 
+  // The main window's maps.
   explicit PatchForms(QObject* parent = nullptr);
+  // Maps of the given sizes in twips.
+  PatchForms(QSize map2Twips, QSize map3Twips, QObject* parent = nullptr);
   ~PatchForms() override;
+
+  struct Result {
+    enum Kind { Written, NothingToWrite, Failed };
+    Kind kind = NothingToWrite;
+    QString path;   // the document written (Written)
+    QString error;  // what went wrong (Failed)
+  };
+  // Each writes the form of patch `id` under `targetPath`, replacing a
+  // document there once the new one is complete; NothingToWrite when the
+  // patch has no row in the form's view. No message but the data layer's.
+  Result WriteSurveyCard(const LayerRef& polygonLayer, const LayerRef& lineLayer, const QString& id,
+                         const QString& targetPath);
+  Result WriteApplicationForm(const LayerRef& polygonLayer, const LayerRef& lineLayer, const QString& id,
+                              const QString& targetPath);
+  Result WriteSurveyRegistrationForm(const LayerRef& polygonLayer, const LayerRef& lineLayer, const QString& id,
+                                     const QString& targetPath);
 
   // Each writes the form of patch `id` and returns the document's path; ""
   // when nothing was written: the patch has no row in the form's view (no
@@ -77,9 +103,13 @@ class PatchForms : public QObject {
   MoNeighbor& Neighbor() { return mNeighbor; }
 
  private:
-  // The working copy of `templateName` in TEMP, "" after the message when the
-  // template is missing or cannot be copied.
-  static QString WorkingCopy(const QString& templateName);
+  // Opens the document to fill: the template itself when the form goes to
+  // `targetPath`, else a working copy in TEMP; the path the form will have,
+  // or "" with `error` set.
+  static QString OpenForm(VBWordOper& word, const QString& templateName, const QString& targetPath,
+                          QString& error);
+  // Tells a failure of a form that goes to the user; its path otherwise.
+  static QString HandToUser(const Result& r);
   // The neighbour sketch of `id` on `map`, its picture's path ("" for none).
   QString Sketch(mo::Map* map, const LayerRef& polygonLayer, const QString& id);
 

@@ -20,6 +20,7 @@
 #include "documents/word/ContractDoc.h"
 #include "documents/word/PatchForms.h"
 #include "import/frmImportFileBJ.h"
+#include "import/frmImportLayer1.h"
 #include "map/core/MoShowControl.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/bar/Band.h"
@@ -237,6 +238,20 @@ void RegisterProvidedWindows() {
     static QPointer<MoSelect> select;
     if (!select) select = new MoSelect(r.main);
     select->Show(r.Map1, r.main);
+  });
+  // 导入图层: the layer import wizard; its import reloads the trees and
+  // redraws the main map.
+  Register(QStringLiteral("frmImportLayer1"), [](const WindowRequest& r) {
+    frmMain* main = r.main;
+    const MapWindowLink layers = MapLink(main);
+    LayerImportLink link;
+    link.PolygonLayer = layers.PolygonLayer;
+    link.LineLayer = layers.LineLayer;
+    link.LoadTreeView1 = [main](bool loadNext) { main->LoadTreeView1(loadNext); };
+    link.RefreshMap = [main] {
+      if (main->Map1()) main->Map1()->Refresh();
+    };
+    frmImportLayer1::ShowWindow(main, link);
   });
   // 右键菜单小班: 小班调查卡, 林权登记申请表, 林权勘查登记表.
   Register(QStringLiteral("WritePatchSurveyCard"),

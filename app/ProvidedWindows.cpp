@@ -224,9 +224,7 @@ void RegisterProvidedWindows() {
   Register(QStringLiteral("frmImportFileBJ"), [](const WindowRequest& r) {
     frmMain* main = r.main;
     ArchiveImportLink link;
-    link.PolygonLayer = [main]() -> mo::MapLayer* {
-      return main->ProjectMapLayerPolygon ? &*main->ProjectMapLayerPolygon : nullptr;
-    };
+    link.PolygonLayer = MapLink(main).PolygonLayer;
     link.Imported = [main] {
       main->LoadTreeView1(true);
       if (main->Map1()) main->Map1()->Refresh();

@@ -19,6 +19,7 @@
 #include "coords/MoProjection.h"
 #include "foundation/VBDialog.h"
 #include "foundation/VBFile.h"
+#include "import/frmImportLayer2.h"
 #include "map/core/MoNormal.h"
 #include "map/core/MoShapFile.h"
 #include "platform/mo/MapLayer.h"
@@ -122,7 +123,8 @@ frmImportLayer1::frmImportLayer1(QWidget* parent)
   RefreshControls();
 }
 
-frmImportLayer1::~frmImportLayer1() = default;
+// The check works in the working folder, which goes with this window.
+frmImportLayer1::~frmImportLayer1() { delete frmImportLayer2::Instance(); }
 
 frmImportLayer1* frmImportLayer1::ShowWindow(QWidget* owner, const LayerImportLink& link) {
   QPointer<frmImportLayer1>& w = TheWindow();
@@ -277,22 +279,10 @@ void frmImportLayer1::Command4_Click() {
   ShowCheckWindow();
 }
 
-// The attribute check of the import layer opens here on the source (its own
-// window, which shows this one again on "上一步" and whose "导入" runs
-// RunLayerImport). Until that window is part of the program, the import runs
-// at once on the source, which is a copy in the system coordinate system,
-// and the wizard closes as after "完成".
+// The attribute check of the source, owned by the main window; it shows
+// this window again on "上一步" and unloads it on "取消" and "完成".
 void frmImportLayer1::ShowCheckWindow() {
-  {
-    const std::optional<mo::MapLayer> layer = myMoNormal().PathToLayer(mSource);
-    if (!layer) {
-      vb::MsgBox(QStringLiteral("源文件损坏,无法打开！"), vb::vbInformation, QStringLiteral("提示"));
-      show();
-      return;
-    }
-    RunLayerImport(*layer, mGeometry, mLink);
-  }
-  Unload();
+  frmImportLayer2::ShowWindow(parentWidget(), mSource, mGeometry, mLink);
 }
 
 void frmImportLayer1::Command3_Click() { Unload(); }

@@ -127,6 +127,7 @@ frmImportLayer2* frmImportLayer2::ShowWindow(QWidget* owner, const QString& path
   w->Path = path;
   w->LayerType = layerType;
   w->mLink = link;
+  w->mBack = false;
   w->Form_Load();
   if (const QScreen* s = w->screen()) w->move(s->availableGeometry().center() - w->rect().center());
   w->show();
@@ -291,8 +292,9 @@ void frmImportLayer2::Command1_Click() {
 void frmImportLayer2::Command5_Click() { loadInfo(); }
 
 void frmImportLayer2::Command2_Click() {
-  if (frmImportLayer1* step1 = frmImportLayer1::Instance()) step1->show();
+  mBack = true;
   close();
+  if (frmImportLayer1* step1 = frmImportLayer1::Instance()) step1->show();
 }
 
 void frmImportLayer2::Command4_Click() {
@@ -307,11 +309,11 @@ void frmImportLayer2::Command4_Click() {
 
 void frmImportLayer2::Command3_Click() { UnloadWizard(); }
 
-// Esc and the close button unload this window; step 1 stays hidden for
-// nobody, so it goes too.
+// Esc and the close button unload the wizard as "取消" does (step 1 would
+// stay hidden for nobody); "上一步" keeps step 1.
 void frmImportLayer2::reject() {
   QDialog::reject();
-  UnloadWizard();
+  if (!mBack) UnloadWizard();
 }
 
 void frmImportLayer2::UnloadWizard() {

@@ -104,5 +104,6 @@ class frmImportLayer2 : public QDialog {
   ImportLayerCheck mCheck;
   std::shared_ptr<mo::Recordset> mHighlight;
   bool mProjectEditable = false;
+  bool mBack = false;  // closing for "上一步"
   int mCount = 0;
 };

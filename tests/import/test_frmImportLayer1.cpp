@@ -26,6 +26,7 @@
 #include "coords/MoProjection.h"
 #include "coords/windows/frmProjectionList.h"
 #include "import/frmImportLayer1.h"
+#include "import/frmImportLayer2.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/vb/Ansi.h"
 #include "platform/win/Shell.h"
@@ -228,11 +229,18 @@ TEST_F(ImportWizard, AForeignShapefileIsReprojectedOnACopyAndImportedIntoTheRegi
   EXPECT_NE(work, QFileInfo(user).absoluteFilePath());
   EXPECT_EQ(QFileInfo(w->SourcePath()).fileName(), QStringLiteral("地块.shp"));
 
+  // 下一步: the check of the copy; 李'四 has no identity number.
+  w->Command4_Click();
+  frmImportLayer2* check = frmImportLayer2::Instance();
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(check->Path, w->SourcePath());
+  EXPECT_EQ(check->ListView1->ListItems().Count(), 1);
   {
     ScriptedResponder answers;
     answers.Msg(vb::vbOK, QStringLiteral("导入完成：导入3条，跳过0条，失败0条。"));
-    w->Command4_Click();
+    check->Command4_Click();
   }
+  check->Command4_Click();  // 完成
   Unloaded();
   EXPECT_EQ(frmImportLayer1::Instance(), nullptr) << "the wizard closes after the import";
   EXPECT_FALSE(QDir(work).exists()) << "its working folder goes with it";

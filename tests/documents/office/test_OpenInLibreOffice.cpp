@@ -5,16 +5,19 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "documents/excel/VBExcel.h"
 #include "documents/excel/VBExcelOper.h"
 #include "documents/registers/frmExportGS.h"
+#include "documents/registers/frmExportPatchForms.h"
 #include "documents/word/PatchForms.h"
 #include "documents/word/ContractDoc.h"
 #include "documents/word/VBWordOper.h"
@@ -243,7 +246,8 @@ TEST_F(LibreOffice, ThePublicNoticeTableOfATownshipOpens) {
 }
 
 // The three Word forms of one patch, written from a project, open with the
-// patch's values at their places.
+// patch's values at their places; so do the same forms written by the
+// village exports (the template filled in memory and saved at the target).
 TEST_F(LibreOffice, FormsOfOnePatchOpenWithThePatchsValues) {
   testing_support::PatchFormsFixture f;
   ASSERT_TRUE(f.Ready());
@@ -263,24 +267,44 @@ TEST_F(LibreOffice, FormsOfOnePatchOpenWithThePatchsValues) {
     ASSERT_TRUE(QFile::copy(path, Path(QString::fromUtf8(name))));
     files << Path(QString::fromUtf8(name));
   }
+  // P1's documents of the three village exports of 一村.
+  frmExportPatchForm::Layers() = [&f] {
+    return frmExportPatchForm::ProjectLayers{f.project->Polygon, f.project->Line};
+  };
+  const QString folder = Path(QStringLiteral("village/"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  std::unique_ptr<frmExportPatchForm> windows[] = {std::make_unique<frmExportDC>(), std::make_unique<frmExportSQ>(),
+                                                   std::make_unique<frmExportKC>()};
+  for (const auto& w : windows) {
+    w->Text1->setText(folder);
+    w->Combo1->setCurrentIndex(w->Combo1->findText(QStringLiteral("甲镇")));
+    w->Combo2->setCurrentIndex(w->Combo2->findText(QStringLiteral("一村")));
+    w->Command1_Click();
+    EXPECT_EQ(w->Label2->text(), QStringLiteral("提示:导出完毕！共导出3份文档。"));
+    files << folder + frmExportPatchForm::Prefix(w->Kind()) + QStringLiteral("张三-7.docx");
+  }
+  frmExportPatchForm::Layers() = nullptr;
   ASSERT_TRUE(Convert(files));
-  const QString c = PdfText(files[0]), a = PdfText(files[1]), s = PdfText(files[2]);
-  EXPECT_HAS(c, "小班调查卡");
-  EXPECT_HAS(c, "甲镇乡镇苏木(国营林场),一村林班(行政村),小地名东山,小班7户名张三,小班面积12.5亩");
-  EXPECT_HAS(c, "调查人：王调查调查时间：2024-05-06.");
-  EXPECT_HAS(c, "1:0");
-  EXPECT_HAS(a, "林权登记申请表");
-  EXPECT_HAS(a, "申请编号:SQ2024001调查时间:2024-05-06");
-  EXPECT_HAS(a, "×初始√变更×注销");
-  EXPECT_HAS(a, "12.5亩");
-  EXPECT_HAS(a, "2095-03-07");
-  EXPECT_HAS(a, "承包合同书依据");
-  EXPECT_HAS(s, "林权勘查登记表");
-  EXPECT_HAS(s, "宗地号990101-01-01-7林班号01小班号7");
-  EXPECT_HAS(s, "实测(√)");
-  EXPECT_HAS(s, "林地承包合同");
-  EXPECT_HAS(s, "HT-2024-01");
-  EXPECT_HAS(s, "调查人：王调查调查时间：2024-05-06.");
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k == 0 ? "one patch" : "village export");
+    const QString c = PdfText(files[3 * k]), a = PdfText(files[3 * k + 1]), s = PdfText(files[3 * k + 2]);
+    EXPECT_HAS(c, "小班调查卡");
+    EXPECT_HAS(c, "甲镇乡镇苏木(国营林场),一村林班(行政村),小地名东山,小班7户名张三,小班面积12.5亩");
+    EXPECT_HAS(c, "调查人：王调查调查时间：2024-05-06.");
+    EXPECT_HAS(c, "1:0");
+    EXPECT_HAS(a, "林权登记申请表");
+    EXPECT_HAS(a, "申请编号:SQ2024001调查时间:2024-05-06");
+    EXPECT_HAS(a, "×初始√变更×注销");
+    EXPECT_HAS(a, "12.5亩");
+    EXPECT_HAS(a, "2095-03-07");
+    EXPECT_HAS(a, "承包合同书依据");
+    EXPECT_HAS(s, "林权勘查登记表");
+    EXPECT_HAS(s, "宗地号990101-01-01-7林班号01小班号7");
+    EXPECT_HAS(s, "实测(√)");
+    EXPECT_HAS(s, "林地承包合同");
+    EXPECT_HAS(s, "HT-2024-01");
+    EXPECT_HAS(s, "调查人：王调查调查时间：2024-05-06.");
+  }
 }
 
 TEST_F(LibreOffice, ContractDocumentsOpenWithTheContractsValuesInPlace) {

@@ -5,7 +5,7 @@
 # and boundary points, written through 导出林权登记申请表 (bench_patchforms).
 # Goal: 50 ms per form or less.
 # Usage: bench/bench-patchforms.sh [build folder]   (default: build)
-#   HOUSEHOLDS=10000, SEED=20240601, BENCH_VILLAGE=<嘎查村编号>.
+#   HOUSEHOLDS=10000, SEED=20240601, BENCH_VILLAGE=<嘎查村>.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-${TARVOKIN_BUILD_DIR:-$ROOT/build}}

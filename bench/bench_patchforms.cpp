@@ -6,14 +6,16 @@
 // failed and the time per form ("ms_per_form").
 //
 // Usage: bench_patchforms <project folder> [google-benchmark flags]
-//   BENCH_VILLAGE=<嘎查村编号> picks the village (default: the one with the
-//   most forms).
+//   BENCH_VILLAGE=<嘎查村> picks the village by name (default: the one with
+//   the most forms); BENCH_KEEP=1 keeps the forms written (the folder is
+//   printed).
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -53,8 +55,8 @@ bool ChooseVillage(QString* township, QString* village, int* forms) {
   const QString code = qEnvironmentVariable("BENCH_VILLAGE");
   ado::Recordset rs;
   const QString sql = QStringLiteral(
-      "select 苏木镇,嘎查村,count(*) from 视图_林权登记申请表 %1 group by 嘎查村编号 order by count(*) desc");
-  if (!myDbProject().Query(sql.arg(code.isEmpty() ? QString() : QStringLiteral("where 嘎查村编号=?")),
+      "select 苏木镇,嘎查村,count(*) from 视图_林权登记申请表 %1 group by 苏木镇,嘎查村 order by count(*) desc");
+  if (!myDbProject().Query(sql.arg(code.isEmpty() ? QString() : QStringLiteral("where 嘎查村=?")),
                            code.isEmpty() ? QVariantList{} : QVariantList{code}, rs, true) ||
       rs.Eof())
     return false;
@@ -89,18 +91,24 @@ void BM_VillageApplicationForms(benchmark::State& state) {
     return;
   }
   QTemporaryDir out;
+  out.setAutoRemove(qEnvironmentVariableIsEmpty("BENCH_KEEP"));
+  if (!out.autoRemove()) fprintf(stderr, "forms kept in %s\n", qPrintable(out.path()));
   frmExportSQ window;
   window.Combo1->setCurrentIndex(window.Combo1->findText(township));
   window.Combo1_Click();
   window.Combo2->setCurrentIndex(window.Combo2->findText(village));
   int run = 0;
+  double elapsedMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const QString folder = out.path() + QStringLiteral("/run%1/").arg(++run);
     QDir().mkpath(folder);
     window.Text1->setText(folder);
     state.ResumeTiming();
+    QElapsedTimer timer;
+    timer.start();
     window.Command1_Click();
+    elapsedMs += double(timer.nsecsElapsed()) / 1e6;
     state.PauseTiming();
     const qsizetype written = QDir(folder).entryList({QStringLiteral("*.docx")}, QDir::Files).size();
     state.counters["forms"] = double(written);
@@ -111,9 +119,7 @@ void BM_VillageApplicationForms(benchmark::State& state) {
                                          .arg(window.Label2->text())));
     state.ResumeTiming();
   }
-  state.counters["ms_per_form"] =
-      benchmark::Counter(double(forms) * double(state.iterations()) / 1000.0,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ms_per_form"] = elapsedMs / (double(forms) * double(state.iterations()));
   frmExportPatchForm::Layers() = nullptr;
   main.CloseProject();
 }
@@ -139,7 +145,8 @@ int main(int argc, char** argv) {
   gProject = folder.absoluteFilePath(dbs.front());
   Quiet quiet;
   vb::SetResponder(&quiet);
-  if (!Startup::OpenSystemDatabase() || !Startup::LinkLayerStandards()) return 1;
+  // The sketches go through the program's TEMP folder, made at start-up.
+  if (!Startup::CreateTempFolder() || !Startup::OpenSystemDatabase() || !Startup::LinkLayerStandards()) return 1;
   myMoNormal().LoadSysProjection();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/mo/LayerDrawing.h"
+#include "platform/mo/PngWriter.h"
 #include "platform/vb/Screen.h"
 
 namespace mo {
@@ -1003,8 +1004,7 @@ bool Map::ExportMap(int exportType, const QString& path, double scale, int flags
       // The picture says its resolution, so that it is placed at the map's size.
       img.setDotsPerMeterX(qRound(dpi / 0.0254));
       img.setDotsPerMeterY(qRound(dpi / 0.0254));
-      const char* format = exportType == moExportBMP ? "BMP" : alpha ? "PNG" : "JPG";
-      if (!img.save(&file, format)) return false;
+      if (alpha ? !WritePng(img, &file) : !img.save(&file, exportType == moExportBMP ? "BMP" : "JPG")) return false;
       break;
     }
   }

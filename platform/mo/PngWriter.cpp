@@ -35,6 +35,7 @@ bool Encode(const QImage& rgba, QIODevice* device) {
     png_set_pHYs(png, info, png_uint_32(rgba.dotsPerMeterX()), png_uint_32(rgba.dotsPerMeterY()),
                  PNG_RESOLUTION_METER);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, 1);
   png_write_info(png, info);
   for (int y = 0; y < rgba.height(); ++y) png_write_row(png, rgba.constScanLine(y));
   png_write_end(png, info);

@@ -245,6 +245,8 @@ void PatchForms::DrawPatchPicture(const LayerRef& polygonLayer, const LayerRef& 
 
 QString PatchForms::Sketch(mo::Map* map, const LayerRef& polygonLayer, const QString& id) {
   if (!polygonLayer) return QString();
+  // The batches run without the single form's own check of the folder.
+  QDir().mkpath(vb::App::Path() + QStringLiteral("/TEMP"));
   const QString path = myVBFile().NotRepeatFilePath(vb::App::Path() + QStringLiteral("/TEMP/Temp.png"));
   mNeighbor.Ini(map, *polygonLayer, id, QStringLiteral("法定代表人"), path);
   vb::DoEvents();

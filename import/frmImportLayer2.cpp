@@ -11,6 +11,7 @@
 #include "foundation/VBProgressBar.h"
 #include "foundation/mListView.h"
 #include "import/frmImportLayer1.h"
+#include "import/frmImportLayerSet.h"
 #include "map/core/MoNormal.h"
 #include "map/core/MoOpenShp.h"
 #include "platform/mo/Map.h"
@@ -26,15 +27,6 @@ QPointer<frmImportLayer2>& TheWindow() {
 }
 
 QString Kind(const ctl::ListItem& item) { return item.SubItems(1); }
-
-// The caption of the repair dialog of an error kind; "" for a kind without one.
-QString RepairCaption(const QString& kind) {
-  if (kind == ImportLayerCheck::KindIdNumber()) return QStringLiteral("修复->身份证编号");
-  if (kind == ImportLayerCheck::KindLandOwnership()) return QStringLiteral("修复->林地权属");
-  if (kind == ImportLayerCheck::KindTreeOwnership()) return QStringLiteral("修复->林木权属");
-  if (kind == ImportLayerCheck::KindRegion()) return QStringLiteral("修复->苏木镇(嘎查村)");
-  return QString();
-}
 
 }  // namespace
 
@@ -278,15 +270,24 @@ void frmImportLayer2::Command1_Click() {
     vb::MsgBox(QStringLiteral("请选择修复的记录！"), vb::vbInformation, QStringLiteral("提示"));
     return;
   }
-  const QString caption = RepairCaption(*kind);
-  if (caption.isEmpty()) {
+  frmImportLayerSet* dialog = frmImportLayerSet::ForKind(*kind, parentWidget());
+  if (!dialog) {
     // A record whose new id could not be written: "刷新" tries again.
     vb::MsgBox(QStringLiteral("该错误无法修复,请刷新后重试！"), vb::vbInformation,
                QStringLiteral("提示"));
     return;
   }
-  vb::MsgBox(QStringLiteral("“") + caption + QStringLiteral("”功能尚未提供。"), vb::vbInformation,
-             QStringLiteral("提示"));
+  dialog->Arr.clear();
+  for (int i = 1; i <= items.Count(); ++i)
+    if (items.Item(i).Checked() && Kind(items.Item(i)) == *kind)
+      dialog->Arr << items.Item(i).Tag().toString();
+  if (mLayer) dialog->MapLayer1 = *mLayer;
+  dialog->List = ListView1;
+  dialog->Form_Load();
+  dialog->show();
+  dialog->raise();
+  dialog->activateWindow();
+  ListView1->setEnabled(false);
 }
 
 void frmImportLayer2::Command5_Click() { loadInfo(); }

@@ -14,12 +14,17 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMap>
+#include <QPointer>
 #include <QPushButton>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include "coords/CoordinateGlobals.h"
 #include "import/frmImportLayer1.h"
 #include "import/frmImportLayer2.h"
+#include "import/ImportLayerRepair.h"
+#include "import/frmImportLayerSet.h"
 #include "platform/mo/DataConnection.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/GeoDataset.h"
@@ -136,7 +141,9 @@ class CheckWindow : public ::testing::Test {
   }
 
   // The 图斑编号 of the working copy's records as its files hold them.
-  QStringList StoredIds(const QString& copy) {
+  QStringList StoredIds(const QString& copy) { return StoredValues(copy, QStringLiteral("图斑编号")); }
+  // A field of the working copy's records as its files hold them.
+  QStringList StoredValues(const QString& copy, const QString& name) {
     const QString base = copy.left(copy.size() - 4);
     const QString again = dir.path() + QStringLiteral("/再读");
     QDir().mkpath(again);
@@ -147,7 +154,7 @@ class CheckWindow : public ::testing::Test {
     QStringList ids;
     auto store = mo::FeatureStore::OfShapefile(again + QStringLiteral("/副本.shp"));
     if (!store) return ids;
-    const int field = store->TableDesc().IndexOf(QStringLiteral("图斑编号"));
+    const int field = store->TableDesc().IndexOf(name);
     for (int fid : store->LiveIds()) ids << store->Value(fid, field).toString();
     return ids;
   }
@@ -284,19 +291,132 @@ TEST_F(CheckWindowList, AClickKeepsTheRowsOfTheFirstSelectedKindAndHighlightsThe
   EXPECT_EQ(w->Label2->text(), QStringLiteral("提示: 您选择了[1]个错误记录！"));
 }
 
-TEST_F(CheckWindowList, RepairAsksForCheckedRowsAndNamesTheDialogOfTheFirstCheckedKind) {
+// The open repair dialog of `kind` (its one instance).
+template <class T>
+T* Dialog(const QString& kind) {
+  return qobject_cast<T*>(frmImportLayerSet::ForKind(kind, nullptr));
+}
+
+TEST_F(CheckWindowList, RepairOpensTheDialogOfTheFirstCheckedKindWithOnlyItsRows) {
   {
     ScriptedResponder answers;
     answers.Msg(vb::vbOK, QStringLiteral("请选择修复的记录！"));
     w->Command1_Click();
   }
-  Row(2).SetChecked(true);
-  Row(3).SetChecked(true);
-  {
+  Row(2).SetChecked(true);  // 身份证编号 of record 1
+  Row(3).SetChecked(true);  // 林地权属 of record 2
+  w->Command1_Click();
+  QPointer<frmImportLayerSet4> d = Dialog<frmImportLayerSet4>(ImportLayerCheck::KindIdNumber());
+  ASSERT_TRUE(d && d->isVisible());
+  EXPECT_EQ(d->windowTitle(), QStringLiteral("修复->身份证编号"));
+  EXPECT_EQ(d->Arr, QStringList{QStringLiteral("1")});
+  EXPECT_FALSE(w->ListView1->isEnabled()) << "the list waits for the dialog";
+  EXPECT_TRUE(d->Command1->isEnabled());
+
+  // 16 characters or none: refused, nothing written, the dialog stays.
+  for (const QString& bad : {QStringLiteral("1501021980010112"), QString()}) {
+    d->Text1->setText(bad);
     ScriptedResponder answers;
-    answers.Msg(vb::vbOK, QStringLiteral("“修复->身份证编号”功能尚未提供。"));
-    w->Command1_Click();
+    answers.Msg(vb::vbOK, QStringLiteral("身份证编号错误,必须15或18位！"));
+    d->Command1_Click();
+    EXPECT_TRUE(d->isVisible()) << bad.toStdString();
   }
+  EXPECT_EQ(StoredValues(w->Path, QStringLiteral("身份证编号"))[1], QStringLiteral("1"));
+
+  const QString id15 = QStringLiteral("150102800101123");
+  d->Text1->setText(id15);
+  d->Command1_Click();
+  Unloaded();
+  EXPECT_TRUE(d.isNull()) << "unloaded after the write";
+  EXPECT_TRUE(w->ListView1->isEnabled());
+  EXPECT_EQ(StoredValues(w->Path, QStringLiteral("身份证编号")), (QStringList{kId18, id15, kId18}));
+  // Only the repaired row went; the checked 林地权属 row of the other kind stays.
+  EXPECT_EQ(Rows(*w->ListView1),
+            (QStringList{"0|林地权属|个体|林地权属必须是[国有]或[集体]",
+                         "2|林地权属||林地权属必须是[国有]或[集体]",
+                         "2|林木权属|无|林木权属必须是[国有]或[集体]、[个体]"}));
+  EXPECT_TRUE(Row(2).Checked());
+}
+
+TEST_F(CheckWindowList, TheOwnershipRepairsDemandAnItemAndWriteItIntoTheCheckedRecords) {
+  struct Case {
+    QString kind;
+    std::vector<int> rows;  // the rows checked
+    QString message;        // without an item chosen
+    QString item;
+    QString caption;
+    QStringList stored;     // the field over records 1 to 3 afterwards
+  };
+  const QStringList before = StoredValues(w->Path, QStringLiteral("林木权属"));
+  const Case cases[] = {
+      // Row 3 only: an unchecked row of the same kind stays.
+      {ImportLayerCheck::KindLandOwnership(), {3}, QStringLiteral("请选择林地权属！"),
+       QStringLiteral("国有"), QStringLiteral("修复->林地权属"),
+       {QStringLiteral("个体"), QStringLiteral("集体"), QStringLiteral("国有")}},
+      {ImportLayerCheck::KindTreeOwnership(), {3}, QStringLiteral("请选择林木权属！"),
+       QStringLiteral("集体"), QStringLiteral("修复->林木权属"),
+       {before[0], before[1], QStringLiteral("集体")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind.toStdString());
+    for (int i : c.rows) Row(i).SetChecked(true);
+    w->Command1_Click();
+    QPointer<frmImportLayerSetChoice> d = Dialog<frmImportLayerSetChoice>(c.kind);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->windowTitle(), c.caption);
+    {
+      ScriptedResponder answers;
+      answers.Msg(vb::vbOK, c.message);
+      d->Command1_Click();
+    }
+    EXPECT_TRUE(d->isVisible());
+    d->Combo1->setCurrentText(c.item);
+    d->Command1_Click();
+    Unloaded();
+    EXPECT_TRUE(d.isNull());
+    EXPECT_EQ(StoredValues(w->Path, c.kind), c.stored);
+    for (int i = 1; i <= w->ListView1->ListItems().Count(); ++i)
+      EXPECT_FALSE(Row(i).Checked() && Row(i).SubItems(1) == c.kind) << "the repaired row went";
+  }
+  // 身份证编号 of record 2 and 林地权属 of record 1 are left.
+  w->Command5_Click();
+  EXPECT_EQ(Rows(*w->ListView1), (QStringList{"0|林地权属|个体|林地权属必须是[国有]或[集体]",
+                                              "1|身份证编号|1|身份证编号必须15位或18位"}));
+}
+
+TEST_F(CheckWindowList, ReturnAndTheCloseBoxWriteNothingAndGiveTheListBack) {
+  const QStringList before = StoredValues(w->Path, QStringLiteral("林地权属"));
+  for (int way = 0; way < 2; ++way) {
+    Row(1).SetChecked(true);
+    w->Command1_Click();
+    QPointer<frmImportLayerSet2> d = Dialog<frmImportLayerSet2>(ImportLayerCheck::KindLandOwnership());
+    ASSERT_TRUE(d);
+    d->Combo1->setCurrentIndex(0);
+    if (way == 0)
+      d->Command2_Click();
+    else
+      d->close();
+    Unloaded();
+    EXPECT_TRUE(d.isNull()) << way;
+    EXPECT_TRUE(w->ListView1->isEnabled()) << way;
+    EXPECT_EQ(w->ListView1->ListItems().Count(), 4) << way;
+  }
+  EXPECT_EQ(StoredValues(w->Path, QStringLiteral("林地权属")), before);
+
+  // The wizard closed meanwhile (its working copy gone with it): the dialog
+  // touches no list and closes.
+  Row(1).SetChecked(false);
+  Row(2).SetChecked(true);
+  w->Command1_Click();
+  QPointer<frmImportLayerSet4> d = Dialog<frmImportLayerSet4>(ImportLayerCheck::KindIdNumber());
+  ASSERT_TRUE(d && d->isVisible());
+  w->Command3_Click();
+  Unloaded();
+  ASSERT_TRUE(d);
+  d->Text1->setText(kId18);
+  d->Command1_Click();
+  Unloaded();
+  EXPECT_TRUE(d.isNull());
 }
 
 TEST_F(CheckWindowList, AHeaderClickedTwiceSortsOneWayThenTheOther) {
@@ -333,6 +453,99 @@ TEST_F(CheckWindowList, BackShowsStepOneAndCancelUnloadsBoth) {
   Unloaded();
   EXPECT_EQ(frmImportLayer2::Instance(), nullptr);
   EXPECT_EQ(frmImportLayer1::Instance(), nullptr);
+}
+
+TEST_F(CheckWindow, TheRegionRepairOffersTheCountysTownshipsAndTheVillagesOfTheChosenOne) {
+  ASSERT_TRUE(ProjectFixture::AddVillage(QStringLiteral("1501020201"), QStringLiteral("二村"),
+                                         QStringLiteral("青山镇")));
+  ASSERT_TRUE(ProjectFixture::AddVillage(QStringLiteral("1502010101"), QStringLiteral("三村"),
+                                         QStringLiteral("黑山镇")));
+  testing_support::UserContextScope user(QString(), QStringLiteral("150102"), QString());
+  frmImportLayer2* w = Check(WriteUserFile({Record(kLong, {{QStringLiteral("苏木镇"), QStringLiteral("白山镇")}}),
+                                            Record(kLong),
+                                            Record(kLong, {{QStringLiteral("嘎查村"), QStringLiteral("九村")}})}));
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->ListView1->ListItems().Count(), 2);
+  w->ListView1->ListItems().Item(1).SetChecked(true);
+  w->ListView1->ListItems().Item(2).SetChecked(true);
+  w->Command1_Click();
+  QPointer<frmImportLayerSet1> d = Dialog<frmImportLayerSet1>(ImportLayerCheck::KindRegion());
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->windowTitle(), QStringLiteral("修复->苏木镇(嘎查村)"));
+  EXPECT_EQ(d->Arr, (QStringList{QStringLiteral("0"), QStringLiteral("2")}));
+  EXPECT_TRUE(d->Command1->isEnabled());
+  // The townships of the county only, each with its code.
+  QStringList townships;
+  for (int i = 0; i < d->Combo1->count(); ++i)
+    townships << d->Combo1->itemText(i) + QLatin1Char('=') + d->TownshipCodes()[i];
+  townships.sort();
+  EXPECT_EQ(townships, (QStringList{QStringLiteral("红山镇=15010201"), QStringLiteral("青山镇=15010202")}));
+
+  // A township without a village chosen is refused.
+  d->Combo1->setCurrentText(QStringLiteral("青山镇"));
+  d->Combo1_Click();
+  EXPECT_EQ(d->VillageCodes(), QStringList{QStringLiteral("1501020201")});
+  {
+    ScriptedResponder answers;
+    answers.Msg(vb::vbOK, QStringLiteral("请选择嘎查村！"));
+    d->Command1_Click();
+  }
+  EXPECT_TRUE(d->isVisible());
+  d->Combo1->setCurrentText(QStringLiteral("红山镇"));
+  d->Combo1_Click();
+  ASSERT_EQ(d->Combo2->count(), 1);
+  EXPECT_EQ(d->Combo2->itemText(0), QStringLiteral("一村"));
+  EXPECT_EQ(d->VillageCodes(), QStringList{QStringLiteral("1501020101")});
+  d->Combo2->setCurrentIndex(0);
+  d->Command1_Click();
+  Unloaded();
+  EXPECT_TRUE(d.isNull());
+  EXPECT_EQ(w->ListView1->ListItems().Count(), 0);
+  EXPECT_EQ(StoredValues(w->Path, QStringLiteral("苏木镇")), QStringList(3, QStringLiteral("红山镇")));
+  EXPECT_EQ(StoredValues(w->Path, QStringLiteral("嘎查村")), QStringList(3, QStringLiteral("一村")));
+  w->Command5_Click();
+  EXPECT_EQ(w->ListView1->ListItems().Count(), 0);
+}
+
+TEST(ImportLayerRepair, TheIdsAreSearchedInBatchesOfAHundred) {
+  auto ids = [](int n) {
+    QStringList out;
+    for (int i = 1; i <= n; ++i) out << QString::number(i);
+    return out;
+  };
+  EXPECT_EQ(ImportLayerRepair::BatchExpressions({QStringLiteral("7")}), QStringList{"featureid=7"});
+  EXPECT_EQ(ImportLayerRepair::BatchExpressions(ids(3)),
+            QStringList{"featureid=1 or featureid=2 or featureid=3"});
+  EXPECT_TRUE(ImportLayerRepair::BatchExpressions({}).isEmpty());
+  const struct {
+    int ids;
+    std::vector<int> batches;
+  } cases[] = {{100, {100}}, {101, {100, 1}}, {250, {100, 100, 50}}};
+  for (const auto& c : cases) {
+    const QStringList e = ImportLayerRepair::BatchExpressions(ids(c.ids));
+    std::vector<int> sizes;
+    for (const QString& b : e) sizes.push_back(int(b.count(QStringLiteral("featureid="))));
+    EXPECT_EQ(sizes, c.batches) << c.ids;
+  }
+  EXPECT_TRUE(ImportLayerRepair::BatchExpressions(ids(101))[1] == QStringLiteral("featureid=101"));
+}
+
+TEST_F(CheckWindow, ARepairOfMoreThanOneBatchWritesEveryRecord) {
+  QList<Values> records;
+  for (int i = 0; i < 101; ++i) records << Record(kLong, {{QStringLiteral("林木权属"), QStringLiteral("无")}});
+  frmImportLayer2* w = Check(WriteUserFile(records));
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->ListView1->ListItems().Count(), 101);
+  for (int i = 1; i <= 101; ++i) w->ListView1->ListItems().Item(i).SetChecked(true);
+  w->Command1_Click();
+  frmImportLayerSet3* d = Dialog<frmImportLayerSet3>(ImportLayerCheck::KindTreeOwnership());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->Arr.size(), 101);
+  d->Combo1->setCurrentText(QStringLiteral("国有"));
+  d->Command1_Click();
+  Unloaded();
+  EXPECT_EQ(w->ListView1->ListItems().Count(), 0);
+  EXPECT_EQ(StoredValues(w->Path, QStringLiteral("林木权属")), QStringList(101, QStringLiteral("国有")));
 }
 
 TEST_F(CheckWindow, TheImportAfterTheCheckTakesTheNewIdsAndThenFinishes) {

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <set>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "data/RecordBuilders.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
+#include "foundation/SingleWindow.h"
 #include "foundation/VBNormal.h"
 #include "platform/ctl/DTPicker.h"
 #include "platform/ctl/ProgressBar.h"
@@ -193,15 +193,7 @@ frmCreateCQDA::frmCreateCQDA(QWidget* parent)
 }
 
 frmCreateCQDA* frmCreateCQDA::ShowWindow(QWidget* owner) {
-  QPointer<frmCreateCQDA>& w = TheWindow();
-  const bool made = !w;
-  if (made) w = new frmCreateCQDA(owner);
-  w->show();
-  if (made)
-    if (const QScreen* s = w->screen()) w->move(s->availableGeometry().center() - w->rect().center());
-  w->raise();
-  w->activateWindow();
-  return w;
+  return ShowSingleWindow(TheWindow(), [owner] { return new frmCreateCQDA(owner); });
 }
 
 frmCreateCQDA* frmCreateCQDA::Instance() { return TheWindow(); }

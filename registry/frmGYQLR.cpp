@@ -16,6 +16,7 @@
 
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
+#include "foundation/SingleWindow.h"
 #include "foundation/VBApi.h"
 #include "foundation/VBNormal.h"
 #include "foundation/VBSQL.h"
@@ -144,11 +145,7 @@ frmGYQLR* frmGYQLR::ShowFor(QWidget* mainWindow, const QString& patchId, QWidget
   w->SetStatus(QStringLiteral("提示:--"));
   w->Load();
   w->adjustSize();
-  if (QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen())
-    w->move(screen->availableGeometry().center() - w->rect().center());
-  w->show();
-  w->raise();
-  w->activateWindow();
+  ShowCentred(w);
   return w;
 }
 

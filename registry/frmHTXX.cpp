@@ -17,6 +17,7 @@
 #include "data/RecordBuilders.h"
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
+#include "foundation/SingleWindow.h"
 #include "foundation/VBNormal.h"
 #include "foundation/VBSQL.h"
 #include "map/core/MoHighlight.h"
@@ -141,20 +142,13 @@ frmHTXX* frmHTXX::Instance() { return TheWindow(); }
 frmHTXX* frmHTXX::ShowFor(QWidget* owner, const QString& contractId, mo::Map* map,
                           const MainLink& main, bool isOne) {
   QPointer<frmHTXX>& w = TheWindow();
-  if (!w)
-    w = new frmHTXX(owner);
-  else if (w->parentWidget() != owner)
-    w->setParent(owner, w->windowFlags());
+  SingleWindowOf(w, owner, [owner] { return new frmHTXX(owner); });
   w->SelectID = contractId;
   w->isOne = isOne;
   w->mMain = main;
   w->SetMap1(map);
   w->Form_Load();
-  if (QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen())
-    w->move(screen->availableGeometry().center() - w->rect().center());
-  w->show();
-  w->raise();
-  w->activateWindow();
+  ShowCentred(w);
   return w;
 }
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "data/VBDbOper.h"
+#include "foundation/SingleWindow.h"
 #include "foundation/VBNormal.h"
 #include "platform/ado/Recordset.h"
 #include "platform/vb/Interaction.h"
@@ -87,20 +88,13 @@ void frmHTXXList::SetContractPrinter(ContractPrinter printer) { ThePrinter() = s
 frmHTXXList* frmHTXXList::ShowFor(QWidget* owner, const QString& householdId, mo::Map* map,
                                   const frmHTXX::MainLink& main) {
   QPointer<frmHTXXList>& w = TheWindow();
-  if (!w)
-    w = new frmHTXXList(owner);
-  else if (w->parentWidget() != owner)
-    w->setParent(owner, w->windowFlags());
+  SingleWindowOf(w, owner, [owner] { return new frmHTXXList(owner); });
   w->SelectID = householdId;
   w->mMap1 = map;
   w->mMain = main;
   // A window already shown lists the new household at once.
   if (w->isVisible()) w->Form_Activate();
-  if (QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen())
-    w->move(screen->availableGeometry().center() - w->rect().center());
-  w->show();
-  w->raise();
-  w->activateWindow();
+  ShowCentred(w);
   return w;
 }
 

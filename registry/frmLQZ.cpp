@@ -14,6 +14,7 @@
 
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
+#include "foundation/SingleWindow.h"
 #include "foundation/VBNormal.h"
 #include "foundation/VBSQL.h"
 #include "map/core/MoHighlight.h"
@@ -112,20 +113,13 @@ frmLQZ* frmLQZ::Instance() { return TheWindow(); }
 frmLQZ* frmLQZ::ShowFor(QWidget* owner, const QString& certificateId, bool isOne, mo::Map* map,
                         const MainLink& main) {
   QPointer<frmLQZ>& w = TheWindow();
-  if (!w)
-    w = new frmLQZ(owner);
-  else if (w->parentWidget() != owner)
-    w->setParent(owner, w->windowFlags());
+  SingleWindowOf(w, owner, [owner] { return new frmLQZ(owner); });
   w->SelectID = certificateId;
   w->isOne = isOne;
   w->mMain = main;
   w->SetMap1(map);
   w->Form_Load();
-  if (QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen())
-    w->move(screen->availableGeometry().center() - w->rect().center());
-  w->show();
-  w->raise();
-  w->activateWindow();
+  ShowCentred(w);
   return w;
 }
 

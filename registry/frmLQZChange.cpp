@@ -11,6 +11,7 @@
 
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
+#include "foundation/SingleWindow.h"
 #include "foundation/VBNormal.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
@@ -95,18 +96,11 @@ frmLQZChange* frmLQZChange::Instance() { return TheWindow(); }
 
 frmLQZChange* frmLQZChange::ShowFor(QWidget* owner, const QString& patchId) {
   QPointer<frmLQZChange>& w = TheWindow();
-  if (!w)
-    w = new frmLQZChange(owner);
-  else if (w->parentWidget() != owner)
-    w->setParent(owner, w->windowFlags());
+  SingleWindowOf(w, owner, [owner] { return new frmLQZChange(owner); });
   w->SelectID = patchId;
   w->SetStatus(QStringLiteral("提示:选择要转移到的林权证后点击[转移]"));
   w->mActivation.ReloadForShowing(w->isActiveWindow());
-  if (QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen())
-    w->move(screen->availableGeometry().center() - w->rect().center());
-  w->show();
-  w->raise();
-  w->activateWindow();
+  ShowCentred(w);
   return w;
 }
 

@@ -9,6 +9,7 @@
 #include <QVariantList>
 
 #include "data/VBDbOper.h"
+#include "foundation/SingleWindow.h"
 #include "foundation/VBNormal.h"
 #include "platform/ado/Recordset.h"
 #include "platform/vb/Screen.h"
@@ -94,10 +95,7 @@ frmLQZList* frmLQZList::Instance() { return TheWindow(); }
 frmLQZList* frmLQZList::ShowFor(QWidget* owner, const QString& householdId, mo::Map* map,
                                 const frmLQZ::MainLink& main) {
   QPointer<frmLQZList>& w = TheWindow();
-  if (!w)
-    w = new frmLQZList(owner);
-  else if (w->parentWidget() != owner)
-    w->setParent(owner, w->windowFlags());
+  SingleWindowOf(w, owner, [owner] { return new frmLQZList(owner); });
   w->SelectID = householdId;
   w->mMap = map;
   w->mMain = main;

@@ -17,6 +17,7 @@
 #include "data/Roles.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
+#include "foundation/SingleWindow.h"
 #include "foundation/VBApi.h"
 #include "foundation/VBNormal.h"
 #include "foundation/VBSQL.h"
@@ -164,20 +165,13 @@ frmMHAdd* frmMHAdd::Instance() { return TheWindow(); }
 frmMHAdd* frmMHAdd::ShowFor(QWidget* owner, int editType, const QString& selectId,
                             std::function<void()> reloadTree) {
   QPointer<frmMHAdd>& w = TheWindow();
-  if (!w)
-    w = new frmMHAdd(owner);
-  else if (w->parentWidget() != owner)
-    w->setParent(owner, w->windowFlags());
+  SingleWindowOf(w, owner, [owner] { return new frmMHAdd(owner); });
   w->EditType = editType;
   w->SelectID = editType == 0 ? QString() : selectId;
   w->frm = std::move(reloadTree);
   w->Form_Load();
   w->adjustSize();
-  if (QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen())
-    w->move(screen->availableGeometry().center() - w->rect().center());
-  w->show();
-  w->raise();
-  w->activateWindow();
+  ShowCentred(w);
   return w;
 }
 

@@ -7,12 +7,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "data/ParameterStores.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
+#include "foundation/SingleWindow.h"
 #include "foundation/VBNormal.h"
 #include "platform/ctl/ListView.h"
 #include "platform/vb/Interaction.h"
@@ -125,15 +125,7 @@ frmMHDQGL::frmMHDQGL(QWidget* parent)
 }
 
 frmMHDQGL* frmMHDQGL::ShowWindow(QWidget* owner) {
-  QPointer<frmMHDQGL>& w = TheWindow();
-  const bool made = !w;
-  if (made) w = new frmMHDQGL(owner);
-  w->show();
-  if (made)
-    if (const QScreen* s = w->screen()) w->move(s->availableGeometry().center() - w->rect().center());
-  w->raise();
-  w->activateWindow();
-  return w;
+  return ShowSingleWindow(TheWindow(), [owner] { return new frmMHDQGL(owner); });
 }
 
 frmMHDQGL* frmMHDQGL::Instance() { return TheWindow(); }

@@ -16,6 +16,7 @@
 
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
+#include "foundation/SingleWindow.h"
 #include "foundation/VBApi.h"
 #include "foundation/VBDialog.h"
 #include "foundation/VBFile.h"
@@ -122,11 +123,7 @@ void frmMHFJ::ShowFor(QWidget* owner, const QString& householdId) {
   w->cmdSave->setEnabled(false);
   w->LoadList();
   w->adjustSize();
-  if (QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen())
-    w->move(screen->availableGeometry().center() - w->rect().center());
-  w->show();
-  w->raise();
-  w->activateWindow();
+  ShowCentred(w);
 }
 
 bool frmMHFJ::CanEdit() { return Roles::IsClerk(); }

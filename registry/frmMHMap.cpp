@@ -14,6 +14,7 @@
 
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
+#include "foundation/SingleWindow.h"
 #include "foundation/VBNormal.h"
 #include "map/core/MoHighlight.h"
 #include "platform/ado/Recordset.h"
@@ -124,19 +125,12 @@ frmMHMap* frmMHMap::Instance() { return TheWindow(); }
 frmMHMap* frmMHMap::ShowFor(QWidget* owner, const QString& householdId, mo::Map* map,
                             const MainLink& main) {
   QPointer<frmMHMap>& w = TheWindow();
-  if (!w)
-    w = new frmMHMap(owner);
-  else if (w->parentWidget() != owner)
-    w->setParent(owner, w->windowFlags());
+  SingleWindowOf(w, owner, [owner] { return new frmMHMap(owner); });
   w->SelectID = householdId;
   w->mMain = main;
   w->SetMap1(map);
   w->Form_Load();
-  if (QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen())
-    w->move(screen->availableGeometry().center() - w->rect().center());
-  w->show();
-  w->raise();
-  w->activateWindow();
+  ShowCentred(w);
   return w;
 }
 

@@ -9,13 +9,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "data/ParameterStores.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
 #include "documents/registers/ArchiveExport.h"
+#include "foundation/SingleWindow.h"
 #include "foundation/VBDialog.h"
 #include "foundation/VBLog.h"
 #include "foundation/VBNormal.h"
@@ -105,15 +105,7 @@ frmExportCQDA::frmExportCQDA(QWidget* parent)
 }
 
 frmExportCQDA* frmExportCQDA::ShowWindow(QWidget* owner) {
-  QPointer<frmExportCQDA>& w = TheWindow();
-  const bool made = !w;
-  if (made) w = new frmExportCQDA(owner);
-  w->show();
-  if (made)
-    if (const QScreen* s = w->screen()) w->move(s->availableGeometry().center() - w->rect().center());
-  w->raise();
-  w->activateWindow();
-  return w;
+  return ShowSingleWindow(TheWindow(), [owner] { return new frmExportCQDA(owner); });
 }
 
 frmExportCQDA* frmExportCQDA::Instance() { return TheWindow(); }

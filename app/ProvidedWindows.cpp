@@ -22,6 +22,7 @@
 #include "import/frmImportFileBJ.h"
 #include "import/frmImportLayer1.h"
 #include "map/core/MoShowControl.h"
+#include "output/MoPrintMap.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/bar/Band.h"
 #include "platform/bar/Tool.h"
@@ -232,6 +233,10 @@ void RegisterProvidedWindows() {
     frmImportFileBJ::ShowFor(main, link);
   });
   // The attribute query of the main map, one for the run.
+  Register(QStringLiteral("MoPrintMap"), [](const WindowRequest& r) {
+    static MoPrintMap print;  // the main window's one instance
+    print.Show(r.Map1);
+  });
   Register(QStringLiteral("MoSelect"), [](const WindowRequest& r) {
     static QPointer<MoSelect> select;
     if (!select) select = new MoSelect(r.main);

@@ -6,6 +6,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 
 #include "platform/ctl/PictureBox.h"
 #include "platform/vb/Interaction.h"
@@ -23,6 +27,16 @@ QStringList QtFilters(const QString& filter) {
     out << parts[i] + QStringLiteral(" (") + patterns.trimmed() + QLatin1Char(')');
   }
   return out;
+}
+
+QPrinter::DuplexMode DuplexMode(int code) {
+  return code == 2 ? QPrinter::DuplexLongSide
+         : code == 3 ? QPrinter::DuplexShortSide
+                     : QPrinter::DuplexNone;
+}
+
+int DuplexCode(QPrinter::DuplexMode mode) {
+  return mode == QPrinter::DuplexLongSide ? 2 : mode == QPrinter::DuplexShortSide ? 3 : 1;
 }
 
 QWidget* OwnerOf(const DialogRequest& r) {
@@ -83,6 +97,38 @@ class QtDialogs final : public DialogResponder {
         a.color = r.color;  // Qt's font dialog has no colour
         return a;
       }
+      case DialogKind::Print: {
+        const QPrinterInfo info = r.printerName.isEmpty()
+                                      ? QPrinterInfo::defaultPrinter()
+                                      : QPrinterInfo::printerInfo(r.printerName);
+        QPrinter printer(info);
+        if (info.isNull() || !r.outputFile.isEmpty()) {
+          printer.setOutputFormat(QPrinter::PdfFormat);
+          printer.setOutputFileName(r.outputFile);
+        }
+        printer.setCopyCount(std::max(1, r.copies));
+        printer.setDuplex(DuplexMode(r.duplex));
+        printer.setPageOrientation(r.orientation == 2 ? QPageLayout::Landscape
+                                                      : QPageLayout::Portrait);
+        printer.setFromTo(r.fromPage, r.toPage);
+        QPrintDialog dialog(&printer, OwnerOf(r));
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, r.printToFile);
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, !(r.flags & cdlPDNoSelection));
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, (r.flags & cdlPDPageNums) != 0);
+        if (r.maxPage > 0) dialog.setMinMax(r.minPage, r.maxPage);
+        if (dialog.exec() != QDialog::Accepted) return DialogAnswer::Cancel();
+        a.cancelled = false;
+        const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
+        a.printerName = toFile ? QString() : printer.printerName();
+        a.outputFile = toFile ? printer.outputFileName() : QString();
+        a.copies = printer.copyCount();
+        a.duplex = DuplexCode(printer.duplex());
+        a.orientation =
+            printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+        a.fromPage = printer.fromPage();
+        a.toPage = printer.toPage();
+        return a;
+      }
       case DialogKind::Folder: {
         QString dir = QFileDialog::getExistingDirectory(OwnerOf(r), r.title, r.initDir,
                                                         QFileDialog::ShowDirsOnly);
@@ -132,6 +178,17 @@ DialogRequest CommonDialog::Request(DialogKind kind) const {
   r.fontItalic = mFontItalic;
   r.fontUnderline = mFontUnderline;
   r.fontStrikethru = mFontStrikethru;
+  r.printerName = mPrinterName;
+  r.outputFile = mOutputFile;
+  r.printToFile =
+      !(mFlags & cdlPDDisablePrintToFile) || QPrinterInfo::availablePrinterNames().isEmpty();
+  r.copies = mCopies;
+  r.duplex = mDuplex;
+  r.orientation = mOrientation;
+  r.fromPage = mFromPage;
+  r.toPage = mToPage;
+  r.minPage = mMin;
+  r.maxPage = mMax;
   r.owner = mOwner;
   return r;
 }
@@ -215,6 +272,28 @@ bool CommonDialog::ShowFolder(const QString& title, QWidget* owner) {
   if (mCancelled) return false;
   mFileName = a.files.front();
   mFileNames = a.files.mid(0, 1);
+  return true;
+}
+
+bool CommonDialog::ShowPrinter() {
+  const DialogRequest r = Request(DialogKind::Print);
+  const DialogAnswer a = CurrentDialogResponder().Answer(r);
+  mCancelled = a.cancelled;
+  if (a.cancelled) return false;
+  // A file chosen without a name prints to the file proposed; with none
+  // there is nothing to print to.
+  const QString file = a.outputFile.isEmpty() ? r.outputFile : a.outputFile;
+  if (a.printerName.isEmpty() && file.isEmpty()) {
+    mCancelled = true;
+    return false;
+  }
+  mPrinterName = a.printerName;
+  mOutputFile = a.printerName.isEmpty() ? file : QString();
+  if (a.copies > 0) mCopies = a.copies;
+  if (a.duplex > 0) mDuplex = a.duplex;
+  if (a.orientation > 0) mOrientation = a.orientation;
+  mFromPage = a.fromPage;
+  mToPage = a.toPage;
   return true;
 }
 

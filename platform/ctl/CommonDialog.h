@@ -26,9 +26,13 @@ enum CommonDialogFlags : int {
   cdlCFScreenFonts = 0x1,
   cdlCFPrinterFonts = 0x2,
   cdlCFEffects = 0x100,
+  // The print dialog.
+  cdlPDPageNums = 0x2,
+  cdlPDNoSelection = 0x4,
+  cdlPDDisablePrintToFile = 0x80000,
 };
 
-enum class DialogKind { Open, Save, Color, Font, Folder };
+enum class DialogKind { Open, Save, Color, Font, Folder, Print };
 
 // What a dialog asks; filled from the control's properties.
 struct DialogRequest {
@@ -44,6 +48,14 @@ struct DialogRequest {
   QString fontName;
   double fontSize = 0;
   bool fontBold = false, fontItalic = false, fontUnderline = false, fontStrikethru = false;
+  // The print dialog: the printer proposed ("" the default one), the PDF file
+  // proposed for printing to a file, and whether a file may be chosen; the
+  // settings by the Windows codes; the page range.
+  QString printerName;
+  QString outputFile;
+  bool printToFile = true;
+  int copies = 1, duplex = 1, orientation = 1;
+  int fromPage = 0, toPage = 0, minPage = 0, maxPage = 0;
   QWidget* owner = nullptr;
 };
 
@@ -58,6 +70,12 @@ struct DialogAnswer {
   QString fontName;
   double fontSize = 0;
   bool fontBold = false, fontItalic = false, fontUnderline = false, fontStrikethru = false;
+  // Print: the chosen printer, "" for printing to the PDF file outputFile;
+  // its settings (0: as proposed) and page range.
+  QString printerName;
+  QString outputFile;
+  int copies = 0, duplex = 0, orientation = 0;
+  int fromPage = 0, toPage = 0;
 
   static DialogAnswer Cancel() { return {}; }
 };
@@ -92,6 +110,12 @@ class CommonDialog : public QObject {
   // The folder browser: only file-system folders. FileName becomes the
   // chosen folder as the responder gives it (no trailing separator added).
   bool ShowFolder(const QString& title, QWidget* owner = nullptr);
+  // The print dialog, proposing PrinterName with Copies, Duplex and
+  // Orientation; a confirmed dialog sets them, and FromPage and ToPage, to
+  // the choice. PrinterName becomes "" and OutputFile the file when the
+  // choice is printing to a PDF file. Printing to a file is offered unless
+  // cdlPDDisablePrintToFile is set, and always when no printer is installed.
+  bool ShowPrinter();
 
   bool Cancelled() const { return mCancelled; }
 
@@ -134,6 +158,25 @@ class CommonDialog : public QObject {
   bool FontStrikethru() const { return mFontStrikethru; }
   void SetFontStrikethru(bool b) { mFontStrikethru = b; }
 
+  QString PrinterName() const { return mPrinterName; }
+  void SetPrinterName(const QString& s) { mPrinterName = s; }
+  QString OutputFile() const { return mOutputFile; }
+  void SetOutputFile(const QString& s) { mOutputFile = s; }
+  int Copies() const { return mCopies; }
+  void SetCopies(int n) { mCopies = n; }
+  int Duplex() const { return mDuplex; }
+  void SetDuplex(int d) { mDuplex = d; }
+  int Orientation() const { return mOrientation; }
+  void SetOrientation(int o) { mOrientation = o; }
+  int FromPage() const { return mFromPage; }
+  void SetFromPage(int n) { mFromPage = n; }
+  int ToPage() const { return mToPage; }
+  void SetToPage(int n) { mToPage = n; }
+  int Min() const { return mMin; }
+  void SetMin(int n) { mMin = n; }
+  int Max() const { return mMax; }
+  void SetMax(int n) { mMax = n; }
+
   // The window that owns the dialogs (none: the active window).
   void SetOwner(QWidget* w) { mOwner = w; }
 
@@ -152,6 +195,9 @@ class CommonDialog : public QObject {
   QString mFontName;
   double mFontSize = 0;
   bool mFontBold = false, mFontItalic = false, mFontUnderline = false, mFontStrikethru = false;
+  QString mPrinterName, mOutputFile;
+  int mCopies = 1, mDuplex = 1, mOrientation = 1;
+  int mFromPage = 0, mToPage = 0, mMin = 0, mMax = 0;
   QWidget* mOwner = nullptr;
 };
 

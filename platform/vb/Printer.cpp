@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 #include <optional>
 
 #include "platform/vb/Screen.h"
@@ -29,6 +30,14 @@ std::optional<QPageSize::PageSizeId> PageSizeOf(int code) {
 QPrinterInfo FindPrinter(const QString& name) {
   if (name.isEmpty()) return QPrinterInfo::defaultPrinter();
   return QPrinterInfo::printerInfo(name);
+}
+
+QPrinter::DuplexMode DuplexOf(int code) {
+  switch (code) {
+    case vbPRDPVertical: return QPrinter::DuplexLongSide;
+    case vbPRDPHorizontal: return QPrinter::DuplexShortSide;
+    default: return QPrinter::DuplexNone;
+  }
 }
 
 }  // namespace
@@ -68,6 +77,8 @@ QPrinter& PrinterObject::Device() {
   const QPageSize size(*PageSizeOf(mPaperSize));
   const QPageLayout::Orientation o =
       mOrientation == vbPRORLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+  mPrinter->setCopyCount(mCopies);
+  mPrinter->setDuplex(DuplexOf(mDuplex));
   if (info.isNull()) {
     // A file has no unprintable margin.
     mPrinter->setPageLayout(QPageLayout(size, o, QMarginsF(0, 0, 0, 0)));
@@ -99,6 +110,44 @@ bool PrinterObject::SetPaperSize(int code) {
   mPaperSize = code;
   return true;
 }
+
+void PrinterObject::SetCopies(int copies) {
+  if (mPainter) return;
+  mCopies = std::max(1, copies);
+  Device().setCopyCount(mCopies);
+}
+
+void PrinterObject::SetDuplex(int duplex) {
+  if (mPainter) return;
+  mDuplex = duplex == vbPRDPVertical || duplex == vbPRDPHorizontal ? duplex : vbPRDPSimplex;
+  Device().setDuplex(DuplexOf(mDuplex));
+}
+
+void PrinterObject::SetScaleMode(int mode) {
+  if (mode == vbTwips || mode == vbPixels || mode == vbInches) mScaleMode = mode;
+}
+
+double PrinterObject::InScaleUnit(double inches) {
+  return mScaleMode == vbInches   ? inches
+         : mScaleMode == vbPixels ? inches * Device().resolution()
+                                  : inches * 1440.0;
+}
+
+double PrinterObject::ScaleWidth() {
+  return InScaleUnit(Device().pageLayout().paintRect(QPageLayout::Inch).width());
+}
+
+double PrinterObject::ScaleHeight() {
+  return InScaleUnit(Device().pageLayout().paintRect(QPageLayout::Inch).height());
+}
+
+double PrinterObject::TwipsPerPixelX() { return 1440.0 / Device().resolution(); }
+
+double PrinterObject::TwipsPerPixelY() { return 1440.0 / Device().resolution(); }
+
+QStringList PrinterObject::Printers() { return QPrinterInfo::availablePrinterNames(); }
+
+QString PrinterObject::DefaultPrinterName() { return QPrinterInfo::defaultPrinterName(); }
 
 bool PrinterObject::BeginDoc(const QString& docName, const QString& pdfPath, QString* error) {
   auto fail = [error](const QString& why) {

@@ -13,6 +13,7 @@
 // `Printer()` is the one shared instance.
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QPainter;
@@ -21,6 +22,10 @@ class QPrinter;
 namespace vb {
 
 enum PrinterOrientationConstants : int { vbPRORPortrait = 1, vbPRORLandscape = 2 };
+// Duplex modes by the Windows codes.
+enum PrinterDuplexConstants : int { vbPRDPSimplex = 1, vbPRDPVertical = 2, vbPRDPHorizontal = 3 };
+// Scale units of ScaleWidth and ScaleHeight.
+enum PrinterScaleModeConstants : int { vbTwips = 1, vbPixels = 3, vbInches = 5 };
 // The Windows paper codes in use.
 enum PaperSizeConstants : int {
   vbPRPSLetter = 1,
@@ -53,12 +58,33 @@ class PrinterObject {
   // (or the code is none of PaperSizeConstants).
   bool SetPaperSize(int code);
 
+  int Copies() const { return mCopies; }
+  void SetCopies(int copies);
+  int Duplex() const { return mDuplex; }
+  void SetDuplex(int duplex);
+
+  // The unit of ScaleWidth and ScaleHeight (twips at first).
+  int ScaleMode() const { return mScaleMode; }
+  void SetScaleMode(int mode);
+  // The printable area of the page in the scale unit.
+  double ScaleWidth();
+  double ScaleHeight();
+  // Twips per device pixel.
+  double TwipsPerPixelX();
+  double TwipsPerPixelY();
+
+  // The installed printers by name, in the platform's order; empty when none
+  // is installed. DefaultPrinterName: the user's default, "" for none.
+  static QStringList Printers();
+  static QString DefaultPrinterName();
+
   // Begins a document; `pdfPath` is the file it goes to when it is written as
   // a PDF and no OutputFileName is set. False, with *error saying why, when
   // the printer or the file cannot be opened, or a document is open already.
   bool BeginDoc(const QString& docName, const QString& pdfPath, QString* error = nullptr);
   // The painter of the open document, in twips from the top-left corner of
-  // the printable area; null when no document is open.
+  // the printable area (device pixels once its transform is reset); null
+  // when no document is open.
   QPainter* Painter() const { return mPainter.get(); }
   // Ends the document: true when the job was handed to the printer (or the
   // PDF file written); false, with *error, when the printer refused it.
@@ -71,11 +97,15 @@ class PrinterObject {
 
  private:
   QPrinter& Device();
+  double InScaleUnit(double inches);
 
   QString mDeviceName;
   QString mOutputFileName;
   int mOrientation = vbPRORPortrait;
   int mPaperSize = vbPRPSA4;
+  int mCopies = 1;
+  int mDuplex = vbPRDPSimplex;
+  int mScaleMode = vbTwips;
   QString mLastFile;
   QString mDocFile;
   std::unique_ptr<QPrinter> mPrinter;

@@ -12,6 +12,7 @@ const char* KindName(ctl::DialogKind k) {
     case ctl::DialogKind::Color: return "colour";
     case ctl::DialogKind::Font: return "font";
     case ctl::DialogKind::Folder: return "folder";
+    case ctl::DialogKind::Print: return "print";
   }
   return "?";
 }
@@ -72,6 +73,18 @@ ScriptedDialogs& ScriptedDialogs::Folder(const QString& folder) {
   a.cancelled = false;
   a.files = QStringList{folder};
   mAnswers.push_back({ctl::DialogKind::Folder, a});
+  return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::Print(const QString& printer, const QString& file,
+                                        int orientation, int copies) {
+  ctl::DialogAnswer a;
+  a.cancelled = false;
+  a.printerName = printer;
+  a.outputFile = file;
+  a.orientation = orientation;
+  a.copies = copies;
+  mAnswers.push_back({ctl::DialogKind::Print, a});
   return *this;
 }
 

@@ -28,6 +28,10 @@ class ScriptedDialogs final : public ctl::DialogResponder {
   ScriptedDialogs& Font(const QString& name, double size, bool bold = false, bool italic = false,
                         bool underline = false, bool strikethru = false, qint64 color = 0);
   ScriptedDialogs& Folder(const QString& folder);
+  // The next print dialog is confirmed on `printer` ("": printing to the PDF
+  // file `file`, "" the file proposed); 0 keeps what was proposed.
+  ScriptedDialogs& Print(const QString& printer, const QString& file = QString(),
+                         int orientation = 0, int copies = 0);
   // The next dialog, of this kind, is cancelled.
   ScriptedDialogs& Cancel(ctl::DialogKind kind);
 

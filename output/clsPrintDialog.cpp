@@ -1,0 +1,80 @@
+#include "output/clsPrintDialog.h"
+
+#include <QDir>
+#include <algorithm>
+
+#include "foundation/VBFile.h"
+#include "platform/ctl/CommonDialog.h"
+#include "platform/vb/App.h"
+#include "platform/vb/Printer.h"
+
+namespace {
+
+// 16-bit page numbers, never negative.
+int PageNumber(int v) { return std::clamp(v, 0, 32767); }
+
+}  // namespace
+
+QString DefaultPdfFile() {
+  const QString folder = vb::App::Path() + QStringLiteral("/TEMP");
+  QDir().mkpath(folder);
+  return myVBFile().NotRepeatFilePath(folder + QLatin1Char('/') + vb::App::EXEName() +
+                                      QStringLiteral(".pdf"));
+}
+
+void clsPrintDialog::SetMin(int v) {
+  mMin = PageNumber(v);
+  mFrom = std::max(mFrom, mMin);
+  mTo = std::max(mTo, mMin);
+  mMax = std::max(mMax, mMin);
+}
+
+void clsPrintDialog::SetFromPage(int v) {
+  mFrom = PageNumber(v);
+  mTo = std::max(mTo, mFrom);
+  mMax = std::max(mMax, mFrom);
+  mMin = std::min(mMin, mFrom);
+}
+
+void clsPrintDialog::SetToPage(int v) {
+  mTo = PageNumber(v);
+  mMax = std::max(mMax, mTo);
+  mFrom = std::min(mFrom, mTo);
+  mMin = std::min(mMin, mTo);
+}
+
+void clsPrintDialog::SetMax(int v) {
+  mMax = PageNumber(v);
+  mTo = std::min(mTo, mMax);
+  mFrom = std::min(mFrom, mMax);
+  mMin = std::min(mMin, mMax);
+}
+
+bool clsPrintDialog::ShowPrinter() {
+  vb::PrinterObject& printer = vb::Printer();
+  ctl::CommonDialog dialog;
+  dialog.SetFlags(Flags);
+  dialog.SetPrinterName(printer.DeviceName());
+  dialog.SetOutputFile(printer.PrintsToDevice() ? QString() : DefaultPdfFile());
+  dialog.SetCopies(printer.Copies());
+  dialog.SetDuplex(printer.Duplex());
+  dialog.SetOrientation(printer.Orientation());
+  dialog.SetMin(mMin);
+  dialog.SetMax(mMax);
+  dialog.SetFromPage(mFrom);
+  dialog.SetToPage(mTo);
+  OutputFile.clear();
+  if (!dialog.ShowPrinter()) {
+    if (CancelError) throw PrintDialogCancelled();
+    return false;
+  }
+  Flags = dialog.Flags();
+  SetFromPage(dialog.FromPage());
+  SetToPage(dialog.ToPage());
+  if (dialog.PrinterName() != printer.DeviceName()) printer.SetDeviceName(dialog.PrinterName());
+  OutputFile = dialog.OutputFile();
+  printer.SetCopies(dialog.Copies());
+  printer.SetDuplex(dialog.Duplex());
+  printer.SetOrientation(dialog.Orientation());
+  return true;
+}

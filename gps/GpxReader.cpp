@@ -4,9 +4,11 @@
 #include <QXmlStreamReader>
 
 #include <cmath>
+#include <functional>
 
 #include "coords/CoordinateGlobals.h"
 #include "coords/MoProjection.h"
+#include "foundation/VBProgressBar.h"
 
 namespace {
 
@@ -40,6 +42,10 @@ class Walk {
 
   int EventNumber() const { return mEvent; }
 
+  // Told before (done false) and after (done true) each waypoint (kind 0),
+  // route (1) and track (2).
+  std::function<void(int kind, bool done)> OnItem = [](int, bool) {};
+
   // Reads the children of `gpx` (the reader stands on its start).
   void Root(GpxContent& out) {
     int l = -1;
@@ -47,15 +53,20 @@ class Walk {
       ++l;
       if (!element) return;
       if (Is(mXml, "wpt")) {
+        OnItem(0, false);
         GpxPoint p;
         if (ReadPoint(p, out)) out.Waypoints.append(p);
+        OnItem(0, true);
       } else if (Is(mXml, "rte")) {
+        OnItem(1, false);
         GpxPath route;
         route.Key = mPrefix + QStringLiteral("rte") + QString::number(l);
         route.Event = ++mEvent;
         ReadPath(route, "rtept", out);
         out.Routes.append(route);
+        OnItem(1, true);
       } else if (Is(mXml, "trk")) {
+        OnItem(2, false);
         GpxTrack track;
         track.Key = mPrefix + QStringLiteral("rte") + QString::number(l);
         int m = -1;
@@ -74,6 +85,7 @@ class Walk {
         });
         if (track.Name.isNull()) track.Name = QStringLiteral("未知");
         out.Tracks.append(track);
+        OnItem(2, true);
       } else {
         mXml.skipCurrentElement();
       }
@@ -167,22 +179,63 @@ QString GpxPoint::Tag() const {
   return Number(X) + QLatin1Char(',') + Number(Y) + QLatin1Char(',') + QString::number(Event);
 }
 
+// The waypoints, routes and tracks directly under the root `gpx`; false when
+// the text is not well-formed XML or its root is not `gpx`.
+static bool CountItems(const QByteArray& text, int counts[3]) {
+  QXmlStreamReader xml(text);
+  int depth = 0;
+  bool rooted = false;
+  while (!xml.atEnd()) {
+    const QXmlStreamReader::TokenType t = xml.readNext();
+    if (t == QXmlStreamReader::EndElement) --depth;
+    if (t != QXmlStreamReader::StartElement) continue;
+    ++depth;
+    if (depth == 1) {
+      if (rooted || xml.qualifiedName() != QLatin1String("gpx")) return false;
+      rooted = true;
+    } else if (depth == 2) {
+      const QString name = xml.qualifiedName().toString().toLower();
+      if (name == QLatin1String("wpt")) ++counts[0];
+      if (name == QLatin1String("rte")) ++counts[1];
+      if (name == QLatin1String("trk")) ++counts[2];
+    }
+  }
+  return rooted && !xml.hasError();
+}
+
 bool GpxReader::LoadGpxFile(const QString& Path, GpxContent* content) {
   QFile file(Path);
   if (!file.open(QIODevice::ReadOnly)) return false;
-  QXmlStreamReader xml(&file);
+  const QByteArray text = file.readAll();
+  int counts[3] = {0, 0, 0};
+  if (!CountItems(text, counts)) return false;
+
+  // Three stages: waypoints, routes, tracks; route steps let no events run.
+  VBProgressBar progress;
+  progress.SetProgressBar(3, true, 100, QStringLiteral("进度条"));
+  const QString captions[3] = {QStringLiteral("正在导入航点..."), QStringLiteral("正在导入航线..."),
+                               QStringLiteral("正在导入航迹...")};
+  int started = 0;
+  const auto startUpTo = [&](int stage) {
+    for (; started <= stage; ++started) progress.SetProgressBarChild(counts[started], captions[started]);
+  };
+
+  QXmlStreamReader xml(text);
   const QString prefix =
       mFilesLoaded == 0 ? QString() : QStringLiteral("f") + QString::number(mFilesLoaded + 1);
   Walk walk(xml, mEventNumber, prefix);
+  walk.OnItem = [&](int kind, bool done) {
+    if (!done)
+      startUpTo(kind);
+    else
+      progress.AddProgressBar(kind != 1);
+  };
   GpxContent read;
-  bool rooted = false;
   while (!xml.atEnd()) {
-    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
-    if (rooted || xml.qualifiedName() != QLatin1String("gpx")) return false;
-    rooted = true;
-    walk.Root(read);
+    if (xml.readNext() == QXmlStreamReader::StartElement) walk.Root(read);
   }
-  if (xml.hasError() || !rooted) return false;
+  startUpTo(2);
+  progress.CloseProgressBar();
   mEventNumber = walk.EventNumber();
   ++mFilesLoaded;
   *content = read;

@@ -11,6 +11,11 @@
 #include <cmath>
 
 #include "coords/CoordinateGlobals.h"
+#include "platform/mo/DataConnection.h"
+#include "platform/mo/GeoDataset.h"
+#include "platform/mo/MapLayer.h"
+#include "platform/mo/MoRecordset.h"
+#include "tests/support/MoTables.h"
 #include "gps/GpxReader.h"
 #include "gps/MoGpx.h"
 
@@ -246,6 +251,56 @@ TEST_F(GpxTest, GpsbabelReadsOurFilesAndWeReadItsFiles) {
   EXPECT_NEAR(c.Routes[0].Points[0].X, 116.123456789, 1e-9);
   EXPECT_NEAR(c.Routes[0].Points[2].Y, 40.55, 1e-9);
   EXPECT_EQ(c.SkippedPoints, 0);
+}
+
+// A line layer in a Gauss-Krüger system: each record's parts become routes
+// named by the field, in WGS 84, and come back to the same vertices.
+TEST_F(GpxTest, LayerRecordsBecomeNamedRoutesAndComeBack) {
+  mySysCoordinateSystem() = Gk(4527);
+  mo::DataConnection dc;
+  dc.SetDatabase(mDir.path());
+  ASSERT_TRUE(dc.Connect());
+  auto ds = dc.AddGeoDataset("林带", mo::moShapeTypeLine, TableOf({{"NAME", mo::moString, 20}}));
+  ASSERT_NE(ds, nullptr);
+  auto rs = ds->Records();
+  mo::Line first(Ring({{39500000, 4400000}, {39500500, 4400200}}));
+  first.Parts().Add(Ring({{39501000, 4400000}, {39501000, 4401000}, {39501200, 4401000}}));
+  const mo::Line second(Ring({{39502000, 4402000}, {39502100, 4402100}}));
+  for (const auto& [line, name] : {std::pair{first, "一号林带"}, std::pair{second, "二号林带"}}) {
+    rs->AddNew();
+    rs->Fields("shape").SetValue(QVariant::fromValue(mo::Shape(line)));
+    rs->Fields("NAME").SetValue(QString::fromUtf8(name));
+    ASSERT_TRUE(rs->Update());
+  }
+  ASSERT_TRUE(rs->StopEditing());
+  mo::MapLayer layer;
+  layer.SetGeoDataset(ds);
+  layer.SetCoordinateSystem(Gk(4527));
+  ASSERT_TRUE(MoGpx().ExportGPXFile(&layer, Path("layer.gpx"), "NAME"));
+
+  GpxReader reader;
+  GpxContent c;
+  ASSERT_TRUE(reader.LoadGpxFile(Path("layer.gpx"), &c));
+  ASSERT_EQ(c.Routes.size(), 3);
+  EXPECT_EQ(c.Routes[0].Name, "一号林带");
+  EXPECT_EQ(c.Routes[1].Name, "一号林带_1");
+  EXPECT_EQ(c.Routes[2].Name, "二号林带");
+  // Lines are not closed; points are numbered across the layer.
+  ASSERT_EQ(c.Routes[1].Points.size(), 3);
+  EXPECT_EQ(c.Routes[1].Points[0].Name, "航点3");
+  EXPECT_EQ(c.Routes[2].Points[1].Name, "航点7");
+  EXPECT_NEAR(c.Routes[1].Points[2].X, 39501200, 1e-3);
+  EXPECT_NEAR(c.Routes[1].Points[2].Y, 4401000, 1e-3);
+  EXPECT_NEAR(c.Routes[2].Points[0].X, 39502000, 1e-3);
+
+  const QString babel = QStandardPaths::findExecutable("gpsbabel");
+  if (babel.isEmpty()) return;
+  QProcess p;
+  p.start(babel, {"-r", "-i", "gpx", "-f", Path("layer.gpx"), "-x", "transform,wpt=rte,del",
+                  "-o", "csv", "-F", Path("layer.csv")});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+  EXPECT_EQ(QString::fromUtf8(Read(Path("layer.csv"))).split('\n', Qt::SkipEmptyParts).size(), 7);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "platform/office/Package.h"
@@ -815,8 +816,24 @@ Status Document::InsertPicture(const QString& pngPath, int widthTwips, int heigh
     return Status::Fail(ErrFormat, QStringLiteral("不是PNG图片: %1").arg(pngPath));
   // EMU: 914400 to the inch, 635 to the twip.
   const double dpiX = ppmX > 0 ? ppmX * 0.0254 : 96.0, dpiY = ppmY > 0 ? ppmY * 0.0254 : 96.0;
-  const qint64 cx = widthTwips > 0 ? qint64(widthTwips) * 635 : qint64(w / dpiX * 914400.0);
-  const qint64 cy = heightTwips > 0 ? qint64(heightTwips) * 635 : qint64(h / dpiY * 914400.0);
+  qint64 cx = widthTwips > 0 ? qint64(widthTwips) * 635 : qint64(w / dpiX * 914400.0);
+  qint64 cy = heightTwips > 0 ? qint64(heightTwips) * 635 : qint64(h / dpiY * 914400.0);
+  // A picture at its own size in a table cell is made no wider than the
+  // cell (less its default margins of 108 twips a side), so that it does not
+  // float over the cells beside it.
+  const Position at = SelectionStart();
+  if (widthTwips <= 0 && heightTwips <= 0) {
+    for (pugi::xml_node n = d->paras[size_t(at.paragraph)].parent(); n; n = n.parent()) {
+      if (std::string_view(n.name()) != "w:tc") continue;
+      const pugi::xml_node tcW = n.child("w:tcPr").child("w:tcW");
+      const qint64 room = (qint64(tcW.attribute("w:w").as_int()) - 216) * 635;
+      if (std::string_view(tcW.attribute("w:type").value()) == "dxa" && room > 0 && cx > room) {
+        cy = cy * room / cx;
+        cx = room;
+      }
+      break;
+    }
+  }
 
   // The media part and its relationship.
   int n = 1;
@@ -890,7 +907,6 @@ Status Document::InsertPicture(const QString& pngPath, int widthTwips, int heigh
   ParseXml(frag, xml);
   pugi::xml_node run = frag.first_child();
   for (const char* a : {"xmlns:w", "xmlns:wp", "xmlns:r"}) run.remove_attribute(a);
-  const Position at = SelectionStart();
   Spot s = SpotAt(d->paras[size_t(at.paragraph)], at.offset);
   s.after ? s.parent.insert_copy_after(run, s.after) : s.parent.prepend_copy(run);
   SetInsertionPoint(at);

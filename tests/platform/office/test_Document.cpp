@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "platform/office/Document.h"
@@ -90,3 +92,41 @@ TEST(Document, SavingIsAtomicAndFailsIntoAMissingFolder) {
 }
 
 }  // namespace
+
+// A picture put into a table cell at its own size is narrowed to the cell,
+// its shape kept, so that it does not cover the cells beside it; elsewhere
+// it keeps its size.
+TEST(Document, PictureInACellIsNoWiderThanTheCell) {
+  QTemporaryDir dir;
+  QImage img(900, 600, QImage::Format_RGB32);  // 96 dpi: 13500 × 9000 twips
+  img.fill(Qt::green);
+  img.setDotsPerMeterX(3780);
+  img.setDotsPerMeterY(3780);
+  const QString png = dir.filePath(QStringLiteral("p.png"));
+  ASSERT_TRUE(img.save(png, "PNG"));
+  Document d;
+  ASSERT_TRUE(d.New());
+  ASSERT_TRUE(d.AppendTable(1, 3, 3000));
+  ASSERT_TRUE(d.SelectCell(1, 1, 1));
+  ASSERT_TRUE(d.InsertPicture(png));
+  ASSERT_TRUE(d.AppendParagraph(QString()));
+  d.SetInsertionPoint({d.ParagraphCount() - 1, 0});
+  ASSERT_TRUE(d.InsertPicture(png));
+  const QString path = dir.filePath(QStringLiteral("pictures.docx"));
+  ASSERT_TRUE(d.SaveAs(path));
+  office::Package package;
+  ASSERT_TRUE(package.Read(path));
+  const QString xml = QString::fromUtf8(package.Part("word/document.xml"));
+  std::vector<std::pair<qint64, qint64>> extents;
+  QRegularExpression re(QStringLiteral("<wp:extent cx=\"(\\d+)\" cy=\"(\\d+)\""));
+  for (auto it = re.globalMatch(xml); it.hasNext();) {
+    const auto m = it.next();
+    extents.emplace_back(m.captured(1).toLongLong(), m.captured(2).toLongLong());
+  }
+  ASSERT_EQ(extents.size(), 2u);
+  const qint64 room = (3000 - 216) * 635;
+  EXPECT_EQ(extents[0].first, room);
+  EXPECT_NEAR(extents[0].second, room * 2 / 3, 2);
+  EXPECT_NEAR(extents[1].first, 13500 * 635, 13500 * 635 / 1000) << "outside a table: its own size";
+  EXPECT_NEAR(extents[1].second, 9000 * 635, 9000 * 635 / 1000);
+}

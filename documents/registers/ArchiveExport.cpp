@@ -207,7 +207,8 @@ bool MakeDir(QString path) { return myVBFile().CreateDir(path); }
 }  // namespace
 
 QString ExportFolder(const QString& parent, const QDateTime& when) {
-  return parent + QStringLiteral("产权档案_") + when.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+  return myVBFile().NotRepeatFolderPath(parent + QStringLiteral("产权档案_") +
+                                        when.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")));
 }
 
 QString RegionArchiveNumber(const QString& code, const QString& countyCode) {

@@ -40,7 +40,8 @@ struct Result {
 };
 
 // The export folder for a click at `when`: `parent` (ending in a separator)
-// followed by "产权档案_" and the date and time.
+// followed by "产权档案_" and the date and time; "(1)", "(2)" … behind it
+// when a folder of that name is there already (two exports in one second).
 QString ExportFolder(const QString& parent, const QDateTime& when);
 
 // 档案编号 of the 地区管理 row whose 编号 is `code`, trimmed; "" when there

@@ -223,3 +223,13 @@ TEST_F(ArchiveExportTest, TheWindowCountsWrittenAndFailedDocumentsAndShowsTheLog
 }
 
 }  // namespace
+
+// Two exports within one second get folders of their own.
+TEST_F(ArchiveExportTest, ExportsInTheSameSecondGetFoldersOfTheirOwn) {
+  const QDateTime when(QDate(2026, 12, 16), QTime(3, 20, 5));
+  const QString parent = mOut.path() + QLatin1Char('/');
+  const QString first = ArchiveExport::ExportFolder(parent, when);
+  EXPECT_EQ(first, parent + QStringLiteral("产权档案_2026-12-16 03-20-05"));
+  ASSERT_TRUE(QDir().mkpath(first));
+  EXPECT_EQ(ArchiveExport::ExportFolder(parent, when), first + QStringLiteral("(1)"));
+}

@@ -2,15 +2,20 @@
 // The one instance of a window type, and how it comes to the front.
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
 // Puts the window in the middle of its screen (the primary one before it has
-// a screen).
+// a screen); a window larger than the screen keeps its top-left corner, and
+// so its title bar, on the screen.
 inline void CentreOnScreen(QWidget* window) {
-  if (const QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
-    window->move(s->availableGeometry().center() - window->rect().center());
+  if (const QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
+    const QRect area = s->availableGeometry();
+    const QPoint at = area.center() - window->rect().center();
+    window->move(std::max(at.x(), area.left()), std::max(at.y(), area.top()));
+  }
 }
 
 // Centres the window and shows, raises and activates it.

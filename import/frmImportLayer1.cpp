@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include "foundation/SingleWindow.h"
 #include "coords/CoordinateGlobals.h"
 #include "coords/MoProjection.h"
 #include "foundation/VBDialog.h"
@@ -141,7 +142,7 @@ frmImportLayer1* frmImportLayer1::Instance() { return TheWindow(); }
 void frmImportLayer1::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
-  if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  CentreOnScreen(this);
 }
 
 // ---- choosing and identifying ----------------------------------------------------

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "foundation/SingleWindow.h"
 #include "foundation/VBProgressBar.h"
 #include "foundation/mListView.h"
 #include "import/frmImportLayer1.h"
@@ -121,8 +122,9 @@ frmImportLayer2* frmImportLayer2::ShowWindow(QWidget* owner, const QString& path
   w->mLink = link;
   w->mBack = false;
   w->Form_Load();
-  if (const QScreen* s = w->screen()) w->move(s->availableGeometry().center() - w->rect().center());
+  // Centred once it has its laid-out size.
   w->show();
+  CentreOnScreen(w);
   w->raise();
   w->activateWindow();
   return w;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "foundation/SingleWindow.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
 #include "foundation/VBProgressBar.h"
@@ -91,10 +92,8 @@ void frmImportLayerSet::SetInput(QWidget* input, QWidget* second, QLabel* second
 void frmImportLayerSet::Form_Load() {
   const std::shared_ptr<mo::Recordset> rs = MapLayer1.Records();
   Command1->setEnabled(rs && rs->Updatable());
-  if (const QScreen* s = screen()) {
-    adjustSize();
-    move(s->availableGeometry().center() - rect().center());
-  }
+  adjustSize();
+  CentreOnScreen(this);
 }
 
 void frmImportLayerSet::Command1_Click() {

@@ -12,6 +12,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "foundation/SingleWindow.h"
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
 #include "foundation/VBNormal.h"
@@ -155,7 +156,7 @@ void frmDic::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
   Form_Load();
-  if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  CentreOnScreen(this);
 }
 
 // Each showing starts afresh: the list refilled, the boxes empty, no row

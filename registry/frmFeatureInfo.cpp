@@ -13,6 +13,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "foundation/SingleWindow.h"
 #include "data/RecordBuilders.h"
 #include "data/Roles.h"
 #include "data/UserContext.h"
@@ -474,7 +475,7 @@ void frmFeatureInfo::showEvent(QShowEvent* event) {
   if (event->spontaneous() || mLoaded) return;
   mLoaded = true;
   Form_Load();
-  if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  CentreOnScreen(this);
 }
 
 void frmFeatureInfo::Hint(const QString& text) { Label2->setText(text); }

@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "foundation/SingleWindow.h"
 #include "data/RecordBuilders.h"
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
@@ -198,7 +199,7 @@ void frmHTCode::showEvent(QShowEvent* event) {
   ProgressBar1->SetMin(0);
   ProgressBar1->SetValue(0);
   Command1->setEnabled(Roles::IsClerk());
-  if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  CentreOnScreen(this);
 }
 
 void frmHTCode::Command1_Click() {

@@ -100,8 +100,7 @@ frmLQZList* frmLQZList::ShowFor(QWidget* owner, const QString& householdId, mo::
   w->mMap = map;
   w->mMain = main;
   w->ShowLoaded();
-  if (QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen())
-    w->move(screen->availableGeometry().center() - w->rect().center());
+  CentreOnScreen(w);
   return w;
 }
 

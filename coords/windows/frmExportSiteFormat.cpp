@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "foundation/SingleWindow.h"
 #include "coords/CoordinateGlobals.h"
 #include "coords/MoProjection.h"
 #include "data/ParameterStores.h"
@@ -75,8 +76,7 @@ QString frmExportSiteFormat::ExportSystemFile() {
 void frmExportSiteFormat::showEvent(QShowEvent* event) {
   Form_Load();
   QDialog::showEvent(event);
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  CentreOnScreen(this);
 }
 
 void frmExportSiteFormat::Form_Load() {

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/SingleWindow.h"
 #include "coords/CoordinateGlobals.h"
 #include "coords/MoProjection.h"
 #include "coords/windows/MainWindowLink.h"
@@ -247,8 +248,7 @@ bool frmSetProjectProjection::WriteConvertedProject(const QString& sourceFolder,
 void frmSetProjectProjection::showEvent(QShowEvent* event) {
   if (!mLoaded) Form_Load();
   QDialog::showEvent(event);
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  CentreOnScreen(this);
 }
 
 void frmSetProjectProjection::done(int r) {

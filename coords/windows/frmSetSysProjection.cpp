@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/SingleWindow.h"
 #include "coords/CoordinateGlobals.h"
 #include "coords/MoProjection.h"
 #include "coords/MoSiteFormat.h"
@@ -128,8 +129,7 @@ QString frmSetSysProjection::TemplatePath(const QString& name) {
 void frmSetSysProjection::showEvent(QShowEvent* event) {
   Form_Load();
   QDialog::showEvent(event);
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  CentreOnScreen(this);
 }
 
 void frmSetSysProjection::Form_Load() {

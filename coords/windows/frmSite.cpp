@@ -14,6 +14,7 @@
 
 #include <cmath>
 
+#include "foundation/SingleWindow.h"
 #include "coords/CoordinateFile.h"
 #include "coords/CoordinateGlobals.h"
 #include "coords/MoProjection.h"
@@ -256,7 +257,7 @@ void frmSite::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
   Form_Load();
-  if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  CentreOnScreen(this);
 }
 
 // Each opening starts as designed: empty lists and, so that a conversion

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "foundation/SingleWindow.h"
 #include "data/VBDbOper.h"
 #include "foundation/VBDialog.h"
 #include "foundation/VBNormal.h"
@@ -93,9 +94,7 @@ VillageExportWindow::VillageExportWindow(const QString& objectName, const QStrin
 }
 
 void VillageExportWindow::Present(VillageExportWindow* w) {
-  if (!w->isVisible())
-    if (QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen())
-      w->move(screen->availableGeometry().center() - w->rect().center());
+  if (!w->isVisible()) CentreOnScreen(w);
   w->show();
   w->raise();
   w->activateWindow();

@@ -13,6 +13,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "foundation/SingleWindow.h"
 #include "documents/excel/VBExcel.h"
 #include "documents/registers/NoticeTable.h"
 #include "foundation/VBDialog.h"
@@ -124,7 +125,7 @@ void frmExportGS::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
   // Each opening starts as a freshly loaded window.
-  if (const QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+  CentreOnScreen(this);
   Load();
 }
 

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "foundation/SingleWindow.h"
 #include "map/display/MoScaleBar.h"
 #include "platform/mo/Symbol.h"
 #include "platform/vb/Ansi.h"
@@ -144,8 +145,7 @@ frmScaleBarSet::frmScaleBarSet(QWidget* parent) : QDialog(parent) {
   const QSize start(RoundHalfEven(7845 / vb::Screen::TwipsPerPixelX()),
                     RoundHalfEven(3015 / vb::Screen::TwipsPerPixelY()));
   setFixedSize(start.expandedTo(sizeHint()));
-  if (QScreen* s = QGuiApplication::primaryScreen())
-    move(s->availableGeometry().center() - rect().center());
+  CentreOnScreen(this);
 
   connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
   connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });

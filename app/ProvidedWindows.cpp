@@ -21,6 +21,7 @@
 #include "documents/word/PatchForms.h"
 #include "import/frmImportFileBJ.h"
 #include "import/frmImportLayer1.h"
+#include "kml/MoKml.h"
 #include "map/core/MoShowControl.h"
 #include "output/MoPrintMap.h"
 #include "platform/bar/ActiveBar.h"
@@ -255,6 +256,13 @@ void RegisterProvidedWindows() {
       if (main->Map1()) main->Map1()->Refresh();
     };
     frmImportLayer1::ShowWindow(main, link);
+  });
+  // 导出三维数据: the main map as KML; the dialog asks for the name, the
+  // path and the copying. One exporter for the main window's life.
+  Register(QStringLiteral("MoKml"), [](const WindowRequest& r) {
+    static QPointer<MoKml> kml;
+    if (!kml) kml = new MoKml(r.main);
+    kml->Export1(r.Map1 ? r.Map1 : r.main->Map1(), QStringLiteral("Tarvokin"), QString(), false);
   });
   // 右键菜单小班: 小班调查卡, 林权登记申请表, 林权勘查登记表.
   Register(QStringLiteral("WritePatchSurveyCard"),

@@ -1,0 +1,499 @@
+#include "kml/MoKml.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSaveFile>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+
+#include "coords/DegreeText.h"
+#include "coords/MoProjection.h"
+#include "foundation/VBFile.h"
+#include "foundation/VBProgressBar.h"
+#include "kml/frmSetKml.h"
+#include "map/core/MoNormal.h"
+#include "map/display/MoSymbol.h"
+#include "platform/mo/MoRecordset.h"
+#include "platform/vb/Conversion.h"
+
+namespace {
+
+const QString kKmlNamespace = QStringLiteral("http://www.opengis.net/kml/2.2");
+const QString kGxNamespace = QStringLiteral("http://www.google.com/kml/ext/2.2");
+const QString kAtomNamespace = QStringLiteral("http://www.w3.org/2005/Atom");
+const QString kStyleId = QStringLiteral("Style1");
+
+QString Number(double v) { return DegreeText::NumberText(v); }
+
+// A field value as the placemark texts show it; a null value is "".
+QString ValueText(const mo::Field& field) { return vb::CStr(field.Value()); }
+
+// The text without the characters XML 1.0 cannot carry (NUL and the other
+// control characters a shapefile value may hold, lone surrogates), which
+// would make the whole document unreadable.
+QString XmlText(const QString& text) {
+  const auto bad = [](QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x20) return u != 0x9 && u != 0xA && u != 0xD;
+    return u == 0xFFFE || u == 0xFFFF || c.isSurrogate();
+  };
+  // Most texts are clean: hand them back as they are.
+  if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() >= 0xD800; }))
+    return text;
+  QString out;
+  bool changed = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      out += c;
+      out += text[++i];
+    } else if (bad(c)) {
+      changed = true;
+    } else {
+      out += c;
+    }
+  }
+  return changed ? out : text;
+}
+
+// Copies `from` over `to`. A source that is the target itself is left as
+// it is (replacing it would lose it).
+bool CopyOver(const QString& from, const QString& to) {
+  const QFileInfo source(from);
+  if (!source.isFile()) return false;
+  const QFileInfo target(to);
+  if (target.exists() && target.canonicalFilePath() == source.canonicalFilePath()) return true;
+  if (target.exists() && !QFile::remove(to)) return false;
+  return QFile::copy(from, to);
+}
+
+// Longitude, latitude and ",0", without blanks.
+QString Tuple(const mo::Point& p) {
+  return Number(p.X()) + QLatin1Char(',') + Number(p.Y()) + QStringLiteral(",0");
+}
+
+// The tuples of the points joined by single blanks.
+void AppendTuples(QString& text, const mo::Points& points) {
+  for (int i = 0; i < points.Count(); ++i) {
+    if (!text.isEmpty()) text += QLatin1Char(' ');
+    text += Tuple(points.Item(i));
+  }
+}
+
+void WriteLookAt(QXmlStreamWriter& xml, const mo::Point& at, const QString& altitude,
+                 const QString& range, const QString& tilt, const QString& heading) {
+  xml.writeStartElement(QStringLiteral("LookAt"));
+  MoKml::AddElement(xml, QStringLiteral("longitude"), Number(at.X()));
+  MoKml::AddElement(xml, QStringLiteral("latitude"), Number(at.Y()));
+  MoKml::AddElement(xml, QStringLiteral("altitude"), altitude);
+  MoKml::AddElement(xml, QStringLiteral("range"), range);
+  MoKml::AddElement(xml, QStringLiteral("tilt"), tilt);
+  MoKml::AddElement(xml, QStringLiteral("heading"), heading);
+  xml.writeEndElement();
+}
+
+// The LookAt of a line or polygon: the centre of its WGS 84 extent, the
+// range the larger side of its extent in the layer's own units.
+void WriteShapeLookAt(QXmlStreamWriter& xml, const mo::Rectangle& own, const mo::Rectangle& wgs84) {
+  const double range = std::max(own.Width(), own.Height());
+  WriteLookAt(xml, wgs84.Center(), QStringLiteral("0"), Number(range), QStringLiteral("0"),
+              QStringLiteral("0"));
+}
+
+}  // namespace
+
+MoKml::MoKml(QObject* parent) : QObject(parent) {}
+
+MoKml::~MoKml() = default;
+
+// ---- Helpers ----
+
+void MoKml::AddElement(QXmlStreamWriter& parent, const QString& name, const QString& text) {
+  if (text.isEmpty())
+    parent.writeEmptyElement(name);
+  else
+    parent.writeTextElement(name, XmlText(text));
+}
+
+void MoKml::AddCData(QXmlStreamWriter& parent, const QString& text) {
+  // The writer ends the section before every "]]>" and starts a new one
+  // after its "]]".
+  parent.writeCDATA(XmlText(text));
+}
+
+QString MoKml::KmlColor(int value) {
+  return QStringLiteral("FF") +
+         PadZero(QString::number(quint32(value), 16).toUpper(), 6);
+}
+
+QString MoKml::DescriptionColorWord(const QString& colorName) {
+  static const std::pair<const char16_t*, const char*> words[] = {
+      {u"红色", "red"},   {u"绿色", "green"}, {u"蓝色", "blue"},
+      {u"黄色", "yellow"}, {u"黑色", "black"}, {u"白色", "white"},
+  };
+  for (const auto& [name, word] : words)
+    if (colorName == QStringView(name)) return QString::fromLatin1(word);
+  return QStringLiteral("blue");
+}
+
+QString MoKml::PadZero(const QString& text, int n) {
+  QString out = text;
+  if (out.size() < n) out.prepend(QString(n - out.size(), QLatin1Char('0')));
+  return out.left(n);
+}
+
+QString MoKml::FileNameOfPath(const QString& path) { return myVBFile().PathToNameLong(path); }
+
+QString MoKml::NameOfPath(const QString& path) { return myVBFile().PathToNameShort(path); }
+
+QString MoKml::FolderOfPath(const QString& path) { return myVBFile().ToPath(path); }
+
+// ---- Entry points ----
+
+bool MoKml::Prepare(QWidget* owner, const QString& ProjectName1, const QString& SavePath1,
+                    bool CopyPicture1) {
+  ProjectName = ProjectName1;
+  SavePath = SavePath1;
+  CopyPicture = CopyPicture1;
+  if (SavePath.isEmpty()) {
+    frmSetKml dialog(owner);
+    dialog.Text1->setText(ProjectName);
+    dialog.Check1->setChecked(CopyPicture);
+    dialog.MoKml1 = this;
+    dialog.exec();
+  }
+  return !SavePath.isEmpty();
+}
+
+MoKml::Entry MoKml::EntryOf(const mo::Layer& layer) {
+  Entry entry{layer, ORVEXSymbol()};
+  if (std::optional<ORVEXSymbol> stored =
+          MoSymbol().ReadSymbol(layer.Tag() + layer.Name() + QStringLiteral(".xml")))
+    entry.style = std::move(*stored);
+  return entry;
+}
+
+void MoKml::Export1(mo::Map* Map1, const QString& ProjectName1, const QString& SavePath1,
+                    bool CopyPicture1) {
+  if (!Prepare(Map1 ? Map1->window() : nullptr, ProjectName1, SavePath1, CopyPicture1)) return;
+  if (!Map1 || Map1->Layers().Count() == 0) return;
+  mLayers.clear();
+  const mo::Layers& layers = Map1->Layers();
+  for (int i = 0; i < layers.Count(); ++i) {
+    const mo::Layer layer = layers.Item(i);
+    // Image layers keep an empty entry: they count in the progress groups.
+    mLayers.push_back(layer.LayerType() == 0 ? EntryOf(layer) : Entry{mo::Layer(), ORVEXSymbol()});
+  }
+  WriteKml();
+}
+
+void MoKml::Export2(const mo::Layer& MapLayer1, const QString& ProjectName1,
+                    const QString& SavePath1, bool CopyPicture1) {
+  if (!Prepare(nullptr, ProjectName1, SavePath1, CopyPicture1)) return;
+  mLayers.clear();
+  mLayers.push_back(EntryOf(MapLayer1));
+  WriteKml();
+}
+
+// ---- The document ----
+
+void MoKml::WriteKml() {
+  const QString folder = FolderOfPath(SavePath);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+    mLayers.clear();
+    return;
+  }
+  mKmlName = NameOfPath(SavePath);
+  mPhotoFolder.clear();
+  if (CopyPicture) {
+    mPhotoFolder = folder + mKmlName + QStringLiteral("_Files/");
+    myVBFile().CreateDir(mPhotoFolder);
+  }
+
+  VBProgressBar progress;
+  progress.SetProgressBar(int(mLayers.size()), true, 100, QStringLiteral("进度条"));
+
+  // Written into a file beside the target that replaces it once complete.
+  QSaveFile file(SavePath);
+  if (file.open(QIODevice::WriteOnly)) {
+    QXmlStreamWriter xml(&file);
+    xml.writeProcessingInstruction(QStringLiteral("xml"),
+                                   QStringLiteral("version='1.0' encoding='utf-8'"));
+    xml.writeStartElement(QStringLiteral("kml"));
+    xml.writeAttribute(QStringLiteral("xmlns"), kKmlNamespace);
+    xml.writeAttribute(QStringLiteral("xmlns:gx"), kGxNamespace);
+    xml.writeAttribute(QStringLiteral("xmlns:kml"), kKmlNamespace);
+    xml.writeAttribute(QStringLiteral("xmlns:atom"), kAtomNamespace);
+    xml.writeStartElement(QStringLiteral("Document"));
+    AddElement(xml, QStringLiteral("name"), ProjectName);
+    for (Entry& entry : mLayers)
+      if (entry.layer.LayerType() == 0) WriteLayer(xml, entry, progress);
+    xml.writeEndElement();  // Document
+    xml.writeEndElement();  // kml
+    xml.writeEndDocument();
+    if (!xml.hasError()) file.commit();
+  }
+  progress.CloseProgressBar();
+  mLayers.clear();  // the export's layers are not kept beyond it
+}
+
+QString MoKml::LinkOfCopy(const QString& copy) const {
+  return mKmlName + QStringLiteral("_Files/") + FileNameOfPath(copy);
+}
+
+void MoKml::WriteLayer(QXmlStreamWriter& xml, Entry& entry, VBProgressBar& progress) {
+  const mo::MapLayer* layer = entry.layer.AsMapLayer();
+  if (!layer) return;
+  const ORVEXSymbol& style = entry.style;
+  CopyModelFiles(entry);
+
+  xml.writeStartElement(QStringLiteral("Folder"));
+  AddElement(xml, QStringLiteral("name"), style.KMLLayerName);
+  WriteStyle(xml, *layer, style);
+
+  const RecordsetPtr records = layer->Records();
+  const int count = myMoNormal().MoRecordCount(records);
+  progress.SetProgressBarChild(count, QStringLiteral("正在生成图层[") + style.KMLLayerName +
+                                          QStringLiteral("]..."));
+  if (records) {
+    const mo::Field label = records->Fields(style.StyleLabelField);
+    const bool model = style.UseModel == 1 && layer->ShapeType() == mo::moShapeTypePoint;
+    for (; !records->Eof(); records->MoveNext()) {
+      xml.writeStartElement(QStringLiteral("Placemark"));
+      if (!label.IsNothing()) AddElement(xml, QStringLiteral("name"), ValueText(label));
+      WriteDescription(xml, style, *records);
+      mo::Point wgs84;
+      bool isPoint = false;
+      WriteFeatureGeometry(xml, *layer, *records, &wgs84, &isPoint);
+      xml.writeEndElement();  // Placemark
+      // The model stands beside its feature, in the layer's Folder.
+      if (model && isPoint) WriteModelPlacemark(xml, *records, style, wgs84);
+      progress.AddProgressBar(true);
+    }
+  }
+  xml.writeEndElement();  // Folder
+}
+
+void MoKml::WriteStyle(QXmlStreamWriter& xml, const mo::MapLayer& layer, const ORVEXSymbol& style) {
+  xml.writeStartElement(QStringLiteral("Style"));
+  xml.writeAttribute(QStringLiteral("id"), kStyleId);
+  xml.writeStartElement(QStringLiteral("LabelStyle"));
+  AddElement(xml, QStringLiteral("color"), KmlColor(style.StyleLabelColor));
+  AddElement(xml, QStringLiteral("scale"), Number(style.StyleLabelScale));
+  xml.writeEndElement();
+  switch (layer.ShapeType()) {
+    case mo::moShapeTypePoint: {
+      QString href = style.StyleIconHref;
+      if (CopyPicture) {
+        // Each export makes its own copy: a name that is taken gets (1), (2), ….
+        const QString copy =
+            myVBFile().NotRepeatFilePath(mPhotoFolder + FileNameOfPath(style.StyleIconHref));
+        CopyOver(style.StyleIconHref, copy);
+        href = LinkOfCopy(copy);
+      }
+      xml.writeStartElement(QStringLiteral("IconStyle"));
+      AddElement(xml, QStringLiteral("color"), KmlColor(style.StyleIconColor));
+      AddElement(xml, QStringLiteral("scale"), Number(style.StyleIconScale));
+      xml.writeStartElement(QStringLiteral("Icon"));
+      AddElement(xml, QStringLiteral("href"), href);
+      xml.writeEndElement();
+      xml.writeEndElement();
+      break;
+    }
+    case mo::moShapeTypeLine:
+    case mo::moShapeTypePolygon:
+      xml.writeStartElement(QStringLiteral("LineStyle"));
+      AddElement(xml, QStringLiteral("color"), KmlColor(style.StyleLineColor));
+      AddElement(xml, QStringLiteral("width"), Number(style.StyleLineWidth));
+      xml.writeEndElement();
+      if (layer.ShapeType() == mo::moShapeTypePolygon) {
+        xml.writeStartElement(QStringLiteral("PolyStyle"));
+        AddElement(xml, QStringLiteral("color"), KmlColor(style.StylePolygonColor));
+        AddElement(xml, QStringLiteral("fill"), QString::number(style.StylePolygonFill));
+        AddElement(xml, QStringLiteral("outline"), QString::number(style.StylePolygonOutLine));
+        xml.writeEndElement();
+      }
+      break;
+    default:
+      break;
+  }
+  xml.writeEndElement();  // Style
+}
+
+void MoKml::WriteDescription(QXmlStreamWriter& xml, const ORVEXSymbol& style,
+                             const mo::Recordset& records) {
+  const QString color = DescriptionColorWord(style.DescriptionColor);
+  const QString font = QStringLiteral("<p><font color=") + color + QLatin1Char('>');
+  const QString fontEnd = QStringLiteral("</font></p>");
+  QString text;
+  const auto add = [&text](const QString& line) {
+    if (!text.isEmpty()) text += QLatin1Char('\n');
+    text += line;
+  };
+  const auto image = [&style](const QString& link) {
+    return QStringLiteral("<img src=\"") + link + QStringLiteral("\" width='") +
+           QString::number(style.DescriptionPictureWidth) + QStringLiteral("' />");
+  };
+
+  for (const QString& name : style.DescriptionPictureFields) {
+    const mo::Field field = records.Fields(name);
+    if (field.IsNothing()) continue;
+    const QString photo = ValueText(field);
+    const QString heading = font + name + QLatin1Char(':') + fontEnd;
+    if (!photo.isEmpty() && QFileInfo(photo).isFile()) {
+      QString link = photo;
+      if (CopyPicture) {
+        const QString copy = myVBFile().NotRepeatFilePath(mPhotoFolder + FileNameOfPath(photo));
+        CopyOver(photo, copy);
+        link = LinkOfCopy(copy);
+      }
+      add(heading);
+      add(image(link));
+    } else if (style.DescriptionLoadNoFilePictureInfo == 1) {
+      add(heading);
+      add(image(photo));
+    }
+  }
+  for (const QString& name : style.DescriptionTextFields) {
+    const mo::Field field = records.Fields(name);
+    if (field.IsNothing()) continue;
+    add(font + name + QLatin1Char('=') + ValueText(field) + fontEnd);
+  }
+  if (text.isEmpty()) return;
+  xml.writeStartElement(QStringLiteral("description"));
+  AddCData(xml, text);
+  xml.writeEndElement();
+}
+
+void MoKml::WriteFeatureGeometry(QXmlStreamWriter& xml, const mo::MapLayer& layer,
+                                 const mo::Recordset& records, mo::Point* wgs84, bool* isPoint) {
+  AddElement(xml, QStringLiteral("styleUrl"), QLatin1Char('#') + kStyleId);
+  const mo::Shape shape = records.Fields(QStringLiteral("shape")).Value().value<mo::Shape>();
+  // A shape of another kind than the layer's, or one that does not carry
+  // into WGS 84, gets neither view nor geometry.
+  switch (layer.ShapeType()) {
+    case mo::moShapeTypePoint: {
+      if (!shape.AsPoint()) return;
+      const mo::Shape w = myMoProjection().GetGeoCoordSys_WGS84Object(&layer, shape);
+      const mo::Point* p = w.AsPoint();
+      if (!p) return;
+      WriteLookAt(xml, *p, QStringLiteral("0"), QStringLiteral("1000"), QStringLiteral("0"),
+                  QStringLiteral("0"));
+      xml.writeStartElement(QStringLiteral("Point"));
+      AddElement(xml, QStringLiteral("coordinates"), Tuple(*p));
+      xml.writeEndElement();
+      *wgs84 = *p;
+      *isPoint = true;
+      return;
+    }
+    case mo::moShapeTypeLine: {
+      if (!shape.AsLine()) return;
+      const mo::Shape w = myMoProjection().GetGeoCoordSys_WGS84Object(&layer, shape);
+      const mo::Line* line = w.AsLine();
+      if (!line) return;
+      // Every part in one text, one after another.
+      QString coordinates;
+      for (int i = 0; i < line->Parts().Count(); ++i) AppendTuples(coordinates, line->Parts().Item(i));
+      if (coordinates.isEmpty()) return;
+      WriteShapeLookAt(xml, shape.Extent(), line->Extent());
+      xml.writeStartElement(QStringLiteral("LineString"));
+      AddElement(xml, QStringLiteral("tessellate"), QStringLiteral("1"));
+      AddElement(xml, QStringLiteral("coordinates"), coordinates);
+      xml.writeEndElement();
+      return;
+    }
+    case mo::moShapeTypePolygon: {
+      if (!shape.AsPolygon()) return;
+      const mo::Shape w = myMoProjection().GetGeoCoordSys_WGS84Object(&layer, shape);
+      const mo::Polygon* polygon = w.AsPolygon();
+      if (!polygon) return;
+      WriteShapeLookAt(xml, shape.Extent(), polygon->Extent());
+      if (polygon->Parts().Count() == 0) return;
+      xml.writeStartElement(QStringLiteral("Polygon"));
+      AddElement(xml, QStringLiteral("tessellate"), QStringLiteral("1"));
+      // The first part is the outer ring, every later one an inner ring.
+      for (int i = 0; i < polygon->Parts().Count(); ++i) {
+        const mo::Points& part = polygon->Parts().Item(i);
+        QString ring;
+        AppendTuples(ring, part);
+        if (ring.isEmpty()) continue;
+        // The ring ends where it began.
+        if (!(part.Item(part.Count() - 1) == part.Item(0)))
+          ring += QLatin1Char(' ') + Tuple(part.Item(0));
+        xml.writeStartElement(i == 0 ? QStringLiteral("outerBoundaryIs")
+                                     : QStringLiteral("innerBoundaryIs"));
+        xml.writeStartElement(QStringLiteral("LinearRing"));
+        AddElement(xml, QStringLiteral("coordinates"), ring);
+        xml.writeEndElement();
+        xml.writeEndElement();
+      }
+      xml.writeEndElement();  // Polygon
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void MoKml::WriteModelPlacemark(QXmlStreamWriter& xml, const mo::Recordset& records,
+                                const ORVEXSymbol& style, const mo::Point& wgs84) {
+  xml.writeStartElement(QStringLiteral("Placemark"));
+  const mo::Field label = records.Fields(style.StyleLabelField);
+  if (!label.IsNothing()) AddElement(xml, QStringLiteral("name"), ValueText(label) + QStringLiteral("_3D"));
+  WriteLookAt(xml, wgs84, Number(style.ModelLookatAltitude), Number(style.ModelLookatRange),
+              Number(style.ModelLookatTilt), Number(style.ModelLookatHeading));
+  xml.writeStartElement(QStringLiteral("Model"));
+  AddElement(xml, QStringLiteral("altitudeMode"), QStringLiteral("relativeToGround"));
+  xml.writeStartElement(QStringLiteral("Location"));
+  AddElement(xml, QStringLiteral("longitude"), Number(wgs84.X()));
+  AddElement(xml, QStringLiteral("latitude"), Number(wgs84.Y()));
+  AddElement(xml, QStringLiteral("altitude"), QStringLiteral("0"));
+  xml.writeEndElement();
+  xml.writeStartElement(QStringLiteral("Orientation"));
+  AddElement(xml, QStringLiteral("heading"), QStringLiteral("0"));
+  AddElement(xml, QStringLiteral("tilt"), QStringLiteral("0"));
+  AddElement(xml, QStringLiteral("roll"), QStringLiteral("0"));
+  xml.writeEndElement();
+  xml.writeStartElement(QStringLiteral("Scale"));
+  AddElement(xml, QStringLiteral("x"), QStringLiteral("1"));
+  AddElement(xml, QStringLiteral("y"), QStringLiteral("1"));
+  AddElement(xml, QStringLiteral("z"), QStringLiteral("1"));
+  xml.writeEndElement();
+  xml.writeStartElement(QStringLiteral("Link"));
+  AddElement(xml, QStringLiteral("href"), style.ModelLink);
+  xml.writeEndElement();
+  // The textures as the model file names them: a folder named like the
+  // model, and the texture's file name in it.
+  xml.writeStartElement(QStringLiteral("ResourceMap"));
+  const QString source = NameOfPath(style.ModelLink) + QLatin1Char('/');
+  for (const QString& texture : style.ModelResourceMaps) {
+    xml.writeStartElement(QStringLiteral("Alias"));
+    AddElement(xml, QStringLiteral("targetHref"), texture);
+    AddElement(xml, QStringLiteral("sourceHref"), source + FileNameOfPath(texture));
+    xml.writeEndElement();
+  }
+  xml.writeEndElement();  // ResourceMap
+  xml.writeEndElement();  // Model
+  xml.writeEndElement();  // Placemark
+}
+
+void MoKml::CopyModelFiles(Entry& entry) {
+  ORVEXSymbol& style = entry.style;
+  const mo::MapLayer* layer = entry.layer.AsMapLayer();
+  if (style.UseModel != 1 || !CopyPicture || !layer || layer->ShapeType() != mo::moShapeTypePoint)
+    return;
+  const QString model = myVBFile().NotRepeatFilePath(mPhotoFolder + FileNameOfPath(style.ModelLink));
+  CopyOver(style.ModelLink, model);
+  style.ModelLink = LinkOfCopy(model);
+  // The textures go into a folder named like the copied model.
+  QString textures = mPhotoFolder + NameOfPath(model) + QLatin1Char('/');
+  myVBFile().CreateDir(textures);
+  for (QString& texture : style.ModelResourceMaps) {
+    const QString name = FileNameOfPath(texture);
+    CopyOver(texture, textures + name);
+    texture = mKmlName + QStringLiteral("_Files/") + NameOfPath(style.ModelLink) + QLatin1Char('/') + name;
+  }
+}

@@ -1,0 +1,118 @@
+#pragma once
+// The KML export: the vector layers of a map (Export1) or one layer
+// (Export2) written as one KML 2.2 document for Google Earth. Each layer is
+// a Folder with one Style (id "Style1") made from the KML part of its style
+// record (ORVEXSymbol, read from the layer symbol file; the defaults when
+// the file gives none), each record a Placemark named by the style's label
+// field, with an HTML description of the style's text and photo fields, a
+// LookAt that frames it and its geometry in WGS 84; point layers whose
+// style uses the 3D model get a model placemark after each feature.
+//
+// With CopyPicture the icons, photos and the model with its textures are
+// copied into the photo folder beside the KML file ("forest_Files/" for
+// ".../forest.kml", copies of a taken name numbered "man(1).png") and
+// linked relative to the KML file's folder, with "/" between folders (the
+// links are URLs). The style records are the export's own: the symbol files
+// are never written.
+//
+// Every step stands alone: a step that fails (a missing field, a file that
+// does not copy, a shape that does not transform) leaves out what it would
+// have written and the export goes on; nothing is reported. The document is
+// written once, at the end, and replaces a file there only when complete.
+// One object may run many exports one after another.
+
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+#include "map/display/ORVEXSymbol.h"
+#include "platform/mo/Map.h"
+
+class QXmlStreamWriter;
+class VBProgressBar;
+namespace mo {
+class Recordset;
+}
+
+class MoKml : public QObject {
+  Q_OBJECT
+ public:
+  explicit MoKml(QObject* parent = nullptr);
+  ~MoKml() override;
+
+  QString ProjectName;       // the document's name
+  QString SavePath;          // the KML file; empty: the export was cancelled
+  bool CopyPicture = false;  // copy icons, photos and models into the photo folder
+
+  // Every vector layer of the map, visible or not, in the order of its
+  // layer list. With an empty SavePath1 the dialog frmSetKml asks for the
+  // name, the path and the copying first; a cancel writes nothing.
+  void Export1(mo::Map* Map1, const QString& ProjectName1, const QString& SavePath1,
+               bool CopyPicture1);
+  // The same for the one layer given (a layer that is not a vector layer
+  // gives a document without folders).
+  void Export2(const mo::Layer& MapLayer1, const QString& ProjectName1, const QString& SavePath1,
+               bool CopyPicture1);
+
+  // ---- Helpers of the writer ----
+  // Writes the element `name` as the next child of the element open in
+  // `parent`, with `text` as its content unless the text is empty.
+  static void AddElement(QXmlStreamWriter& parent, const QString& name, const QString& text);
+  // Writes `text` as CDATA; a "]]>" inside is split across two sections so
+  // the document stays well-formed.
+  static void AddCData(QXmlStreamWriter& parent, const QString& text);
+  // "FF" and the six hex digits of the colour value (0x00BBGGRR is already
+  // KML's blue-green-red): 255 gives FF0000FF; a value above FFFFFF keeps
+  // its first six hex digits.
+  static QString KmlColor(int value);
+  // "红色" red, "绿色" green, "蓝色" blue, "黄色" yellow, "黑色" black, "白色"
+  // white; any other text blue.
+  static QString DescriptionColorWord(const QString& colorName);
+  // "0"s in front of `text` up to `n` characters, then its first n.
+  static QString PadZero(const QString& text, int n);
+  // The file name of a path ("/" or "\" separate), without folder; the
+  // name without its last extension; the folder with its trailing
+  // separator ("" for a bare name).
+  static QString FileNameOfPath(const QString& path);
+  static QString NameOfPath(const QString& path);
+  static QString FolderOfPath(const QString& path);
+
+ private:
+  // A layer of the export with its style record; no layer for an entry of
+  // the map that is not a vector layer.
+  struct Entry {
+    mo::Layer layer;
+    ORVEXSymbol style;
+  };
+
+  // Stores the three fields and, with no path given, lets the dialog set
+  // them; false when there is no path afterwards.
+  bool Prepare(QWidget* owner, const QString& ProjectName1, const QString& SavePath1,
+               bool CopyPicture1);
+  static Entry EntryOf(const mo::Layer& layer);
+  // Writes the document for the layer list and the three fields.
+  void WriteKml();
+  // The layer's Folder with its Style and a placemark per record, each one
+  // step of the progress window.
+  void WriteLayer(QXmlStreamWriter& xml, Entry& entry, VBProgressBar& progress);
+  void WriteStyle(QXmlStreamWriter& xml, const mo::MapLayer& layer, const ORVEXSymbol& style);
+  // The description of the current record: photos first, then text fields.
+  void WriteDescription(QXmlStreamWriter& xml, const ORVEXSymbol& style,
+                        const mo::Recordset& records);
+  // styleUrl, LookAt and geometry of the current record; for a point the
+  // point in WGS 84 goes to *wgs84 (for its model placemark).
+  void WriteFeatureGeometry(QXmlStreamWriter& xml, const mo::MapLayer& layer,
+                            const mo::Recordset& records, mo::Point* wgs84, bool* isPoint);
+  void WriteModelPlacemark(QXmlStreamWriter& xml, const mo::Recordset& records,
+                           const ORVEXSymbol& style, const mo::Point& wgs84);
+  // Copies the model and its textures of a point layer using the model into
+  // the photo folder and points the style's links at the copies.
+  void CopyModelFiles(Entry& entry);
+  // The copy's link relative to the KML file's folder.
+  QString LinkOfCopy(const QString& copy) const;
+
+  std::vector<Entry> mLayers;
+  QString mKmlName;      // the KML file's name without extension
+  QString mPhotoFolder;  // with its trailing "/"; empty without copying
+};

@@ -1,0 +1,435 @@
+// The KML document of a map: its frame, the folders and styles of the
+// layers, the placemarks' names, views and geometry in WGS 84 (read back by
+// GDAL's LIBKML driver and checked against cs2cs), the layers it leaves out
+// and the paths it writes nothing to.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QProcess>
+
+#include <gdal.h>
+#include <ogr_api.h>
+
+#include "foundation/VBProgressBar.h"
+#include "map/core/MoNormal.h"
+#include "tests/kml/KmlFixture.h"
+
+namespace {
+
+using namespace kmltest;
+
+class KmlExport : public KmlFixture {
+ protected:
+  void AddMultipointLayer(const QString& name);
+};
+
+// The points carried from the system of the .prj `prj` into WGS 84 by the
+// cs2cs command, as longitude and latitude.
+std::vector<std::pair<double, double>> Cs2cs(const QString& prj,
+                                             const std::vector<std::pair<double, double>>& xy) {
+  QByteArray input;
+  for (const auto& [x, y] : xy) input += QByteArray::number(x, 'f', 6) + ' ' + QByteArray::number(y, 'f', 6) + '\n';
+  QProcess p;
+  p.start(QStringLiteral("cs2cs"), {QStringLiteral("-f"), QStringLiteral("%.12f"),
+                                    QString::fromUtf8(ReadBytes(prj)), QStringLiteral("EPSG:4326")});
+  EXPECT_TRUE(p.waitForStarted()) << "cs2cs does not run";
+  p.write(input);
+  p.closeWriteChannel();
+  EXPECT_TRUE(p.waitForFinished());
+  std::vector<std::pair<double, double>> out;
+  for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+    const QList<QByteArray> f = line.simplified().split(' ');
+    if (f.size() < 2) continue;
+    out.emplace_back(f[1].toDouble(), f[0].toDouble());  // EPSG:4326 gives latitude first
+  }
+  EXPECT_EQ(out.size(), xy.size());
+  return out;
+}
+
+// The vertices of an OGR geometry, rings and parts one after another.
+void Vertices(OGRGeometryH g, std::vector<std::pair<double, double>>& out) {
+  if (OGR_G_GetGeometryCount(g) > 0) {
+    for (int i = 0; i < OGR_G_GetGeometryCount(g); ++i) Vertices(OGR_G_GetGeometryRef(g, i), out);
+    return;
+  }
+  for (int i = 0; i < OGR_G_GetPointCount(g); ++i) out.emplace_back(OGR_G_GetX(g, i), OGR_G_GetY(g, i));
+}
+
+struct ReadFeature {
+  QString name, description, style, geometryType;
+  std::vector<std::pair<double, double>> vertices;
+  int rings = 0;  // of a polygon
+};
+struct ReadLayer {
+  QString name;
+  std::vector<ReadFeature> features;
+};
+
+// The document as GDAL's LIBKML driver reads it.
+std::vector<ReadLayer> ReadWithLibkml(const QString& path) {
+  GDALAllRegister();
+  const char* const drivers[] = {"LIBKML", nullptr};
+  GDALDatasetH ds = GDALOpenEx(path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers,
+                               nullptr, nullptr);
+  std::vector<ReadLayer> layers;
+  if (!ds) {
+    ADD_FAILURE() << "LIBKML does not open " << path.toStdString();
+    return layers;
+  }
+  for (int i = 0; i < GDALDatasetGetLayerCount(ds); ++i) {
+    OGRLayerH l = GDALDatasetGetLayer(ds, i);
+    ReadLayer layer{QString::fromUtf8(OGR_L_GetName(l)), {}};
+    OGRFeatureDefnH defn = OGR_L_GetLayerDefn(l);
+    const int name = OGR_FD_GetFieldIndex(defn, "Name");
+    const int description = OGR_FD_GetFieldIndex(defn, "description");
+    while (OGRFeatureH f = OGR_L_GetNextFeature(l)) {
+      ReadFeature feature;
+      feature.name = QString::fromUtf8(OGR_F_GetFieldAsString(f, name));
+      feature.description = QString::fromUtf8(OGR_F_GetFieldAsString(f, description));
+      feature.style = QString::fromUtf8(OGR_F_GetStyleString(f));
+      if (OGRGeometryH g = OGR_F_GetGeometryRef(f)) {
+        feature.geometryType = QString::fromUtf8(OGR_G_GetGeometryName(g));
+        if (feature.geometryType == QStringLiteral("POLYGON")) feature.rings = OGR_G_GetGeometryCount(g);
+        Vertices(g, feature.vertices);
+      }
+      layer.features.push_back(feature);
+      OGR_F_Destroy(f);
+    }
+    layers.push_back(layer);
+  }
+  GDALClose(ds);
+  return layers;
+}
+
+// A point-set shapefile of one record, written by GDAL (the system makes no
+// such layers), added on top of the map.
+void AddMultipointLayer(mo::DataConnection& conn, mo::Map& map, const QString& folder, const QString& name) {
+  GDALAllRegister();
+  GDALDriverH driver = GDALGetDriverByName("ESRI Shapefile");
+  GDALDatasetH ds = GDALCreate(driver, (folder + QLatin1Char('/') + name + QStringLiteral(".shp")).toUtf8().constData(),
+                               0, 0, 0, GDT_Unknown, nullptr);
+  ASSERT_TRUE(ds);
+  OGRLayerH layer = GDALDatasetCreateLayer(ds, name.toUtf8().constData(), nullptr, wkbMultiPoint, nullptr);
+  ASSERT_TRUE(layer);
+  OGRFeatureH f = OGR_F_Create(OGR_L_GetLayerDefn(layer));
+  OGRGeometryH g = nullptr;
+  char wkt[] = "MULTIPOINT (1 1,2 2)";
+  char* text = wkt;
+  ASSERT_EQ(OGR_G_CreateFromWkt(&text, nullptr, &g), OGRERR_NONE);
+  OGR_F_SetGeometryDirectly(f, g);
+  ASSERT_EQ(OGR_L_CreateFeature(layer, f), OGRERR_NONE);
+  OGR_F_Destroy(f);
+  GDALClose(ds);
+  mo::MapLayer l;
+  l.SetGeoDataset(conn.FindGeoDataset(name));
+  ASSERT_EQ(l.ShapeType(), mo::moShapeTypeMultipoint);
+  l.SetName(name);
+  l.SetTag(folder + QLatin1Char('/'));
+  ASSERT_TRUE(map.Layers().Add(l));
+}
+
+ORVEXSymbol Named(const QString& folder, const QString& labelField) {
+  ORVEXSymbol style;
+  style.KMLLayerName = folder;
+  style.StyleLabelField = labelField;
+  style.DescriptionTextFields = {labelField};
+  return style;
+}
+
+void KmlExport::AddMultipointLayer(const QString& name) { ::AddMultipointLayer(mConn, *map, mData, name); }
+
+// Polygon, line and point layers in the system's Gauss-Krüger zone,
+// written and read back by LIBKML: a folder per layer in the map's order,
+// a named feature per record with its description and style reference,
+// and every vertex where cs2cs puts it.
+TEST_F(KmlExport, LibkmlReadsTheLayersBackWithTheirFeaturesAndCoordinates) {
+  const mo::CoordSys cs = SysCs();
+  ASSERT_FALSE(cs.IsNothing());
+  const std::initializer_list<FieldSpec> fields = {{"名称", mo::moString, 20}};
+  mo::Polygon field;  // an outer ring with a hole
+  field.Parts().Add(Pts({{38500000, 4400000}, {38500300, 4400000}, {38500300, 4399880}, {38500000, 4399880}}));
+  field.Parts().Add(Pts({{38500100, 4399960}, {38500200, 4399960}, {38500200, 4399920}}));
+  mo::Polygon wood;
+  wood.Parts().Add(Pts({{38490000, 4410000}, {38490500, 4410000}, {38490250, 4409500}}));
+  MakeLayer("面", mo::moShapeTypePolygon, fields, {{field, {{"名称", "一号地"}}}, {wood, {{"名称", "二号地"}}}},
+            cs, Named("林地", "名称"));
+  mo::Line road;
+  road.Parts().Add(Pts({{38501000, 4401000}, {38501040, 4401250}}));
+  road.Parts().Add(Pts({{38501100, 4401000}, {38501120, 4401100}, {38501300, 4401050}}));
+  MakeLayer("线", mo::moShapeTypeLine, fields, {{road, {{"名称", "林道"}}}}, cs, Named("道路", "名称"));
+  MakeLayer("点", mo::moShapeTypePoint, fields,
+            {{mo::Point(38502000, 4402000), {{"名称", "1号井"}}}, {mo::Point(38456789.5, 4387654.25), {{"名称", "2号井"}}}},
+            cs, Named("水井", "名称"));
+  Export(OutPath("forest.kml"));
+
+  const std::vector<ReadLayer> layers = ReadWithLibkml(OutPath("forest.kml"));
+  ASSERT_EQ(layers.size(), 3u);
+  const struct {
+    const char* folder;
+    std::vector<const char*> names;
+    const char* type;
+    std::vector<std::vector<std::pair<double, double>>> vertices;  // in the layer's system
+    std::vector<int> rings;
+  } expected[] = {
+      // Index 0 of the map (the layer added last) first.
+      {"水井", {"1号井", "2号井"}, "POINT", {{{38502000, 4402000}}, {{38456789.5, 4387654.25}}}, {0, 0}},
+      {"道路", {"林道"}, "LINESTRING",
+       {{{38501000, 4401000}, {38501040, 4401250}, {38501100, 4401000}, {38501120, 4401100}, {38501300, 4401050}}},
+       {0}},
+      {"林地", {"一号地", "二号地"}, "POLYGON",
+       {{{38500000, 4400000}, {38500300, 4400000}, {38500300, 4399880}, {38500000, 4399880}, {38500000, 4400000},
+         {38500100, 4399960}, {38500200, 4399960}, {38500200, 4399920}, {38500100, 4399960}},
+        {{38490000, 4410000}, {38490500, 4410000}, {38490250, 4409500}, {38490000, 4410000}}},
+       {2, 1}},
+  };
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const auto& e = expected[i];
+    SCOPED_TRACE(e.folder);
+    EXPECT_EQ(layers[i].name, QString::fromUtf8(e.folder));
+    ASSERT_EQ(layers[i].features.size(), e.names.size());
+    for (size_t k = 0; k < e.names.size(); ++k) {
+      const ReadFeature& f = layers[i].features[k];
+      EXPECT_EQ(f.name, QString::fromUtf8(e.names[k]));
+      EXPECT_EQ(f.description, QStringLiteral("<p><font color=red>名称=") + QString::fromUtf8(e.names[k]) +
+                                   QStringLiteral("</font></p>"));
+      EXPECT_EQ(f.style, QStringLiteral("@Style1"));
+      EXPECT_EQ(f.geometryType, QString::fromUtf8(e.type));
+      EXPECT_EQ(f.rings, e.rings[k]);
+      const auto wgs84 = Cs2cs(SysPrj(), e.vertices[k]);
+      ASSERT_EQ(f.vertices.size(), wgs84.size());
+      for (size_t v = 0; v < wgs84.size(); ++v) {
+        EXPECT_NEAR(f.vertices[v].first, wgs84[v].first, 1e-7) << "vertex " << v;
+        EXPECT_NEAR(f.vertices[v].second, wgs84[v].second, 1e-7) << "vertex " << v;
+      }
+    }
+  }
+}
+
+// The frame of the document and the style of each folder: the declaration
+// first, the four namespaces in order, the document's name, and each
+// layer's style from its record (the defaults for a layer whose symbol file
+// gives none).
+TEST_F(KmlExport, TheFrameAndEachFoldersStyleFollowTheStyleRecords) {
+  const std::initializer_list<FieldSpec> fields = {{"名称", mo::moString, 20}};
+  mo::Polygon square;
+  square.Parts().Add(Pts({{0, 0}, {1, 0}, {1, 1}}));
+  MakeLayer("面", mo::moShapeTypePolygon, fields, {{square, {}}}, mo::CoordSys());
+  ORVEXSymbol roads = Named("道路", "名称");
+  roads.StyleLabelColor = 0x123456;
+  roads.StyleLabelScale = 1.25;
+  roads.StyleLineColor = int(0x80000005);  // only its first six hex digits count
+  roads.StyleLineWidth = 2.5;
+  MakeLayer("线", mo::moShapeTypeLine, fields, {}, mo::CoordSys(), roads);
+  MakeLayer("点", mo::moShapeTypePoint, fields, {{mo::Point(1, 2), {}}}, mo::CoordSys());
+  Export(OutPath("forest.kml"), false, QStringLiteral("县 & 林场"));
+
+  const QByteArray bytes = ReadBytes(OutPath("forest.kml"));
+  EXPECT_TRUE(bytes.startsWith("<?xml version='1.0' encoding='utf-8'?><kml xmlns=\"http://www.opengis.net/kml/2.2\" "
+                               "xmlns:gx=\"http://www.google.com/kml/ext/2.2\" "
+                               "xmlns:kml=\"http://www.opengis.net/kml/2.2\" "
+                               "xmlns:atom=\"http://www.w3.org/2005/Atom\"><Document><name>县 &amp; 林场</name>"))
+      << bytes.left(400).constData();
+  const QDomDocument doc = Document(OutPath("forest.kml"));
+  EXPECT_EQ(ChildNames(doc.documentElement().firstChildElement("Document")),
+            QStringList({"name", "Folder", "Folder", "Folder"}));
+  const std::vector<QDomElement> folders = Folders(doc);
+  ASSERT_EQ(folders.size(), 3u);
+
+  const struct {
+    QStringList children;  // of the Style
+    std::vector<std::pair<const char*, QString>> values;
+  } expected[] = {
+      {{"LabelStyle", "IconStyle"},
+       {{"LabelStyle/color", "FF0000FF"}, {"LabelStyle/scale", "0.5"}, {"IconStyle/color", "FFFF0000"},
+        {"IconStyle/scale", "1"}, {"IconStyle/Icon/href", vb::App::Path() + "/GoogleSymbolPng/shapes/man.png"}}},
+      {{"LabelStyle", "LineStyle"},
+       {{"LabelStyle/color", "FF123456"}, {"LabelStyle/scale", "1.25"}, {"LineStyle/color", "FF800000"},
+        {"LineStyle/width", "2.5"}}},
+      {{"LabelStyle", "LineStyle", "PolyStyle"},
+       {{"LabelStyle/color", "FF0000FF"}, {"LabelStyle/scale", "0.5"}, {"LineStyle/color", "FF00FFFF"},
+        {"LineStyle/width", "1"}, {"PolyStyle/color", "FF00FF00"}, {"PolyStyle/fill", "0"}, {"PolyStyle/outline", "1"}}},
+  };
+  for (size_t i = 0; i < folders.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ChildNames(folders[i]).mid(0, 2), QStringList({"name", "Style"}));
+    EXPECT_EQ(At(folders[i], "name"), i == 1 ? QStringLiteral("道路") : QStringLiteral("未知图层"));
+    const QDomElement style = folders[i].firstChildElement("Style");
+    EXPECT_EQ(style.attribute("id"), "Style1");
+    EXPECT_EQ(ChildNames(style), expected[i].children);
+    for (const auto& [path, value] : expected[i].values) EXPECT_EQ(At(style, path), value) << path;
+    for (const QDomElement& p : Placemarks(folders[i])) EXPECT_EQ(At(p, "styleUrl"), "#Style1");
+  }
+}
+
+// What each kind of layer puts into a placemark, on layers without a
+// coordinate system (written in their own units): the order of the
+// children, the view, and the coordinate texts.
+TEST_F(KmlExport, EachKindOfLayerWritesItsViewAndGeometry) {
+  const std::initializer_list<FieldSpec> fields = {{"名称", mo::moString, 20}};
+  mo::Polygon box;
+  box.Parts().Add(Pts({{100, 20}, {400, 20}, {400, 140}, {100, 140}}));
+  mo::Line twoParts;
+  twoParts.Parts().Add(Pts({{0, 0}, {40, 100}}));
+  twoParts.Parts().Add(Pts({{10, 150}, {20, 250}}));
+  AddMultipointLayer(QStringLiteral("多点"));
+  MakeLayer("面", mo::moShapeTypePolygon, fields, {{box, {}}}, mo::CoordSys());
+  MakeLayer("线", mo::moShapeTypeLine, fields, {{twoParts, {}}}, mo::CoordSys());
+  MakeLayer("点", mo::moShapeTypePoint, fields, {{mo::Point(118.25, 30.5), {}}}, mo::CoordSys());
+  Export(OutPath("forest.kml"));
+  const std::vector<QDomElement> folders = Folders(Document(OutPath("forest.kml")));
+  ASSERT_EQ(folders.size(), 4u);
+
+  const struct {
+    QStringList children;
+    std::vector<std::pair<const char*, const char*>> values;
+  } expected[] = {
+      {{"name", "description", "styleUrl", "LookAt", "Point"},
+       {{"LookAt/longitude", "118.25"}, {"LookAt/latitude", "30.5"}, {"LookAt/altitude", "0"},
+        {"LookAt/range", "1000"}, {"LookAt/tilt", "0"}, {"LookAt/heading", "0"},
+        {"Point/coordinates", "118.25,30.5,0"}}},
+      // Both parts in one text, without a closing point; the range is the
+      // extent's larger side (40 wide, 250 high).
+      {{"name", "description", "styleUrl", "LookAt", "LineString"},
+       {{"LookAt/longitude", "20"}, {"LookAt/latitude", "125"}, {"LookAt/range", "250"},
+        {"LineString/tessellate", "1"}, {"LineString/coordinates", "0,0,0 40,100,0 10,150,0 20,250,0"}}},
+      // Four points close on the first as a fifth; 300 wide, 120 high.
+      {{"name", "description", "styleUrl", "LookAt", "Polygon"},
+       {{"LookAt/longitude", "250"}, {"LookAt/latitude", "80"}, {"LookAt/range", "300"},
+        {"Polygon/tessellate", "1"},
+        {"Polygon/outerBoundaryIs/LinearRing/coordinates", "100,20,0 400,20,0 400,140,0 100,140,0 100,20,0"}}},
+      {{"name", "description", "styleUrl"}, {}},
+  };
+  for (size_t i = 0; i < folders.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::vector<QDomElement> placemarks = Placemarks(folders[i]);
+    ASSERT_EQ(placemarks.size(), 1u);
+    EXPECT_EQ(ChildNames(placemarks[0]), expected[i].children);
+    for (const auto& [path, value] : expected[i].values) EXPECT_EQ(At(placemarks[0], path), value) << path;
+    if (i == 0) {
+      EXPECT_EQ(ChildNames(placemarks[0].firstChildElement("LookAt")),
+                QStringList({"longitude", "latitude", "altitude", "range", "tilt", "heading"}));
+    }
+  }
+}
+
+// A polygon's later parts are inner rings of the one Polygon, whatever
+// their place; a line or a polygon without a shape gets no view and no
+// geometry, but keeps its name and style reference.
+TEST_F(KmlExport, LaterPartsAreInnerRingsAndMissingShapesWriteNoGeometry) {
+  mo::Polygon twoRings;
+  twoRings.Parts().Add(Pts({{0, 0}, {10, 0}, {10, 10}}));
+  twoRings.Parts().Add(Pts({{20, 20}, {30, 20}, {30, 30}}));  // beside the first, not inside
+  MakeLayer("面", mo::moShapeTypePolygon, {{"名称", mo::moString, 20}}, {{twoRings, {}}, {mo::Shape(), {}}},
+            mo::CoordSys());
+  Export(OutPath("forest.kml"));
+  const std::vector<QDomElement> placemarks = Placemarks(Folders(Document(OutPath("forest.kml")))[0]);
+  ASSERT_EQ(placemarks.size(), 2u);
+  const QDomElement polygon = placemarks[0].firstChildElement("Polygon");
+  EXPECT_EQ(ChildNames(polygon), QStringList({"tessellate", "outerBoundaryIs", "innerBoundaryIs"}));
+  EXPECT_EQ(At(polygon, "innerBoundaryIs/LinearRing/coordinates"), "20,20,0 30,20,0 30,30,0 20,20,0");
+  EXPECT_EQ(ChildNames(placemarks[1]), QStringList({"name", "description", "styleUrl"}));
+}
+
+// The name of a placemark is the label field's value: an empty value gives
+// an empty name; a layer without that field gives placemarks without name.
+TEST_F(KmlExport, PlacemarksAreNamedByTheLabelFieldWhenTheLayerHasIt) {
+  const std::initializer_list<FieldSpec> fields = {{"名称", mo::moString, 20}, {"面积", mo::moDouble, 12, 2}};
+  MakeLayer("有名称", mo::moShapeTypePoint, fields,
+            {{mo::Point(1, 1), {{"名称", "甲"}}}, {mo::Point(2, 2), {{"名称", ""}}}},
+            mo::CoordSys(), Named("有名称", "名称"));
+  MakeLayer("面积", mo::moShapeTypePoint, fields, {{mo::Point(1, 1), {{"面积", 12.5}}}}, mo::CoordSys(),
+            Named("面积", "面积"));
+  MakeLayer("无名称", mo::moShapeTypePoint, fields, {{mo::Point(3, 3), {{"名称", "乙"}}}}, mo::CoordSys(),
+            Named("无名称", "编号"));
+  Export(OutPath("forest.kml"));
+  const std::vector<QDomElement> folders = Folders(Document(OutPath("forest.kml")));
+  ASSERT_EQ(folders.size(), 3u);
+  // Index 0 is the layer added last.
+  const std::vector<QDomElement> without = Placemarks(folders[0]);
+  ASSERT_EQ(without.size(), 1u);
+  EXPECT_TRUE(without[0].firstChildElement("name").isNull());
+  EXPECT_EQ(At(Placemarks(folders[1])[0], "name"), "12.5");
+  const std::vector<QDomElement> with = Placemarks(folders[2]);
+  ASSERT_EQ(with.size(), 2u);
+  EXPECT_EQ(At(with[0], "name"), "甲");
+  EXPECT_FALSE(with[1].firstChildElement("name").isNull());
+  EXPECT_EQ(At(with[1], "name"), "");
+}
+
+// Image layers are passed over: a map of only images gives a document
+// holding its name alone, and the progress window is gone afterwards.
+TEST_F(KmlExport, ImageLayersAreLeftOut) {
+  QImage image(4, 4, QImage::Format_RGB32);
+  image.fill(Qt::green);
+  const QString png = mData + QStringLiteral("/影像.png");
+  ASSERT_TRUE(image.save(png));
+  QFile world(mData + QStringLiteral("/影像.pgw"));
+  ASSERT_TRUE(world.open(QIODevice::WriteOnly));
+  world.write("1\n0\n0\n-1\n0.5\n3.5\n");
+  world.close();
+  ASSERT_TRUE(myMoNormal().AddImage(map.get(), png));
+  Export(OutPath("images.kml"));
+  EXPECT_EQ(ChildNames(Document(OutPath("images.kml")).documentElement().firstChildElement("Document")),
+            QStringList({"name"}));
+  EXPECT_FALSE(VBProgressBar::IsBusy());
+
+  MakeLayer("点", mo::moShapeTypePoint, {{"名称", mo::moString, 20}}, {{mo::Point(1, 1), {}}}, mo::CoordSys());
+  ASSERT_TRUE(myMoNormal().AddImage(map.get(), png));  // images above and below the layer
+  Export(OutPath("mixed.kml"));
+  const std::vector<QDomElement> folders = Folders(Document(OutPath("mixed.kml")));
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(Placemarks(folders[0]).size(), 1u);
+}
+
+// A path whose folder does not exist, or that names no folder, writes
+// nothing at all: no file, no photo folder, no message; so does a map
+// without layers.
+TEST_F(KmlExport, NothingIsWrittenWithoutAnExistingFolder) {
+  MakeLayer("点", mo::moShapeTypePoint, {{"名称", mo::moString, 20}}, {{mo::Point(1, 1), {}}}, mo::CoordSys());
+  const QString paths[] = {OutPath("missing/forest.kml"), QStringLiteral("forest.kml")};
+  for (const QString& path : paths) {
+    Export(path, true);
+    EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(OutPath("missing"))) << path.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("forest_Files")));
+  }
+  mo::Map empty;
+  kml.Export1(&empty, QStringLiteral("Tarvokin"), OutPath("empty.kml"), false);
+  kml.Export1(nullptr, QStringLiteral("Tarvokin"), OutPath("none.kml"), false);
+  EXPECT_EQ(FilesBelow(mOut), QStringList());
+}
+
+// With copying, the icon of a point layer is copied once per layer and
+// export; a name already in the photo folder gets the next number.
+TEST_F(KmlExport, CopiedIconsTakeTheNextFreeName) {
+  InstallSymbols();
+  MakeLayer("点", mo::moShapeTypePoint, {{"名称", mo::moString, 20}},
+            {{mo::Point(1, 1), {}}, {mo::Point(2, 2), {}}}, mo::CoordSys());
+  for (const char* href : {"forest_Files/man.png", "forest_Files/man(1).png"}) {
+    Export(OutPath("forest.kml"), true);
+    const std::vector<QDomElement> folders = Folders(Document(OutPath("forest.kml")));
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(At(folders[0], "Style/IconStyle/Icon/href"), href);
+  }
+  EXPECT_EQ(FilesBelow(OutPath("forest_Files")), QStringList({"man(1).png", "man.png"}));
+  EXPECT_EQ(ReadBytes(OutPath("forest_Files/man(1).png")),
+            ReadBytes(vb::App::Path() + QStringLiteral("/GoogleSymbolPng/shapes/man.png")));
+}
+
+// Export2 writes the one layer given; a layer that is not a vector layer
+// gives no folder.
+TEST_F(KmlExport, ExportOfOneLayer) {
+  const mo::MapLayer points =
+      MakeLayer("点", mo::moShapeTypePoint, {{"名称", mo::moString, 20}}, {{mo::Point(1, 1), {}}}, mo::CoordSys());
+  MakeLayer("线", mo::moShapeTypeLine, {{"名称", mo::moString, 20}}, {}, mo::CoordSys());
+  kml.Export2(points, QStringLiteral("一层"), OutPath("one.kml"), false);
+  const QDomDocument doc = Document(OutPath("one.kml"));
+  EXPECT_EQ(At(doc.documentElement(), "Document/name"), "一层");
+  ASSERT_EQ(Folders(doc).size(), 1u);
+  EXPECT_EQ(Placemarks(Folders(doc)[0]).size(), 1u);
+
+  kml.Export2(mo::ImageLayer(), QStringLiteral("影像"), OutPath("image.kml"), false);
+  EXPECT_EQ(Folders(Document(OutPath("image.kml"))).size(), 0u);
+}
+
+}  // namespace

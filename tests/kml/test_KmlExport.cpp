@@ -292,7 +292,8 @@ TEST_F(KmlExport, EachKindOfLayerWritesItsViewAndGeometry) {
       {{"name", "description", "styleUrl", "LookAt", "LineString"},
        {{"LookAt/longitude", "20"}, {"LookAt/latitude", "125"}, {"LookAt/range", "250"},
         {"LineString/tessellate", "1"}, {"LineString/coordinates", "0,0,0 40,100,0 10,150,0 20,250,0"}}},
-      // Four points close on the first as a fifth; 300 wide, 120 high.
+      // Four points close on the first as a fifth, once (the layer hands its
+      // rings back closed, as the shapefile stores them); 300 wide, 120 high.
       {{"name", "description", "styleUrl", "LookAt", "Polygon"},
        {{"LookAt/longitude", "250"}, {"LookAt/latitude", "80"}, {"LookAt/range", "300"},
         {"Polygon/tessellate", "1"},

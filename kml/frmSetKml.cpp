@@ -55,7 +55,8 @@ frmSetKml::frmSetKml(QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addLayout(bottom);
-  setMinimumWidth(480);
+  // Room for a full path.
+  Text2->setMinimumWidth(320);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
   setTabOrder(Text1, Text2);

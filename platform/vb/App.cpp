@@ -52,11 +52,13 @@ QString FindPath() {
   QString data = qEnvironmentVariable("XDG_DATA_HOME");
   if (data.isEmpty()) data = QDir::homePath() + QStringLiteral("/.local/share");
   const QString user = QDir::cleanPath(data + QStringLiteral("/tarvokin"));
-  if (!QFileInfo(user + QStringLiteral("/Model")).isDir()) {
-    for (const QString& installed :
-         {exeDir + QStringLiteral("/Model"), exeDir + QStringLiteral("/../share/tarvokin/Model")}) {
+  // The shipped folders of the program folder: its configuration and the
+  // KML styles' icon sets and model.
+  for (const QString& folder : {QStringLiteral("/Model"), QStringLiteral("/GoogleSymbolPng")}) {
+    if (QFileInfo(user + folder).isDir()) continue;
+    for (const QString& installed : {exeDir + folder, exeDir + QStringLiteral("/../share/tarvokin") + folder}) {
       if (QFileInfo(installed).isDir()) {
-        CopyTree(installed, user + QStringLiteral("/Model"));
+        CopyTree(installed, user + folder);
         break;
       }
     }

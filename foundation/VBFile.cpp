@@ -72,10 +72,11 @@ QString VBFile::NotRepeatFilePath(const QString& FilePath) const {
   if (!QFileInfo(FilePath).isFile()) return FilePath;
   const QString folder = ToPath(FilePath);
   const QString name = PathToNameShort(FilePath);
-  const QString ext = PathToNameExpand(FilePath);
+  // The extension of the file name only: a dot in a folder's name is none.
+  const QString fileName = PathToNameLong(FilePath);
+  const QString ext = fileName.contains(u'.') ? u'.' + NameToExpand(fileName) : QString();
   for (qint64 k = 1;; ++k) {
-    const QString candidate =
-        folder + name + u'(' + QString::number(k) + QStringLiteral(").") + ext;
+    const QString candidate = folder + name + u'(' + QString::number(k) + u')' + ext;
     if (!QFileInfo(candidate).isFile()) return candidate;
   }
 }

@@ -192,6 +192,10 @@ TEST_F(VBFileTest, NotRepeatFilePathNumbersBeforeTheExtension) {
   Touch(QStringLiteral("林权.a.log"));
   EXPECT_EQ(S(myVBFile().NotRepeatFilePath(Path(QStringLiteral("林权.a.log")))),
             S(Path(QStringLiteral("林权.a(1).log"))));
+  // A name without an extension in a folder whose name has a dot.
+  ASSERT_TRUE(QDir().mkpath(Path("v1.2")));
+  Touch("v1.2/README");
+  EXPECT_EQ(S(myVBFile().NotRepeatFilePath(Path("v1.2/README"))), S(Path("v1.2/README(1)")));
 }
 
 TEST_F(VBFileTest, NotRepeatFolderPathNumbersTheFolder) {

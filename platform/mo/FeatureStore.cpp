@@ -34,8 +34,10 @@ QString StampOfSet(const QString& shpPath) {
 
 // Open shapefile stores by canonical path.
 std::map<QString, std::weak_ptr<FeatureStore>>& Registry() {
-  static std::map<QString, std::weak_ptr<FeatureStore>> registry;
-  return registry;
+  // Never destroyed: a store held by an object that outlives main (a static)
+  // still finds the registry when it goes.
+  static auto* registry = new std::map<QString, std::weak_ptr<FeatureStore>>;
+  return *registry;
 }
 
 bool IsNumber(const QVariant& v) { return Expression::IsNumber(v); }

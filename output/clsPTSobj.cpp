@@ -13,7 +13,7 @@ namespace {
 
 const QString kBreak = QStringLiteral("\r\n");
 
-// Whole numbers as the printer takes them: halves go to the even one.
+// Rounded to a whole number, halves to the even one.
 int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 QString Size(double v) { return QString::number(v, 'f', 2); }
@@ -43,9 +43,8 @@ double clsPTSobj::InchesPerUnit(const QString& units) {
   return 0;
 }
 
-QRect clsPTSobj::PagePlacement(double W, double H, double tx, double ty, double w, double h) {
-  return QRect(RoundEven((W - w) / 2 * 1440 / tx), RoundEven((H - h) / 2 * 1440 / ty),
-               RoundEven(w * 1440 / tx), RoundEven(h * 1440 / ty));
+QRectF clsPTSobj::PagePlacement(double W, double H, double tx, double ty, double w, double h) {
+  return QRectF((W - w) / 2 * 1440 / tx, (H - h) / 2 * 1440 / ty, w * 1440 / tx, h * 1440 / ty);
 }
 
 bool clsPTSobj::PrintNow(QString* error) {
@@ -100,13 +99,13 @@ bool clsPTSobj::PrintNow(QString* error) {
       Size(OneInchToUnits) + UnitWord(MapUnits);
   if (vb::MsgBox(question, vb::vbYesNo, title) != vb::vbYes) return false;
 
-  const QRect place = PagePlacement(W, H, tx, ty, w, h);
+  const QRectF place = PagePlacement(W, H, tx, ty, w, h);
   if (!printer.BeginDoc(title, OutputFile.isEmpty() ? DefaultPdfFile() : OutputFile, error))
     return false;
   QPainter* painter = printer.Painter();
   painter->save();
   painter->resetTransform();  // device pixels
-  myMap->OutputMap(*painter, QRectF(place));
+  myMap->OutputMap(*painter, place);
   painter->restore();
   return printer.EndDoc(error);
 }

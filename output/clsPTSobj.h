@@ -3,7 +3,7 @@
 // ratio scale 1:N, centred on one page: the map's size on paper is checked
 // against the printable area and confirmed by the user first.
 
-#include <QRect>
+#include <QRectF>
 #include <QString>
 
 namespace mo {
@@ -28,6 +28,7 @@ class clsPTSobj {
   // Inches of paper per map unit; 0 for a unit not known.
   static double InchesPerUnit(const QString& units);
   // The device rectangle of a map w × h inches centred on a printable area
-  // W × H inches, at tx × ty twips per pixel.
-  static QRect PagePlacement(double W, double H, double tx, double ty, double w, double h);
+  // W × H inches, at tx × ty twips per pixel; not rounded to whole pixels, so
+  // that the map keeps its ratio exactly.
+  static QRectF PagePlacement(double W, double H, double tx, double ty, double w, double h);
 };

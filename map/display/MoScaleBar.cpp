@@ -395,7 +395,9 @@ void MoScaleBar::Map1_AfterTrackingLayerDraw() {
 
   if (s.ShowText) {
     const double h = mSetForm ? mSetForm->StringHeight(QStringLiteral("比例尺"), s.TextFont) : 0;
-    const double value = s.SetScale ? GetScale() : s.ScaleValue;
+    // On paper the map's own scale is the one it is printed at.
+    const double printed = mMap->PrintScale();
+    const double value = !s.SetScale ? s.ScaleValue : printed > 0 ? std::round(printed) : GetScale();
     text(QStringLiteral("比例尺 1：") + NumberText(value),
          mo::Point(corner.X() + n * length / 2, corner.Y() + VerticalTwipsToMap(h)), caption);
   }

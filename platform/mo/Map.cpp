@@ -1051,6 +1051,14 @@ bool Map::PrintMap(const QString& docName, const QString& outputFile, bool lands
   return p.end();
 }
 
+double Map::PrintScale() const {
+  const DrawContext* c = d->Current();
+  const QPaintDevice* device = c ? c->painter->device() : nullptr;
+  if (!device || device->devType() != QInternal::Printer || !(c->view.dpi > 0)) return 0;
+  const double inches = c->view.device.width() / c->view.dpi;
+  return inches > 0 ? c->view.extent.Width() * 39.37 / inches : 0;
+}
+
 QImage Map::LayersImage() const {
   d->UpdateCache();
   return d->cache;

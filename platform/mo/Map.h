@@ -186,6 +186,10 @@ class Map : public QWidget {
   bool PrintMap(const QString& docName, const QString& outputFile, bool landscape,
                 QPrinter* printer = nullptr);
 
+  // Inside a draw event of a drawing on a printer: the scale denominator of
+  // the map on the paper (inches of ground per inch of paper); 0 otherwise.
+  double PrintScale() const;
+
   // The cached picture of the layers (for tests and the scale bar preview).
   QImage LayersImage() const;
 

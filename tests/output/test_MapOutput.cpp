@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "map/display/MoScaleBar.h"
 #include "output/MoPrintMap.h"
 #include "output/clsPTSobj.h"
 #include "output/clsPrintDialog.h"
@@ -183,7 +184,11 @@ TEST(clsPTSobj, ChecksComeInOrderBeforeThePrinterIsTouched) {
 TEST(clsPTSobj, PlacesTheMapInTheMiddleOfThePrintableArea) {
   // 1000 × 700 m at 1:5000 on 8.00 × 10.50 inches at 2.4 twips per pixel.
   const double w = 39.37 * 1000 / 5000, h = 39.37 * 700 / 5000;
-  EXPECT_EQ(clsPTSobj::PagePlacement(8.0, 10.5, 2.4, 2.4, w, h), QRect(38, 1496, 4724, 3307));
+  // In whole pixels, 38, 1496, 4724 and 3307; drawn unrounded, so that the
+  // map keeps its ratio exactly.
+  const QRectF place = clsPTSobj::PagePlacement(8.0, 10.5, 2.4, 2.4, w, h);
+  EXPECT_EQ(place.toRect(), QRect(38, 1496, 4724, 3307));
+  EXPECT_DOUBLE_EQ(place.width(), w * 600);
   EXPECT_EQ(clsPTSobj::InchesPerUnit(QStringLiteral("Feet")), 12);
   EXPECT_EQ(clsPTSobj::InchesPerUnit(QStringLiteral("Decimal Degrees")), 4322893.46);
   EXPECT_EQ(clsPTSobj::InchesPerUnit(QStringLiteral("DD")), 0);
@@ -382,6 +387,11 @@ TEST_F(MapOutput, CancelledPrintDialogPrintsNothing) {
 TEST_F(MapOutput, PrintsAtARatioScaleToPdf) {
   if (!NoPrinter()) GTEST_SKIP() << "a printer is installed: its dialog offers no PDF file";
   const QString pdf = dir.filePath(QStringLiteral("map.pdf"));
+  // The map's scale bar, which names the scale the map is printed at.
+  QWidget owner;
+  MoScaleBar bar(vb::App::Path() + QStringLiteral("/Model/ScaleBarSymbol.XML"));
+  bar.Ini(&map, &owner);
+  bar.ShowAtRightBotton(true, 3000, 300);
   ScriptedResponder answers;
   ScriptedDialogs dialogs;
   dialogs.Print(QString(), pdf, vb::vbPRORPortrait);
@@ -413,6 +423,9 @@ TEST_F(MapOutput, PrintsAtARatioScaleToPdf) {
   ASSERT_EQ(edges.size(), 2u) << "the two vertical edges of the patch";
   const double mm = (edges[1] - edges[0]) / dpi * 25.4;
   EXPECT_NEAR(mm, 100.0, 0.5);
+  EXPECT_TRUE(testing_support::FindWord(testing_support::PdfWords(pdf), QStringLiteral("1：10000")))
+      << "the scale bar names the printed scale, not the window's";
+  EXPECT_NE(bar.GetScale(), 10000);
 }
 
 // "普通打印" fills one page in the orientation chosen on the tab.

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "map/core/WaitCursor.h"
 #include "output/clsPrintDialog.h"
 #include "platform/mo/Map.h"
 #include "platform/vb/App.h"
@@ -102,6 +103,7 @@ bool clsPTSobj::PrintNow(QString* error) {
   const QRectF place = PagePlacement(W, H, tx, ty, w, h);
   if (!printer.BeginDoc(title, OutputFile.isEmpty() ? DefaultPdfFile() : OutputFile, error))
     return false;
+  WaitCursor wait;  // a county takes seconds
   QPainter* painter = printer.Painter();
   painter->save();
   painter->resetTransform();  // device pixels

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "foundation/SingleWindow.h"
+#include "map/core/WaitCursor.h"
 #include "output/clsPTSobj.h"
 #include "output/clsPrintDialog.h"
 #include "platform/ctl/CommonDialog.h"
@@ -228,6 +229,7 @@ void frmPrintMap::PrintPlain() {
   const QString pdf = dialog.OutputFile.isEmpty() ? DefaultPdfFile() : dialog.OutputFile;
   bool printed = printer.BeginDoc(vb::App::EXEName(), pdf, &why);
   if (printed) {
+    WaitCursor wait;  // a county takes seconds
     QPainter* painter = printer.Painter();
     painter->save();
     painter->resetTransform();
@@ -279,12 +281,19 @@ bool frmPrintMap::RatioFactor(QLineEdit* ratio, double* factor) {
 void frmPrintMap::SavePicture(const QString& file, double factor) {
   if (!myMap) return;
   // Type 0 is the vector picture (SVG here).
-  if (!myMap->ExportMap(mo::moExportEMF, file, factor, 2))
+  bool written = false;
+  {
+    WaitCursor wait;
+    written = myMap->ExportMap(mo::moExportEMF, file, factor, 2);
+  }
+  if (!written)
     vb::MsgBox(QStringLiteral("图片文件“%1”不能写入。").arg(file), vb::vbCritical, kError);
 }
 
 void frmPrintMap::CopyPicture(double factor) {
-  if (myMap) myMap->CopyMap(factor);
+  if (!myMap) return;
+  WaitCursor wait;
+  myMap->CopyMap(factor);
 }
 
 QString frmPrintMap::PictureFile() {

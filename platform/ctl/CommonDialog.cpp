@@ -24,7 +24,9 @@ QStringList QtFilters(const QString& filter) {
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     QString patterns = parts[i + 1];
     patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    out << parts[i] + QStringLiteral(" (") + patterns.trimmed() + QLatin1Char(')');
+    const QString shown = QLatin1Char('(') + patterns.trimmed() + QLatin1Char(')');
+    // A name that already shows its patterns ("图片文件(*.SVG)") keeps them once.
+    out << (parts[i].endsWith(shown) ? parts[i] : parts[i] + QLatin1Char(' ') + shown);
   }
   return out;
 }

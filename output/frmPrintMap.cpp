@@ -56,6 +56,7 @@ QGridLayout* Page(QWidget* page) {
 }  // namespace
 
 frmPrintMap::frmPrintMap(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("frmPrintMap"));
   setWindowTitle(QStringLiteral("打印输出"));
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);

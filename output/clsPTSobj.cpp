@@ -1,9 +1,7 @@
 #include "output/clsPTSobj.h"
 
-#include <QPainter>
 #include <cmath>
 
-#include "map/core/WaitCursor.h"
 #include "output/clsPrintDialog.h"
 #include "platform/mo/Map.h"
 #include "platform/vb/App.h"
@@ -100,14 +98,5 @@ bool clsPTSobj::PrintNow(QString* error) {
       Size(OneInchToUnits) + UnitWord(MapUnits);
   if (vb::MsgBox(question, vb::vbYesNo, title) != vb::vbYes) return false;
 
-  const QRectF place = PagePlacement(W, H, tx, ty, w, h);
-  if (!printer.BeginDoc(title, OutputFile.isEmpty() ? DefaultPdfFile() : OutputFile, error))
-    return false;
-  WaitCursor wait;  // a county takes seconds
-  QPainter* painter = printer.Painter();
-  painter->save();
-  painter->resetTransform();  // device pixels
-  myMap->OutputMap(*painter, place);
-  painter->restore();
-  return printer.EndDoc(error);
+  return PrintMapPage(*myMap, OutputFile, PagePlacement(W, H, tx, ty, w, h), error);
 }

@@ -1,10 +1,13 @@
 #include "output/clsPrintDialog.h"
 
 #include <QDir>
+#include <QPainter>
 #include <algorithm>
 
 #include "foundation/VBFile.h"
+#include "map/core/WaitCursor.h"
 #include "platform/ctl/CommonDialog.h"
+#include "platform/mo/Map.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Printer.h"
 
@@ -20,6 +23,20 @@ QString DefaultPdfFile() {
   QDir().mkpath(folder);
   return myVBFile().NotRepeatFilePath(folder + QLatin1Char('/') + vb::App::EXEName() +
                                       QStringLiteral(".pdf"));
+}
+
+bool PrintMapPage(mo::Map& map, const QString& pdfFile, const QRectF& place, QString* error) {
+  vb::PrinterObject& printer = vb::Printer();
+  if (!printer.BeginDoc(vb::App::EXEName(), pdfFile.isEmpty() ? DefaultPdfFile() : pdfFile, error))
+    return false;
+  WaitCursor wait;  // a county takes seconds
+  QPainter* painter = printer.Painter();
+  painter->save();
+  painter->resetTransform();  // device pixels
+  const QPaintDevice* device = painter->device();
+  map.OutputMap(*painter, place.isEmpty() ? QRectF(0, 0, device->width(), device->height()) : place);
+  painter->restore();
+  return printer.EndDoc(error);
 }
 
 void clsPrintDialog::SetMin(int v) {

@@ -8,12 +8,23 @@
 // OutputFile is then the file chosen, for the document that follows (it is
 // not kept as the printer's file, so that later prints do not overwrite it).
 
+#include <QRectF>
 #include <QString>
 #include <stdexcept>
+
+namespace mo {
+class Map;
+}
 
 // A new PDF file in the program's TEMP folder, for a document printed to a
 // file when none was chosen.
 QString DefaultPdfFile();
+
+// Prints the map as one page on the current printer, into `place` in device
+// pixels (the whole printable area when empty); to `pdfFile` ("" a new file
+// in TEMP) when it prints to a file. False, with *error, when the printer
+// could not open or refused the document.
+bool PrintMapPage(mo::Map& map, const QString& pdfFile, const QRectF& place, QString* error);
 
 // Raised by a cancelled dialog when CancelError is set.
 struct PrintDialogCancelled : std::runtime_error {

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -227,18 +226,7 @@ void frmPrintMap::PrintPlain() {
   const int orientation = printer.Orientation();
   printer.SetOrientation(Option2->isChecked() ? vb::vbPRORPortrait : vb::vbPRORLandscape);
   QString why;
-  const QString pdf = dialog.OutputFile.isEmpty() ? DefaultPdfFile() : dialog.OutputFile;
-  bool printed = printer.BeginDoc(vb::App::EXEName(), pdf, &why);
-  if (printed) {
-    WaitCursor wait;  // a county takes seconds
-    QPainter* painter = printer.Painter();
-    painter->save();
-    painter->resetTransform();
-    const QPaintDevice* device = painter->device();
-    myMap->OutputMap(*painter, QRectF(0, 0, device->width(), device->height()));
-    painter->restore();
-    printed = printer.EndDoc(&why);
-  }
+  const bool printed = PrintMapPage(*myMap, dialog.OutputFile, QRectF(), &why);
   printer.SetOrientation(orientation);
   if (!printed) vb::MsgBox(why, vb::vbCritical, kError);
 }

@@ -13,6 +13,7 @@
 
 #include "platform/ctl/PictureBox.h"
 #include "platform/vb/Interaction.h"
+#include "platform/vb/Printer.h"
 
 namespace ctl {
 namespace {
@@ -29,16 +30,6 @@ QStringList QtFilters(const QString& filter) {
     out << (parts[i].endsWith(shown) ? parts[i] : parts[i] + QLatin1Char(' ') + shown);
   }
   return out;
-}
-
-QPrinter::DuplexMode DuplexMode(int code) {
-  return code == 2 ? QPrinter::DuplexLongSide
-         : code == 3 ? QPrinter::DuplexShortSide
-                     : QPrinter::DuplexNone;
-}
-
-int DuplexCode(QPrinter::DuplexMode mode) {
-  return mode == QPrinter::DuplexLongSide ? 2 : mode == QPrinter::DuplexShortSide ? 3 : 1;
 }
 
 QWidget* OwnerOf(const DialogRequest& r) {
@@ -109,7 +100,7 @@ class QtDialogs final : public DialogResponder {
           printer.setOutputFileName(r.outputFile);
         }
         printer.setCopyCount(std::max(1, r.copies));
-        printer.setDuplex(DuplexMode(r.duplex));
+        printer.setDuplex(vb::DuplexModeOf(r.duplex));
         printer.setPageOrientation(r.orientation == 2 ? QPageLayout::Landscape
                                                       : QPageLayout::Portrait);
         printer.setFromTo(r.fromPage, r.toPage);
@@ -124,7 +115,7 @@ class QtDialogs final : public DialogResponder {
         a.printerName = toFile ? QString() : printer.printerName();
         a.outputFile = toFile ? printer.outputFileName() : QString();
         a.copies = printer.copyCount();
-        a.duplex = DuplexCode(printer.duplex());
+        a.duplex = vb::DuplexCodeOf(printer.duplex());
         a.orientation =
             printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
         a.fromPage = printer.fromPage();
@@ -182,8 +173,6 @@ DialogRequest CommonDialog::Request(DialogKind kind) const {
   r.fontStrikethru = mFontStrikethru;
   r.printerName = mPrinterName;
   r.outputFile = mOutputFile;
-  r.printToFile =
-      !(mFlags & cdlPDDisablePrintToFile) || QPrinterInfo::availablePrinterNames().isEmpty();
   r.copies = mCopies;
   r.duplex = mDuplex;
   r.orientation = mOrientation;
@@ -278,7 +267,9 @@ bool CommonDialog::ShowFolder(const QString& title, QWidget* owner) {
 }
 
 bool CommonDialog::ShowPrinter() {
-  const DialogRequest r = Request(DialogKind::Print);
+  DialogRequest r = Request(DialogKind::Print);
+  r.printToFile =
+      !(mFlags & cdlPDDisablePrintToFile) || QPrinterInfo::availablePrinterNames().isEmpty();
   const DialogAnswer a = CurrentDialogResponder().Answer(r);
   mCancelled = a.cancelled;
   if (a.cancelled) return false;

@@ -32,7 +32,9 @@ QPrinterInfo FindPrinter(const QString& name) {
   return QPrinterInfo::printerInfo(name);
 }
 
-QPrinter::DuplexMode DuplexOf(int code) {
+}  // namespace
+
+QPrinter::DuplexMode DuplexModeOf(int code) {
   switch (code) {
     case vbPRDPVertical: return QPrinter::DuplexLongSide;
     case vbPRDPHorizontal: return QPrinter::DuplexShortSide;
@@ -40,7 +42,11 @@ QPrinter::DuplexMode DuplexOf(int code) {
   }
 }
 
-}  // namespace
+int DuplexCodeOf(QPrinter::DuplexMode mode) {
+  return mode == QPrinter::DuplexLongSide    ? vbPRDPVertical
+         : mode == QPrinter::DuplexShortSide ? vbPRDPHorizontal
+                                             : vbPRDPSimplex;
+}
 
 PrinterObject::PrinterObject() = default;
 
@@ -78,7 +84,7 @@ QPrinter& PrinterObject::Device() {
   const QPageLayout::Orientation o =
       mOrientation == vbPRORLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
   mPrinter->setCopyCount(mCopies);
-  mPrinter->setDuplex(DuplexOf(mDuplex));
+  mPrinter->setDuplex(DuplexModeOf(mDuplex));
   if (info.isNull()) {
     // A file has no unprintable margin.
     mPrinter->setPageLayout(QPageLayout(size, o, QMarginsF(0, 0, 0, 0)));
@@ -120,7 +126,7 @@ void PrinterObject::SetCopies(int copies) {
 void PrinterObject::SetDuplex(int duplex) {
   if (mPainter) return;
   mDuplex = duplex == vbPRDPVertical || duplex == vbPRDPHorizontal ? duplex : vbPRDPSimplex;
-  Device().setDuplex(DuplexOf(mDuplex));
+  Device().setDuplex(DuplexModeOf(mDuplex));
 }
 
 void PrinterObject::SetScaleMode(int mode) {

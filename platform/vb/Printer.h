@@ -16,14 +16,18 @@
 #include <QStringList>
 #include <memory>
 
+#include <QPrinter>
+
 class QPainter;
-class QPrinter;
 
 namespace vb {
 
 enum PrinterOrientationConstants : int { vbPRORPortrait = 1, vbPRORLandscape = 2 };
 // Duplex modes by the Windows codes.
 enum PrinterDuplexConstants : int { vbPRDPSimplex = 1, vbPRDPVertical = 2, vbPRDPHorizontal = 3 };
+// The Windows duplex code as Qt's mode, and back (anything else is simplex).
+QPrinter::DuplexMode DuplexModeOf(int code);
+int DuplexCodeOf(QPrinter::DuplexMode mode);
 // Scale units of ScaleWidth and ScaleHeight.
 enum PrinterScaleModeConstants : int { vbTwips = 1, vbPixels = 3, vbInches = 5 };
 // The Windows paper codes in use.

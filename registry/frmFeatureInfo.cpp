@@ -24,6 +24,7 @@
 #include "platform/ctl/SSTab.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Screen.h"
+#include "registry/FieldCheck.h"
 #include "registry/PatchData.h"
 #include "registry/frmGYQLR.h"
 #include "registry/mFunction.h"
@@ -701,16 +702,16 @@ QString frmFeatureInfo::MissingRequired() const {
   return QString();
 }
 
-bool frmFeatureInfo::SaveRows() {
-  QStringList fields, texts;
-  AddPairs(Widgets(Text1), &fields, &texts);
-  AddPairs({DTPicker1}, &fields, &texts);
-  AddPairs(Widgets(Combo3), &fields, &texts);
+void frmFeatureInfo::RowPairs(QStringList* fields, QStringList* texts, QStringList* surveyFields,
+                              QStringList* surveyTexts) const {
+  AddPairs(Widgets(Text1), fields, texts);
+  AddPairs({DTPicker1}, fields, texts);
+  AddPairs(Widgets(Combo3), fields, texts);
 
   const QString village = VillageCode();
   const QString trees = ComboValue(Combo3[1]);
-  fields.append(QStringLiteral("嘎查村编号"));
-  texts.append(village);
+  fields->append(QStringLiteral("嘎查村编号"));
+  texts->append(village);
   QString application;
   if (!village.isEmpty() && !trees.isEmpty()) {
     const QString number = TextOf(Text1[0]);
@@ -719,19 +720,54 @@ bool frmFeatureInfo::SaveRows() {
                       .chopped(5) +
                   (vb::IsNumeric(number) ? vb::Format(number, QStringLiteral("00000")) : number);
   }
-  fields.append(QStringLiteral("申请编号"));
-  texts.append(application);
+  fields->append(QStringLiteral("申请编号"));
+  texts->append(application);
   // A kept village outside the region list has no names: its 座落 stays.
   if (VillageKnown()) {
-    fields.append(QStringLiteral("座落"));
-    texts.append(myUnitName() + Combo1->currentText() + Combo2->currentText() +
-                 ComboValue(Combo3[2]));
+    fields->append(QStringLiteral("座落"));
+    texts->append(myUnitName() + Combo1->currentText() + Combo2->currentText() +
+                  ComboValue(Combo3[2]));
   }
 
-  QStringList surveyFields, surveyTexts;
   QList<QWidget*> survey = Widgets(Text2) + Widgets(Combo4);
   survey.append(Text3);
-  AddPairs(survey, &surveyFields, &surveyTexts);
+  AddPairs(survey, surveyFields, surveyTexts);
+}
+
+FieldCheck::Refusal frmFeatureInfo::BadInput() const {
+  QStringList fields, texts, surveyFields, surveyTexts;
+  RowPairs(&fields, &texts, &surveyFields, &surveyTexts);
+  FieldCheck::Refusal bad = FieldCheck::TableRefusal(myDbProject(), kPatch, fields, texts);
+  if (bad.IsEmpty())
+    bad = FieldCheck::TableRefusal(myDbProject(), kSurvey, surveyFields, surveyTexts);
+  if (!bad.IsEmpty()) return bad;
+  // The values also go into the patch's feature of its layer.
+  ado::Recordset rs;
+  myDbProject().Query(QStringLiteral("select 图斑类型 from 图斑 where 编号=?"), QVariantList{SelectID},
+                      rs, true);
+  const QString type = Value(rs, QStringLiteral("图斑类型"));
+  const LayerSource& source = type == QStringLiteral("线") ? mLines : mPolygons;
+  if (type != QStringLiteral("面") && type != QStringLiteral("线")) return {};
+  return FieldCheck::LayerRefusal(source ? source() : nullptr, fields + surveyFields,
+                                  texts + surveyTexts);
+}
+
+void frmFeatureInfo::ShowRefused(const FieldCheck::Refusal& bad) {
+  Hint(bad.text);
+  QList<QWidget*> controls = Widgets(Combo3) + Widgets(Combo4) + Widgets(Text1) + Widgets(Text2);
+  controls << Text3 << DTPicker1;
+  for (QWidget* w : controls) {
+    if (VBSQL::Tag(w) != bad.field) continue;
+    for (int i = 0; i < SSTab1->Tabs(); ++i)
+      if (SSTab1->widget(i)->isAncestorOf(w)) SSTab1->SetTab(i);
+    w->setFocus();
+    return;
+  }
+}
+
+bool frmFeatureInfo::SaveRows() {
+  QStringList fields, texts, surveyFields, surveyTexts;
+  RowPairs(&fields, &texts, &surveyFields, &surveyTexts);
 
   ado::Connection& c = myDbProject().Connection;
   const bool inTransaction = c.BeginTrans();
@@ -756,6 +792,11 @@ void frmFeatureInfo::Command5_Click() {
     QString name = missing;
     name.remove(QStringLiteral("："));
     Hint(QStringLiteral("提示:请选择") + name + QStringLiteral("！"));
+    return;
+  }
+  const FieldCheck::Refusal bad = BadInput();
+  if (!bad.IsEmpty()) {
+    ShowRefused(bad);
     return;
   }
   if (!SaveRows()) {

@@ -5,7 +5,9 @@
 // the lists of 组社 and 小地名; the land kind "宜林地" empties and locks the
 // fields that describe a standing forest. Saving writes both rows in one
 // transaction, regroups the patch's household and writes the patch's
-// registry values onto its layer feature.
+// registry values onto its layer feature. Before anything is written every
+// value is checked against its column of 图斑 or 调查 and against the field of
+// the patch's layer it is copied into (GBK bytes of the dBase table).
 //
 // Every opening makes a new window, so that several patches can be open at
 // once. Only a clerk (经办人) saves; for any other role the window opens
@@ -20,6 +22,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+#include "registry/FieldCheck.h"
 
 class QComboBox;
 class QLabel;
@@ -113,6 +117,14 @@ class frmFeatureInfo : public QDialog {
   bool MayEdit();
   // The first required field left empty ("" when none).
   QString MissingRequired() const;
+  // The pairs (column, value) the save writes into 图斑 and into 调查.
+  void RowPairs(QStringList* fields, QStringList* texts, QStringList* surveyFields,
+                QStringList* surveyTexts) const;
+  // The first value that its column of 图斑 or 调查, or its field of the
+  // patch's layer, refuses.
+  FieldCheck::Refusal BadInput() const;
+  // The refusal on the status line, its tab in front, the cursor in its box.
+  void ShowRefused(const FieldCheck::Refusal& bad);
   bool SaveRows();
   QString VillageCode() const;
   bool VillageKnown() const;

@@ -25,6 +25,7 @@
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
+#include "registry/FieldCheck.h"
 
 namespace {
 
@@ -309,6 +310,17 @@ void frmGYQLR::Modify() {
 
 void frmGYQLR::Save(const QString& id) {
   if (!CheckInput(id)) return;
+  const QList<QWidget*> boxes{cboName, txtID, txtCard, txtShare};
+  QStringList fields;
+  for (QWidget* box : boxes) fields << VBSQL::Tag(box);
+  const FieldCheck::Refusal refused = FieldCheck::TableRefusal(
+      myDbProject(), QStringLiteral("共有权利人"), fields,
+      {cboName->currentText(), txtID->text(), txtCard->text(), txtShare->text()});
+  if (!refused.IsEmpty()) {
+    SetStatus(refused.text);
+    boxes.at(fields.indexOf(refused.field))->setFocus();
+    return;
+  }
   if (DuplicateID(id)) {
     Notice(QStringLiteral("该林户已经被添加!"));
     return;

@@ -30,6 +30,7 @@
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Screen.h"
 #include "registry/BoundRecord.h"
+#include "registry/FieldCheck.h"
 #include "registry/frmFeatureInfo.h"
 #include "registry/frmHTXXList.h"
 #include "registry/mFunction.h"
@@ -522,6 +523,12 @@ void frmHTXX::Command2_Click() {
   }
   record.AddRecord(QStringLiteral("发包方"), mVillage);
   record.AddRecord(QStringLiteral("承包方"), mHousehold);
+  const FieldCheck::Refusal refused = FieldCheck::RecordRefusal(record);
+  if (!refused.IsEmpty()) {
+    Hint(refused.text);
+    if (QWidget* box = Control(refused.field)) box->setFocus();
+    return;
+  }
   const bool ok = BoundRecord::Update(record, QStringLiteral("编号=?"), {SelectID});
   Hint(ok ? QStringLiteral("提示:保存成功！") : QStringLiteral("提示:保存失败！"));
 }

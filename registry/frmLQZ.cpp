@@ -25,6 +25,7 @@
 #include "platform/mo/Rectangle.h"
 #include "platform/vb/Screen.h"
 #include "registry/BoundRecord.h"
+#include "registry/FieldCheck.h"
 #include "registry/frmLQZList.h"
 
 namespace {
@@ -192,6 +193,13 @@ bool frmLQZ::SaveCertificate() {
   VBSQL& record = myVBSQL();
   record.NewRecords(&myDbProject(), QStringLiteral("林权证"));
   record.AddRecord_Controls(VBSQL::Controls{BoundControls()});
+  const FieldCheck::Refusal refused = FieldCheck::RecordRefusal(record);
+  if (!refused.IsEmpty()) {
+    Label2->setText(refused.text);
+    for (QWidget* box : BoundControls())
+      if (VBSQL::Tag(box) == refused.field) box->setFocus();
+    return false;
+  }
   const bool ok = BoundRecord::Update(record, QStringLiteral("编号=?"), {SelectID});
   Label2->setText(ok ? QStringLiteral("提示:保存成功！") : QStringLiteral("提示:保存失败！"));
   return ok;

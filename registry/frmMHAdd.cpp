@@ -28,6 +28,7 @@
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Screen.h"
 #include "registry/BoundRecord.h"
+#include "registry/FieldCheck.h"
 #include "registry/mFunction.h"
 
 namespace {
@@ -181,6 +182,13 @@ VBSQL::Controls frmMHAdd::BoundControls() const {
                                      txtRemark, txtFileNumber, txtFilePages, dtpFileDate})};
 }
 
+QWidget* frmMHAdd::BoxOf(const QString& column) const {
+  for (const VBSQL::Element& e : BoundControls())
+    for (QWidget* w : e.members)
+      if (VBSQL::Tag(w) == column) return w;
+  return nullptr;
+}
+
 void frmMHAdd::SetStatus(const QString& text) { lblStatus->setText(text); }
 
 void frmMHAdd::Form_Load() {
@@ -305,7 +313,16 @@ void frmMHAdd::cmdSave_Click() {
   record.NewRecords(&myDbProject(), QStringLiteral("林户"));
   record.AddRecord_Controls(BoundControls());
   record.AddRecord(QStringLiteral("嘎查村编号"), mVillageCodes.at(village));
-  if (adding) record.AddRecord(QStringLiteral("编号"), myVBApi().SoleID());
+  const QString newId = adding ? myVBApi().SoleID() : QString();
+  if (adding) record.AddRecord(QStringLiteral("编号"), newId);
+
+  // Every value must fit its column before anything is written.
+  const FieldCheck::Refusal bad = FieldCheck::RecordRefusal(record);
+  if (!bad.IsEmpty()) {
+    QWidget* box = BoxOf(bad.field);
+    const bool archive = box == txtFileNumber || box == txtFilePages || box == dtpFileDate;
+    return Refuse(bad.text, archive ? kArchiveTab : kBasicTab, box ? box : cboVillage);
+  }
 
   if (!idCard.isEmpty()) {
     const bool duplicate =
@@ -320,6 +337,12 @@ void frmMHAdd::cmdSave_Click() {
 
   if (adding) {
     if (!BoundRecord::Insert(record)) return SetStatus(QStringLiteral("提示:添加失败！"));
+    // The window now shows the household it added: a further press changes
+    // that household instead of adding it once more.
+    EditType = 1;
+    SelectID = newId;
+    cmdSave->setText(QStringLiteral("修改"));
+    setWindowTitle(QStringLiteral("修改林户"));
     SetStatus(QStringLiteral("提示:添加成功！"));
   } else {
     if (!BoundRecord::Update(record, QStringLiteral("编号=?"), {SelectID}))

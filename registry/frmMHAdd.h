@@ -3,7 +3,10 @@
 // edited: its village, name, identity-card number, address and archive
 // data. Every save is written at once; after a successful one the household
 // tree of the opener is reloaded and, after a change, the household is
-// regrouped into certificates and contracts. Only a clerk (经办人) saves: a
+// regrouped into certificates and contracts. After an add the window goes on
+// as 修改林户 of the household it added, so that a second press never adds
+// the same household twice. Every value is checked against its column of
+// 林户 before it is written. Only a clerk (经办人) saves: a
 // head, or a role the program does not know, sees the household read-only.
 
 #include <QDialog>
@@ -83,6 +86,8 @@ class frmMHAdd : public QDialog {
   void Refuse(const QString& text, int tab, QWidget* box);
   void SetStatus(const QString& text);
   VBSQL::Controls BoundControls() const;
+  // The bound box of a column of 林户; nullptr for one no box edits.
+  QWidget* BoxOf(const QString& column) const;
 
   QStringList mTownshipCodes;
   QStringList mVillageCodes;

@@ -24,6 +24,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
+#include "registry/FieldCheck.h"
 
 namespace {
 
@@ -227,6 +228,16 @@ void frmMHFJ::Save() {
   if (type.isEmpty()) {
     SetStatus(QStringLiteral("提示:请选择附件类型！"));
     cboType->setFocus();
+    return;
+  }
+  const FieldCheck::Refusal refused = FieldCheck::TableRefusal(
+      myDbProject(), QStringLiteral("附件"),
+      {QStringLiteral("名称"), QStringLiteral("类型"), QStringLiteral("扩展名")},
+      {txtName->text(), type, mCurrentExpand});
+  if (!refused.IsEmpty()) {
+    SetStatus(refused.text);
+    if (refused.field == QStringLiteral("名称")) txtName->setFocus();
+    else if (refused.field == QStringLiteral("类型")) cboType->setFocus();
     return;
   }
   SetStatus(QStringLiteral("提示:正在保存..."));

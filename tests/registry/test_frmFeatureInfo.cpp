@@ -159,7 +159,7 @@ TEST_F(frmFeatureInfoWindow, SaveWritesBothRowsRegroupsAndSyncsTheFeature) {
   Pick(w.Combo3[7], QStringLiteral("防护林"));
   w.Combo3[15]->setEditText(QStringLiteral("王'五"));
   SetText(w.Text1[0], QStringLiteral("12"));
-  SetText(w.Text1[2], QStringLiteral("abc"));  // letters in a number column
+  SetText(w.Text1[2], QStringLiteral("120"));
   SetText(w.Text1[4], QStringLiteral("第一行\n第二行"));
   SetText(w.Text2[0], QStringLiteral("0.6"));
   SetText(w.Text2[10], QStringLiteral("它's"));
@@ -178,7 +178,7 @@ TEST_F(frmFeatureInfoWindow, SaveWritesBothRowsRegroupsAndSyncsTheFeature) {
   EXPECT_EQ(PatchColumn(QStringLiteral("一级林种")), QStringLiteral("防护林"));
   EXPECT_EQ(PatchColumn(QStringLiteral("调查人")), QStringLiteral("王'五"));
   EXPECT_EQ(PatchColumn(QStringLiteral("小班号")), QStringLiteral("12"));
-  EXPECT_EQ(PatchColumn(QStringLiteral("株数")), QStringLiteral("<null>"));
+  EXPECT_EQ(PatchColumn(QStringLiteral("株数")), QStringLiteral("120"));
   EXPECT_EQ(PatchColumn(QStringLiteral("面积")), QStringLiteral("3"));
   EXPECT_EQ(PatchColumn(QStringLiteral("注记")), QStringLiteral("第一行\n第二行"));
   EXPECT_EQ(PatchColumn(QStringLiteral("座落")), QStringLiteral("红山镇二村一组"));

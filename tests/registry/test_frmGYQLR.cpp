@@ -130,12 +130,12 @@ TEST_F(frmGYQLRWindow, ClerkAddsModifiesAndDeletesTheCoOwnersOfThePatch) {
   EXPECT_EQ(Window().lblStatus->text(), QStringLiteral("提示:--"));
   EXPECT_EQ(Window().ListView1->ListItems().Count(), 0);
 
-  Fill(QStringLiteral("王'五"), QStringLiteral("152301"), QStringLiteral("卡1"), QStringLiteral("4"));
+  Fill(QStringLiteral("王'五"), QStringLiteral("152301"), QStringLiteral("62170001"), QStringLiteral("4"));
   Click(Window().cmdAdd);
   EXPECT_EQ(Window().lblStatus->text(), QStringLiteral("提示:添加成功!"));
   Fill(QStringLiteral("赵六"), QString(), QString(), QStringLiteral("2.5"));
   Click(Window().cmdAdd);
-  EXPECT_EQ(Rows(kPatch), (QStringList{QStringLiteral("王'五/152301/卡1/4"), QStringLiteral("赵六///2.5")}));
+  EXPECT_EQ(Rows(kPatch), (QStringList{QStringLiteral("王'五/152301/62170001/4"), QStringLiteral("赵六///2.5")}));
   EXPECT_EQ(Caption(), QStringLiteral("共有权利人[总面积=12,剩余面积=5.5]"));
   // After a save the boxes are empty and no row is current.
   EXPECT_TRUE(Window().CurrentID().isEmpty());
@@ -147,7 +147,7 @@ TEST_F(frmGYQLRWindow, ClerkAddsModifiesAndDeletesTheCoOwnersOfThePatch) {
   EXPECT_TRUE(Window().ListView1->ListItems().Item(RowOf(QStringLiteral("王'五"))).Checked());
   EXPECT_EQ(Window().cboName->currentText(), QStringLiteral("王'五"));
   EXPECT_EQ(Window().txtID->text(), QStringLiteral("152301"));
-  EXPECT_EQ(Window().txtCard->text(), QStringLiteral("卡1"));
+  EXPECT_EQ(Window().txtCard->text(), QStringLiteral("62170001"));
   EXPECT_EQ(Window().txtShare->text(), QStringLiteral("4"));
   Window().txtCard->setText(QStringLiteral("卡9"));
   Window().txtShare->setText(QStringLiteral("3"));
@@ -282,7 +282,7 @@ TEST_F(frmGYQLRWindow, TheSameIDCardTwiceOnOnePatchIsRefused) {
   responder.Msg(vb::vbOK, QStringLiteral("该林户已经被添加!"));
   Click(Window().cmdModify);
   ClickRow(RowOf(QStringLiteral("王五")));
-  Window().txtCard->setText(QStringLiteral("卡2"));
+  Window().txtCard->setText(QStringLiteral("62170002"));
   Click(Window().cmdModify);
   EXPECT_EQ(Window().lblStatus->text(), QStringLiteral("提示:修改成功!"));
   // An empty number is never a duplicate; the same number on another patch is accepted.
@@ -299,7 +299,7 @@ TEST_F(frmGYQLRWindow, TheSameIDCardTwiceOnOnePatchIsRefused) {
 // The name box offers the co-owners of every patch of the household; a
 // choice fills in that person's numbers and leaves the share alone.
 TEST_F(frmGYQLRWindow, QuickEntryFromTheHouseholdsOtherPatches) {
-  Store(QStringLiteral("王"), kSibling, QStringLiteral("王五"), QStringLiteral("152301"), QStringLiteral("卡1"),
+  Store(QStringLiteral("王"), kSibling, QStringLiteral("王五"), QStringLiteral("152301"), QStringLiteral("62170001"),
         QStringLiteral("10"));
   Store(QStringLiteral("外"), kStranger, QStringLiteral("外人"), QStringLiteral("999"), QString(), QStringLiteral("1"));
   frmGYQLR::ShowFor(nullptr, kPatch, nullptr);
@@ -310,11 +310,11 @@ TEST_F(frmGYQLRWindow, QuickEntryFromTheHouseholdsOtherPatches) {
   Q_EMIT box->activated(0);
   EXPECT_EQ(box->currentText(), QStringLiteral("王五"));
   EXPECT_EQ(Window().txtID->text(), QStringLiteral("152301"));
-  EXPECT_EQ(Window().txtCard->text(), QStringLiteral("卡1"));
+  EXPECT_EQ(Window().txtCard->text(), QStringLiteral("62170001"));
   EXPECT_EQ(Window().txtShare->text(), QStringLiteral("2"));
   Click(Window().cmdAdd);
-  EXPECT_EQ(Rows(kPatch), QStringList{QStringLiteral("王五/152301/卡1/2")});
-  EXPECT_EQ(Rows(kSibling), QStringList{QStringLiteral("王五/152301/卡1/10")});
+  EXPECT_EQ(Rows(kPatch), QStringList{QStringLiteral("王五/152301/62170001/2")});
+  EXPECT_EQ(Rows(kSibling), QStringList{QStringLiteral("王五/152301/62170001/10")});
 
   // A patch of no household lists no names, and still takes co-owners.
   ProjectFixture::Exec(QStringLiteral("insert into 图斑 (编号,面积) values ('孤斑',5)"));

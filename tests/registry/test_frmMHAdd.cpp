@@ -181,17 +181,22 @@ TEST_F(frmMHAddWindow, ClerkAddsAHouseholdInTheChosenVillageAndTheTreeIsReloaded
   EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select 文件日期 from 林户 where ") + where).left(10),
             QStringLiteral("2021-03-04"));
 
-  // The window stays in add mode with the boxes as typed: without an ID card
-  // number a second press adds a further household under a new 编号.
+  // The window goes on with the household it added, the boxes as typed: a
+  // second press (even without an ID card number, which skips the duplicate
+  // test) changes that household and adds none.
+  EXPECT_EQ(w.EditType, 1);
+  EXPECT_EQ(w.SelectID, id);
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("修改林户"));
+  EXPECT_EQ(w.cmdSave->text(), QStringLiteral("修改"));
+  EXPECT_EQ(w.txtName->text(), QStringLiteral("王'五"));
   w.txtIdCard->clear();
   QTest::mouseClick(w.cmdSave, Qt::LeftButton);
-  EXPECT_EQ(w.lblStatus->text(), QStringLiteral("提示:添加成功！"));
+  EXPECT_EQ(w.lblStatus->text(), QStringLiteral("提示:修改成功！"));
   EXPECT_EQ(reloads, 2);
-  const QStringList ids = ProjectFixture::Column(QStringLiteral("select 编号 from 林户 where ") + where);
-  ASSERT_EQ(ids.size(), 2);
-  EXPECT_NE(ids[0], ids[1]);
-  EXPECT_EQ(Cell(QStringLiteral("身份证编号"), QStringLiteral("编号<>'%1' and %2").arg(id, where)),
-            QStringLiteral("<null>"));
+  EXPECT_EQ(ProjectFixture::Column(QStringLiteral("select 编号 from 林户 where ") + where), QStringList{id});
+  EXPECT_EQ(Cell(QStringLiteral("身份证编号"), where), QStringLiteral("<null>"));
+  QTest::mouseClick(w.cmdSave, Qt::LeftButton);
+  EXPECT_EQ(Households(), 3);
 }
 
 TEST_F(frmMHAddWindow, ModifyShowsTheHouseholdWritesOnlyItAndRegroupsIt) {
@@ -224,7 +229,11 @@ TEST_F(frmMHAddWindow, ModifyShowsTheHouseholdWritesOnlyItAndRegroupsIt) {
   Pick(w.cboVillage, QStringLiteral("三村"));
   w.txtName->setText(QStringLiteral("张三丰"));
   w.txtCard->clear();
-  w.txtFileNumber->setText(QStringLiteral("1.5"));  // a decimal number is a number
+  w.txtFileNumber->setText(QStringLiteral("1.5"));  // a number, but 文件编号 holds whole numbers
+  QTest::mouseClick(w.cmdSave, Qt::LeftButton);
+  EXPECT_EQ(w.lblStatus->text(), QStringLiteral("提示:文件编号必须是整数！"));
+  EXPECT_EQ(reloads, 1);
+  w.txtFileNumber->setText(QStringLiteral("15"));
   QTest::mouseClick(w.cmdSave, Qt::LeftButton);
   EXPECT_EQ(w.lblStatus->text(), QStringLiteral("提示:修改成功！"));
   EXPECT_EQ(reloads, 2);
@@ -232,7 +241,7 @@ TEST_F(frmMHAddWindow, ModifyShowsTheHouseholdWritesOnlyItAndRegroupsIt) {
   EXPECT_EQ(Cell(QStringLiteral("单位或个人"), where), QStringLiteral("张三丰"));
   EXPECT_EQ(Cell(QStringLiteral("嘎查村编号"), where), kVillage3);
   EXPECT_EQ(Cell(QStringLiteral("一卡通号"), where), QStringLiteral("<null>"));
-  EXPECT_EQ(Cell(QStringLiteral("文件编号"), where), QStringLiteral("1.5"));
+  EXPECT_EQ(Cell(QStringLiteral("文件编号"), where), QStringLiteral("15"));
   EXPECT_EQ(Households(), 2);
   EXPECT_EQ(Cell(QStringLiteral("单位或个人"), QStringLiteral("编号='户乙2'")), QStringLiteral("李四"));
   // Regrouped: the patch is on a certificate in application.
@@ -322,7 +331,8 @@ TEST_F(frmMHAddWindow, EachInputErrorIsReportedAndNothingIsWritten) {
       {"15 characters of any kind", "甲", "ABCDEFGHIJKLMNO", "红山镇", "一村", "", "", "", 0, Name},
       {"18 characters with a lower-case x", "甲", kCardX.toLower(), "红山镇", "一村", "", "", "", 0, Name},
       {"no ID card number", "甲", "", "红山镇", "一村", "", "", "", 0, Name},
-      {"decimal archive numbers", "甲", kCard, "红山镇", "一村", "1.5", "2", "", 0, Name},
+      {"a decimal 文件编号 is a number but not a whole one", "甲", kCard, "红山镇", "一村", "1.5", "2", "提示:文件编号必须是整数！", 1, FileNumber},
+      {"whole archive numbers", "甲", kCard, "红山镇", "一村", "15", "2", "", 0, Name},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rule);

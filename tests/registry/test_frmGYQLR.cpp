@@ -149,11 +149,11 @@ TEST_F(frmGYQLRWindow, ClerkAddsModifiesAndDeletesTheCoOwnersOfThePatch) {
   EXPECT_EQ(Window().txtID->text(), QStringLiteral("152301"));
   EXPECT_EQ(Window().txtCard->text(), QStringLiteral("62170001"));
   EXPECT_EQ(Window().txtShare->text(), QStringLiteral("4"));
-  Window().txtCard->setText(QStringLiteral("卡9"));
+  Window().txtCard->setText(QStringLiteral("62170009"));
   Window().txtShare->setText(QStringLiteral("3"));
   Click(Window().cmdModify);
   EXPECT_EQ(Window().lblStatus->text(), QStringLiteral("提示:修改成功!"));
-  EXPECT_EQ(Rows(kPatch), (QStringList{QStringLiteral("王'五/152301/卡9/3"), QStringLiteral("赵六///2.5")}));
+  EXPECT_EQ(Rows(kPatch), (QStringList{QStringLiteral("王'五/152301/62170009/3"), QStringLiteral("赵六///2.5")}));
   EXPECT_EQ(Caption(), QStringLiteral("共有权利人[总面积=12,剩余面积=6.5]"));
 
   const QString shotDir = QDir::currentPath() + QStringLiteral("/screenshots");
@@ -169,7 +169,7 @@ TEST_F(frmGYQLRWindow, ClerkAddsModifiesAndDeletesTheCoOwnersOfThePatch) {
   responder.Msg(vb::vbYes, QStringLiteral("确定要删除选择的记录吗？"));
   Click(Window().cmdDelete);
   EXPECT_EQ(Window().lblStatus->text(), QStringLiteral("提示:修改成功!"));
-  EXPECT_EQ(Rows(kPatch), QStringList{QStringLiteral("王'五/152301/卡9/3")});
+  EXPECT_EQ(Rows(kPatch), QStringList{QStringLiteral("王'五/152301/62170009/3")});
 
   // Modify and delete need a current row; add needs a name and a share.
   responder.Msg(vb::vbOK, QStringLiteral("请选择修改的记录!"));

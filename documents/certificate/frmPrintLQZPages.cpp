@@ -290,8 +290,8 @@ void frmPrintLQZ::FillCertificateHeader() {
   if (myDbProject().Query(QStringLiteral("select 林权证字号 from 林权证 where 编号=?"), {SelectID}, rs,
                           true) &&
       !rs.Eof()) {
-    // The county's whole name: type made smaller for a long one.
-    SetText(HeaderLabels[0], myUnitName());
+    // The number line's short form of the county: its first character.
+    SetText(HeaderLabels[0], myUnitName().left(1));
     const QString number = Trimmed(rs, "林权证字号");
     if (number.count(QLatin1Char('_')) == 1) {
       SetText(HeaderLabels[1], number.section(QLatin1Char('_'), 0, 0));

@@ -227,7 +227,7 @@ TEST_F(PrintWindow, ANewBookletHasThePagesThePatchesCallFor) {
 TEST_F(PrintWindow, PageOneShowsTheNumberAndThePatchBlock) {
   AddPatches(1);
   frmPrintLQZ& w = Open();
-  EXPECT_EQ(w.HeaderLabels[0]->text(), QStringLiteral("示例旗林业和草原局"));
+  EXPECT_EQ(w.HeaderLabels[0]->text(), QStringLiteral("示"));
   EXPECT_EQ(w.HeaderLabels[1]->text(), QStringLiteral("2025"));
   EXPECT_EQ(w.HeaderLabels[2]->text(), QStringLiteral("58"));
   EXPECT_EQ(w.HeaderLabels[3]->text(), QString::number(w.IssueDate.date().year()));
@@ -249,9 +249,10 @@ TEST_F(PrintWindow, PageOneShowsTheNumberAndThePatchBlock) {
   EXPECT_TRUE(w.PatchLabels[1][0]->text().isEmpty());
 }
 
-// A patch of 45 boundary points with a long county and holder name: page 1
-// prints every point with its coordinates inside its 四至 column, and the
-// whole names inside their boxes.
+// A patch of 45 boundary points with a long holder name: page 1 prints
+// every point with its coordinates inside its 四至 column, the holder's
+// whole name inside its box and the county's short form (its first
+// character) before 林证字.
 TEST_F(PrintWindow, EveryBoundaryPointAndWholeNamesArePrinted) {
   const QString county = QStringLiteral("鄂尔多斯市鄂托克前旗示例林区");
   const QString holder = QStringLiteral("呼伦湖畔鄂温克族自治旗巴彦托海镇林业专业合作社");
@@ -271,8 +272,8 @@ TEST_F(PrintWindow, EveryBoundaryPointAndWholeNamesArePrinted) {
   for (const auto& [n, text] : points) coordinates.insert(text);
   EXPECT_EQ(coordinates, mVertices);  // the closing point repeats the first
 
-  // The names, whole: the county name on one line before 林证字, the
-  // holder's name wrapped within its box. (pdftotext reads some characters
+  // The county's first character before 林证字, the holder's whole name
+  // wrapped within its box. (pdftotext reads some characters
   // as the radicals of the same glyph; NFKC gives them back.)
   const std::vector<testing_support::PdfWord> words = testing_support::PdfWords(pdf);
   const Room countyRoom{2910, 2090, 1500, 420};
@@ -282,7 +283,7 @@ TEST_F(PrintWindow, EveryBoundaryPointAndWholeNamesArePrinted) {
     if (countyRoom.HoldsOnPaper(word)) countyText += word.text;
     if (holderRoom.HoldsOnPaper(word)) holderText += word.text;
   }
-  EXPECT_EQ(countyText.normalized(QString::NormalizationForm_KC), county);
+  EXPECT_EQ(countyText.normalized(QString::NormalizationForm_KC), county.left(1));
   EXPECT_EQ(holderText.normalized(QString::NormalizationForm_KC), holder);
   ExpectShownWhole(w.HeaderLabels[0], countyRoom);
   ExpectShownWhole(w.PatchLabels[0][1], holderRoom);

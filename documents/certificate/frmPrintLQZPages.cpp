@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -32,27 +33,47 @@ double Tpy() { return vb::Screen::TwipsPerPixelY(); }
 int PxX(double twips) { return static_cast<int>(std::lround(twips / Tpx())); }
 int PxY(double twips) { return static_cast<int>(std::lround(twips / Tpy())); }
 
-// The page-1 block: the field each label shows, its place and, for the
-// wrapping boxes, its size (0: the label sizes itself to its text).
+// How a label keeps to its room on the printed form: a name on one line
+// in smaller type, wrapped only when even small type does not fit; a note
+// wrapped over its box; a column of boundary points one point a line (a
+// coordinate never broken), its type made smaller until every line fits.
+enum class Fit { Free, Name, Wrap, Lines };
+
+// The page-1 block: the field each label shows, its place and its room on
+// the form (up to the next value of its row or the edge of the half page).
 struct BlockLabel {
   const char* field;
   double left, top, width, height;
+  Fit fit;
 };
 const BlockLabel kBlock[27] = {
-    {"林地所有权权利人", 12780, 2280, 0, 0},  {"林地使用权权利人", 16695, 2280, 0, 0},
-    {"森林或林木所有权权利人", 12780, 2850, 0, 0}, {"森林或林木使用权权利人", 16695, 2850, 0, 0},
-    {"座落", 12780, 3405, 0, 0},            {"小地名", 12780, 4000, 0, 0},
-    {"嘎查村", 15540, 4000, 0, 0},          {"小班号", 17535, 4000, 0, 0},
-    {"面积", 12780, 4580, 0, 0},            {"优势树种", 16695, 4580, 0, 0},
-    {"株数", 12780, 5100, 0, 0},            {"一级林种", 16695, 5100, 0, 0},
-    {"使用期", 13410, 5660, 0, 0},          {"使用止期", 16695, 5660, 0, 0},
-    {"注记", 11955, 8460, 3915, 1830},      {"经办人", 13050, 11420, 0, 0},
-    {"负责人", 16380, 11420, 0, 0},         {"经办人时间年", 12060, 12280, 0, 0},
-    {"经办人时间月", 12870, 12280, 0, 0},   {"经办人时间日", 13725, 12280, 0, 0},
-    {"负责人时间年", 15525, 12280, 0, 0},   {"负责人时间月", 16335, 12280, 0, 0},
-    {"负责人时间日", 17190, 12280, 0, 0},   {"四至1", 10590, 6645, 2640, 1695},
-    {"四至2", 13245, 6105, 2730, 2235},     {"四至3", 16005, 6105, 2730, 4305},
-    {"申请编号", 10600, 1800, 0, 0},
+    {"林地所有权权利人", 12780, 2280, 3815, 540, Fit::Name},
+    {"林地使用权权利人", 16695, 2280, 2505, 540, Fit::Name},
+    {"森林或林木所有权权利人", 12780, 2850, 3815, 540, Fit::Name},
+    {"森林或林木使用权权利人", 16695, 2850, 2505, 540, Fit::Name},
+    {"座落", 12780, 3405, 6420, 560, Fit::Name},
+    {"小地名", 12780, 4000, 2660, 540, Fit::Name},
+    {"嘎查村", 15540, 4000, 1895, 540, Fit::Name},
+    {"小班号", 17535, 4000, 1665, 540, Fit::Name},
+    {"面积", 12780, 4580, 3815, 500, Fit::Name},
+    {"优势树种", 16695, 4580, 2505, 500, Fit::Name},
+    {"株数", 12780, 5100, 3815, 540, Fit::Name},
+    {"一级林种", 16695, 5100, 2505, 540, Fit::Name},
+    {"使用期", 13410, 5660, 1200, 440, Fit::Name},
+    {"使用止期", 16695, 5660, 2505, 440, Fit::Name},
+    {"注记", 11955, 8460, 3915, 1830, Fit::Wrap},
+    {"经办人", 13050, 11420, 3230, 800, Fit::Name},
+    {"负责人", 16380, 11420, 2820, 800, Fit::Name},
+    {"经办人时间年", 12060, 12280, 0, 0, Fit::Free},
+    {"经办人时间月", 12870, 12280, 0, 0, Fit::Free},
+    {"经办人时间日", 13725, 12280, 0, 0, Fit::Free},
+    {"负责人时间年", 15525, 12280, 0, 0, Fit::Free},
+    {"负责人时间月", 16335, 12280, 0, 0, Fit::Free},
+    {"负责人时间日", 17190, 12280, 0, 0, Fit::Free},
+    {"四至1", 10590, 6645, 2640, 1695, Fit::Lines},
+    {"四至2", 13245, 6105, 2730, 2235, Fit::Lines},
+    {"四至3", 16005, 6105, 2730, 4305, Fit::Lines},
+    {"申请编号", 10600, 1800, 8600, 450, Fit::Name},
 };
 // Each patch block's page (0-based) and its offset from the page-1 block.
 struct BlockPlace {
@@ -96,22 +117,81 @@ QImage PageBackground(int page, const QSize& size) {
   return image;
 }
 
-QLabel* PageLabel(QWidget* page, double left, double top, double width = 0, double height = 0) {
+// The room of the county name before the number line's 林证字.
+constexpr double kCountyWidth = 1500, kCountyHeight = 420;
+
+QLabel* PageLabel(QWidget* page, double left, double top, double width = 0, double height = 0,
+                  Fit fit = Fit::Free) {
   auto* label = new QLabel(page);
   label->setAttribute(Qt::WA_TranslucentBackground);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->move(PxX(left), PxY(top));
-  if (width > 0) {
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setFixedSize(PxX(width), PxY(height));
-  }
+  label->setProperty("fit", static_cast<int>(fit));
+  label->setProperty("room", QSize(PxX(width), PxY(height)));
   return label;
 }
 
-// Sets a label's text; a self-sizing label takes its text's size.
+// The size `text` takes in `font` on the label, laid out as the label lays
+// it out (wrapped at `width` when asked).
+QSizeF TextSize(const QLabel* label, const QFont& font, const QString& text, bool wrap,
+                double width) {
+  const QFontMetricsF fm(font, label);
+  const int flags = Qt::AlignLeft | Qt::AlignTop | (wrap ? Qt::TextWordWrap : 0);
+  return fm.boundingRect(QRectF(0, 0, wrap ? width : 1e6, 1e6), flags, text).size();
+}
+
+// The largest type, from the label's own size down in quarter points, at
+// which `text` fits `room`; 0 when not even the smallest does.
+double LargestFit(const QLabel* label, const QFont& base, const QString& text, bool wrap,
+                  const QSizeF& room, double smallest) {
+  double largest = base.pointSizeF();
+  if (largest <= 0) largest = base.pixelSize() * 72.0 / label->logicalDpiY();
+  for (double pt = largest; pt >= smallest; pt -= 0.25) {
+    QFont f = base;
+    f.setPointSizeF(pt);
+    const QSizeF size = TextSize(label, f, text, wrap, room.width());
+    if (size.width() <= room.width() && size.height() <= room.height()) return pt;
+  }
+  return 0;
+}
+
+// Sets a label's text and makes it keep to its room: a free label takes its
+// text's size; the others take the largest type at which all of the text
+// fits, so nothing of it is cut at the room's edge (the preview and the
+// printed page draw the same labels).
 void SetText(QLabel* label, const QString& text) {
+  // The label's own type, kept aside the first time it is made smaller.
+  if (!label->property("baseFont").isValid()) label->setProperty("baseFont", label->font());
+  const QFont base = label->property("baseFont").value<QFont>();
+  const Fit fit = static_cast<Fit>(label->property("fit").toInt());
+  const QSize room = label->property("room").toSize();
+  constexpr double kSmallestName = 6, kSmallest = 1;
+  label->setFont(base);
+  label->setWordWrap(false);
+  label->setMinimumSize(0, 0);
+  label->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   label->setText(text);
-  if (!label->wordWrap()) label->adjustSize();
+  if (fit == Fit::Free || text.isEmpty() || room.isEmpty()) {
+    label->adjustSize();
+    return;
+  }
+  QFont font = base;
+  bool wrap = fit == Fit::Wrap;
+  double pt = 0;
+  if (fit == Fit::Name) pt = LargestFit(label, base, text, false, room, kSmallestName);
+  if (pt == 0 && fit != Fit::Lines) {
+    wrap = true;
+    pt = LargestFit(label, base, text, true, room, kSmallest);
+  }
+  if (pt == 0 && fit == Fit::Lines) pt = LargestFit(label, base, text, false, room, kSmallest);
+  font.setPointSizeF(pt > 0 ? pt : kSmallest);
+  label->setFont(font);
+  label->setWordWrap(wrap);
+  if (wrap || fit == Fit::Lines) {
+    label->setFixedSize(room);
+  } else {
+    label->adjustSize();
+  }
 }
 
 QString Trimmed(const ado::Recordset& rs, const char* field) {
@@ -140,8 +220,12 @@ void frmPrintLQZ::BuildPages() {
     page->SetPicture(PageBackground(i, pagePx));
     Picture1[i] = page;
   }
-  for (int i = 0; i < 12; ++i)
-    HeaderLabels[i] = PageLabel(Picture1[0], kHeaderPlaces[i][0], kHeaderPlaces[i][1]);
+  for (int i = 0; i < 12; ++i) {
+    const bool county = i == 0 || i == 6;
+    HeaderLabels[i] = PageLabel(Picture1[0], kHeaderPlaces[i][0], kHeaderPlaces[i][1],
+                                county ? kCountyWidth : 0, county ? kCountyHeight : 0,
+                                county ? Fit::Name : Fit::Free);
+  }
 
   QFont song(QStringLiteral("宋体"));
   song.setPointSize(12);
@@ -151,7 +235,7 @@ void frmPrintLQZ::BuildPages() {
       const BlockLabel& l = kBlock[k];
       double left = l.left + at.dx;
       if (b == 5 && k == 26) left -= 250;
-      QLabel* label = PageLabel(Picture1[at.page], left, l.top + at.dy, l.width, l.height);
+      QLabel* label = PageLabel(Picture1[at.page], left, l.top + at.dy, l.width, l.height, l.fit);
       label->setProperty("field", QString::fromUtf8(l.field));
       if ((k == 15 || k == 16) && b < 5) label->setFont(song);
       PatchLabels[b][k] = label;
@@ -206,6 +290,7 @@ void frmPrintLQZ::FillCertificateHeader() {
   if (myDbProject().Query(QStringLiteral("select 林权证字号 from 林权证 where 编号=?"), {SelectID}, rs,
                           true) &&
       !rs.Eof()) {
+    // The number line's short form of the county: its first character.
     SetText(HeaderLabels[0], myUnitName().left(1));
     const QString number = Trimmed(rs, "林权证字号");
     if (number.count(QLatin1Char('_')) == 1) {

@@ -6,15 +6,25 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QSet>
+#include <cmath>
+#include <map>
 #include <memory>
 
+#include "coords/CoordinateGlobals.h"
 #include "data/Roles.h"
 #include "data/UserContext.h"
 #include "documents/certificate/frmPrintLQZ.h"
+#include "map/core/MoNormal.h"
+#include "platform/mo/CoordSys.h"
+#include "platform/mo/MoRecordset.h"
+#include "platform/vb/Screen.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Printer.h"
 #include "tests/registry/ProjectFixture.h"
@@ -56,6 +66,10 @@ class PrintWindow : public ::testing::Test {
   }
   void TearDown() override {
     if (frmPrintLQZ* w = frmPrintLQZ::Existing()) delete w;
+    mySysCoordinateSystem() = mo::CoordSys();
+    myExportCoordinateSystem() = mo::CoordSys();
+    myExportSiteDecimal() = 0;
+    mVertices.clear();
     vb::Printer().SetOutputFileName(QString());
     myUserRole() = mRole;
     myUnitName().clear();
@@ -72,6 +86,38 @@ class PrintWindow : public ::testing::Test {
       ASSERT_TRUE(ProjectFixture::Link(QStringLiteral("H1"), id, i, kCertificate, QStringLiteral("C1")));
       ASSERT_TRUE(project->AddPolygonFeature(id, 200.0 * i, 0, 100, 100));
     }
+  }
+  // Patch P1000000000 of the certificate as a ring of `points` boundary
+  // points (the closing vertex included), in a projected system that is also
+  // the export system, so the 四至 texts are plain numbers.
+  void AddRingPatch(int points) {
+    mo::ProjCoordSys gk;
+    ASSERT_TRUE(gk.SetType(4526));
+    mySysCoordinateSystem() = gk;
+    myExportCoordinateSystem() = gk;
+    myExportSiteDecimal() = 2;
+    const QString id = QStringLiteral("P1000000000");
+    ASSERT_TRUE(ProjectFixture::Exec(
+        QStringLiteral("insert into 图斑 (编号,图斑类型,嘎查村编号,小班号,面积,一级林种) "
+                       "values ('%1','面','%2',101,12.50,'用材林')")
+            .arg(id, kVillage)));
+    ASSERT_TRUE(ProjectFixture::Link(QStringLiteral("H1"), id, 1, kCertificate, QStringLiteral("C1")));
+    mo::Points ring;
+    const int n = points - 1;
+    for (int k = 0; k < n; ++k) {
+      // Clockwise, 100 m around (38500000, 4500000).
+      const double a = -2 * M_PI * k / n;
+      const mo::Point v(38500000 + 100 * std::cos(a), 4500000 + 100 * std::sin(a));
+      ring.Add(v);
+      mVertices.insert(MoNormal::ExportCoordinateText(v.Y(), true, false) + u',' +
+                       MoNormal::ExportCoordinateText(v.X(), true, true));
+    }
+    std::shared_ptr<mo::Recordset> rs = project->Polygon->Records();
+    ASSERT_TRUE(rs);
+    rs->AddNew();
+    rs->Fields(QStringLiteral("shape")).SetValue(QVariant::fromValue(mo::Shape(mo::Polygon(ring))));
+    rs->Fields(QStringLiteral("图斑编号")).SetValue(id);
+    ASSERT_TRUE(rs->Update() && rs->StopEditing());
   }
   frmPrintLQZ& Open() {
     frmPrintLQZ* w = frmPrintLQZ::ShowFor(nullptr, kCertificate, link);
@@ -105,7 +151,55 @@ class PrintWindow : public ::testing::Test {
   QTemporaryDir mOut;
   QString mRole;
   int mPrints = 0;
+  QSet<QString> mVertices;  // the "north,east" texts of AddRingPatch's vertices
 };
+
+// A place on the page box, in twips, and where it lies on the printed page
+// turned a quarter clockwise (box x runs down the paper, box y leftwards).
+struct Room {
+  double left, top, width, height;
+  bool HoldsOnPaper(const testing_support::PdfWord& w, double slack = 60) const {
+    return w.left >= frmPrintLQZ::kPageHeight - top - height - slack &&
+           w.right <= frmPrintLQZ::kPageHeight - top + slack && w.top >= left - 350 - slack &&
+           w.bottom <= left + width - 350 + slack;
+  }
+  QRect InPixels() const {
+    return QRect(vb::Screen::PxX(left), vb::Screen::PxY(top), vb::Screen::PxX(width),
+                 vb::Screen::PxY(height));
+  }
+};
+// The three 四至 columns of patch 1 (page 1): points 1-9, 10-21, 22 on.
+const Room kPointColumns[3] = {
+    {10590, 6645, 2640, 1695}, {13245, 6105, 2730, 2235}, {16005, 6105, 2730, 4305}};
+int PointColumn(int point) { return point < 10 ? 0 : point < 22 ? 1 : 2; }
+
+// The text of a label as it is drawn lies wholly inside the label, and the
+// label inside its room on the form: nothing is cut in the preview.
+void ExpectShownWhole(const QLabel* label, const Room& room) {
+  const QFontMetricsF fm(label->font(), label);
+  const int flags = Qt::AlignLeft | Qt::AlignTop | (label->wordWrap() ? Qt::TextWordWrap : 0);
+  const QRectF drawn = fm.boundingRect(QRectF(label->rect()), flags, label->text());
+  EXPECT_LE(drawn.width(), label->width() + 0.5) << label->text().toStdString();
+  EXPECT_LE(drawn.height(), label->height() + 0.5) << label->text().toStdString();
+  EXPECT_TRUE(room.InPixels().adjusted(-1, -1, 1, 1).contains(label->geometry()))
+      << label->text().toStdString();
+}
+
+// The words "n:north,east" of the printed page by point number, each checked
+// to lie within its column's box on the paper.
+std::map<int, QString> PrintedPoints(const QString& pdf) {
+  std::map<int, QString> points;
+  static const QRegularExpression re(QStringLiteral(R"(^(\d+):(.+)$)"));
+  for (const testing_support::PdfWord& w : testing_support::PdfWords(pdf)) {
+    const QRegularExpressionMatch m = re.match(w.text);
+    if (!m.hasMatch()) continue;
+    const int n = m.captured(1).toInt();
+    EXPECT_TRUE(kPointColumns[PointColumn(n)].HoldsOnPaper(w))
+        << "point " << n << " at " << w.left << "," << w.top << "-" << w.right << "," << w.bottom;
+    points[n] = m.captured(2);
+  }
+  return points;
+}
 
 // The page rows of a new booklet follow the number of patches.
 TEST_F(PrintWindow, ANewBookletHasThePagesThePatchesCallFor) {
@@ -153,6 +247,75 @@ TEST_F(PrintWindow, PageOneShowsTheNumberAndThePatchBlock) {
   EXPECT_EQ(block[23]->text().count(QLatin1Char('\n')), 4);
   EXPECT_TRUE(block[23]->text().startsWith(QStringLiteral("1:"))) << block[23]->text().toStdString();
   EXPECT_TRUE(w.PatchLabels[1][0]->text().isEmpty());
+}
+
+// A patch of 45 boundary points with a long holder name: page 1 prints
+// every point with its coordinates inside its 四至 column, the holder's
+// whole name inside its box and the county's short form (its first
+// character) before 林证字.
+TEST_F(PrintWindow, EveryBoundaryPointAndWholeNamesArePrinted) {
+  const QString county = QStringLiteral("鄂尔多斯市鄂托克前旗示例林区");
+  const QString holder = QStringLiteral("呼伦湖畔鄂温克族自治旗巴彦托海镇林业专业合作社");
+  myUnitName() = county;
+  ASSERT_TRUE(ProjectFixture::Exec(
+      QStringLiteral("update 合同 set 林地使用权权利人='%1' where 编号='C1'").arg(holder)));
+  AddRingPatch(45);
+  frmPrintLQZ& w = Open();
+  w.Text1->setText(kSerial);
+  const QString pdf = Print(w);
+
+  const std::map<int, QString> points = PrintedPoints(pdf);
+  ASSERT_EQ(points.size(), 45u);
+  EXPECT_EQ(points.begin()->first, 1);
+  EXPECT_EQ(points.rbegin()->first, 45);
+  QSet<QString> coordinates;
+  for (const auto& [n, text] : points) coordinates.insert(text);
+  EXPECT_EQ(coordinates, mVertices);  // the closing point repeats the first
+
+  // The county's first character before 林证字, the holder's whole name
+  // wrapped within its box. (pdftotext reads some characters
+  // as the radicals of the same glyph; NFKC gives them back.)
+  const std::vector<testing_support::PdfWord> words = testing_support::PdfWords(pdf);
+  const Room countyRoom{2910, 2090, 1500, 420};
+  const Room holderRoom{16695, 2280, 2505, 540};
+  QString countyText, holderText;
+  for (const testing_support::PdfWord& word : words) {
+    if (countyRoom.HoldsOnPaper(word)) countyText += word.text;
+    if (holderRoom.HoldsOnPaper(word)) holderText += word.text;
+  }
+  EXPECT_EQ(countyText.normalized(QString::NormalizationForm_KC), county.left(1));
+  EXPECT_EQ(holderText.normalized(QString::NormalizationForm_KC), holder);
+  ExpectShownWhole(w.HeaderLabels[0], countyRoom);
+  ExpectShownWhole(w.PatchLabels[0][1], holderRoom);
+}
+
+// Around the columns' limits every point is listed in its column, drawn
+// whole in the preview and printed inside its box.
+TEST_F(PrintWindow, BoundaryPointsFillTheThreeColumnsWhole) {
+  for (int count : {5, 9, 10, 15, 16, 21, 22, 32, 33, 60}) {
+    SCOPED_TRACE(count);
+    TearDown();
+    SetUp();
+    AddRingPatch(count);
+    frmPrintLQZ& w = Open();
+    for (int c = 0; c < 3; ++c) {
+      const QLabel* column = w.PatchLabels[0][23 + c];
+      const int first = c == 0 ? 1 : c == 1 ? 10 : 22;
+      const int last = std::min(count, c == 0 ? 9 : c == 1 ? 21 : count);
+      if (first > count) {
+        EXPECT_TRUE(column->text().isEmpty());
+        continue;
+      }
+      const QStringList lines = column->text().split(QLatin1Char('\n'));
+      ASSERT_EQ(lines.size(), last - first + 1);
+      EXPECT_TRUE(lines.first().startsWith(QString::number(first) + u':'));
+      EXPECT_TRUE(lines.last().startsWith(QString::number(last) + u':'));
+      ExpectShownWhole(column, kPointColumns[c]);
+    }
+    w.Text1->setText(kSerial);
+    const std::map<int, QString> points = PrintedPoints(Print(w));
+    EXPECT_EQ(points.size(), static_cast<size_t>(count));
+  }
 }
 
 // A one-patch certificate printed page 6 first, then page 1: 正常 with the

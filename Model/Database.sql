@@ -22,14 +22,17 @@ INSERT INTO 系统参数 (参数名称, 参数值) VALUES ('旗县编号', '');
 -- Users. 密码 holds the salted hash of the password (base64) and 盐 its salt
 -- (base64); a row with no salt holds a clear password of an older
 -- installation, replaced by its hash at the first login. 角色 is "经办人" or
--- "负责人". No account is shipped: the first run makes the first one.
+-- "负责人". 停用 is 1 for a disabled account (NULL or 0: in use); the program
+-- adds the column to a system database made before it. No account is
+-- shipped: the first run makes the first one.
 CREATE TABLE 用户管理 (
   编号     Long PRIMARY KEY,
   用户名   VarChar(50),
   密码     VarChar(255),
   盐       VarChar(50),
   角色     VarChar(10),
-  单位名称 VarChar(100)
+  单位名称 VarChar(100),
+  停用     Long
 );
 
 -- Layer standards: one row per field of a standard (图层名称, 图层类型).

@@ -5,13 +5,17 @@
 
 #include "app/WindowRegistry.h"
 #include "app/frmAbout.h"
+#include "app/frmChangePassword.h"
 #include "app/frmConvertVersion.h"
 #include "app/frmMain.h"
+#include "app/frmUserManage.h"
 #include "coords/windows/frmExportSiteFormat.h"
 #include "coords/windows/frmManageProjection.h"
 #include "coords/windows/frmSetProjectProjection.h"
 #include "coords/windows/frmSetSysProjection.h"
 #include "coords/windows/frmSite.h"
+#include "data/UserContext.h"
+#include "data/VBDbOper.h"
 #include "documents/certificate/frmPrintLQZ.h"
 #include "documents/registers/frmExportCQDA.h"
 #include "documents/registers/frmExportGS.h"
@@ -122,6 +126,15 @@ void RegisterProvidedWindows() {
            [](const WindowRequest& r) { ShowOwned(&frmExportSiteFormat::Instance(), r.main); });
   Register(QStringLiteral("frmConvertVersion"),
            [](const WindowRequest& r) { frmConvertVersion::Instance().ShowFor(r.main, QString()); });
+  // The accounts: the head's window, and the password of the user logged in.
+  Register(QStringLiteral("frmUserManage"),
+           [](const WindowRequest& r) { frmUserManage::ShowWindow(r.main); });
+  Register(QStringLiteral("frmChangePassword"), [](const WindowRequest& r) {
+    frmChangePassword w(r.main);
+    w.ADO1 = &myDbSystem();
+    w.LoginUserID = myUserID();
+    w.exec();
+  });
   // The register's windows.
   Register(QStringLiteral("frmDic"), [](const WindowRequest& r) { frmDic::ShowWindow(r.main); });
   // 添加林户 and 修改林户: the household window; each save reloads the

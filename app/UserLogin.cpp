@@ -22,25 +22,34 @@ namespace {
 const QString kCountyName = QStringLiteral("旗县名称");
 const QString kCountyCode = QStringLiteral("旗县编号");
 
-QString Lit(const QString& v) { return VBDbOper::TextLiteral(v); }
+const QString kTable = QStringLiteral("用户管理");
+const QString kDisabled = QStringLiteral("停用");
 
-// The salt and hash columns of a password: both base64.
-struct Stored {
-  QString hash, salt;
-};
+bool IsDisabled(const ado::Field& f) { return f.Value().toDouble() != 0; }
 
-Stored HashOf(const QString& password) {
-  const QByteArray salt = ado::jet::NewPasswordSalt();
-  return {QString::fromLatin1(ado::jet::PasswordHash(salt, password).toBase64()),
-          QString::fromLatin1(salt.toBase64())};
+// The row of account `id` (all columns, so that a table without 停用 still
+// reads); false when it cannot be read.
+bool ReadAccount(int id, ado::Recordset& rs) {
+  return myDbSystem().Query(QStringLiteral("select * from 用户管理 where 编号=?"), QVariantList{id},
+                            rs, false);
 }
 
-bool Matches(const QString& stored, const QString& salt, const QString& password) {
-  if (salt.isEmpty())  // a clear password of an older installation
-    return ado::jet::SamePasswordHash(stored.toUtf8(), password.toUtf8());
-  const QByteArray s = QByteArray::fromBase64(salt.toLatin1());
-  return ado::jet::SamePasswordHash(ado::jet::PasswordHash(s, password),
-                                    QByteArray::fromBase64(stored.toLatin1()));
+// Whether changing account `id` so that it is no enabled head would leave
+// none: Done when not, LastHead when so, NoSuchUser or Failed.
+Change KeepsAHead(int id) {
+  ado::Recordset rs;
+  if (!ReadAccount(id, rs)) return Change::Failed;
+  if (rs.Eof()) return Change::NoSuchUser;
+  if (myVBNormal().FieldValue(rs.Fields(QStringLiteral("角色"))) != kRoleHead ||
+      IsDisabled(rs.Fields(kDisabled)))
+    return Change::Done;
+  ado::Recordset others;
+  if (!myDbSystem().Query(QStringLiteral("select * from 用户管理 where 角色=? and 编号<>?"),
+                          QVariantList{kRoleHead, id}, others, false))
+    return Change::Failed;
+  for (; !others.Eof(); others.MoveNext())
+    if (!IsDisabled(others.Fields(kDisabled))) return Change::Done;
+  return Change::LastHead;
 }
 
 }  // namespace
@@ -78,6 +87,14 @@ bool SaveCounty(const QString& name, const QString& code) {
   return okName && okCode;
 }
 
+bool UpgradeUserTable() {
+  ado::Recordset rs;
+  if (!myDbSystem().Query(QStringLiteral("select * from 用户管理 where 1=0"), rs, false))
+    return false;
+  if (!rs.Fields(kDisabled).IsNothing()) return true;
+  return myDbSystem().Query(QStringLiteral("ALTER TABLE 用户管理 ADD COLUMN 停用 Long"), false);
+}
+
 int UserCount() {
   ado::Recordset rs;
   if (!myDbSystem().Query(QStringLiteral("select count(*) as n from 用户管理"), rs, false) ||
@@ -86,44 +103,118 @@ int UserCount() {
   return int(myVBNormal().FieldNumValue(rs.Fields(0)));
 }
 
+StoredPassword HashOf(const QString& password) {
+  const QByteArray salt = ado::jet::NewPasswordSalt();
+  return {QString::fromLatin1(ado::jet::PasswordHash(salt, password).toBase64()),
+          QString::fromLatin1(salt.toBase64())};
+}
+
+bool SamePassword(const QVariant& stored, const QVariant& salt, const QString& typed) {
+  if (stored.isNull() || !stored.isValid()) return false;
+  const QString s = salt.isNull() ? QString() : salt.toString();
+  if (s.isEmpty())  // a clear password of an older installation
+    return ado::jet::SamePasswordHash(stored.toString().toUtf8(), typed.toUtf8());
+  return ado::jet::SamePasswordHash(
+      ado::jet::PasswordHash(QByteArray::fromBase64(s.toLatin1()), typed),
+      QByteArray::fromBase64(stored.toString().toLatin1()));
+}
+
+bool StorePassword(VBDbOper& db, int id, const QString& password, bool prompt) {
+  const StoredPassword p = HashOf(password);
+  return db.Query(QStringLiteral("update 用户管理 set 密码=?,盐=? where 编号=?"),
+                  QVariantList{p.Hash, p.Salt, id}, prompt);
+}
+
+QString PasswordProblem(const QString& password, const QString& again) {
+  if (password.isEmpty()) return QStringLiteral("请输入密码！");
+  if (password != again) return QStringLiteral("两次输入的密码不一致！");
+  return QString();
+}
+
+bool NameTaken(const QString& name) {
+  ado::Recordset rs;
+  // A table that cannot be read takes no new name either.
+  if (!myDbSystem().Query(QStringLiteral("select 编号 from 用户管理 where 用户名=?"),
+                          QVariantList{name}, rs, false))
+    return true;
+  return !rs.Eof();
+}
+
+QString NewAccountProblem(const QString& name, const QString& password, const QString& again) {
+  if (name.isEmpty()) return QStringLiteral("请输入用户名！");
+  if (NameTaken(name)) return QStringLiteral("用户名“") + name + QStringLiteral("”已存在！");
+  return PasswordProblem(password, again);
+}
+
 bool AddUser(const QString& name, const QString& password, const QString& role,
              const QString& unitName, int* id) {
   ado::Recordset rs;
   if (!myDbSystem().Query(QStringLiteral("select max(编号) as n from 用户管理"), rs, false))
     return false;
   const int next = rs.Eof() ? 1 : int(myVBNormal().FieldNumValue(rs.Fields(0))) + 1;
-  const Stored s = HashOf(password);
-  const QString sql =
-      QStringLiteral("insert into 用户管理 (编号,用户名,密码,盐,角色,单位名称) values(") +
-      QString::number(next) + QLatin1Char(',') + Lit(name) + QLatin1Char(',') + Lit(s.hash) +
-      QLatin1Char(',') + Lit(s.salt) + QLatin1Char(',') + Lit(role) + QLatin1Char(',') +
-      Lit(unitName) + QLatin1Char(')');
-  if (!myDbSystem().Query(sql, false)) return false;
+  const StoredPassword p = HashOf(password);
+  if (!myDbSystem().Query(
+          QStringLiteral("insert into 用户管理 (编号,用户名,密码,盐,角色,单位名称) values(?,?,?,?,?,?)"),
+          QVariantList{next, name, p.Hash, p.Salt, role, unitName}, false))
+    return false;
   if (id) *id = next;
   return true;
 }
 
+QList<Account> Accounts(bool* ok) {
+  QList<Account> out;
+  ado::Recordset rs;
+  const bool read =
+      myDbSystem().Query(QStringLiteral("select * from 用户管理 order by 编号"), rs, false);
+  if (ok) *ok = read;
+  for (; read && !rs.Eof(); rs.MoveNext()) {
+    Account a;
+    a.ID = int(myVBNormal().FieldNumValue(rs.Fields(QStringLiteral("编号"))));
+    a.Name = myVBNormal().FieldValue(rs.Fields(QStringLiteral("用户名")));
+    a.Role = myVBNormal().FieldValue(rs.Fields(QStringLiteral("角色")));
+    a.UnitName = myVBNormal().FieldValue(rs.Fields(QStringLiteral("单位名称")));
+    a.Disabled = IsDisabled(rs.Fields(kDisabled));
+    out << a;
+  }
+  return out;
+}
+
+Change SetRole(int id, const QString& role) {
+  if (role != kRoleHead && role != kRoleClerk) return Change::Failed;
+  if (role != kRoleHead) {
+    const Change keeps = KeepsAHead(id);
+    if (keeps != Change::Done) return keeps;
+  }
+  return myDbSystem().Query(QStringLiteral("update 用户管理 set 角色=? where 编号=?"),
+                            QVariantList{role, id}, false)
+             ? Change::Done
+             : Change::Failed;
+}
+
+Change SetDisabled(int id, bool disabled) {
+  if (disabled) {
+    const Change keeps = KeepsAHead(id);
+    if (keeps != Change::Done) return keeps;
+  }
+  return myDbSystem().Query(QStringLiteral("update 用户管理 set 停用=? where 编号=?"),
+                            QVariantList{disabled ? 1 : 0, id}, false)
+             ? Change::Done
+             : Change::Failed;
+}
+
 Check CheckLogin(const QString& name, const QString& password, LoginContext* ctx) {
   ado::Recordset rs;
-  if (!myDbSystem().Query(
-          QStringLiteral("select 编号,密码,盐,角色,单位名称 from 用户管理 where 用户名=") +
-              Lit(name) + QStringLiteral(" order by 编号"),
-          rs, false))
+  if (!myDbSystem().Query(QStringLiteral("select * from 用户管理 where 用户名=? order by 编号"),
+                          QVariantList{name}, rs, false))
     return Check::Failed;
   for (; !rs.Eof(); rs.MoveNext()) {
-    const QString stored = rs.Fields(QStringLiteral("密码")).Value().toString();
-    const QString salt = rs.Fields(QStringLiteral("盐")).Value().toString();
-    if (!Matches(stored, salt, password)) continue;
+    const QVariant salt = rs.Fields(QStringLiteral("盐")).Value();
+    if (!SamePassword(rs.Fields(QStringLiteral("密码")).Value(), salt, password)) continue;
+    if (IsDisabled(rs.Fields(kDisabled))) return Check::Disabled;
     const int id = int(myVBNormal().FieldNumValue(rs.Fields(QStringLiteral("编号"))));
-    if (salt.isEmpty()) {
-      // Accepted once in the clear: from now on only its hash is kept. A
-      // failed write leaves the row for the next login to try again.
-      const Stored s = HashOf(password);
-      myDbSystem().Query(QStringLiteral("update 用户管理 set 密码=") + Lit(s.hash) +
-                             QStringLiteral(",盐=") + Lit(s.salt) +
-                             QStringLiteral(" where 编号=") + QString::number(id),
-                         false);
-    }
+    // Accepted once in the clear: from now on only its hash is kept. A
+    // failed write leaves the row for the next login to try again.
+    if (salt.toString().isEmpty()) StorePassword(myDbSystem(), id, password);
     ctx->UserName = name;
     ctx->UserID = id;
     ctx->Role = myVBNormal().FieldValue(rs.Fields(QStringLiteral("角色")));
@@ -137,6 +228,9 @@ Check CheckLogin(const QString& name, const QString& password, LoginContext* ctx
 
 bool AskUserContext(QWidget* owner, const QString& presetUser, LoginContext* ctx, bool* firstRun) {
   if (firstRun) *firstRun = false;
+  // A system database made before accounts could be disabled gets the
+  // column now; one that cannot take it still logs in.
+  UserLogin::UpgradeUserTable();
   const int users = UserLogin::UserCount();
   if (users < 0) {
     vb::MsgBox(QStringLiteral("读取用户失败！"), vb::vbInformation, QStringLiteral("提示"));

@@ -7,13 +7,18 @@
 // the salted hash of the password and 盐 its salt (both base64, hashed as
 // the database stamp is, ado::jet::PasswordHash); a row without a salt
 // holds a clear password of an older installation, accepted once and then
-// replaced by its hash. The county is an installation setting: the system
-// parameters "旗县名称" and "旗县编号". There is no built-in account.
+// replaced by its hash. 停用 marks a disabled account (1; NULL or 0 for
+// one in use), which cannot log in; a system database made before it has
+// the column added at start (UpgradeUserTable). The county is an
+// installation setting: the system parameters "旗县名称" and "旗县编号".
+// There is no built-in account.
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 class QWidget;
+class VBDbOper;
 
 struct LoginContext {
   QString CountyName;  // the registering county
@@ -54,8 +59,39 @@ void ReadCounty(QString* name, QString* code);
 // Stores the county; false when either parameter is not written.
 bool SaveCounty(const QString& name, const QString& code);
 
+// Adds the column 停用 to 用户管理 of a system database made before it;
+// true when the table has it (already or now).
+bool UpgradeUserTable();
+
 // The number of accounts of 用户管理; -1 when the table cannot be read.
 int UserCount();
+
+// ---- passwords: one hash for the login, the accounts and the password change
+
+// The stored form of a password: its salted hash and the salt, both base64.
+struct StoredPassword {
+  QString Hash, Salt;
+};
+// A fresh salt and the hash of `password` with it.
+StoredPassword HashOf(const QString& password);
+// True when `typed` is the password stored as `stored` (密码) with `salt`
+// (盐): hashed with the salt and compared; without a salt `stored` is a
+// clear password of an older installation, compared exactly. A NULL stored
+// value never matches.
+bool SamePassword(const QVariant& stored, const QVariant& salt, const QString& typed);
+// Stores the hash of `password` (fresh salt) in the row 编号 = `id` of
+// 用户管理 of `db`; the prompt flag shows the provider's error.
+bool StorePassword(VBDbOper& db, int id, const QString& password, bool prompt = false);
+
+// ---- accounts ------------------------------------------------------------------
+
+// What is wrong with a new password typed twice ("" when nothing).
+QString PasswordProblem(const QString& password, const QString& again);
+// What is wrong with a new account (name trimmed by the caller): no name, a
+// name already in 用户管理, or the password ("" when nothing).
+QString NewAccountProblem(const QString& name, const QString& password, const QString& again);
+// True when an account of that name (exact) exists.
+bool NameTaken(const QString& name);
 
 // Adds an account with a fresh salt and the hash of `password` (never the
 // clear text) under the next free 编号, given back in *id. False when the
@@ -63,11 +99,28 @@ int UserCount();
 bool AddUser(const QString& name, const QString& password, const QString& role,
              const QString& unitName, int* id = nullptr);
 
-enum class Check { Accepted, Refused, Failed };
+struct Account {
+  int ID = 0;
+  QString Name, Role, UnitName;
+  bool Disabled = false;
+};
+// The accounts by 编号; *ok false when the table cannot be read.
+QList<Account> Accounts(bool* ok = nullptr);
+
+enum class Change { Done, LastHead, NoSuchUser, Failed };
+// Gives account `id` the role `role` (经办人 or 负责人). LastHead, with
+// nothing changed, when it would leave no enabled head.
+Change SetRole(int id, const QString& role);
+// Disables (or enables again) account `id`. LastHead, with nothing
+// changed, when disabling it would leave no enabled head.
+Change SetDisabled(int id, bool disabled);
+
+enum class Check { Accepted, Refused, Disabled, Failed };
 // Checks a user name (exact) and password against 用户管理. Accepted fills
 // the user part of *ctx (name, role, unit, id); a clear password that
 // matches is replaced by its hash then. Refused for an unknown name or a
-// wrong password alike; Failed when the table cannot be read.
+// wrong password alike; Disabled for the right password of a disabled
+// account; Failed when the table cannot be read.
 Check CheckLogin(const QString& name, const QString& password, LoginContext* ctx);
 
 }  // namespace UserLogin

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "data/VBDbOper.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
 
@@ -68,6 +69,15 @@ frmFirstRun::frmFirstRun(QWidget* parent) : QDialog(parent) {
   userForm->addRow(QStringLiteral("确认密码:"), txtPassword2);
   userForm->addRow(QStringLiteral("角色:"), lblRole);
 
+  auto* clerk = new QGroupBox(QStringLiteral("经办人（可不填）"), this);
+  txtClerkName = Entry(clerk, "txtClerkName", 50);
+  txtClerkPassword = Entry(clerk, "txtClerkPassword", 50, true);
+  txtClerkPassword2 = Entry(clerk, "txtClerkPassword2", 50, true);
+  auto* clerkForm = new QFormLayout(clerk);
+  clerkForm->addRow(QStringLiteral("用户名:"), txtClerkName);
+  clerkForm->addRow(QStringLiteral("密码:"), txtClerkPassword);
+  clerkForm->addRow(QStringLiteral("确认密码:"), txtClerkPassword2);
+
   cmdOK = new QPushButton(QStringLiteral("确定"), this);
   cmdOK->setObjectName(QStringLiteral("cmdOK"));
   cmdOK->setDefault(true);
@@ -82,6 +92,7 @@ frmFirstRun::frmFirstRun(QWidget* parent) : QDialog(parent) {
   all->addWidget(county);
   all->addWidget(unit);
   all->addWidget(user);
+  all->addWidget(clerk);
   all->addLayout(buttons);
   txtUnitName->setMinimumWidth(vb::Screen::PxX(3600));
 
@@ -91,7 +102,10 @@ frmFirstRun::frmFirstRun(QWidget* parent) : QDialog(parent) {
   setTabOrder(txtUnitName, txtUserName);
   setTabOrder(txtUserName, txtPassword);
   setTabOrder(txtPassword, txtPassword2);
-  setTabOrder(txtPassword2, cmdOK);
+  setTabOrder(txtPassword2, txtClerkName);
+  setTabOrder(txtClerkName, txtClerkPassword);
+  setTabOrder(txtClerkPassword, txtClerkPassword2);
+  setTabOrder(txtClerkPassword2, cmdOK);
   setTabOrder(cmdOK, cmdCancel);
 
   connect(cboCounty, &QComboBox::activated, this, &frmFirstRun::cboCounty_Activated);
@@ -106,27 +120,62 @@ void frmFirstRun::cboCounty_Activated(int index) {
 }
 
 void frmFirstRun::cmdOK_Click() {
-  const QString countyName = txtCountyName->text().trimmed();
-  const QString countyCode = txtCountyCode->text().trimmed();
+  if (!EntriesAreRight() || !Save()) return;
+  accept();
+}
+
+bool frmFirstRun::EntriesAreRight() {
+  if (txtCountyName->text().trimmed().isEmpty())
+    return Refuse(QStringLiteral("请输入旗县名称！"), txtCountyName);
+  if (!UserLogin::IsCountyCode(txtCountyCode->text().trimmed()))
+    return Refuse(QStringLiteral("旗县编号应为六位数字！"), txtCountyCode);
+  if (txtUnitName->text().trimmed().isEmpty())
+    return Refuse(QStringLiteral("请输入单位名称！"), txtUnitName);
+  const QString userName = txtUserName->text().trimmed();
+  if (userName.isEmpty()) return Refuse(QStringLiteral("请输入用户名！"), txtUserName);
+  if (const QString p = UserLogin::PasswordProblem(txtPassword->text(), txtPassword2->text());
+      !p.isEmpty()) {
+    if (txtPassword->text().isEmpty()) return Refuse(p, txtPassword);
+    txtPassword2->clear();
+    return Refuse(p, txtPassword2);
+  }
+  const QString clerkName = txtClerkName->text().trimmed();
+  if (clerkName.isEmpty()) {
+    // A password typed without a name is a clerk half entered.
+    if (txtClerkPassword->text().isEmpty() && txtClerkPassword2->text().isEmpty()) return true;
+    return Refuse(QStringLiteral("请输入经办人的用户名！"), txtClerkName);
+  }
+  if (clerkName == userName)
+    return Refuse(QStringLiteral("经办人与负责人的用户名不能相同！"), txtClerkName);
+  if (const QString p =
+          UserLogin::PasswordProblem(txtClerkPassword->text(), txtClerkPassword2->text());
+      !p.isEmpty()) {
+    if (txtClerkPassword->text().isEmpty()) return Refuse(p, txtClerkPassword);
+    txtClerkPassword2->clear();
+    return Refuse(p, txtClerkPassword2);
+  }
+  return true;
+}
+
+bool frmFirstRun::Save() {
   const QString unitName = txtUnitName->text().trimmed();
   const QString userName = txtUserName->text().trimmed();
-  const QString password = txtPassword->text();
-  if (countyName.isEmpty()) return void(Refuse(QStringLiteral("请输入旗县名称！"), txtCountyName));
-  if (!UserLogin::IsCountyCode(countyCode))
-    return void(Refuse(QStringLiteral("旗县编号应为六位数字！"), txtCountyCode));
-  if (unitName.isEmpty()) return void(Refuse(QStringLiteral("请输入单位名称！"), txtUnitName));
-  if (userName.isEmpty()) return void(Refuse(QStringLiteral("请输入用户名！"), txtUserName));
-  if (password.isEmpty()) return void(Refuse(QStringLiteral("请输入密码！"), txtPassword));
-  if (password != txtPassword2->text()) {
-    txtPassword2->clear();
-    return void(Refuse(QStringLiteral("两次输入的密码不一致！"), txtPassword2));
-  }
-  if (!UserLogin::SaveCounty(countyName, countyCode))
-    return void(Refuse(QStringLiteral("旗县设置保存失败！"), nullptr));
+  const QString clerkName = txtClerkName->text().trimmed();
+  ado::Connection& db = myDbSystem().Connection;
+  const bool inTransaction = db.BeginTrans();
+  const auto fail = [&](const QString& text) {
+    if (inTransaction) db.RollbackTrans();
+    return Refuse(text, nullptr);
+  };
+  if (!UserLogin::SaveCounty(txtCountyName->text().trimmed(), txtCountyCode->text().trimmed()))
+    return fail(QStringLiteral("旗县设置保存失败！"));
   int id = 0;
-  if (!UserLogin::AddUser(userName, password, UserLogin::kRoleHead, unitName, &id))
-    return void(Refuse(QStringLiteral("用户保存失败！"), nullptr));
+  if (!UserLogin::AddUser(userName, txtPassword->text(), UserLogin::kRoleHead, unitName, &id) ||
+      (!clerkName.isEmpty() && !UserLogin::AddUser(clerkName, txtClerkPassword->text(),
+                                                   UserLogin::kRoleClerk, unitName)))
+    return fail(QStringLiteral("用户保存失败！"));
+  if (inTransaction && !db.CommitTrans()) return fail(QStringLiteral("用户保存失败！"));
   mCreatedUser = userName;
   mCreatedID = id;
-  accept();
+  return true;
 }

@@ -74,6 +74,9 @@ void frmLogin::cmdOK_Click() {
     case UserLogin::Check::Refused:
       Say(QStringLiteral("用户名或密码错误！"));
       break;
+    case UserLogin::Check::Disabled:
+      Say(QStringLiteral("该用户已停用，不能登录！"));
+      break;
     case UserLogin::Check::Failed:
       Say(QStringLiteral("读取用户失败！"));
       break;

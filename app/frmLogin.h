@@ -1,7 +1,8 @@
 #pragma once
 // The login window "登录": user name and password checked against 用户管理
 // of the system database (UserLogin::CheckLogin). A wrong name or password
-// is said and the user tries again; 确定 accepts the window only for a
+// is said and the user tries again (a disabled account is refused, said
+// as such only after its right password); 确定 accepts the window only for a
 // valid login, whose user part Context() then holds.
 
 #include <QDialog>

@@ -187,7 +187,7 @@ bool frmMain::Form_Load() {
 
 void frmMain::ApplyUserContext(const QString& countyName, const QString& countyCode,
                                const QString& unitName, const QString& userName,
-                               const QString& role) {
+                               const QString& role, int userID) {
   show();
   setEnabled(true);
 
@@ -210,6 +210,7 @@ void frmMain::ApplyUserContext(const QString& countyName, const QString& countyC
     myUnitCode() = countyCode;
     myUserName() = userName;
     myUserRole() = role;
+    myUserID() = userID;
   };
   if (myUnitCode().isEmpty()) {
     AddCountyLayer();

@@ -59,9 +59,11 @@ class frmMain : public QMainWindow, public MainWindowLink {
   // runs, the system database, the scratch folder or the layer standards
   // fail). The window stays disabled.
   bool Form_Load();
-  // Applies a user context (also a changed one later in the run).
+  // Applies a user context (also a changed one later in the run);
+  // `userID` is the account's 用户管理.编号.
   void ApplyUserContext(const QString& countyName, const QString& countyCode,
-                        const QString& unitName, const QString& userName, const QString& role);
+                        const QString& unitName, const QString& userName, const QString& role,
+                        int userID = 0);
   // Cuts the county out of Model/旗县界线.shp into Model/注册旗县.shp with its
   // symbol file and puts it at the bottom of the map; false when the cut
   // failed on the way (the map then keeps the county layer it holds).

@@ -176,6 +176,8 @@ const QHash<QString, Entry>& Commands() {
       if (tool) main.OpenProjectFile(tool->Caption(), false, true);
     });
     call("关闭工程", any, &frmMain::CloseProject);
+    // The user's own password, for any user with a role.
+    opens("修改密码", known, "frmChangePassword");
     add("退出", any, [](frmMain& main, bar::Tool*) { main.close(); });
 
     // 工程
@@ -317,6 +319,8 @@ const QHash<QString, Entry>& Commands() {
     opens("地区管理", known, "frmMHDQGL");
     opens("系统坐标系统", known, "frmSetSysProjection");
     opens("输出坐标格式", known, "frmExportSiteFormat");
+    // The accounts of the installation: the head's.
+    opens("用户管理", head, "frmUserManage");
     return t;
   }();
   return table;

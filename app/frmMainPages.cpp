@@ -71,6 +71,7 @@ void frmMain::ApplyRoleAndProject(bool open) {
       SetToolVisible(ActiveBar31, "菜单栏", menu, clerk && open);
     SetToolVisible(ActiveBar31, "设置", "词典管理", open);
     SetToolVisible(ActiveBar31, "设置", "地区管理", open);
+    SetToolVisible(ActiveBar31, "设置", "用户管理", head);
     SetToolVisible(ActiveBar31, "地图工具栏", "刷新列表", open);
   }
   if (open) {

@@ -19,3 +19,8 @@ QString& myUserRole() {
   static QString role;
   return role;
 }
+
+int& myUserID() {
+  static int id = 0;
+  return id;
+}

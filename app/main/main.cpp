@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
   bool firstRun = false;
   if (!AskUserContext(&main, presetUser, &ctx, &firstRun)) return 0;
   if (firstRun && offerDemo) DemoCounty::Offer(main, ctx.CountyCode);
-  main.ApplyUserContext(ctx.CountyName, ctx.CountyCode, ctx.UnitName, ctx.UserName, ctx.Role);
+  main.ApplyUserContext(ctx.CountyName, ctx.CountyCode, ctx.UnitName, ctx.UserName, ctx.Role,
+                        ctx.UserID);
   return app.exec();
 }

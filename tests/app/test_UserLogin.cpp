@@ -30,73 +30,13 @@
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/Polygon.h"
 #include "platform/vb/App.h"
-#include "tests/data/test_DataFixtures.h"
+#include "tests/app/SystemDatabase.h"
 #include "tests/support/ScriptedResponder.h"
 
 namespace {
 
+using namespace accounts_test;
 using testing_support::ScriptedResponder;
-
-// A system database of its own, made from the shipped source (so 用户管理
-// is empty, as at a first start), opened on myDbSystem.
-class SystemDatabase : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(mDir.isValid());
-    const QString path = mDir.path() + QStringLiteral("/Database.mdb");
-    ASSERT_TRUE(datatest::MakeDatabase(
-        path, datatest::SqlStatements(datatest::ModelSource("Database.sql"))));
-    myDbSystem().CloseDataBase();
-    ASSERT_TRUE(myDbSystem().OpenDataBaseAccess(path, QString(), true));
-  }
-  void TearDown() override { myDbSystem().CloseDataBase(); }
-
-  // The rows of 用户管理 as "用户名|密码|盐|角色|单位名称", by 编号.
-  static QStringList Users() {
-    QStringList out;
-    ado::Recordset rs = myDbSystem().QueryR(
-        QStringLiteral("select 用户名,密码,盐,角色,单位名称 from 用户管理 order by 编号"));
-    for (; !rs.Eof(); rs.MoveNext()) {
-      QStringList row;
-      for (int i = 0; i < 5; ++i) row << rs.Fields(i).Value().toString();
-      out << row.join(QLatin1Char('|'));
-    }
-    return out;
-  }
-  static QString Column(const QString& column, int id) {
-    ado::Recordset rs = myDbSystem().QueryR(QStringLiteral("select ") + column +
-                                            QStringLiteral(" from 用户管理 where 编号=") +
-                                            QString::number(id));
-    return rs.Eof() ? QStringLiteral("<no row>") : rs.Fields(0).Value().toString();
-  }
-
-  QTemporaryDir mDir;
-};
-
-void SaveShot(QWidget& w, const QString& name) {
-  w.show();
-  QApplication::processEvents();
-  const QImage shot = w.grab().toImage();
-  ASSERT_FALSE(shot.isNull());
-  const QString folder = QDir::currentPath() + QStringLiteral("/screenshots");
-  QDir().mkpath(folder);
-  EXPECT_TRUE(shot.save(folder + QLatin1Char('/') + name));
-}
-
-// Runs `act` on the modal window named `name` once it is up (polled from
-// the event loop that its exec runs).
-void WhenShown(QObject* owner, const QString& name, std::function<void(QWidget*)> act) {
-  auto* timer = new QTimer(owner);
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, owner, [timer, name, act] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w || w->objectName() != name || !w->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    act(w);
-  });
-  timer->start();
-}
 
 using FirstRun = SystemDatabase;
 
@@ -223,6 +163,92 @@ TEST_F(FirstRun, ATypedCountyIsStoredAsTyped) {
   UserLogin::ReadCounty(&name, &code);
   EXPECT_EQ(name, QStringLiteral("某某旗"));
   EXPECT_EQ(code, QStringLiteral("150123"));
+}
+
+void FillClerk(frmFirstRun& f, const char* name, const char* password, const char* again) {
+  f.txtClerkName->setText(QString::fromUtf8(name));
+  f.txtClerkPassword->setText(QString::fromUtf8(password));
+  f.txtClerkPassword2->setText(QString::fromUtf8(again));
+}
+
+// The first run with a clerk beside the head: both accounts of the unit,
+// each with its role, both able to log in.
+TEST_F(FirstRun, AClerkAccountIsMadeBesideTheHead) {
+  frmFirstRun f;
+  EXPECT_EQ(f.txtClerkPassword->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(f.txtClerkPassword2->echoMode(), QLineEdit::Password);
+  FillFirstRun(f);
+  FillClerk(f, " 赵经办 ", "林地'1", "林地'1");
+  SaveShot(f, QStringLiteral("firstrun-clerk.png"));
+  f.cmdOK->click();
+  ASSERT_EQ(f.result(), QDialog::Accepted);
+  EXPECT_EQ(f.CreatedUser(), QStringLiteral("王'一"));  // the login offers the head
+  const QStringList users = Users();
+  ASSERT_EQ(users.size(), 2);
+  EXPECT_TRUE(users[0].endsWith(QStringLiteral("|负责人|示例旗林业和草原局")));
+  EXPECT_TRUE(users[1].startsWith(QStringLiteral("赵经办|")));
+  EXPECT_TRUE(users[1].endsWith(QStringLiteral("|经办人|示例旗林业和草原局")));
+  EXPECT_FALSE(users[1].contains(QStringLiteral("林地")));
+
+  LoginContext ctx;
+  ASSERT_EQ(UserLogin::CheckLogin(QStringLiteral("赵经办"), QStringLiteral("林地'1"), &ctx),
+            UserLogin::Check::Accepted);
+  EXPECT_EQ(ctx.Role, QStringLiteral("经办人"));
+  EXPECT_EQ(ctx.UserID, 2);
+  EXPECT_EQ(UserLogin::CheckLogin(QStringLiteral("王'一"), QStringLiteral("松林 2024"), &ctx),
+            UserLogin::Check::Accepted);
+  EXPECT_EQ(ctx.Role, QStringLiteral("负责人"));
+}
+
+// A clerk half entered is said, with the cursor put there, and nothing of
+// the first run (county, head) is written.
+TEST_F(FirstRun, AClerkHalfEnteredIsSaidAndNothingIsWritten) {
+  const struct {
+    const char *name, *password, *again, *message;
+    QLineEdit* frmFirstRun::*focus;
+  } cases[] = {
+      {"", "pw", "pw", "请输入经办人的用户名！", &frmFirstRun::txtClerkName},
+      {"  ", "", "pw", "请输入经办人的用户名！", &frmFirstRun::txtClerkName},
+      {"王'一", "pw", "pw", "经办人与负责人的用户名不能相同！", &frmFirstRun::txtClerkName},
+      {"赵经办", "", "", "请输入密码！", &frmFirstRun::txtClerkPassword},
+      {"赵经办", "pw", "pw2", "两次输入的密码不一致！", &frmFirstRun::txtClerkPassword2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "/" + c.password + "/" + c.again);
+    frmFirstRun f;
+    f.show();
+    FillFirstRun(f);
+    FillClerk(f, c.name, c.password, c.again);
+    {
+      ScriptedResponder answers;
+      answers.Msg(vb::vbOK, QString::fromUtf8(c.message));
+      f.cmdOK->click();
+    }
+    EXPECT_NE(f.result(), QDialog::Accepted);
+    EXPECT_EQ(f.focusWidget(), f.*(c.focus));
+    EXPECT_EQ(UserLogin::UserCount(), 0);
+    EXPECT_EQ(GetParameterDB(QStringLiteral("旗县编号")), QString());
+  }
+}
+
+// The county and both accounts are written together: when the clerk's row
+// cannot be written, neither the head nor the county is kept, so the first
+// run comes again.
+TEST_F(FirstRun, AClerkThatCannotBeWrittenKeepsNothing) {
+  ASSERT_TRUE(myDbSystem().Query(QStringLiteral(
+      "CREATE TRIGGER no_clerk BEFORE INSERT ON 用户管理 WHEN NEW.角色='经办人' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+  frmFirstRun f;
+  FillFirstRun(f);
+  FillClerk(f, "赵经办", "pw", "pw");
+  {
+    ScriptedResponder answers;
+    answers.Msg(vb::vbOK, QStringLiteral("用户保存失败！"));
+    f.cmdOK->click();
+  }
+  EXPECT_NE(f.result(), QDialog::Accepted);
+  EXPECT_EQ(UserLogin::UserCount(), 0);
+  EXPECT_EQ(GetParameterDB(QStringLiteral("旗县编号")), QString());
 }
 
 // Accounts made as the first run makes them, and one row of an older

@@ -89,7 +89,8 @@ MapWindowLink MapLink(frmMain* main) {
 void WritePatchForm(frmMain* main,
                     QString (PatchForms::*write)(const PatchForms::LayerRef&, const PatchForms::LayerRef&,
                                                  const QString&)) {
-  main->RefindSelectedPatch();
+  // The map stays where the user left it.
+  main->RefindSelectedPatch(false);
   const QString id = main->SelectedPatchID();
   if (id.isEmpty()) return;
   static QPointer<PatchForms> forms;
@@ -167,11 +168,7 @@ void RegisterProvidedWindows() {
     frmHTXXList::ShowFor(r.main, r.SelectID, r.Map1 ? r.Map1 : r.main->Map1(), MapLink(r.main));
   });
   // 打印 of the contract list: the contract's document handed to the user.
-  frmHTXXList::SetContractPrinter([](const QString& contractId, const QString& form) {
-    const mFunction::ContractDocResult r = mFunction::WriteContractDoc(contractId, form, QString());
-    if (r.kind == mFunction::ContractDocResult::Failed)
-      vb::MsgBox(r.error, vb::vbCritical, QStringLiteral("错误信息"));
-  });
+  frmHTXXList::SetContractPrinter(&mFunction::ShowContractDoc);
   // 输出承包合同: the contract documents of a village.
   Register(QStringLiteral("frmExportHT"), [](const WindowRequest& r) { frmExportHT::ShowWindow(r.main); });
   // 输出林权登记申请表, 输出小班调查卡, 输出林权勘查登记表: the Word forms of a

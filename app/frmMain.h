@@ -157,9 +157,10 @@ class frmMain : public QMainWindow, public MainWindowLink {
   // The 图斑编号 of the picked patch, "" without one.
   QString SelectedPatchID() const;
   // Reads the picked patch again from its layer, so that a command works on
-  // current data, and centres the map on it; the selection becomes empty
-  // when the patch is gone. The highlight is redrawn either way.
-  void RefindSelectedPatch();
+  // current data, and centres the map on it (unless `centre` is false: the
+  // Word forms leave the view as it is); the selection becomes empty when
+  // the patch is gone. The highlight is redrawn either way.
+  void RefindSelectedPatch(bool centre = true);
   // 属性信息: a new attribute window on the picked patch (several may be open).
   void ShowPatchInfo();
   // 删除小班: the picked patch out of the register and its layer.

@@ -52,7 +52,7 @@ QString frmMain::SelectedPatchID() const {
              : QString();
 }
 
-void frmMain::RefindSelectedPatch() {
+void frmMain::RefindSelectedPatch(bool centre) {
   mo::MapLayer* layer = SelectedPatchLayer();
   if (!layer) {
     // A record deleted from its layer meanwhile has no shape left to tell
@@ -71,8 +71,10 @@ void frmMain::RefindSelectedPatch() {
     SelectRecordset.reset();
   } else {
     SelectRecordset = found;
-    myMoNormal().CenterAtRecordset(*mMap, found);
-    if (MoShowControl1) MoShowControl1->AutoSet();
+    if (centre) {
+      myMoNormal().CenterAtRecordset(*mMap, found);
+      if (MoShowControl1) MoShowControl1->AutoSet();
+    }
   }
   mMap->TrackingLayer().Refresh(true);
 }

@@ -159,7 +159,7 @@ void VBApi::RunMail(const QString& address) const {
   win::ShellOpen(QStringLiteral("mailto:") + address);
 }
 
-void VBApi::RunFile(const QString& path) const { win::ShellOpen(path); }
+bool VBApi::RunFile(const QString& path) const { return win::ShellOpen(path); }
 
 void VBApi::DelEXE(const QString& FileName) const {
   QString name = FileName;

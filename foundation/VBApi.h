@@ -46,10 +46,11 @@ class VBApi {
   // this desktop.
   void RunProcess(const QString& ProName, qint32 WindowStyle) const;
   // Opens an address or a file with the desktop's handler; files are opened,
-  // never run.
+  // never run. RunFile tells whether the desktop took the file: false when
+  // it is missing, would run, or no application opens it.
   void RunWeb(const QString& address) const;
   void RunMail(const QString& address) const;
-  void RunFile(const QString& path) const;
+  bool RunFile(const QString& path) const;
   // The second-start rule: when `FileName` is this program's executable
   // (".exe" optional, any letter case), asks the running copy to quit through
   // the single-instance channel. Any other name does nothing.

@@ -81,6 +81,21 @@ QString VBFile::NotRepeatFilePath(const QString& FilePath) const {
   }
 }
 
+QString VBFile::SafeFileName(const QString& Name) const {
+  QString name;
+  for (const QChar c : Name)
+    name += c.unicode() < 0x20 || c.unicode() == 0x7f || QStringLiteral("\\/:*?\"<>|").contains(c) ? u'_' : c;
+  // Windows drops blanks and dots at the end of a name; a leading dot hides
+  // the file here.
+  const auto trimmed = [](QChar c) { return c.isSpace() || c == u'.'; };
+  while (!name.isEmpty() && trimmed(name.front())) name.remove(0, 1);
+  // 80 characters: three bytes each in UTF-8 stay well inside the 255 bytes
+  // of a name, with room for a "(k)" and an extension.
+  name.truncate(80);
+  while (!name.isEmpty() && trimmed(name.back())) name.chop(1);
+  return name.isEmpty() ? QStringLiteral("_") : name;
+}
+
 QString VBFile::NotRepeatFolderPath(const QString& FolderPath) const {
   if (!QFileInfo(FolderPath).isDir()) return FolderPath;
   for (qint64 k = 1;; ++k) {

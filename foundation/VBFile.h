@@ -27,6 +27,11 @@ class VBFile {
   // `FilePath` when no file of that name exists, else the first free
   // "folder/name(k).ext" for k = 1, 2, ...
   QString NotRepeatFilePath(const QString& FilePath) const;
+  // `Name` made fit to be a file name on every desktop: the characters that
+  // Windows or Linux refuse in a name (\ / : * ? " < > | and control
+  // characters) become "_", blanks and dots at either end go, and the name
+  // is cut to 80 characters; "_" for a name that has nothing left.
+  QString SafeFileName(const QString& Name) const;
   // `FolderPath` when no folder of that name exists, else the first free
   // `FolderPath` & "(k)".
   QString NotRepeatFolderPath(const QString& FolderPath) const;

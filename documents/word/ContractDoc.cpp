@@ -12,6 +12,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Conversion.h"
+#include "platform/vb/Interaction.h"
 
 using ContractTemplates::Form;
 using office::Status;
@@ -59,6 +60,13 @@ QString Quantity(const ado::Recordset& rs, const QString& field, int width) {
   return myVBNormal().ExportFieldValueNum(rs.Fields(field), width, 0, 2);
 }
 
+// The day both parties signed: the contract's 使用起期, else today.
+QDate SigningDate(const ado::Recordset& contract) {
+  const QString start = myVBNormal().ExportFieldValueDate(contract.Fields(QStringLiteral("使用起期")), false, 0);
+  const QDate date = QDate::fromString(start, QStringLiteral("yyyy-MM-dd"));
+  return date.isValid() ? date : QDate::currentDate();
+}
+
 // One writing of a contract: the first failure ends it and is kept.
 class Writer {
  public:
@@ -99,7 +107,8 @@ class Writer {
 
 bool Writer::Read(const QString& contractId) {
   QString fields = QStringLiteral(
-      "嘎查村,合同字号,发包方,发包方法定代表人,承包方,使用起期,使用止期,违约金额,其它事项1,其它事项2,其它事项3");
+      "嘎查村,合同字号,发包方,发包方法定代表人,承包方,使用起期,使用止期,违约金额,其它事项1,其它事项2,其它事项3,"
+      "单位或个人");
   if (mForm == Form::Other) fields += QStringLiteral(",承包价格,承包总额,支付方式,支付时间,实物名称,实物数量");
   if (!myDbProject().Query(QStringLiteral("select distinct %1 from 视图_合同 where 编号=?").arg(fields),
                            QVariantList{contractId}, mContract, true)) {
@@ -123,7 +132,7 @@ bool Writer::Read(const QString& contractId) {
 void Writer::Fill() {
   const ado::Recordset& c = mContract;
   const QDate today = QDate::currentDate();
-  const QString todayText = today.toString(QStringLiteral("yyyy年MM月dd日"));
+  const QString signing = SigningDate(c).toString(QStringLiteral("yyyy年MM月dd日"));
   if (mForm == Form::Other) {
     AtLine(3, 10);
     TypeField(Amount(c, QStringLiteral("违约金额"), 6));
@@ -136,8 +145,8 @@ void Writer::Fill() {
   Type(Plain(c, QStringLiteral("其它事项3")));
   Cell(1, 2, 1, Plain(c, QStringLiteral("发包方法定代表人")));
   Cell(1, 2, 2, Plain(c, QStringLiteral("承包方")));
-  Cell(1, 4, 1, todayText);
-  Cell(1, 4, 2, todayText);
+  Cell(1, 4, 1, signing);
+  Cell(1, 4, 2, signing);
   AtLine(37, 0);
   Type(Text(c, QStringLiteral("嘎查村"), 14) + QStringLiteral(" 林地家包字(") + QString::number(today.year()) +
        QStringLiteral(") ") + Text(c, QStringLiteral("合同字号"), 3) + QStringLiteral(" 号"));
@@ -210,14 +219,16 @@ void Writer::FillPatches() {
 
 ContractDocResult Writer::Run(const QString& contractId, const QString& targetPath) {
   if (!Read(contractId)) return mResult;
-  QString path = targetPath;
-  if (path.isEmpty()) {
-    const QString folder = vb::App::Path() + QStringLiteral("/TEMP");
-    QDir().mkpath(folder);
-    path = myVBFile().NotRepeatFilePath(folder + QStringLiteral("/Temp.docx"));
-  }
   const bool continuation = mPatches.RecordCount() > 6;
-  const QString tpl = vb::App::Path() + QStringLiteral("/Model/Table/") + ContractTemplates::FileName(mForm, continuation);
+  const QString templateName = ContractTemplates::FileName(mForm, continuation);
+  // The form's name is the template's, without the mark of the short form.
+  const QString path =
+      targetPath.isEmpty()
+          ? VBWordOper::UserDocumentPath({Plain(mContract, QStringLiteral("单位或个人")),
+                                          Plain(mContract, QStringLiteral("合同字号")),
+                                          myVBFile().NameToShort(templateName).remove(u'_')})
+          : targetPath;
+  const QString tpl = vb::App::Path() + QStringLiteral("/Model/Table/") + templateName;
   // The template is read, filled in memory and saved under the path in one
   // step: a document already there stays until the new one is complete.
   Keep(mWord.OpenDoc(tpl));
@@ -228,9 +239,10 @@ ContractDocResult Writer::Run(const QString& contractId, const QString& targetPa
   }
   if (mFailure.ok()) Keep(mWord.SaveAs(path));
   if (!mFailure.ok()) return {ContractDocResult::Failed, QString(), mFailure.text};
-  Keep(targetPath.isEmpty() ? mWord.SetVisible(true) : mWord.QuitWord());
+  bool opened = true;
+  Keep(targetPath.isEmpty() ? mWord.HandOver(opened) : mWord.QuitWord());
   if (!mFailure.ok()) return {ContractDocResult::Failed, QString(), mFailure.text};
-  return {ContractDocResult::Written, path, QString()};
+  return {ContractDocResult::Written, path, QString(), opened};
 }
 
 }  // namespace
@@ -247,6 +259,14 @@ ContractDocResult WriteContractDoc(const QString& contractId, const QString& for
   if (form == QStringLiteral("家庭承包形式")) return WriteHouseholdContractDoc(contractId, targetPath);
   if (form == QStringLiteral("其它承包形式")) return WriteOtherContractDoc(contractId, targetPath);
   return {};
+}
+
+void ShowContractDoc(const QString& contractId, const QString& form) {
+  const ContractDocResult r = WriteContractDoc(contractId, form, QString());
+  if (r.kind == ContractDocResult::Failed)
+    vb::MsgBox(r.error, vb::vbCritical, QStringLiteral("错误信息"));
+  else if (r.kind == ContractDocResult::Written && !r.opened)
+    VBWordOper::SayWhere(r.path);
 }
 
 }  // namespace mFunction

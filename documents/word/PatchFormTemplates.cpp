@@ -13,6 +13,7 @@ QString ApplicationFormName() { return QStringLiteral("林权登记申请表.doc
 QString SurveyRegistrationFormName() { return QStringLiteral("林权勘查登记表.docx"); }
 QString SurveyCardTextPlace() { return QStringLiteral("小班调查内容"); }
 QString ApplicationNumberPlace() { return QStringLiteral("申请编号"); }
+double PointSize() { return 7.5; }
 
 namespace {
 
@@ -35,8 +36,7 @@ Status Title(office::Document& d, const QString& text) {
   return d.TypeText(text);
 }
 
-Status Table(office::Document& d, int rows, int columns, int width, const std::vector<Label>& labels) {
-  if (Status s = d.AppendTable(rows, columns, width); !s) return s;
+Status Labels(office::Document& d, const std::vector<Label>& labels) {
   const int table = d.TableCount();
   for (const Label& l : labels) {
     if (Status s = d.SelectCell(table, l.row, l.column); !s) return s;
@@ -44,6 +44,25 @@ Status Table(office::Document& d, int rows, int columns, int width, const std::v
     if (Status s = d.TypeText(QString::fromUtf8(l.text)); !s) return s;
   }
   return Status::Ok();
+}
+
+Status Table(office::Document& d, int rows, int columns, int width, const std::vector<Label>& labels) {
+  if (Status s = d.AppendTable(rows, columns, width); !s) return s;
+  return Labels(d, labels);
+}
+
+// The application's table 1 on the width of the page (8306 twips between
+// the margins). Rows lay out their cells each as they need: the boundary
+// points of row 9 in three columns wide enough for a numbered point of
+// Gauss-Krüger coordinates with the zone number and up to four decimals in
+// 六号 type (7.5 points), the identity number of row 2 in a cell that holds
+// its 18 digits on one line.
+std::vector<std::vector<int>> ApplicationCells() {
+  const std::vector<int> pairs = {1100, 1900, 1000, 4306};  // label, value, label, value
+  const std::vector<int> triples = {1100, 1900, 1000, 2300, 900, 1106};
+  const std::vector<int> points = {1100, 2402, 2402, 2402};
+  const std::vector<int> wide = {1100, 7206};
+  return {pairs, pairs, pairs, pairs, triples, triples, pairs, pairs, points, wide, wide};
 }
 
 // An empty paragraph with a named place at its start.
@@ -79,7 +98,10 @@ Status WriteApplicationForm(const QString& path) {
       {8, 1, "林地使用期"},   {8, 3, "林地使用终止日期"}, {9, 1, "界址点坐标"}, {10, 1, "权利依据及四至略图"},
       {11, 1, "共有权利人"},
   };
-  if (Status s = Table(d, 11, 6, 1500, labels); !s) return s;
+  if (Status s = d.AppendTable(ApplicationCells()); !s) return s;
+  if (Status s = Labels(d, labels); !s) return s;
+  for (int column = 2; column <= 4; ++column)
+    if (Status s = d.SetCellFormat(d.TableCount(), 9, column, office::RunFormat{{}, {}, PointSize()}); !s) return s;
   if (Status s = d.AppendParagraph(QStringLiteral("申请人(签章)：                    年    月    日"), BodyFont());
       !s)
     return s;

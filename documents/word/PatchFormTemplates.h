@@ -21,6 +21,10 @@ QString SurveyRegistrationFormName();  // 林权勘查登记表.docx
 QString SurveyCardTextPlace();       // line 2 of the survey card: its running text
 QString ApplicationNumberPlace();    // line 2 of the application: application number and date
 
+// The type of the application's boundary points (row 9 of table 1), in
+// points.
+double PointSize();
+
 office::Status WriteSurveyCard(const QString& path);
 office::Status WriteApplicationForm(const QString& path);
 office::Status WriteSurveyRegistrationForm(const QString& path);

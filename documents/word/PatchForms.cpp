@@ -181,45 +181,40 @@ QString PatchForms::RegistrationTypeMarks(const QString& type) {
 
 QStringList PatchForms::Columns(const QString& points) { return points.split(QChar(0)); }
 
-QString PatchForms::OpenForm(VBWordOper& word, const QString& templateName, const QString& targetPath,
-                             QString& error) {
+bool PatchForms::OpenForm(VBWordOper& word, const QString& templateName, QString& error) {
   const QString source = vb::App::Path() + QStringLiteral("/Model/Table/") + templateName;
   if (!QFileInfo(source).isFile()) {
     error = QStringLiteral("找不到模板文件：") + source;
-    return QString();
+    return false;
   }
-  QString path = targetPath, open = source;
-  if (path.isEmpty()) {
-    QDir().mkpath(vb::App::Path() + QStringLiteral("/TEMP"));
-    path = open = myVBFile().NotRepeatFilePath(vb::App::Path() + QStringLiteral("/TEMP/Temp.docx"));
-    if (!QFile::copy(source, path)) {
-      error = QStringLiteral("不能写入文件：") + path;
-      return QString();
-    }
-  }
-  if (Status s = word.OpenDoc(open); !s) {
+  // The template is read, filled in memory and saved under the form's path
+  // in one step; the template itself is never written.
+  if (Status s = word.OpenDoc(source); !s) {
     error = s.text;
-    return QString();
+    return false;
   }
-  return path;
+  return true;
 }
 
 QString PatchForms::HandToUser(const Result& r) {
   if (r.kind == Result::Failed) vb::MsgBox(r.error, vb::vbExclamation, QStringLiteral("错误信息"));
+  if (r.kind == Result::Written && !r.opened) VBWordOper::SayWhere(r.path);
   return r.path;
 }
 
-// The end of a form: a failed Word step keeps the form from the user; a
-// form with a target is saved there (the template it was read from stays as
-// it was).
-static PatchForms::Result Finish(VBWordOper& word, const Steps& steps, const QString& path,
-                                 const QString& targetPath) {
-  using Result = PatchForms::Result;
-  Status last = steps.first;
-  if (!last.ok() || !targetPath.isEmpty()) word.SetVisible(false);
-  if (last.ok() && !targetPath.isEmpty()) last = word.SaveAs(targetPath);
-  if (!last.ok()) return {Result::Failed, QString(), last.text};
-  return {Result::Written, path, QString()};
+PatchForms::Result PatchForms::Finish(VBWordOper& word, const Status& firstFailure, const QString& targetPath,
+                                      const QString& holder, const QString& id, const QString& templateName) {
+  // Nothing is handed over before the form is saved under its own path.
+  word.SetVisible(false);
+  if (!firstFailure.ok()) return {Result::Failed, QString(), firstFailure.text};
+  const QString path = targetPath.isEmpty()
+                           ? VBWordOper::UserDocumentPath({holder, id, myVBFile().NameToShort(templateName)})
+                           : targetPath;
+  if (Status s = word.SaveAs(path); !s) return {Result::Failed, QString(), s.text};
+  Result r{Result::Written, path, QString()};
+  if (targetPath.isEmpty())
+    if (Status s = word.HandOver(r.opened); !s) return {Result::Failed, QString(), s.text};
+  return r;
 }
 
 // The row of the form's view, or why there is none.
@@ -274,8 +269,8 @@ PatchForms::Result PatchForms::WriteSurveyCard(const LayerRef& polygonLayer, con
   word.SetPlaces(SurveyCardPlaces());
   // The form is opened before the patch is drawn, so that no failure leaves
   // this patch on Map2 for the next card.
-  const QString path = OpenForm(word, PatchFormTemplates::SurveyCardName(), targetPath, result.error);
-  if (path.isEmpty()) return {Result::Failed, QString(), result.error};
+  const QString templateName = PatchFormTemplates::SurveyCardName();
+  if (!OpenForm(word, templateName, result.error)) return {Result::Failed, QString(), result.error};
   const QString type = Raw(rs, "图斑类型");
   DrawPatchPicture(polygonLayer, lineLayer, id, type);
 
@@ -302,7 +297,7 @@ PatchForms::Result PatchForms::WriteSurveyCard(const LayerRef& polygonLayer, con
   steps(word.AddPicture(picture.path));
   steps(word.AddTextToTable(points.value(0), 1, 1, 2));
   steps(word.AddTextToTable(points.value(1), 1, 1, 3));
-  return Finish(word, steps, path, targetPath);
+  return Finish(word, steps.first, targetPath, Text(rs, "单位或个人", 0, 0), id, templateName);
 }
 
 PatchForms::Result PatchForms::WriteApplicationForm(const LayerRef& polygonLayer, const LayerRef& lineLayer,
@@ -312,8 +307,8 @@ PatchForms::Result PatchForms::WriteApplicationForm(const LayerRef& polygonLayer
   if (!ReadFormRow(QStringLiteral("视图_林权登记申请表"), id, rs, result)) return result;
   VBWordOper word;
   word.SetPlaces(ApplicationFormPlaces());
-  const QString path = OpenForm(word, PatchFormTemplates::ApplicationFormName(), targetPath, result.error);
-  if (path.isEmpty()) return {Result::Failed, QString(), result.error};
+  const QString templateName = PatchFormTemplates::ApplicationFormName();
+  if (!OpenForm(word, templateName, result.error)) return {Result::Failed, QString(), result.error};
   const ScratchPicture sketch(Sketch(mMap3.get(), polygonLayer, id), !targetPath.isEmpty());
 
   Steps steps;
@@ -358,7 +353,7 @@ PatchForms::Result PatchForms::WriteApplicationForm(const LayerRef& polygonLayer
   steps(word.SetVisible(true));
   steps(word.SelectTableUnit(1, 10, 2));
   steps(word.AddPicture(sketch.path));
-  return Finish(word, steps, path, targetPath);
+  return Finish(word, steps.first, targetPath, Text(rs, "单位或个人", 0, 0), id, templateName);
 }
 
 PatchForms::Result PatchForms::WriteSurveyRegistrationForm(const LayerRef& polygonLayer, const LayerRef& lineLayer,
@@ -367,8 +362,8 @@ PatchForms::Result PatchForms::WriteSurveyRegistrationForm(const LayerRef& polyg
   Result result;
   if (!ReadFormRow(QStringLiteral("视图_林权勘察登记表"), id, rs, result)) return result;
   VBWordOper word;
-  const QString path = OpenForm(word, PatchFormTemplates::SurveyRegistrationFormName(), targetPath, result.error);
-  if (path.isEmpty()) return {Result::Failed, QString(), result.error};
+  const QString templateName = PatchFormTemplates::SurveyRegistrationFormName();
+  if (!OpenForm(word, templateName, result.error)) return {Result::Failed, QString(), result.error};
   const ScratchPicture sketch(Sketch(mMap2.get(), polygonLayer, id), !targetPath.isEmpty());
 
   Steps steps;
@@ -428,5 +423,5 @@ PatchForms::Result PatchForms::WriteSurveyRegistrationForm(const LayerRef& polyg
   const QStringList points = Columns(BoundaryPoints::GetPoints2(polygonLayer, lineLayer, id, Raw(rs, "图斑类型")));
   steps(word.AddTextToTable(points.value(0), 1, 2, 2));
   steps(word.AddTextToTable(points.value(1), 1, 2, 3));
-  return Finish(word, steps, path, targetPath);
+  return Finish(word, steps.first, targetPath, Text(rs, "单位或个人", 0, 0), id, templateName);
 }

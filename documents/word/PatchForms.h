@@ -2,10 +2,12 @@
 // The three Word forms of one patch, from the patch's context menu on the
 // main map: the survey card (小班调查卡), the registration application
 // (林权登记申请表) and the survey registration form (林权勘查登记表). Each
-// copies our template (Model/Table) to a working copy in TEMP, fills it with
-// the patch's row of the form's view, a picture (the patch alone, or the
-// neighbour sketch) and the patch's boundary-point list, and hands it to the
-// user: saved and opened with the desktop's application. Nothing is written
+// fills our template (Model/Table) with the patch's row of the form's view,
+// a picture (the patch alone, or the neighbour sketch) and the patch's
+// boundary-point list, saves it in TEMP under a name of its own,
+// "<household>_<patch id>_<form>.docx" (numbered "(k)" when the name is
+// taken), and hands it to the user: opened with the desktop's application,
+// or, when none opens it, the user is told where it is. Nothing is written
 // to the database.
 //
 // The village exports write the same forms under a target path instead:
@@ -51,6 +53,8 @@ class PatchForms : public QObject {
     Kind kind = NothingToWrite;
     QString path;   // the document written (Written)
     QString error;  // what went wrong (Failed)
+    // Handed to the user: whether an application opened it.
+    bool opened = true;
   };
   // Each writes the form of patch `id` under `targetPath`, replacing a
   // document there once the new one is complete; NothingToWrite when the
@@ -65,7 +69,7 @@ class PatchForms : public QObject {
   // Each writes the form of patch `id` and returns the document's path; ""
   // when nothing was written: the patch has no row in the form's view (no
   // message), or the template is missing or Word work failed (after a
-  // message).
+  // message). A document that no application opened is named to the user.
   QString WritePatchSurveyCard(const LayerRef& polygonLayer, const LayerRef& lineLayer, const QString& id);
   QString WritePatchApplicationForm(const LayerRef& polygonLayer, const LayerRef& lineLayer, const QString& id);
   QString WritePatchSurveyRegistrationForm(const LayerRef& polygonLayer, const LayerRef& lineLayer,
@@ -103,12 +107,16 @@ class PatchForms : public QObject {
   MoNeighbor& Neighbor() { return mNeighbor; }
 
  private:
-  // Opens the document to fill: the template itself when the form goes to
-  // `targetPath`, else a working copy in TEMP; the path the form will have,
-  // or "" with `error` set.
-  static QString OpenForm(VBWordOper& word, const QString& templateName, const QString& targetPath,
-                          QString& error);
-  // Tells a failure of a form that goes to the user; its path otherwise.
+  // Opens the template to fill; false with `error` set. The form is saved
+  // under its own path at the end (Finish), so that a failure leaves no file.
+  static bool OpenForm(VBWordOper& word, const QString& templateName, QString& error);
+  // The end of a form: a failed Word step keeps the form from the user; else
+  // it is saved under `targetPath`, or under its own name in TEMP
+  // ("<holder>_<id>_<form name>") and handed to the user.
+  static Result Finish(VBWordOper& word, const office::Status& firstFailure, const QString& targetPath,
+                       const QString& holder, const QString& id, const QString& templateName);
+  // Tells a failure of a form that goes to the user, or where a form is that
+  // no application opened; its path.
   static QString HandToUser(const Result& r);
   // The neighbour sketch of `id` on `map`, its picture's path ("" for none).
   QString Sketch(mo::Map* map, const LayerRef& polygonLayer, const QString& id);

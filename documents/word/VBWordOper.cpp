@@ -1,7 +1,11 @@
 #include "documents/word/VBWordOper.h"
 
+#include <QDir>
 #include <QFileInfo>
 
+#include "foundation/VBApi.h"
+#include "foundation/VBFile.h"
+#include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
 #include "platform/win/Shell.h"
 
@@ -75,6 +79,33 @@ Status VBWordOper::SetVisible(bool flag) {
     return Status::Fail(office::ErrArgument, QStringLiteral("文档还没有文件名，不能显示"));
   mVisible = flag;
   return Status::Ok();
+}
+
+Status VBWordOper::HandOver(bool& opened) {
+  opened = false;
+  if (!Application1) return NoDocument();
+  if (Application1->Path().isEmpty())
+    return Status::Fail(office::ErrArgument, QStringLiteral("文档还没有文件名，不能显示"));
+  if (Status s = Application1->Save(); !s) return s;
+  mQuit = true;
+  opened = myVBApi().RunFile(Application1->Path());
+  return Status::Ok();
+}
+
+void VBWordOper::SayWhere(const QString& path) {
+  vb::MsgBox(QStringLiteral("文档已保存为：\n") + QDir::toNativeSeparators(path) +
+                 QStringLiteral("\n没有能打开它的应用程序，请用Word或WPS打开它。"),
+             vb::vbInformation, QStringLiteral("提示"));
+}
+
+QString VBWordOper::UserDocumentPath(const QStringList& nameParts) {
+  const QString folder = vb::App::Path() + QStringLiteral("/TEMP");
+  QDir().mkpath(folder);
+  QStringList parts;
+  for (const QString& p : nameParts)
+    if (!p.trimmed().isEmpty()) parts << p.trimmed();
+  return myVBFile().NotRepeatFilePath(folder + u'/' + myVBFile().SafeFileName(parts.join(u'_')) +
+                                      QStringLiteral(".docx"));
 }
 
 Status VBWordOper::DeleteTable(int table) { return Application1 ? Application1->DeleteTable(table) : NoDocument(); }

@@ -63,6 +63,19 @@ class VBWordOper {
   office::Status QuitWord();
   // True: the document goes to the user when the writer is done.
   office::Status SetVisible(bool flag);
+  // Hands the document to the user now: saves it and opens it with the
+  // desktop's application. A failed save is the result; `opened` tells
+  // whether an application took it, so that the caller can say where the
+  // document is when none did. Nothing is left for the wrapper's end.
+  office::Status HandOver(bool& opened);
+  // Tells the user where the document at `path` is, when no application
+  // opened it.
+  static void SayWhere(const QString& path);
+  // The path in TEMP of the program folder (made when missing) of a
+  // document handed to the user: its name parts that are not empty joined
+  // by "_" and made fit for a file name, then ".docx"; "(k)" after the name
+  // when a file has it already.
+  static QString UserDocumentPath(const QStringList& nameParts);
   office::Status DeleteTable(int table);
   // Alignment 0 left, 1 centred, 2 right, 3 justified, 4 distributed; bold 0
   // off, -1 on; underline 0 none, 1 single; size in points.

@@ -1021,8 +1021,27 @@ Status Document::AppendParagraph(const QString& text, const RunFormat& format, A
 }
 
 Status Document::AppendTable(int rows, int columns, int columnWidthTwips) {
-  if (!d->open) return Status::Fail(ErrNoDocument, QStringLiteral("没有打开的文档"));
   if (rows < 1 || columns < 1) return Status::Fail(ErrArgument, QStringLiteral("表格至少要有一行一列"));
+  return AppendTable(std::vector<std::vector<int>>(size_t(rows), std::vector<int>(size_t(columns), columnWidthTwips)));
+}
+
+Status Document::AppendTable(const std::vector<std::vector<int>>& cellWidthsTwips) {
+  if (!d->open) return Status::Fail(ErrNoDocument, QStringLiteral("没有打开的文档"));
+  // The grid: every cell boundary of every row.
+  std::vector<int> bounds{0};
+  for (const std::vector<int>& row : cellWidthsTwips) {
+    if (row.empty()) return Status::Fail(ErrArgument, QStringLiteral("表格至少要有一行一列"));
+    int x = 0;
+    for (int w : row) {
+      if (w <= 0) return Status::Fail(ErrArgument, QStringLiteral("单元格的宽度必须大于0"));
+      bounds.push_back(x += w);
+    }
+  }
+  if (cellWidthsTwips.empty()) return Status::Fail(ErrArgument, QStringLiteral("表格至少要有一行一列"));
+  std::sort(bounds.begin(), bounds.end());
+  bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+  const auto gridIndex = [&](int x) { return int(std::lower_bound(bounds.begin(), bounds.end(), x) - bounds.begin()); };
+
   pugi::xml_node sect = d->body.child("w:sectPr");
   pugi::xml_node tbl = sect ? d->body.insert_child_before("w:tbl", sect) : d->body.append_child("w:tbl");
   pugi::xml_node tblPr = tbl.append_child("w:tblPr");
@@ -1037,15 +1056,23 @@ Status Document::AppendTable(int rows, int columns, int columnWidthTwips) {
     b.append_attribute("w:space").set_value(0);
     b.append_attribute("w:color").set_value("auto");
   }
+  // Fixed widths: the cells keep the widths given, whatever their text.
+  tblPr.append_child("w:tblLayout").append_attribute("w:type").set_value("fixed");
   pugi::xml_node grid = tbl.append_child("w:tblGrid");
-  for (int c = 0; c < columns; ++c) grid.append_child("w:gridCol").append_attribute("w:w").set_value(columnWidthTwips);
-  for (int r = 0; r < rows; ++r) {
+  for (size_t c = 1; c < bounds.size(); ++c)
+    grid.append_child("w:gridCol").append_attribute("w:w").set_value(bounds[c] - bounds[c - 1]);
+  for (const std::vector<int>& row : cellWidthsTwips) {
     pugi::xml_node tr = tbl.append_child("w:tr");
-    for (int c = 0; c < columns; ++c) {
+    int x = 0;
+    for (int width : row) {
       pugi::xml_node tc = tr.append_child("w:tc");
-      pugi::xml_node w = tc.append_child("w:tcPr").append_child("w:tcW");
-      w.append_attribute("w:w").set_value(columnWidthTwips);
+      pugi::xml_node tcPr = tc.append_child("w:tcPr");
+      pugi::xml_node w = tcPr.append_child("w:tcW");
+      w.append_attribute("w:w").set_value(width);
       w.append_attribute("w:type").set_value("dxa");
+      const int span = gridIndex(x + width) - gridIndex(x);
+      if (span > 1) tcPr.append_child("w:gridSpan").append_attribute("w:val").set_value(span);
+      x += width;
       tc.append_child("w:p");
     }
   }
@@ -1053,6 +1080,20 @@ Status Document::AppendTable(int rows, int columns, int columnWidthTwips) {
   pugi::xml_node after = sect ? d->body.insert_child_before("w:p", sect) : d->body.append_child("w:p");
   d->Rebuild();
   SetInsertionPoint({d->IndexOf(after), 0});
+  return Status::Ok();
+}
+
+Status Document::SetCellFormat(int table, int row, int column, const RunFormat& format) {
+  if (!d->open) return Status::Fail(ErrNoDocument, QStringLiteral("没有打开的文档"));
+  pugi::xml_node tc = d->Cell(table, row, column);
+  if (!tc)
+    return Status::Fail(ErrNotFound, QStringLiteral("表格%1没有第%2行第%3列的单元格").arg(table).arg(row).arg(column));
+  std::vector<pugi::xml_node> ps;
+  CollectParagraphs(tc, ps);
+  for (pugi::xml_node p : ps) {
+    pugi::xml_node pPr = p.child("w:pPr") ? p.child("w:pPr") : p.prepend_child("w:pPr");
+    ApplyFormat(OrderedChild(pPr, "w:rPr", PPR_ORDER), format);
+  }
   return Status::Ok();
 }
 

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 #include "platform/office/Status.h"
 
@@ -131,6 +132,14 @@ class Document {
   // insertion point at the end of what they added.
   Status AppendParagraph(const QString& text, const RunFormat& format = {}, Align align = Align::Left);
   Status AppendTable(int rows, int columns, int columnWidthTwips = 2000);
+  // A table whose rows lay out their cells each their own way: the widths
+  // in twips of each row's cells, left to right. The table's grid takes
+  // every cell boundary of every row, and a cell spans the grid columns
+  // between its boundaries.
+  Status AppendTable(const std::vector<std::vector<int>>& cellWidthsTwips);
+  // The formatting that text typed into the cell's paragraphs takes when it
+  // is typed without a format of its own (the paragraph marks' format).
+  Status SetCellFormat(int table, int row, int column, const RunFormat& format);
 
  private:
   struct Impl;

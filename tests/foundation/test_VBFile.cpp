@@ -179,6 +179,24 @@ TEST_F(VBFileTest, OutputUtf8WritesAByteOrderMark) {
   EXPECT_FALSE(myVBFile().OutputUtf8(Path("missing/u.xml"), "x"));
 }
 
+TEST(VBFileNames, ASafeFileNameHasNoCharacterADesktopRefusesAndFitsANameLength) {
+  const struct {
+    QString name, safe;
+  } cases[] = {
+      {QStringLiteral("张三_P1_小班调查卡"), QStringLiteral("张三_P1_小班调查卡")},
+      {QStringLiteral("a/b\\c:d*e?f\"g<h>i|j"), QStringLiteral("a_b_c_d_e_f_g_h_i_j")},
+      {QStringLiteral("行\n一\t二"), QStringLiteral("行_一_二")},
+      {QStringLiteral(" ..隐藏. "), QStringLiteral("隐藏")},
+      {QStringLiteral(".."), QStringLiteral("_")},
+      {QString(), QStringLiteral("_")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(myVBFile().SafeFileName(c.name), c.safe) << c.name.toStdString();
+  // 80 characters at most, and no blank left at the cut.
+  const QString longName = QString(79, u'林') + QStringLiteral(" 户户");
+  EXPECT_EQ(myVBFile().SafeFileName(longName), QString(79, u'林'));
+  EXPECT_LE(myVBFile().SafeFileName(QString(300, u'林')).toUtf8().size(), 240);
+}
+
 TEST_F(VBFileTest, NotRepeatFilePathNumbersBeforeTheExtension) {
   const QString temp = Path("Temp.doc");
   EXPECT_EQ(S(myVBFile().NotRepeatFilePath(temp)), S(temp));

@@ -10,8 +10,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cmath>
 #include <memory>
 
 #include "documents/excel/VBExcel.h"
@@ -21,11 +23,15 @@
 #include "documents/word/PatchForms.h"
 #include "documents/word/ContractDoc.h"
 #include "documents/word/VBWordOper.h"
+#include "coords/CoordinateGlobals.h"
+#include "platform/mo/MoRecordset.h"
+#include "platform/mo/Shape.h"
 #include "platform/office/Document.h"
 #include "platform/office/Workbook.h"
 #include "tests/documents/registers/NoticeFixture.h"
 #include "tests/documents/word/PatchFormsFixture.h"
 #include "tests/documents/word/ContractFixture.h"
+#include "tests/registry/ProjectFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedResponder.h"
 
@@ -305,6 +311,61 @@ TEST_F(LibreOffice, FormsOfOnePatchOpenWithThePatchsValues) {
     EXPECT_HAS(s, "HT-2024-01");
     EXPECT_HAS(s, "调查人：王调查调查时间：2024-05-06.");
   }
+}
+
+// The registration application of a patch of 25 corners in Gauss-Krüger
+// coordinates with the zone number and three decimals: on the printed page
+// every boundary point stands on one line of its column, and so does the
+// identity number.
+TEST_F(LibreOffice, ApplicationFormKeepsEachBoundaryPointAndTheIdentityNumberOnOneLine) {
+  testing_support::PatchFormsFixture f;
+  ASSERT_TRUE(f.Ready());
+  const mo::CoordSys sys = mySysCoordinateSystem(), exported = myExportCoordinateSystem();
+  const int decimals = myExportSiteDecimal();
+  mo::ProjCoordSys gk;
+  ASSERT_TRUE(gk.SetType(4526));  // CGCS2000 3-degree zone 38, the zone number before the easting
+  mySysCoordinateSystem() = gk;
+  myExportCoordinateSystem() = gk;
+  myExportSiteDecimal() = 3;
+  using F = testing_support::ProjectFixture;
+  ASSERT_TRUE(F::Exec(QStringLiteral("insert into 图斑 (编号,图斑类型,嘎查村编号,小班号) values ('P6','面','9901010101',11)")));
+  ASSERT_TRUE(F::Exec(QStringLiteral("insert into 调查 (图斑编号) values ('P6')")));
+  ASSERT_TRUE(F::Link(QStringLiteral("H2"), QStringLiteral("P6"), 4, QStringLiteral("Z2"), QStringLiteral("C2")));
+  mo::Points ring;
+  for (int k = 0; k < 25; ++k) {
+    const double a = -2 * M_PI * k / 25;
+    ring.Add(mo::Point(38512345.678 + 987.654 * std::cos(a), 4412345.678 + 987.654 * std::sin(a)));
+  }
+  std::shared_ptr<mo::Recordset> rs = f.project->Polygon->Records();
+  ASSERT_TRUE(rs);
+  rs->AddNew();
+  rs->Fields(QStringLiteral("shape")).SetValue(QVariant::fromValue(mo::Shape(mo::Polygon(ring))));
+  rs->Fields(QStringLiteral("图斑编号")).SetValue(QStringLiteral("P6"));
+  ASSERT_TRUE(rs->Update() && rs->StopEditing());
+
+  testing_support::ScriptedResponder answers;
+  PatchForms forms;
+  const QString written = forms.WritePatchApplicationForm(f.project->Polygon, f.project->Line, QStringLiteral("P6"));
+  mySysCoordinateSystem() = sys;
+  myExportCoordinateSystem() = exported;
+  myExportSiteDecimal() = decimals;
+  ASSERT_FALSE(written.isEmpty());
+  const QString file = Path(QStringLiteral("points.docx"));
+  ASSERT_TRUE(QFile::copy(written, file));
+  ASSERT_TRUE(Convert({file}));
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                        mDir.filePath(QStringLiteral("out/points.pdf")), QStringLiteral("-")});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QString text = QString::fromUtf8(p.readAllStandardOutput());
+  // Whole points only: "k:0" + eight digits of easting, "," seven of northing.
+  static const QRegularExpression point(QStringLiteral("(?<![\\d.])(\\d+):0385\\d{5}\\.\\d{3},441\\d{4}\\.\\d{3}(?![\\d.])"));
+  QSet<int> numbers;
+  for (auto it = point.globalMatch(text); it.hasNext();) numbers.insert(it.next().captured(1).toInt());
+  // The layer closes the ring: 26 vertices, the last on the first.
+  EXPECT_EQ(numbers.size(), 26) << text.toStdString();
+  for (int k = 1; k <= 26; ++k) EXPECT_TRUE(numbers.contains(k)) << k;
+  EXPECT_TRUE(text.contains(QStringLiteral("150102197001010022"))) << text.toStdString();
 }
 
 TEST_F(LibreOffice, ContractDocumentsOpenWithTheContractsValuesInPlace) {

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "data/VBDbOper.h"
 #include "documents/word/ContractDoc.h"
 #include "platform/office/Document.h"
 #include "platform/vb/App.h"
@@ -221,12 +222,54 @@ TEST_F(ContractDoc, WithoutATargetEachCallWritesANewWorkingCopyAndHandsItToTheUs
   win::SetShellHandler(before);
   ASSERT_EQ(first.kind, ContractDocResult::Written);
   ASSERT_EQ(second.kind, ContractDocResult::Written);
-  EXPECT_NE(first.path, second.path);
-  EXPECT_EQ(QFileInfo(first.path).absolutePath(), QFileInfo(vb::App::Path() + QStringLiteral("/TEMP")).absoluteFilePath());
-  EXPECT_TRUE(QFileInfo(first.path).fileName().startsWith(QStringLiteral("Temp")));
+  // Named by the household, the contract number (none here) and the form;
+  // the second does not replace the first.
+  const QString temp = vb::App::Path() + QStringLiteral("/TEMP/");
+  EXPECT_EQ(first.path, temp + QStringLiteral("乌云_家庭承包合同.docx"));
+  EXPECT_EQ(second.path, temp + QStringLiteral("乌云_家庭承包合同(1).docx"));
+  EXPECT_TRUE(first.opened);
   EXPECT_EQ(opened, (QStringList{first.path, second.path}));
   QFile::remove(first.path);
   QFile::remove(second.path);
+}
+
+// 打印 of the contract list with no application for the document: it is
+// written under its own name and the user is told where.
+TEST_F(ContractDoc, WhenNoApplicationOpensTheContractTheMessageNamesItsPath) {
+  ASSERT_TRUE(ContractFixture::AddContract(QStringLiteral("M"), QStringLiteral("HM"), QStringLiteral("巴/特:尔"),
+                                           QStringLiteral("152"), kOther, {QStringLiteral("4")},
+                                           {{QStringLiteral("合同字号"), QStringLiteral("12")}}));
+  const QString path = vb::App::Path() + QStringLiteral("/TEMP/巴_特_尔_12_其它承包合同.docx");
+  QFile::remove(path);
+  const win::ShellHandler before = win::SetShellHandler([](const QUrl&) { return false; });
+  mQuiet.Msg(vb::vbOK, QStringLiteral("文档已保存为：\n") + QDir::toNativeSeparators(path) +
+                           QStringLiteral("\n没有能打开它的应用程序，请用Word或WPS打开它。"));
+  mFunction::ShowContractDoc(QStringLiteral("M"), kOther);
+  win::SetShellHandler(before);
+  office::Document doc;
+  ASSERT_TRUE(doc.Open(path));
+  EXPECT_EQ(doc.CellText(2, 3, 4), QStringLiteral("4亩"));
+  QFile::remove(path);
+}
+
+// Both parties signed on the day the contract took effect (使用起期), not on
+// the day it is printed; the patch table takes 四至 from the survey row and
+// 树种组成 from the patch row.
+TEST_F(ContractDoc, SigningDatesAreTheContractsStartAndThePatchRowsGiveBoundariesAndSpecies) {
+  ASSERT_TRUE(ContractFixture::AddContract(QStringLiteral("S"), QStringLiteral("HS"), QStringLiteral("乌云"),
+                                           QStringLiteral("153"), kFamily, {QStringLiteral("3")},
+                                           {{QStringLiteral("使用起期"), QStringLiteral("2019-04-05")},
+                                            {QStringLiteral("使用止期"), QStringLiteral("2089-04-04")}}));
+  ASSERT_TRUE(myDbProject().Query(QStringLiteral("update 调查 set 四至=? where 图斑编号='S-1'"),
+                                  QVariantList{QStringLiteral("东至:0512.5,40.0\r\n西至:0500,40")}, false));
+  ASSERT_TRUE(ContractFixture::Exec(QStringLiteral("update 图斑 set 树种组成='7杨3柳' where 编号='S-1'")));
+  office::Document doc;
+  WriteAndOpen(QStringLiteral("S"), kFamily, doc);
+  EXPECT_EQ(doc.CellText(1, 4, 1), QStringLiteral("2019年04月05日"));
+  EXPECT_EQ(doc.CellText(1, 4, 2), QStringLiteral("2019年04月05日"));
+  EXPECT_EQ(LineStarting(doc, QStringLiteral("承包期限")), QStringLiteral("承包期限:从 2019-04-05 起至 2089-04-04 止。"));
+  EXPECT_EQ(doc.CellText(2, 3, 5), QStringLiteral("东至:0512.5,40.0\n西至:0500,40"));
+  EXPECT_EQ(doc.CellText(2, 3, 6), QStringLiteral("7杨3柳"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include "documents/word/PatchForms.h"
+#include "platform/vb/App.h"
 #include "platform/vb/Screen.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/office/Document.h"
@@ -208,6 +209,55 @@ TEST_F(PatchFormsTest, APatchOutsideTheViewsGetsNoForm) {
   EXPECT_EQ(forms.WritePatchApplicationForm(Polygons(), Lines(), QStringLiteral("P3")), QString());
   EXPECT_EQ(forms.WritePatchSurveyRegistrationForm(Polygons(), Lines(), QStringLiteral("P3")), QString());
   EXPECT_TRUE(f.Opened.isEmpty());
+}
+
+// Every form handed to the user gets a name of its own in TEMP, made of the
+// holder, the patch and the form, so that no form replaces another; the
+// templates stay as they were.
+TEST_F(PatchFormsTest, FormsGoToTempUnderHolderPatchAndFormWithoutReplacingEachOther) {
+  const QString temp = vb::App::Path() + QStringLiteral("/TEMP/");
+  const QString tpl = vb::App::Path() + QStringLiteral("/Model/Table/");
+  const auto bytes = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const QByteArray card = bytes(tpl + QStringLiteral("小班调查卡.docx"));
+  ASSERT_FALSE(card.isEmpty());
+  for (const QString& name : QDir(temp).entryList({QStringLiteral("*.docx")})) QFile::remove(temp + name);
+
+  const QString first = forms.WritePatchSurveyCard(Polygons(), Lines(), QStringLiteral("P1"));
+  const QString again = forms.WritePatchSurveyCard(Polygons(), Lines(), QStringLiteral("P1"));
+  const QString other = forms.WritePatchApplicationForm(Polygons(), Lines(), QStringLiteral("P2"));
+  const QString third = forms.WritePatchSurveyRegistrationForm(Polygons(), Lines(), QStringLiteral("P1"));
+  const QStringList expected = {temp + QStringLiteral("张三_P1_小班调查卡.docx"),
+                                temp + QStringLiteral("张三_P1_小班调查卡(1).docx"),
+                                temp + QStringLiteral("李四_P2_林权登记申请表.docx"),
+                                temp + QStringLiteral("张三_P1_林权勘查登记表.docx")};
+  EXPECT_EQ((QStringList{first, again, other, third}), expected);
+  EXPECT_EQ(f.Opened, expected);
+  for (const QString& path : expected) EXPECT_TRUE(Open(path)->IsOpen());
+  EXPECT_EQ(Open(other)->CellText(1, 1, 2), QStringLiteral("李四"));
+  EXPECT_EQ(bytes(tpl + QStringLiteral("小班调查卡.docx")), card);
+  EXPECT_FALSE(QFileInfo::exists(temp + QStringLiteral("Temp.docx")));
+}
+
+// A desktop with no application for the document: the form stays written
+// and the user is told where it is.
+TEST_F(PatchFormsTest, WhenNoApplicationOpensTheFormTheMessageNamesItsPath) {
+  const QString temp = vb::App::Path() + QStringLiteral("/TEMP/");
+  QFile::remove(temp + QStringLiteral("张三_P1_林权登记申请表.docx"));
+  const QString path = temp + QStringLiteral("张三_P1_林权登记申请表.docx");
+  QStringList refused;
+  const win::ShellHandler fixture = win::SetShellHandler([&refused](const QUrl& url) {
+    refused << url.toLocalFile();
+    return false;
+  });
+  answers.Msg(vb::vbOK, QStringLiteral("文档已保存为：\n") + QDir::toNativeSeparators(path) +
+                            QStringLiteral("\n没有能打开它的应用程序，请用Word或WPS打开它。"));
+  EXPECT_EQ(forms.WritePatchApplicationForm(Polygons(), Lines(), QStringLiteral("P1")), path);
+  win::SetShellHandler(fixture);
+  EXPECT_EQ(refused, QStringList{path});
+  EXPECT_TRUE(QFileInfo(path).isFile());
 }
 
 // The marks and numbers typed from the raw values.

@@ -178,6 +178,92 @@ class Geos {
   GEOSContextHandle_t mCtx;
 };
 
+// The county's outline, to fit the cells of the partition of its box into.
+class CountyShape {
+ public:
+  explicit CountyShape(const QByteArray& wkb) : mCtx(GEOS_init_r()) {
+    mShape = GEOSGeomFromWKB_buf_r(mCtx, reinterpret_cast<const unsigned char*>(wkb.constData()),
+                                   size_t(wkb.size()));
+    if (mShape) mPrepared = GEOSPrepare_r(mCtx, mShape);
+  }
+  ~CountyShape() {
+    if (mPrepared) GEOSPreparedGeom_destroy_r(mCtx, mPrepared);
+    if (mShape) GEOSGeom_destroy_r(mCtx, mShape);
+    GEOS_finish_r(mCtx);
+  }
+  CountyShape(const CountyShape&) = delete;
+  CountyShape& operator=(const CountyShape&) = delete;
+
+  bool Valid() const { return mPrepared && GEOSisValid_r(mCtx, mShape) == 1; }
+  double Area() const {
+    double a = 0;
+    return mShape && GEOSArea_r(mCtx, mShape, &a) ? a : 0;
+  }
+
+  enum class Fit { Outside, Inside, Cut };
+  // Fits a cell's ring (clockwise, open) into the county: Inside for a cell
+  // inside (the ring as it was); Cut and the ring cut at the outline for a
+  // cell across it whose inside part (its largest piece) is at least
+  // `minArea`; Outside for a cell outside or with too little inside.
+  Fit FitCell(std::vector<P>& ring, double minArea) const {
+    GEOSGeometry* cell = Polygon(ring);
+    if (!cell) return Fit::Outside;
+    Fit fit = Fit::Outside;
+    if (GEOSPreparedContains_r(mCtx, mPrepared, cell) == 1) {
+      fit = Fit::Inside;
+    } else if (GEOSPreparedIntersects_r(mCtx, mPrepared, cell) == 1) {
+      if (GEOSGeometry* inside = GEOSIntersection_r(mCtx, mShape, cell)) {
+        if (LargestPiece(inside, minArea, ring)) fit = Fit::Cut;
+        GEOSGeom_destroy_r(mCtx, inside);
+      }
+    }
+    GEOSGeom_destroy_r(mCtx, cell);
+    return fit;
+  }
+
+ private:
+  GEOSGeometry* Polygon(const std::vector<P>& ring) const {
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(mCtx, unsigned(ring.size() + 1), 2);
+    for (size_t k = 0; k <= ring.size(); ++k) {
+      const P& p = ring[k % ring.size()];
+      GEOSCoordSeq_setXY_r(mCtx, seq, unsigned(k), p.x, p.y);
+    }
+    GEOSGeometry* shell = GEOSGeom_createLinearRing_r(mCtx, seq);
+    return shell ? GEOSGeom_createPolygon_r(mCtx, shell, nullptr, 0) : nullptr;
+  }
+  // The largest polygon of `g` as a clockwise open ring, when it has no hole
+  // and at least `minArea`.
+  bool LargestPiece(GEOSGeometry* g, double minArea, std::vector<P>& ring) const {
+    const GEOSGeometry* best = nullptr;
+    double bestArea = 0;
+    for (int k = 0, n = GEOSGetNumGeometries_r(mCtx, g); k < n; ++k) {
+      const GEOSGeometry* part = GEOSGetGeometryN_r(mCtx, g, k);
+      double a = 0;
+      if (GEOSGeomTypeId_r(mCtx, part) == GEOS_POLYGON && GEOSArea_r(mCtx, part, &a) && a > bestArea)
+        best = part, bestArea = a;
+    }
+    if (!best || bestArea < minArea || GEOSGetNumInteriorRings_r(mCtx, best) != 0) return false;
+    GEOSGeometry* piece = GEOSGeom_clone_r(mCtx, best);
+    GEOSNormalize_r(mCtx, piece);  // the shell clockwise
+    const GEOSCoordSequence* seq =
+        GEOSGeom_getCoordSeq_r(mCtx, GEOSGetExteriorRing_r(mCtx, piece));
+    unsigned size = 0;
+    GEOSCoordSeq_getSize_r(mCtx, seq, &size);
+    ring.clear();
+    for (unsigned k = 0; k + 1 < size; ++k) {  // open: the closing vertex left out
+      P p{0, 0};
+      GEOSCoordSeq_getXY_r(mCtx, seq, k, &p.x, &p.y);
+      ring.push_back(p);
+    }
+    GEOSGeom_destroy_r(mCtx, piece);
+    return ring.size() >= 3;
+  }
+
+  GEOSContextHandle_t mCtx;
+  GEOSGeometry* mShape = nullptr;
+  const GEOSPreparedGeometry* mPrepared = nullptr;
+};
+
 // Flattens invalid cells until every cell is valid; False when that fails.
 bool Repair(Partition& part) {
   Geos geos;
@@ -266,7 +352,15 @@ class Generator {
     int i, j;
     QString id, village, household, land, trees;
     int number = 0;  // 小班号 within the village; 图斑号 within the household
+    std::vector<P> cut;  // the ring cut at the county's outline; empty: the cell's own
   };
+
+  void RingOf(const Cell& cell, std::vector<P>& ring) const {
+    if (cell.cut.empty())
+      mPart->Ring(cell.i, cell.j, ring);
+    else
+      ring = cell.cut;
+  }
 
   quint64 Next() { return mRng(); }
   int Below(int n) { return int(Next() % quint64(n)); }
@@ -312,7 +406,8 @@ class Generator {
     return QString();
   }
 
-  // The boundary box of the county in the layer of county boundaries.
+  // The county's outline and its boundary box in the layer of county
+  // boundaries.
   bool CountyBox(const QString& model) {
     GDALAllRegister();
     const QByteArray path = (model + QStringLiteral("旗县界线.shp")).toUtf8();
@@ -327,9 +422,14 @@ class Generator {
       if (field < 0 || QString::fromUtf8(f->GetFieldAsString(field)) != mO.county) continue;
       OGREnvelope env;
       if (!f->GetGeometryRef()) return false;
-      f->GetGeometryRef()->getEnvelope(&env);
+      OGRGeometry* outline = f->GetGeometryRef();
+      outline->getEnvelope(&env);
       mBox[0] = env.MinX, mBox[1] = env.MinY, mBox[2] = env.MaxX, mBox[3] = env.MaxY;
-      return true;
+      QByteArray wkb(outline->WkbSize(), '\0');
+      if (outline->exportToWkb(wkbNDR, reinterpret_cast<unsigned char*>(wkb.data())) != OGRERR_NONE)
+        return false;
+      mCounty = std::make_unique<CountyShape>(wkb);
+      return mCounty->Valid() && mCounty->Area() > 0;
     }
     return false;
   }
@@ -360,17 +460,34 @@ class Generator {
       mVillages.push_back({village, PlaceName(v + 7) + (v % 4 == 3 ? QStringLiteral("嘎查")
                                                                    : QStringLiteral("村"))});
     }
+    // The partition of the box, fine enough that the cells inside the
+    // county's outline (those across it cut at it) give every patch.
     const double w = mBox[2] - mBox[0], h = mBox[3] - mBox[1];
-    const int cols = std::max(1, int(std::ceil(std::sqrt(patches * w / h))));
-    const int rows = (patches + cols - 1) / cols;
-    mPart = std::make_unique<Partition>(mO.seed, cols, rows, mBox[0], mBox[1], mBox[2], mBox[3]);
-    if (!Repair(*mPart)) return QStringLiteral("could not make every patch valid");
-
-    // Cells in blocks of 10 × 10, rows of blocks from the north.
-    for (int bj = (rows - 1) / 10; bj >= 0; --bj)
-      for (int bi = 0; bi * 10 < cols; ++bi)
-        for (int j = std::min(rows, bj * 10 + 10) - 1; j >= bj * 10; --j)
-          for (int i = bi * 10; i < std::min(cols, bi * 10 + 10); ++i) mCells.emplace_back(i, j);
+    double target = patches * (w * h) / mCounty->Area();
+    for (int attempt = 0; attempt < 6; ++attempt) {
+      const int cols = std::max(1, int(std::ceil(std::sqrt(target * w / h))));
+      const int rows = std::max(1, int(std::ceil(target / cols)));
+      mPart = std::make_unique<Partition>(mO.seed, cols, rows, mBox[0], mBox[1], mBox[2], mBox[3]);
+      if (!Repair(*mPart)) return QStringLiteral("could not make every patch valid");
+      // A piece under a fifth of a cell is left out rather than kept as a sliver.
+      const double minArea = 0.2 * (w / cols) * (h / rows);
+      // Cells in blocks of 10 × 10, rows of blocks from the north.
+      mCells.clear();
+      std::vector<P> ring;
+      for (int bj = (rows - 1) / 10; bj >= 0; --bj)
+        for (int bi = 0; bi * 10 < cols; ++bi)
+          for (int j = std::min(rows, bj * 10 + 10) - 1; j >= bj * 10; --j)
+            for (int i = bi * 10; i < std::min(cols, bi * 10 + 10); ++i) {
+              mPart->Ring(i, j, ring);
+              const CountyShape::Fit fit = mCounty->FitCell(ring, minArea);
+              if (fit == CountyShape::Fit::Outside) continue;
+              Cell& cell = mCells.emplace_back(i, j);
+              if (fit == CountyShape::Fit::Cut) cell.cut = ring;
+            }
+      if (int(mCells.size()) >= patches) break;
+      target *= 1.05 * patches / std::max<double>(1, double(mCells.size()));
+    }
+    if (int(mCells.size()) < patches) return QStringLiteral("the county is too small for its patches");
 
     // Households in village order; the cells follow them.
     std::vector<int> numbers(villages, 0), members(villages, 0);
@@ -426,7 +543,7 @@ class Generator {
     static const char* const kAspects[] = {"东", "南", "西", "北", "东南", "西北", "无坡向"};
     std::vector<P> ring;
     for (const Cell& cell : mCells) {
-      mPart->Ring(cell.i, cell.j, ring);
+      RingOf(cell, ring);
       const double area = Area(ring) / 666.6667;  // 亩
       ok = ok && Exec(QStringLiteral("insert into 图斑 (编号, 图斑类型, 嘎查村编号, 林地权属, 林木权属, "
                                      "小班号, 面积, 优势树种, 起源, 小地名) "
@@ -474,7 +591,7 @@ class Generator {
     if (!rs) return QStringLiteral("林区 cannot be edited");
     std::vector<P> ring;
     for (const Cell& cell : mCells) {
-      mPart->Ring(cell.i, cell.j, ring);
+      RingOf(cell, ring);
       std::vector<mo::Point> points;
       points.reserve(ring.size());
       for (const P& p : ring) points.emplace_back(p.x, p.y);
@@ -550,6 +667,7 @@ class Generator {
   std::vector<Cell> mCells;
   QHash<QString, int> mLinkNumber;
   std::unique_ptr<Partition> mPart;
+  std::unique_ptr<CountyShape> mCounty;
 };
 
 }  // namespace

@@ -2,8 +2,10 @@
 // CountyGenerator: builds a synthetic county project through the system's own
 // code, for benchmarks and demonstrations. The project folder is made from the
 // templates as 新建工程 makes it; then regions, households with names and
-// identity-card numbers, patches as a gap-free planar partition of the
-// county's boundary box (features of 林区.shp with their 图斑 and 调查 rows),
+// identity-card numbers, patches inside the county's outline in 旗县界线: the
+// cells of a gap-free planar partition of its boundary box that lie inside,
+// those across the outline cut at it (features of 林区.shp with their 图斑 and
+// 调查 rows),
 // link rows, certificates and contracts by regrouping each household, and
 // some certificates moved on through their life. Everything follows from the
 // seed; only the ids and dates the regroup itself makes differ between runs.

@@ -1,6 +1,8 @@
 // The windows and operations of other parts of the program that the main
 // window's commands open, registered by name (see WindowRegistry.h). A part
 // that lands adds its line here.
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 
 #include "app/WindowRegistry.h"
@@ -32,6 +34,7 @@
 #include "platform/bar/Band.h"
 #include "platform/bar/Tool.h"
 #include "platform/mo/Map.h"
+#include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
 #include "query/MoSelect.h"
 #include "registry/Deletion.h"
@@ -267,12 +270,16 @@ void RegisterProvidedWindows() {
     };
     frmImportLayer1::ShowWindow(main, link);
   });
-  // 导出三维数据: the main map as KML; the dialog asks for the name, the
-  // path and the copying. One exporter for the main window's life.
+  // 导出三维数据: the main map as KML; the dialog asks for the name (the
+  // open project's, its folder's name; the product's without a project),
+  // the path and the copying. One exporter for the main window's life.
   Register(QStringLiteral("MoKml"), [](const WindowRequest& r) {
     static QPointer<MoKml> kml;
     if (!kml) kml = new MoKml(r.main);
-    kml->Export1(r.Map1 ? r.Map1 : r.main->Map1(), QStringLiteral("Tarvokin"), QString(), false);
+    const QString project = r.main->ProjectPath();
+    const QString name =
+        project.isEmpty() ? vb::App::Title() : QFileInfo(project).absoluteDir().dirName();
+    kml->Export1(r.Map1 ? r.Map1 : r.main->Map1(), name, QString(), false);
   });
   // 右键菜单小班: 小班调查卡, 林权登记申请表, 林权勘查登记表.
   Register(QStringLiteral("WritePatchSurveyCard"),

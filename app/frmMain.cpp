@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/DialogStartFolder.h"
 #include "app/Startup.h"
 #include "app/TreeLoaders.h"
 #include "app/VBFileLink.h"
@@ -90,9 +91,11 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   mMap = new mo::Map;
   mLegend = new frmLegend;
   MainWindowLink::SetCurrent(this);
+  mDialogFolder = std::make_unique<DialogStartFolder>([this] { return mProjectPath; });
 }
 
 frmMain::~frmMain() {
+  mDialogFolder.reset();
   if (MainWindowLink::Current() == this) MainWindowLink::SetCurrent(nullptr);
   frmLegend::SetMainWindow(nullptr);
 }

@@ -23,6 +23,7 @@
 #include "platform/mo/Map.h"
 #include "platform/mo/MapLayer.h"
 
+class DialogStartFolder;
 class frmLegend;
 class frmTreeView;
 class MoCompass;
@@ -249,6 +250,8 @@ class frmMain : public QMainWindow, public MainWindowLink {
   std::unique_ptr<VBFileLink> mFileLink;
   MoEdit* mEdit = nullptr;  // a child of the window
   std::unique_ptr<win::SingleInstance> mInstance;
+  // The file dialogs start in the open project's folder.
+  std::unique_ptr<DialogStartFolder> mDialogFolder;
   QString mProjectPath;
   QString mLastPage;
 };

@@ -21,8 +21,7 @@ function(tarvokin_library name dir)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
-  target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS
-                             TARVOKIN_VERSION="${PROJECT_VERSION}")
+  target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
 endfunction()
 
 # tarvokin_tests(<library> <folder> [LABEL <label>]): tests/<folder>/*.cpp as

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -10,6 +11,8 @@
 #include <QStackedWidget>
 #include <QStringList>
 #include <QVBoxLayout>
+
+#include "platform/ctl/CommonDialog.h"
 
 namespace {
 
@@ -59,7 +62,11 @@ bool PromptDataLink(QString& connectionString) {
 
 QString PromptOpenFile(const QString& title, const QString& filter) {
   if (OpenFileHook()) return OpenFileHook()(title, filter);
-  return QFileDialog::getOpenFileName(nullptr, title, QString(), QtFileFilter(filter));
+  ctl::StartFolderRule& folders = ctl::CurrentStartFolderRule();
+  const QString file =
+      QFileDialog::getOpenFileName(nullptr, title, folders.StartFolder(), QtFileFilter(filter));
+  if (!file.isEmpty()) folders.Used(QFileInfo(file).absolutePath());
+  return file;
 }
 
 QString QtFileFilter(const QString& vbFilter) {

@@ -206,7 +206,8 @@ int CompareVersion(const QString& Version1, const QString& Version2) {
 }
 
 QString GetSystemVersion() {
-  const QString current = QStringLiteral("5.1.0");
+  // The program's own version is the least the system can be.
+  const QString current = vb::App::Version();
   const QString stored = GetParameterDB(QStringLiteral("系统版本"), current);
   const int c = CompareVersion(stored, current);
   if (c == 1 || c == 2) return stored;

@@ -46,8 +46,8 @@ QString SetParameterFile(const QString& Key, const QString& Value, const QString
 // newer; 2: equal; 3: Version1 is older. Parts compare as numbers.
 int CompareVersion(const QString& Version1, const QString& Version2);
 
-// The system version: the stored "系统版本" when it is 5.1.0 or newer, else
-// 5.1.0 (stored then).
+// The system version: the stored "系统版本" when it is the program's version
+// (vb::App::Version, 5.1.0) or newer, else the program's version (stored then).
 QString GetSystemVersion();
 
 // Opens myDbSystem on Model/Database.mdb of the program folder with the

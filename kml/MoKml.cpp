@@ -1,6 +1,7 @@
 #include "kml/MoKml.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include "map/display/MoSymbol.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/vb/Conversion.h"
+#include "platform/vb/Interaction.h"
 
 namespace {
 
@@ -158,7 +160,8 @@ bool MoKml::Prepare(QWidget* owner, const QString& ProjectName1, const QString& 
   ProjectName = ProjectName1;
   SavePath = SavePath1;
   CopyPicture = CopyPicture1;
-  if (SavePath.isEmpty()) {
+  mAsked = SavePath.isEmpty();
+  if (mAsked) {
     frmSetKml dialog(owner);
     dialog.Text1->setText(ProjectName);
     dialog.Check1->setChecked(CopyPicture);
@@ -187,7 +190,7 @@ void MoKml::Export1(mo::Map* Map1, const QString& ProjectName1, const QString& S
     // Image layers keep an empty entry: they count in the progress groups.
     mLayers.push_back(layer.LayerType() == 0 ? EntryOf(layer) : Entry{mo::Layer(), ORVEXSymbol()});
   }
-  WriteKml();
+  Report(WriteKml());
 }
 
 void MoKml::Export2(const mo::Layer& MapLayer1, const QString& ProjectName1,
@@ -195,16 +198,26 @@ void MoKml::Export2(const mo::Layer& MapLayer1, const QString& ProjectName1,
   if (!Prepare(nullptr, ProjectName1, SavePath1, CopyPicture1)) return;
   mLayers.clear();
   mLayers.push_back(EntryOf(MapLayer1));
-  WriteKml();
+  Report(WriteKml());
+}
+
+void MoKml::Report(bool written) const {
+  if (!mAsked) return;
+  const QString path = QDir::toNativeSeparators(QFileInfo(SavePath).absoluteFilePath());
+  if (written)
+    vb::MsgBox(QStringLiteral("KML文件已保存到：\n") + path, vb::vbInformation, QStringLiteral("提示"));
+  else
+    vb::MsgBox(QStringLiteral("KML文件“%1”不能写入。").arg(path), vb::vbCritical,
+               QStringLiteral("错误信息"));
 }
 
 // ---- The document ----
 
-void MoKml::WriteKml() {
+bool MoKml::WriteKml() {
   const QString folder = FolderOfPath(SavePath);
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
     mLayers.clear();
-    return;
+    return false;
   }
   mKmlName = NameOfPath(SavePath);
   mPhotoFolder.clear();
@@ -218,6 +231,7 @@ void MoKml::WriteKml() {
 
   // Written into a file beside the target that replaces it once complete.
   QSaveFile file(SavePath);
+  bool written = false;
   if (file.open(QIODevice::WriteOnly)) {
     QXmlStreamWriter xml(&file);
     xml.writeProcessingInstruction(QStringLiteral("xml"),
@@ -234,10 +248,11 @@ void MoKml::WriteKml() {
     xml.writeEndElement();  // Document
     xml.writeEndElement();  // kml
     xml.writeEndDocument();
-    if (!xml.hasError()) file.commit();
+    written = !xml.hasError() && file.commit();
   }
   progress.CloseProgressBar();
   mLayers.clear();  // the export's layers are not kept beyond it
+  return written;
 }
 
 QString MoKml::LinkOfCopy(const QString& copy) const {

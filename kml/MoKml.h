@@ -17,8 +17,10 @@
 //
 // Every step stands alone: a step that fails (a missing field, a file that
 // does not copy, a shape that does not transform) leaves out what it would
-// have written and the export goes on; nothing is reported. The document is
-// written once, at the end, and replaces a file there only when complete.
+// have written and the export goes on. The document is written once, at the
+// end, and replaces a file there only when complete. When the dialog asked
+// for the path, the user is told where the file went, or that it could not
+// be written; an export given its path reports nothing.
 // One object may run many exports one after another.
 
 #include <QObject>
@@ -91,8 +93,11 @@ class MoKml : public QObject {
   bool Prepare(QWidget* owner, const QString& ProjectName1, const QString& SavePath1,
                bool CopyPicture1);
   static Entry EntryOf(const mo::Layer& layer);
-  // Writes the document for the layer list and the three fields.
-  void WriteKml();
+  // Writes the document for the layer list and the three fields; false
+  // when nothing was written (no such folder, a failed save).
+  bool WriteKml();
+  // Where the file went (or that it was not written), when the dialog asked.
+  void Report(bool written) const;
   // The layer's Folder with its Style and a placemark per record, each one
   // step of the progress window.
   void WriteLayer(QXmlStreamWriter& xml, Entry& entry, VBProgressBar& progress);
@@ -115,4 +120,5 @@ class MoKml : public QObject {
   std::vector<Entry> mLayers;
   QString mKmlName;      // the KML file's name without extension
   QString mPhotoFolder;  // with its trailing "/"; empty without copying
+  bool mAsked = false;   // the dialog asked for the path of this export
 };

@@ -80,9 +80,11 @@ void frmSetKml::showEvent(QShowEvent* event) {
 }
 
 void frmSetKml::Command1_Click() {
-  const QString path =
-      myVBDialog().SaveDialog(QStringLiteral("KML文件"), QStringLiteral("kml"), QString(),
-                              QStringLiteral("请选择保存文件的位置"), 0, QString(), QString());
+  // The document's name is proposed as the file's name.
+  const QString name = Text1->text().trimmed();
+  const QString path = myVBDialog().SaveDialog(
+      QStringLiteral("KML文件"), QStringLiteral("kml"), QString(), QStringLiteral("请选择保存文件的位置"),
+      0, QString(), name.isEmpty() ? QString() : name + QStringLiteral(".kml"));
   if (!path.isEmpty()) Text2->setText(path.trimmed());
 }
 

@@ -25,7 +25,7 @@ class frmSetKml : public QDialog {
   QLineEdit* Text1 = nullptr;     // the document name
   QLabel* Label2 = nullptr;       // 保存路径：
   QLineEdit* Text2 = nullptr;     // the KML file; empty when the dialog opens
-  QPushButton* Command1 = nullptr;  // 浏览: the save-file dialog
+  QPushButton* Command1 = nullptr;  // 浏览: the save-file dialog, proposing "<name>.kml"
   QPushButton* Command4 = nullptr;  // 系统目录: a name in the program's KML folder
   QCheckBox* Check1 = nullptr;      // 拷贝照片
   QPushButton* Command3 = nullptr;  // 确定

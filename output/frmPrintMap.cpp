@@ -1,6 +1,8 @@
 #include "output/frmPrintMap.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,6 +35,20 @@ namespace {
 constexpr int kPrintFlags = ctl::cdlPDPageNums | ctl::cdlPDNoSelection | ctl::cdlPDDisablePrintToFile;
 
 const QString kError = QStringLiteral("错误信息");
+
+// The picture formats offered, by their file extensions: the name's extension
+// decides what is written.
+struct PictureFormat {
+  const char* name;
+  const char* extensions;  // upper case, separated by ";"
+  int exportType;
+};
+constexpr PictureFormat kPictureFormats[] = {
+    {"PNG图片", "PNG", mo::moExportPNG},
+    {"JPEG图片", "JPG;JPEG", mo::moExportJPEG},
+    {"SVG图片", "SVG", mo::moExportEMF},  // the vector picture
+    {"BMP图片", "BMP", mo::moExportBMP},
+};
 
 QComboBox* FactorList(QWidget* parent) {
   auto* combo = new QComboBox(parent);
@@ -267,16 +283,48 @@ bool frmPrintMap::RatioFactor(QLineEdit* ratio, double* factor) {
   return true;
 }
 
+int frmPrintMap::PictureExportType(const QString& file) {
+  const QString ext = QFileInfo(file.trimmed()).suffix().toUpper();
+  if (ext.isEmpty()) return -1;
+  for (const PictureFormat& f : kPictureFormats)
+    if (QString::fromLatin1(f.extensions).split(QLatin1Char(';')).contains(ext)) return f.exportType;
+  return -1;
+}
+
+QString frmPrintMap::PictureFilter() {
+  QStringList pairs;
+  for (const PictureFormat& f : kPictureFormats) {
+    QStringList patterns;
+    for (const QString& ext : QString::fromLatin1(f.extensions).split(QLatin1Char(';')))
+      patterns << QStringLiteral("*.") + ext;
+    const QString joined = patterns.join(QLatin1Char(';'));
+    pairs << QString::fromUtf8(f.name) + QLatin1Char('(') + joined + QLatin1Char(')') << joined;
+  }
+  return pairs.join(QLatin1Char('|'));
+}
+
 void frmPrintMap::SavePicture(const QString& file, double factor) {
   if (!myMap) return;
-  // Type 0 is the vector picture (SVG here).
+  const QString path = file.trimmed();
+  const int type = PictureExportType(path);
+  if (type < 0) {
+    vb::MsgBox(QStringLiteral("图片文件“%1”的扩展名不是可以输出的图片格式,请用 .png、.jpg、.svg 或 .bmp。")
+                   .arg(QDir::toNativeSeparators(path)),
+               vb::vbExclamation, QStringLiteral("提示"));
+    return;
+  }
   bool written = false;
   {
     WaitCursor wait;
-    written = myMap->ExportMap(mo::moExportEMF, file, factor, 2);
+    written = myMap->ExportMap(type, path, factor, 2);
   }
-  if (!written)
-    vb::MsgBox(QStringLiteral("图片文件“%1”不能写入。").arg(file), vb::vbCritical, kError);
+  if (!written) {
+    vb::MsgBox(QStringLiteral("图片文件“%1”不能写入。").arg(QDir::toNativeSeparators(path)),
+               vb::vbCritical, kError);
+    return;
+  }
+  vb::MsgBox(QStringLiteral("图片已保存到：\n") + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+             vb::vbInformation, QStringLiteral("提示"));
 }
 
 void frmPrintMap::CopyPicture(double factor) {
@@ -288,8 +336,7 @@ void frmPrintMap::CopyPicture(double factor) {
 QString frmPrintMap::PictureFile() {
   ctl::CommonDialog dialog;
   dialog.SetFileName(QString());
-  const QString ext = QStringLiteral("SVG");
-  dialog.SetFilter(QStringLiteral("图片文件") + QStringLiteral("(*.") + ext + QStringLiteral(")|*.") + ext);
+  dialog.SetFilter(PictureFilter());
   dialog.SetDialogTitle(QStringLiteral("请选择保存文件的位置"));
   dialog.SetFilterIndex(0);
   dialog.SetInitDir(QString());

@@ -67,12 +67,20 @@ class frmPrintMap : public QDialog {
   // "Meters", or "Decimal Degrees" / "Feet" for a map in degrees / feet.
   QString MapUnits() const;
 
+  // The map's export type that a picture file's extension asks for (PNG,
+  // JPG/JPEG, SVG, BMP, in any case); -1 for a name of no such extension.
+  static int PictureExportType(const QString& file);
+  // The save dialog's filter: one pair for each of those formats.
+  static QString PictureFilter();
+
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
   void PrintPlain();
   void PrintAtScale();
+  // Writes the picture in the format of the file's extension and tells the
+  // user where it went; a name of another extension writes nothing.
   void SavePicture(const QString& file, double factor);
   void CopyPicture(double factor);
   // The factor of a ratio box for the picture and clipboard modes; false

@@ -1,8 +1,8 @@
 // The program: the main window starts, the user logs in (the first start
 // makes the county and the first account), and the window works in that
 // user context. Options: --version (answered without a display) and
-// --user NAME (the login's user name), --offer-demo (after the first-run
-// window, offer the demo county; ./run.sh passes it); the other arguments
+// --user NAME (the login's user name), --offer-demo (after the first run's
+// login, offer the demo county; ./run.sh passes it); the other arguments
 // form the command line whose first existing file opens as the project.
 
 #include <QApplication>

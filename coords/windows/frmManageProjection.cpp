@@ -45,12 +45,25 @@ frmManageProjection::frmManageProjection(QWidget* parent) : QDialog(parent) {
   Map1 = new mo::Map(this);
   Map1->setFixedSize(vb::Screen::PxX(7000), vb::Screen::PxY(6000));
   layout->addWidget(Map1);
+  // Until a shapefile is shown the map says what it is for, rather than
+  // standing as an empty white field.
+  EmptyHint = new QLabel(QStringLiteral("点击“打开”选择一个Shape文件：\n它的图形显示在这里，坐标系统显示在下方。"),
+                         Map1);
+  EmptyHint->setAlignment(Qt::AlignCenter);
+  EmptyHint->setWordWrap(true);
+  EmptyHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+  EmptyHint->setStyleSheet(QStringLiteral("color: gray;"));
+  EmptyHint->setGeometry(Map1->rect());
 
-  // The label under the map on the left, the buttons below it, so that a
-  // long library name does not widen the window.
+  // The label under the map on the left, after its caption, the buttons
+  // below it, so that a long library name does not widen the window.
+  auto* systemRow = new QHBoxLayout;
+  auto* caption = new QLabel(QStringLiteral("坐标系统："), this);
   Label1 = new QLabel(QStringLiteral("-"), this);
   Label1->setWordWrap(true);
-  layout->addWidget(Label1);
+  systemRow->addWidget(caption, 0, Qt::AlignTop);
+  systemRow->addWidget(Label1, 1);
+  layout->addLayout(systemRow);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
   Command1 = new QPushButton(QStringLiteral("打开"), this);
@@ -82,6 +95,7 @@ bool frmManageProjection::ShowShapefile() {
   const bool shown = MoOpenShp().AddToMap2(*Map1, mPath, true, true).has_value();
   mSystem = shown ? Map1->Layers().Item(0).CoordinateSystem() : mo::CoordSys();
   Label1->setText(myMoProjection().CoordinateSystemName(mSystem));
+  EmptyHint->setVisible(!shown);
   return shown;
 }
 

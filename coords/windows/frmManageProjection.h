@@ -34,6 +34,7 @@ class frmManageProjection : public QDialog, public CoordinateSystemCaller {
 
   mo::Map* Map1 = nullptr;
   QLabel* Label1 = nullptr;        // library name of the shapefile's system
+  QLabel* EmptyHint = nullptr;     // over the map while no shapefile is shown
   QPushButton* Command1 = nullptr; // "打开"
   QPushButton* Command2 = nullptr; // "设置"
   QPushButton* Command5 = nullptr; // "转换"

@@ -142,7 +142,38 @@ QtDialogs& QtResponder() {
 
 DialogResponder* g_dialogs = nullptr;
 
+// Without a rule of the program: the folder last used in this run.
+class LastUsedFolder final : public StartFolderRule {
+ public:
+  QString StartFolder() override { return mFolder; }
+  void Used(const QString& folder) override { mFolder = folder; }
+
+ private:
+  QString mFolder;
+};
+
+LastUsedFolder& LastUsedRule() {
+  static LastUsedFolder r;
+  return r;
+}
+
+StartFolderRule* g_startFolder = nullptr;
+
+bool StartsInAFolder(DialogKind kind) {
+  return kind == DialogKind::Open || kind == DialogKind::Save || kind == DialogKind::Folder;
+}
+
 }  // namespace
+
+StartFolderRule& CurrentStartFolderRule() {
+  return g_startFolder ? *g_startFolder : LastUsedRule();
+}
+
+StartFolderRule* SetStartFolderRule(StartFolderRule* rule) {
+  StartFolderRule* before = g_startFolder;
+  g_startFolder = rule;
+  return before;
+}
 
 DialogResponder& CurrentDialogResponder() { return g_dialogs ? *g_dialogs : QtResponder(); }
 
@@ -160,7 +191,8 @@ DialogRequest CommonDialog::Request(DialogKind kind) const {
   r.title = mTitle;
   r.filter = mFilter;
   r.filterIndex = mFilterIndex;
-  r.initDir = mInitDir;
+  r.initDir = mInitDir.isEmpty() && StartsInAFolder(kind) ? CurrentStartFolderRule().StartFolder()
+                                                           : mInitDir;
   r.fileName = mFileName;
   r.flags = mFlags;
   r.multiSelect = kind == DialogKind::Open && (mFlags & cdlOFNAllowMultiselect);
@@ -214,6 +246,7 @@ bool CommonDialog::ShowFile(DialogKind kind) {
       a.files = QStringList{path};
     }
     if (!request.multiSelect && a.files.size() > 1) a.files = QStringList{a.files.front()};
+    CurrentStartFolderRule().Used(QDir::cleanPath(QFileInfo(a.files.front()).absolutePath()));
     mCancelled = false;
     mFileNames = a.files;
     if (a.filterIndex > 0) mFilterIndex = a.filterIndex;
@@ -261,6 +294,7 @@ bool CommonDialog::ShowFolder(const QString& title, QWidget* owner) {
   DialogAnswer a = CurrentDialogResponder().Answer(r);
   mCancelled = a.cancelled || a.files.isEmpty();
   if (mCancelled) return false;
+  CurrentStartFolderRule().Used(QDir::cleanPath(QFileInfo(a.files.front()).absoluteFilePath()));
   mFileName = a.files.front();
   mFileNames = a.files.mid(0, 1);
   return true;

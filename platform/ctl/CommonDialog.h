@@ -92,6 +92,25 @@ DialogResponder& CurrentDialogResponder();
 // installed before.
 DialogResponder* SetDialogResponder(DialogResponder* r);
 
+// Where the file and folder dialogs start when their caller names no folder
+// (InitDir empty). The program installs its own rule; without one a dialog
+// starts in the folder last used in a dialog of this run.
+class StartFolderRule {
+ public:
+  virtual ~StartFolderRule() = default;
+  // The folder to start in; "" leaves it to the dialog.
+  virtual QString StartFolder() = 0;
+  // A file dialog was confirmed with a file in `folder`, or a folder dialog
+  // with `folder`.
+  virtual void Used(const QString& folder) = 0;
+};
+
+// Installs `rule` (not owned); nullptr restores the last-used rule. Returns
+// the one installed before.
+StartFolderRule* SetStartFolderRule(StartFolderRule* rule);
+// The rule in force.
+StartFolderRule& CurrentStartFolderRule();
+
 class CommonDialog : public QObject {
   Q_OBJECT
  public:
@@ -132,6 +151,8 @@ class CommonDialog : public QObject {
   void SetFilterIndex(int i) { mFilterIndex = i; }
   QString DialogTitle() const { return mTitle; }
   void SetDialogTitle(const QString& s) { mTitle = s; }
+  // The folder the file and folder dialogs start in; "" for the start
+  // folder rule's.
   QString InitDir() const { return mInitDir; }
   void SetInitDir(const QString& s) { mInitDir = s; }
   int Flags() const { return mFlags; }

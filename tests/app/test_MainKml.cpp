@@ -1,5 +1,5 @@
 // 导出三维数据: the main map exported as KML through the export dialog,
-// which opens with the product's name, an empty path and no copying, on
+// which opens with the project's name, an empty path and no copying, on
 // every use of the command.
 
 #include <gtest/gtest.h>
@@ -16,6 +16,8 @@
 #include "platform/bar/Band.h"
 #include "platform/bar/Tool.h"
 #include "tests/app/MainWindowFixture.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ScriptedResponder.h"
 
 namespace {
 
@@ -23,40 +25,77 @@ using namespace main_window_test;
 
 class MainKml : public MainWindowFixture {};
 
+// The dialog proposes the open project's name, as the document's name and,
+// in 浏览, as the file's name in the project's folder; the user is told
+// where the file went.
 TEST_F(MainKml, TheCommandExportsTheMainMapThroughTheDialog) {
   Load();
   Context(kClerk);
-  const QString db = CopyTemplates(mWork.filePath(QStringLiteral("p")));
+  const QString db = CopyTemplates(mWork.filePath(QStringLiteral("林场一")));
   main->OpenProjectFile(db, false, false);
   ASSERT_EQ(Layers(), (QStringList{"林带", "林区", "注册旗县"}));
   bar::Tool* tool = main->ActiveBar31->Bands(QStringLiteral("输出"))->Tools(QStringLiteral("导出三维数据"));
   ASSERT_TRUE(tool);
 
-  for (const char* name : {"a.kml", "b.kml"}) {
-    SCOPED_TRACE(name);
-    const QString path = mWork.filePath(QString::fromUtf8(name));
+  for (bool browse : {true, false}) {
+    SCOPED_TRACE(browse ? "浏览" : "typed");
+    const QString path = mWork.filePath(browse ? QStringLiteral("林场一/林场一.kml") : QStringLiteral("b.kml"));
+    testing_support::ScriptedDialogs dialogs;
+    if (browse) dialogs.Save(path);
+    testing_support::ScriptedResponder answers;
+    answers.Msg(vb::vbOK, QStringLiteral("KML文件已保存到：\n") + path);
     bool seen = false;
     OnModal(main.get(), QStringLiteral("frmSetKml"), [&](QWidget* w) {
       auto* d = static_cast<frmSetKml*>(w);
       seen = true;
-      EXPECT_EQ(d->Text1->text(), "Tarvokin");
+      EXPECT_EQ(d->Text1->text(), QStringLiteral("林场一"));
       EXPECT_EQ(d->Text2->text(), "");
       EXPECT_FALSE(d->Check1->isChecked());
-      d->Text2->setText(path);
+      if (browse)
+        d->Command1->click();
+      else
+        d->Text2->setText(path);
       d->Command3->click();
     });
     main->ActiveBar31_ToolClick(tool);
     EXPECT_TRUE(seen);
+    if (browse) {
+      ASSERT_EQ(dialogs.Requests().size(), 1u);
+      EXPECT_EQ(dialogs.Requests()[0].fileName, QStringLiteral("林场一.kml"));
+      EXPECT_EQ(dialogs.Requests()[0].initDir, mWork.filePath(QStringLiteral("林场一")));
+    }
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QDomDocument doc;
     ASSERT_TRUE(doc.setContent(&file));
+    const QDomElement document = doc.documentElement().firstChildElement("Document");
+    EXPECT_EQ(document.firstChildElement("name").text(), QStringLiteral("林场一"));
     int folders = 0;
-    for (QDomElement f = doc.documentElement().firstChildElement("Document").firstChildElement("Folder");
-         !f.isNull(); f = f.nextSiblingElement("Folder"))
+    for (QDomElement f = document.firstChildElement("Folder"); !f.isNull(); f = f.nextSiblingElement("Folder"))
       ++folders;
     EXPECT_EQ(folders, 3);
   }
+
+  // A file that cannot be written says so.
+  const QString nowhere = mWork.filePath(QStringLiteral("no/such/x.kml"));
+  testing_support::ScriptedResponder answers;
+  answers.Msg(vb::vbOK, QStringLiteral("KML文件“%1”不能写入。").arg(nowhere));
+  OnModal(main.get(), QStringLiteral("frmSetKml"), [&](QWidget* w) {
+    auto* d = static_cast<frmSetKml*>(w);
+    d->Text2->setText(nowhere);
+    d->Command3->click();
+  });
+  main->ActiveBar31_ToolClick(tool);
+  EXPECT_FALSE(QFile::exists(nowhere));
+
+  // Without a project the product's name is proposed.
+  main->CloseProject();
+  OnModal(main.get(), QStringLiteral("frmSetKml"), [&](QWidget* w) {
+    auto* d = static_cast<frmSetKml*>(w);
+    EXPECT_EQ(d->Text1->text(), QStringLiteral("Tarvokin"));
+    d->Command2->click();
+  });
+  main->ActiveBar31_ToolClick(tool);
 }
 
 }  // namespace

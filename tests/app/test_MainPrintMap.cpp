@@ -37,6 +37,7 @@ TEST_F(MainPrintMap, TheCommandOpensTheOutputWindowOnTheMainMap) {
     const QString path = mWork.filePath(QString::fromUtf8(name));
     testing_support::ScriptedResponder answers;
     if (vb::PrinterObject::Printers().isEmpty()) answers.Msg(vb::vbOK, QStringLiteral("您没有安装打印机,请安装打印机！"));
+    answers.Msg(vb::vbOK, QStringLiteral("图片已保存到：\n") + path);
     bool seen = false;
     OnModal(main.get(), QStringLiteral("frmPrintMap"), [&](QWidget* w) {
       auto* d = static_cast<frmPrintMap*>(w);

@@ -1,5 +1,5 @@
-// The synthetic county: a project the program opens, patches that partition
-// the county's box, valid identity-card numbers, regrouped households with
+// The synthetic county: a project the program opens, patches inside the
+// county's outline, valid identity-card numbers, regrouped households with
 // certificates along their life, the same county from the same seed, and the
 // demo county of a fresh installation.
 
@@ -24,16 +24,15 @@
 namespace main_window_test {
 namespace {
 
-// The box of county 990101 in 旗县界线.
-constexpr double kBoxArea = (38543000.0 - 38457000.0) * (4534000.0 - 4465000.0);
-
 class MkcountyTest : public MainWindowFixture {
  protected:
-  QString Make(const QString& name, quint64 seed, int households = 60) {
+  QString Make(const QString& name, quint64 seed, int households = 60,
+               const QString& code = QStringLiteral("990101")) {
     county::Options o;
     o.folder = mWork.path() + QLatin1Char('/') + name;
     o.households = households;
     o.seed = seed;
+    o.county = code;
     std::vector<county::Phase> phases;
     const QString error = county::Generate(o, &phases);
     EXPECT_EQ(error, QString());
@@ -148,42 +147,64 @@ TEST_F(MkcountyTest, TheDemoCountyIsOfferedBuiltOnceAndListedLast) {
   QDir(DemoCounty::Folder()).removeRecursively();
 }
 
-TEST_F(MkcountyTest, PatchesPartitionTheCountyBoxOneValidFeatureEach) {
-  const QString db = Make(QStringLiteral("county"), 7);
-  const QStringList patches = Rows(db, QStringLiteral("select 编号 from 图斑 order by 编号"));
-  ASSERT_GE(patches.size(), 60);
-
+// The patches lie inside the county's outline of 旗县界线 (the whole box
+// before): every one valid and within the outline, none over another, and
+// together they cover the county but for a margin along its outline.
+TEST_F(MkcountyTest, PatchesLieInsideTheCountyOutlineOneValidFeatureEach) {
   GDALAllRegister();
-  const QByteArray shp = (mWork.path() + QStringLiteral("/county/林区.shp")).toUtf8();
-  std::unique_ptr<GDALDataset> ds(GDALDataset::Open(shp.constData(), GDAL_OF_VECTOR));
-  ASSERT_TRUE(ds);
-  OGRLayer* layer = ds->GetLayer(0);
-  std::map<QString, int> features;
-  double sum = 0;
-  OGRMultiPolygon all;
-  int invalid = 0;
-  layer->ResetReading();
-  while (OGRFeature* f = layer->GetNextFeature()) {
-    std::unique_ptr<OGRFeature> owner(f);
-    ++features[QString::fromUtf8(f->GetFieldAsString("图斑编号"))];
-    const OGRGeometry* g = f->GetGeometryRef();
-    ASSERT_TRUE(g);
-    if (!g->IsValid()) ++invalid;
-    sum += g->toPolygon()->get_Area();
-    all.addGeometry(g);
+  for (const char* code : {"990101", "990102"}) {
+    SCOPED_TRACE(code);
+    const QString name = QStringLiteral("county") + QString::fromLatin1(code);
+    const QString db = Make(name, 7, 60, QString::fromLatin1(code));
+    const QStringList patches = Rows(db, QStringLiteral("select 编号 from 图斑 order by 编号"));
+    ASSERT_GE(patches.size(), 60);
+
+    // The county's outline, a centimetre wider for the coordinates of the cut.
+    const QByteArray counties = (Model() + QStringLiteral("旗县界线.shp")).toUtf8();
+    std::unique_ptr<GDALDataset> cs(GDALDataset::Open(counties.constData(), GDAL_OF_VECTOR));
+    ASSERT_TRUE(cs);
+    std::unique_ptr<OGRGeometry> outline;
+    for (auto& f : *cs->GetLayer(0))
+      if (QString::fromUtf8(f->GetFieldAsString("旗县编号")) == QLatin1String(code))
+        outline.reset(f->GetGeometryRef()->clone());
+    ASSERT_TRUE(outline);
+    const double countyArea = outline->toPolygon()->get_Area();
+    std::unique_ptr<OGRGeometry> wider(outline->Buffer(0.01));
+
+    const QByteArray shp = (mWork.path() + QLatin1Char('/') + name + QStringLiteral("/林区.shp")).toUtf8();
+    std::unique_ptr<GDALDataset> ds(GDALDataset::Open(shp.constData(), GDAL_OF_VECTOR));
+    ASSERT_TRUE(ds);
+    OGRLayer* layer = ds->GetLayer(0);
+    std::map<QString, int> features;
+    double sum = 0;
+    OGRMultiPolygon all;
+    int invalid = 0, outside = 0;
+    layer->ResetReading();
+    while (OGRFeature* f = layer->GetNextFeature()) {
+      std::unique_ptr<OGRFeature> owner(f);
+      ++features[QString::fromUtf8(f->GetFieldAsString("图斑编号"))];
+      const OGRGeometry* g = f->GetGeometryRef();
+      ASSERT_TRUE(g);
+      if (!g->IsValid()) ++invalid;
+      if (!g->Within(wider.get())) ++outside;
+      sum += g->toPolygon()->get_Area();
+      all.addGeometry(g);
+    }
+    EXPECT_EQ(invalid, 0);
+    EXPECT_EQ(outside, 0);
+    QStringList ids;
+    for (const auto& [id, count] : features) {
+      EXPECT_EQ(count, 1) << id.toStdString();
+      ids << id;
+    }
+    EXPECT_EQ(ids, patches);
+    // A union as large as the sum: no overlap; most of the county covered.
+    std::unique_ptr<OGRGeometry> united(all.UnionCascaded());
+    ASSERT_TRUE(united);
+    EXPECT_NEAR(OGR_G_Area(OGRGeometry::ToHandle(united.get())), sum, sum * 1e-6);
+    EXPECT_LE(sum, countyArea * (1 + 1e-9));
+    EXPECT_GT(sum, countyArea * 0.85);
   }
-  EXPECT_EQ(invalid, 0);
-  QStringList ids;
-  for (const auto& [id, count] : features) {
-    EXPECT_EQ(count, 1) << id.toStdString();
-    ids << id;
-  }
-  EXPECT_EQ(ids, patches);
-  // Areas that add up to the box, and a union as large: no gap, no overlap.
-  EXPECT_NEAR(sum, kBoxArea, kBoxArea * 1e-9);
-  std::unique_ptr<OGRGeometry> united(all.UnionCascaded());
-  ASSERT_TRUE(united);
-  EXPECT_NEAR(united->toPolygon()->get_Area(), kBoxArea, kBoxArea * 1e-6);
 }
 
 TEST_F(MkcountyTest, IdentityCardCheckDigitFollowsTheNationalStandard) {

@@ -13,6 +13,7 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 
+#include "app/Startup.h"
 #include "app/frmAbout.h"
 #include "data/ParameterStores.h"
 #include "data/UserContext.h"
@@ -21,6 +22,7 @@
 #include "platform/ctl/ImageList.h"
 #include "platform/ctl/TreeView.h"
 #include "platform/vb/Ansi.h"
+#include "platform/vb/App.h"
 #include "platform/win/Registry.h"
 #include "tests/data/test_DataFixtures.h"
 
@@ -68,6 +70,20 @@ TEST_F(AboutBox, ShowsTheSystemVersionAndTheCounty) {
                                  true));
   frmAbout newer;
   EXPECT_EQ(newer.lblTitle->text(), QStringLiteral("Tarvokin V5.2.3"));
+}
+
+// The about box, --version and the machine facts tell one version: the
+// program's own, which is also the least system version.
+TEST_F(AboutBox, TellsTheSameVersionAsTheVersionOption) {
+  const QString version = vb::App::Version();
+  EXPECT_EQ(version, QStringLiteral("5.1.0"));
+  frmAbout box;
+  EXPECT_EQ(box.lblTitle->text(), QStringLiteral("Tarvokin V") + version);
+  EXPECT_TRUE(Startup::VersionText().startsWith(QStringLiteral("Tarvokin ") + version +
+                                                QStringLiteral("\n系统版本：") + version + QLatin1Char('\n')))
+      << Startup::VersionText().toStdString();
+  const auto facts = frmAbout::SystemFacts();
+  EXPECT_TRUE(facts.contains({QStringLiteral("程序版本"), QStringLiteral("Tarvokin ") + version}));
 }
 
 TEST_F(AboutBox, TheSystemInformationButtonShowsThisMachinesFacts) {

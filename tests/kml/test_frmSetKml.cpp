@@ -71,6 +71,8 @@ TEST_F(SetKml, AnExportWithoutAPathAsksAndWritesWhatTheUserChose) {
     d->Check1->setChecked(true);
     d->Command3->click();
   });
+  ScriptedResponder answers;
+  answers.Msg(vb::vbOK, QStringLiteral("KML文件已保存到：\n") + OutPath("forest.kml"));
   kml.Export1(map.get(), QStringLiteral("Tarvokin"), QString(), false);
   EXPECT_TRUE(seen);
   EXPECT_EQ(kml.ProjectName, " 林场 ");

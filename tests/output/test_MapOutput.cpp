@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -300,6 +301,7 @@ TEST_F(MapOutput, PicturesAndClipboardAtAFactorOrARatio) {
   window.Command1_Click();
   EXPECT_FALSE(QFile::exists(svg));
   window.Combo1->setCurrentIndex(1);  // 2
+  answers.Msg(vb::vbOK, QStringLiteral("图片已保存到：\n") + QDir::toNativeSeparators(svg));
   window.Command1_Click();
   QFile file(svg);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -309,15 +311,18 @@ TEST_F(MapOutput, PicturesAndClipboardAtAFactorOrARatio) {
   file.close();
   QFile::remove(svg);
 
-  // The save dialog offers SVG pictures; a cancelled one empties the box.
+  // The save dialog offers the picture formats; a cancelled one empties the box.
   dialogs.Save(svg).Cancel(ctl::DialogKind::Save);
   window.SSTab1->SetTab(3);
   window.Command4_Click();
   EXPECT_EQ(window.Text3->text(), svg);
-  EXPECT_EQ(dialogs.Requests()[0].filter, QStringLiteral("图片文件(*.SVG)|*.SVG"));
+  EXPECT_EQ(dialogs.Requests()[0].filter,
+            QStringLiteral("PNG图片(*.PNG)|*.PNG|JPEG图片(*.JPG;*.JPEG)|*.JPG;*.JPEG|"
+                           "SVG图片(*.SVG)|*.SVG|BMP图片(*.BMP)|*.BMP"));
   EXPECT_EQ(dialogs.Requests()[0].title, QStringLiteral("请选择保存文件的位置"));
   // At the ratio of half the current scale the picture is twice as large.
   window.Text4->setText(QString::number(scale / 2.0, 'f', 1));
+  answers.Msg(vb::vbOK);
   window.Command1_Click();
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_TRUE(file.readAll().contains("width=\"1200\""));
@@ -350,6 +355,59 @@ TEST_F(MapOutput, PicturesAndClipboardAtAFactorOrARatio) {
   EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(600, 400));
   const mo::Rectangle e = map.Extent();
   EXPECT_DOUBLE_EQ(e.Width(), 1500) << "no mode changes the map";
+}
+
+// The picture is written in the format its name's extension asks for, in
+// either mode, and the user is told where it went; a name of no picture
+// extension writes nothing and says which extensions there are.
+TEST_F(MapOutput, PictureFormatFollowsTheFileExtension) {
+  const struct {
+    const char* name;
+    QByteArray magic;  // the file's first bytes; empty: no file
+  } cases[] = {
+      {"map_out.png", QByteArray("\x89PNG\r\n\x1a\n", 8)},
+      {"map.PNG", QByteArray("\x89PNG", 4)},
+      {"map.jpg", QByteArray("\xFF\xD8\xFF", 3)},
+      {"map.jpeg", QByteArray("\xFF\xD8\xFF", 3)},
+      {"map.bmp", QByteArray("BM")},
+      {"map.svg", QByteArray("<?xml")},
+      {"map.gif", QByteArray()},
+      {"map", QByteArray()},
+  };
+  for (int tab : {2, 3}) {
+    for (const auto& c : cases) {
+      const QString path = dir.filePath(QString::fromUtf8(c.name));
+      SCOPED_TRACE((path + QStringLiteral(" on tab %1").arg(tab)).toStdString());
+      QFile::remove(path);
+      ScriptedResponder answers;
+      answers.Msg(vb::vbOK);
+      window.SSTab1->SetTab(tab);
+      if (tab == 2) {
+        window.Text1->setText(path);
+        window.Combo1->setCurrentIndex(0);
+      } else {
+        window.Text3->setText(path);
+        window.Text4->setText(QString::number(window.CurrentScale()));
+      }
+      window.Command1_Click();
+      ASSERT_EQ(answers.Prompts().size(), 1u);
+      QFile file(path);
+      if (c.magic.isEmpty()) {
+        EXPECT_FALSE(file.exists());
+        EXPECT_TRUE(answers.Prompts()[0].prompt.contains(QStringLiteral(".png、.jpg、.svg 或 .bmp")))
+            << answers.Prompts()[0].prompt.toStdString();
+        continue;
+      }
+      EXPECT_EQ(answers.Prompts()[0].prompt,
+                QStringLiteral("图片已保存到：\n") + QDir::toNativeSeparators(path));
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+      EXPECT_EQ(file.read(c.magic.size()), c.magic);
+      if (QByteArray(c.name).endsWith("png") || QByteArray(c.name).endsWith("PNG")) {
+        file.close();
+        EXPECT_EQ(QImage(path).size(), QSize(600, 400)) << "the map's size at factor 1";
+      }
+    }
+  }
 }
 
 TEST_F(MapOutput, CancelledPrintDialogPrintsNothing) {

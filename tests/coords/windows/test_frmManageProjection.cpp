@@ -95,7 +95,13 @@ TEST_F(ManageProjection, OpeningShowsTheLibraryNameOfTheShapefilesSystem) {
   }
   EXPECT_EQ(w.Label1->text(), QStringLiteral("-"));
   EXPECT_EQ(w.Map1->Layers().Count(), 0);
+  // The empty map says what it is for, over its whole area; a shown
+  // shapefile takes its place.
+  w.show();
+  EXPECT_TRUE(w.EmptyHint->isVisible());
+  EXPECT_EQ(w.EmptyHint->geometry(), w.Map1->rect());
   Open(w, "林区.shp");
+  EXPECT_FALSE(w.EmptyHint->isVisible());
   EXPECT_EQ(w.Label1->text(), kXian);
   EXPECT_EQ(w.Map1->Layers().Count(), 1);
   Open(w, "无坐标.shp");

@@ -144,3 +144,42 @@ TEST(CommonDialog, FontAnswerFillsEveryFontProperty) {
   EXPECT_EQ(d.Color(), 255);
   EXPECT_EQ(dialogs.Requests()[0].flags, 259);
 }
+
+// A dialog whose caller names no folder starts where the start folder rule
+// says: by default the folder last used in a dialog (a file's folder, a
+// chosen folder); a rule installed by the program is asked and told of each
+// use; a folder the caller names is kept.
+TEST(CommonDialog, StartsInTheFolderOfTheStartFolderRule) {
+  struct Rule final : ctl::StartFolderRule {
+    QString StartFolder() override { return QStringLiteral("/project"); }
+    void Used(const QString& folder) override { used << folder; }
+    QStringList used;
+  };
+  ScriptedDialogs dialogs;
+  dialogs.Open(QStringLiteral("/d/data/a.txt"))
+      .Save(QStringLiteral("/d/out/b.txt"))
+      .Folder(QStringLiteral("/d/maps"))
+      .Cancel(DialogKind::Open)
+      .Cancel(DialogKind::Open)
+      .Open(QStringLiteral("/e/c.txt"))
+      .Cancel(DialogKind::Save);
+  CommonDialog d;
+  EXPECT_TRUE(d.ShowOpen());
+  EXPECT_TRUE(d.ShowSave());
+  EXPECT_TRUE(d.ShowFolder(QStringLiteral("选择目录：")));
+  EXPECT_FALSE(d.ShowOpen());
+  d.SetInitDir(QStringLiteral("/given"));
+  EXPECT_FALSE(d.ShowOpen());
+  d.SetInitDir(QString());
+  Rule rule;
+  ctl::StartFolderRule* before = ctl::SetStartFolderRule(&rule);
+  EXPECT_TRUE(d.ShowOpen());
+  EXPECT_FALSE(d.ShowSave());
+  ctl::SetStartFolderRule(before);
+
+  ASSERT_EQ(dialogs.Requests().size(), 7u);
+  const char* starts[] = {"", "/d/data", "/d/out", "/d/maps", "/given", "/project", "/project"};
+  for (size_t i = 0; i < 7; ++i)
+    EXPECT_EQ(dialogs.Requests()[i].initDir, QString::fromUtf8(starts[i])) << i;
+  EXPECT_EQ(rule.used, QStringList{QStringLiteral("/e")}) << "a cancelled dialog used no folder";
+}

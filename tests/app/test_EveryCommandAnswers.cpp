@@ -8,11 +8,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
 #include <QSet>
 #include <QTimer>
 #include <functional>
 
 #include "app/frmMain.h"
+#include "editing/MoEdit.h"
 #include "map/display/frmLegend.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/bar/Band.h"
@@ -63,6 +65,22 @@ class Decliner : public vb::Responder {
   vb::Responder* mBefore;
 };
 
+// Records every window shown while it lives, the short-lived ones (a
+// progress window) included.
+class ShownWindows : public QObject {
+ public:
+  ShownWindows() { qApp->installEventFilter(this); }
+  ~ShownWindows() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(watched);
+      if (w->isWindow() && !qobject_cast<QMenu*>(w)) shown << w->objectName() + QLatin1Char(':') + w->windowTitle();
+    }
+    return false;
+  }
+  QStringList shown;
+};
+
 // Cancels every file, colour, font and print dialog; records it.
 class DialogCanceller : public ctl::DialogResponder {
  public:
@@ -88,7 +106,13 @@ class EveryCommandAnswers : public ProjectMainWindow {
     ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral(
         "insert into 图斑 (编号,图斑类型,嘎查村编号,小班号,面积,林地权属,林木权属) "
         "values ('P1','面','9901010101',1,12.5,'集体','个人')")));
-    ASSERT_TRUE(ProjectFixture::Link(QStringLiteral("H1"), QStringLiteral("P1"), 1, QStringLiteral("C1")));
+    // With its survey and contract, so that the patch forms have their row.
+    ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("insert into 调查 (图斑编号) values ('P1')")));
+    ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral(
+        "insert into 合同 (编号,使用期,使用止期,林地所有权权利人,林地使用权权利人) "
+        "values ('K1',70,'2095-03-07','一村','张三')")));
+    ASSERT_TRUE(ProjectFixture::Link(QStringLiteral("H1"), QStringLiteral("P1"), 1, QStringLiteral("C1"),
+                                     QStringLiteral("K1")));
     ASSERT_TRUE(project->AddPolygonFeature(QStringLiteral("P1"), 0, 0, 100, 100));
     ASSERT_NO_FATAL_FAILURE(OpenMain(-100, -100, 200, 200));
     mShellBefore = win::SetShellHandler([this](const QUrl& url) {
@@ -101,7 +125,7 @@ class EveryCommandAnswers : public ProjectMainWindow {
     ProjectMainWindow::TearDown();
   }
 
-  QSet<QWidget*> ShownWindows() const {
+  static QSet<QWidget*> Visible() {
     QSet<QWidget*> shown;
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->isVisible()) shown.insert(w);
@@ -110,6 +134,8 @@ class EveryCommandAnswers : public ProjectMainWindow {
   // What a user has before a command: the household selected in its tree
   // and then a patch picked on the map.
   void Prepare() {
+    // The precise editor of 林区, 林带 and 图形信息 is left by its own button.
+    main->MoEdit1().SetUserAction(0);
     main->RunCommand(QStringLiteral("选择"));
     const QList<ctl::Node> h = main->TreeView1->Nodes().ItemsByTag(QStringLiteral("H1"));
     ASSERT_FALSE(h.isEmpty());
@@ -123,6 +149,7 @@ class EveryCommandAnswers : public ProjectMainWindow {
   QString Answer(bar::Tool* tool, const std::function<void()>& before = {}) {
     Decliner boxes;
     DialogCanceller dialogs;
+    ShownWindows windows;
     mShellOpened.clear();
     QStringList modal;
     // Modal windows are closed once up, as the user closes them.
@@ -138,7 +165,7 @@ class EveryCommandAnswers : public ProjectMainWindow {
       }
     });
     closer.start();
-    const QSet<QWidget*> before_ = ShownWindows();
+    const QSet<QWidget*> before_ = Visible();
     if (before) before();
     if (tool->Actions().isEmpty())
       ADD_FAILURE() << "a tool the user cannot click";
@@ -146,14 +173,10 @@ class EveryCommandAnswers : public ProjectMainWindow {
       tool->Actions().first()->trigger();
     Settle();
     closer.stop();
-    QStringList opened;
-    for (QWidget* w : ShownWindows() - before_) {
-      opened << w->objectName() + QLatin1Char(':') + w->windowTitle();
-      w->close();
-    }
+    for (QWidget* w : Visible() - before_) w->close();
     Settle();
     QStringList answers;
-    answers << boxes.prompts << dialogs.asked << opened << modal << mShellOpened;
+    answers << boxes.prompts << dialogs.asked << windows.shown << modal << mShellOpened;
     return answers.join(QStringLiteral(" / "));
   }
 

@@ -27,6 +27,7 @@
 #include "map/display/MoScaleBar.h"
 #include "map/display/frmScaleBarSet.h"
 #include "platform/mo/Map.h"
+#include "platform/mo/Symbol.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
@@ -172,7 +173,14 @@ TEST_F(ScaleBarTest, TheWorkedExampleDrawsCaptionLabelsAndSegmentsInPlace) {
       SCOPED_TRACE(i);
       const MoScaleBar::Drawn& number = items[2 * i];
       const MoScaleBar::Drawn& segment = items[2 * i + 1];
-      EXPECT_NEAR(number.anchor.X(), cx + i * c.length, 1e-6) << "under the segment's right end";
+      // Under the segment's right end, centred; the last one no nearer than
+      // 50 twips to the map's right edge (14400 twips), so "1000" moves left.
+      const double half = QFontMetricsF(mo::TextSymbol().Font()).horizontalAdvance(number.text) *
+                          vb::Screen::TwipsPerPixelX() / 2;
+      const double end = cx + i * c.length;
+      EXPECT_NEAR(number.anchor.X(), std::min(end, e.Left() + (14400 - 50 - half) * ux), 1e-6)
+          << "under the segment's right end";
+      if (i == n) EXPECT_EQ(number.anchor.X() < end - 1e-6, c.texts.last() == "1000");
       EXPECT_NEAR(number.anchor.Y(), cy - 130 * uy, 1e-6);
       ASSERT_TRUE(segment.text.isEmpty());
       EXPECT_NEAR(segment.rect.MinX(), cx + (i - 1) * c.length, 1e-6);

@@ -409,23 +409,28 @@ void MoScaleBar::Map1_AfterTrackingLayerDraw() {
   const QString captionText = QStringLiteral("比例尺 1：") + NumberText(value);
   const int unit = EffectiveUnit(s.Unit);
 
-  // A text centred on its anchor that would pass the map's right edge (the
-  // last number under the bar's end, mostly) moves left just far enough to
-  // end inside the map, by the margin the bottom-right box keeps.
-  const auto inside = [this](const mo::Point& at, const QString& t, const QFont& font) {
-    double x = 0, y = 0, x1 = 0;
-    mMap->FromMapPoint(at, &x, &y);
-    mMap->FromMapPoint(mo::Point(at.X() + 1, at.Y()), &x1, &y);
-    const double over = x + TextWidthTwips(t, font) / 2 - (mMap->WidthTwips() - kRightMargin);
-    if (!(over > 0) || !(x1 > x)) return at;
-    return mo::Point(at.X() - over / (x1 - x), at.Y());
-  };
+  // At the bottom right, the last number (centred under the bar's end) or
+  // the caption (over its middle) would run past the map's right edge: the
+  // whole bar moves left by as much, keeping the margin of the box, so that
+  // every text stays inside the map and the numbers keep their spacing. A
+  // bar placed by the user stays where it was put.
+  if (mRightBottom) {
+    double startX = 0, endX = 0, y = 0;
+    mMap->FromMapPoint(corner, &startX, &y);
+    mMap->FromMapPoint(mo::Point(corner.X() + n * length, corner.Y()), &endX, &y);
+    double right = -1e300;
+    if (s.ShowPicture)
+      right = endX + TextWidthTwips(NumberText(length / unit * n), label.Font()) / 2;
+    if (s.ShowText)
+      right = std::max(right, (startX + endX) / 2 + TextWidthTwips(captionText, s.TextFont) / 2);
+    const double over = right - (mMap->WidthTwips() - kRightMargin);
+    if (over > 0 && endX > startX)
+      corner = mo::Point(corner.X() - over * n * length / (endX - startX), corner.Y());
+  }
 
   if (s.ShowText) {
     const double h = mSetForm ? mSetForm->StringHeight(QStringLiteral("比例尺"), s.TextFont) : 0;
-    text(captionText,
-         inside(mo::Point(corner.X() + n * length / 2, corner.Y() + VerticalTwipsToMap(h)),
-                captionText, s.TextFont),
+    text(captionText, mo::Point(corner.X() + n * length / 2, corner.Y() + VerticalTwipsToMap(h)),
          caption);
   }
   if (s.ShowPicture) {
@@ -438,8 +443,7 @@ void MoScaleBar::Map1_AfterTrackingLayerDraw() {
     for (int i = 1; i <= n; ++i) {
       const double x0 = corner.X() + (i - 1) * length;
       const double x1 = corner.X() + i * length;
-      const QString number = NumberText(length / unit * i);
-      text(number, inside(mo::Point(x1, numberY), number, label.Font()), label);
+      text(NumberText(length / unit * i), mo::Point(x1, numberY), label);
       const mo::Rectangle segment(x0, corner.Y(), x1, barBottom);
       fill.SetColor(i % 2 == 1 ? kRed : kBlack);
       mMap->DrawShape(segment, fill);

@@ -198,7 +198,10 @@ void RegisterProvidedWindows() {
   });
   // 打印林权证: the booklet of the certificate picked in 待打印.
   Register(QStringLiteral("frmPrintLQZ"), [](const WindowRequest& r) {
-    frmPrintLQZ::ShowFor(r.main, r.SelectID, MapLink(r.main));
+    frmPrintLQZ* window = frmPrintLQZ::ShowFor(r.main, r.SelectID, MapLink(r.main));
+    if (window && r.main)
+      QObject::connect(window, &frmPrintLQZ::CertificateStatusChanged, r.main,
+                       &frmMain::ReloadPrintTrees, Qt::UniqueConnection);
   });
   // 林地使用权公示表: the public-notice workbook of a township or village.
   Register(QStringLiteral("frmExportGS"), [](const WindowRequest& r) { frmExportGS::ShowWindow(r.main); });

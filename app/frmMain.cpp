@@ -24,6 +24,7 @@
 #include "foundation/VBFile.h"
 #include "foundation/VBNormal.h"
 #include "foundation/frmTreeView.h"
+#include "map/core/MoMapScroll.h"
 #include "map/core/MoNormal.h"
 #include "map/core/MoOpenShp.h"
 #include "map/core/MoShapFile.h"
@@ -98,6 +99,7 @@ frmMain::~frmMain() {
   mDialogFolder.reset();
   if (MainWindowLink::Current() == this) MainWindowLink::SetCurrent(nullptr);
   frmLegend::SetMainWindow(nullptr);
+  frmLegend::SetTableOpener({});
 }
 
 // ---- start-up ----------------------------------------------------------------
@@ -160,6 +162,13 @@ bool frmMain::Form_Load() {
   if (bar::Tool* host = ActiveBar31->Tools(QStringLiteral("Legend1"))) host->SetCustom(mLegend);
   mLegend->IniControl(mMap);
   frmLegend::SetMainWindow(this);
+  // 表格 of the layer list: the attribute table window of the layer.
+  frmLegend::SetTableOpener([this](mo::Map* map, const mo::Layer&, QWidget*) {
+    WindowRequest request;
+    request.main = this;
+    request.Map1 = map;
+    WindowRegistry::Open(QStringLiteral("frmMapTable"), request, QStringLiteral("表格"));
+  });
   ctl::TreeView** trees[] = {&TreeView1, &TreeView2, &TreeView3, &TreeView4, &TreeView5, &TreeView6};
   for (int i = 0; i < 6; ++i) {
     *trees[i] = mPanes[i]->TreeView1;
@@ -173,6 +182,11 @@ bool frmMain::Form_Load() {
   MoShowControl1->Ini(mMap, this, mLegend->Legend1, this, true);
   connect(MoShowControl1, &MoShowControl::ControlTypeChange, this,
           &frmMain::MoShowControl1_ControlTypeChange);
+  // Wheel zoom wherever the pointer is over the map: a notch toward the
+  // user zooms in, one away zooms out, each by a quarter.
+  mMapScroll = std::make_unique<MoMapScroll>();
+  mMapScroll->Ini(mMap, this, 0.8, 1.25);
+  connect(mMapScroll.get(), &MoMapScroll::Scroll, MoShowControl1, &MoShowControl::MoMapScroll1_Scroll);
   mScaleBar = std::make_unique<MoScaleBar>();
   mScaleBar->Ini(mMap, this);
   mScaleBar->ShowAtRightBotton(true, 3000, 300);

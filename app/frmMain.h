@@ -27,6 +27,7 @@ class DialogStartFolder;
 class frmLegend;
 class frmTreeView;
 class MoCompass;
+class MoMapScroll;
 class MoScaleBar;
 class MoShowControl;
 class QPainter;
@@ -130,6 +131,9 @@ class frmMain : public QMainWindow, public MainWindowLink {
   // 审批: the checked certificates of TreeView3 numbered from the central
   // database behind the management password.
   void ApproveCertificates();
+  // The trees of 待打印 and 正常 loaded again, after the print window has
+  // changed a certificate's status.
+  void ReloadPrintTrees();
 
   // ---- tree events and map selection (frmMainSelection.cpp) ---------------------
   // Connects the trees' and the map's events to the handlers below.
@@ -145,8 +149,10 @@ class frmMain : public QMainWindow, public MainWindowLink {
   void CertificateTree_NodeCheck(int tree, ctl::Node node);
   void CertificateTree_NodeClick(int tree, ctl::Node node);
   void CertificateTree_DblClick(int tree);
-  // The main map's events: the pick of a patch (tool 选择), the red highlight,
-  // the cursor position in the status bar.
+  // The main map's events: the pick of a patch (tool 选择), which replaces
+  // the selected household's or certificate's patches, so that only the
+  // current selection is drawn red; the red highlight; the cursor position
+  // in the status bar.
   void Map1_MouseDown(int button, int shift, double x, double y);
   void Map1_AfterTrackingLayerDraw(QPainter* hDC);
   void Map1_MouseMove(int button, int shift, double x, double y);
@@ -247,6 +253,7 @@ class frmMain : public QMainWindow, public MainWindowLink {
   QList<frmTreeView*> mPanes;
   std::unique_ptr<MoScaleBar> mScaleBar;
   std::unique_ptr<MoCompass> mCompass;
+  std::unique_ptr<MoMapScroll> mMapScroll;
   std::unique_ptr<VBFileLink> mFileLink;
   MoEdit* mEdit = nullptr;  // a child of the window
   std::unique_ptr<win::SingleInstance> mInstance;

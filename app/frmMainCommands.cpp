@@ -95,6 +95,15 @@ Command OneShot(int code) {
   };
 }
 
+// A tool of the layout that the program gives no work: it says so, as
+// every tool answers its click.
+Command NoWork(const QString& caption) {
+  return [caption](frmMain&, bar::Tool*) {
+    vb::MsgBox(QStringLiteral("本系统不提供“") + caption + QStringLiteral("”功能。"),
+               vb::vbInformation, QStringLiteral("提示"));
+  };
+}
+
 // 林区全屏 / 林带全屏: zoom to the project layer, when it is in the map.
 Command ZoomToProjectLayer(bool polygons) {
   return [polygons](frmMain& main, bar::Tool*) {
@@ -113,13 +122,16 @@ Command ZoomToProjectLayer(bool polygons) {
 }
 
 // The topology repairs that take the tolerance of the edit tool
-// 最近拐点距离: a text that is no number does nothing.
+// 最近拐点距离: a text that is no number is refused with a word.
 Command WithTolerance(const QString& repair, const QString& function) {
   return [repair, function](frmMain& main, bar::Tool*) {
     bar::Band* band = main.ActiveBar31->Bands(QStringLiteral("拓扑处理"));
     bar::Tool* edit = band ? band->Tools(QStringLiteral("最近拐点距离")) : nullptr;
     const QString text = edit ? edit->Text() : QString();
-    if (!vb::IsNumeric(text)) return;
+    if (!vb::IsNumeric(text)) {
+      vb::MsgBox(QStringLiteral("最近拐点距离必须是数字！"), vb::vbInformation, QStringLiteral("提示"));
+      return;
+    }
     WindowRequest r = RequestFor(main);
     r.Tolerance = vb::CDbl(text);
     WindowRegistry::Open(repair, r, function);
@@ -213,6 +225,10 @@ const QHash<QString, Entry>& Commands() {
     add("全屏", any, OneShot(10));
     add("林区全屏", any, ZoomToProjectLayer(true));
     add("林带全屏", any, ZoomToProjectLayer(false));
+
+    // Tools of 正常栏 and 输出 without work in the program.
+    for (const char* name : {"变更", "流转", "评估", "抵押", "公益林管护合同"})
+      add(name, any, NoWork(QString::fromUtf8(name)));
 
     // 林户栏 and its submenu 添加小班
     add("林区", clerk, [](frmMain& main, bar::Tool*) { main.AddPatchByCoordinates(true); });

@@ -168,8 +168,12 @@ void frmMain::Map1_MouseDown(int button, int, double x, double y) {
 
   const mo::Point point = mMap->ToMapPoint(x, y);
   const double tolerance = mMap->ToMapDistance(3 * vb::Screen::TwipsPerPixelX());
-  // A line patch within reach wins over the polygon under the cursor.
+  // The pick is the selection now: the red of a household or certificate
+  // selected before goes, hit or miss.
   SelectRecordset.reset();
+  SelectPolygonRecordset.reset();
+  SelectLineRecordset.reset();
+  // A line patch within reach wins over the polygon under the cursor.
   if (ProjectMapLayerLine) SelectRecordset = ProjectMapLayerLine->SearchByDistance(point, tolerance, QString());
   if (!IsSet(SelectRecordset))
     SelectRecordset = ProjectMapLayerPolygon
@@ -177,7 +181,7 @@ void frmMain::Map1_MouseDown(int button, int, double x, double y) {
                           : nullptr;
   if (!IsSet(SelectRecordset)) {
     SelectRecordset.reset();
-    // A miss clears the old highlight at once, as the selection is gone.
+    // A miss clears the highlight at once, as the selection is gone.
     mMap->TrackingLayer().Refresh(true);
     return;
   }

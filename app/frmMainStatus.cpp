@@ -7,7 +7,7 @@
 // update changes a row only while it still has the status of the page: a
 // tree that is out of date (another user moved the certificate meanwhile)
 // changes nothing for that certificate, and the user is told how many were
-// left as they are.
+// left as they are. With no certificate ticked, the user is asked to tick.
 #include <QDate>
 #include <QSet>
 
@@ -77,6 +77,15 @@ QStringList CheckedCertificates(const ctl::TreeView* tree) {
   return ids;
 }
 
+// Nothing ticked in the page's tree: the user is told to tick, since a
+// selected (clicked) certificate is not taken.
+bool AnyChecked(const QStringList& ids, const char* command) {
+  if (!ids.isEmpty()) return true;
+  vb::MsgBox(QStringLiteral("请勾选要") + U(command) + QStringLiteral("的林权证！"), vb::vbInformation,
+             QStringLiteral("提示"));
+  return false;
+}
+
 bool Confirmed(const QString& question) {
   return vb::MsgBox(question, vb::vbYesNo, QStringLiteral("选择")) == vb::vbYes;
 }
@@ -115,7 +124,7 @@ void TellUnchanged(int unchanged) {
 void RunTableCommand(frmMain& main, const StatusCommand& c) {
   if (!Roles::Require(c.head ? Roles::Head() : Roles::Clerk())) return;
   ctl::TreeView* tree = main.TreeOfPage(c.tree);
-  if (CheckedCertificates(tree).isEmpty()) return;
+  if (!AnyChecked(CheckedCertificates(tree), c.name)) return;
   if (!Confirmed(U(c.question))) return;
 
   QString sql = QStringLiteral("update 林权证 set 状态=?");
@@ -187,7 +196,7 @@ bool frmMain::RunStatusCommand(const QString& name) {
 void frmMain::ApproveCertificates() {
   if (!Roles::Require(Roles::Head())) return;
   const int count = int(CheckedCertificates(TreeView3).size());
-  if (count == 0) return;
+  if (!AnyChecked(CheckedCertificates(TreeView3), "审批")) return;
   if (!Confirmed(QStringLiteral("确定要审批选择的林权证吗？"))) return;
   if (!mFunction::AskManagementPassword(QStringLiteral("网络连接失败,无法审批！"))) return;
 
@@ -223,4 +232,9 @@ void frmMain::ApproveCertificates() {
     progress.AddProgressBar(true);
   }
   finish();
+}
+
+void frmMain::ReloadPrintTrees() {
+  LoadTreeView4(false);
+  LoadTreeView5(false);
 }

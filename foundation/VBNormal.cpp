@@ -166,8 +166,8 @@ VBNormal& myVBNormal() {
 
 void VBNormal::SelectedNode(ctl::Node pNode) const {
   if (pNode.IsNothing()) return;
-  SelectedChildNode(pNode.Child());
-  if (pNode.Checked()) SelectedParentNode(pNode);
+  if (pNode.CheckState() != Qt::PartiallyChecked) SelectedChildNode(pNode.Child());
+  SelectedParentNode(pNode);
   pNode.SetSelected(true);
 }
 
@@ -182,11 +182,17 @@ void VBNormal::SelectedChildNode(ctl::Node pNode) const {
 }
 
 void VBNormal::SelectedParentNode(ctl::Node pNode) const {
-  for (ctl::Node n = pNode; n && n.Checked();) {
-    ctl::Node parent = n.Parent();
-    if (!parent) break;
-    parent.SetChecked(true);
-    n = parent;
+  for (ctl::Node parent = pNode.Parent(); parent; parent = parent.Parent()) {
+    bool all = true, any = false;
+    for (ctl::Node c = parent.Child(); c && (all || !any); c = c.Next()) {
+      const Qt::CheckState state = c.CheckState();
+      all = all && state == Qt::Checked;
+      any = any || state != Qt::Unchecked;
+    }
+    const Qt::CheckState state = all ? Qt::Checked : any ? Qt::PartiallyChecked : Qt::Unchecked;
+    // An ancestor that keeps its state keeps those above it as they are.
+    if (parent.CheckState() == state) break;
+    parent.SetCheckState(state);
   }
 }
 

@@ -52,13 +52,17 @@ class VBNormal {
   QString SqlDateValueMO(const mo::Field& Field1) const;
 
   // ---- tree check boxes --------------------------------------------------
-  // After the check box of `pNode` changed: its descendants take its state,
-  // a checked node checks its ancestors, and the node becomes selected.
+  // After the check box of `pNode` changed: its descendants take its state
+  // (a partly checked node, clicked on its label, leaves them as they are),
+  // its ancestors show the state of their children, and the node becomes
+  // selected.
   void SelectedNode(ctl::Node pNode) const;
   // `pNode` and its following siblings take their parent's state, and so do
   // all their descendants.
   void SelectedChildNode(ctl::Node pNode) const;
-  // A checked node checks its ancestors; unchecking never unchecks them.
+  // Each ancestor of `pNode` shows its children's state: checked when all
+  // are checked, unchecked when none is checked or partly checked, partly
+  // checked otherwise. One checked child never ticks its parent fully.
   void SelectedParentNode(ctl::Node pNode) const;
 
   // ---- list-view cells by header text (exact comparison) -----------------

@@ -279,8 +279,10 @@ void frmPrintLQZ::Command2_Click() {
     Run(QStringLiteral("update 林权证本 set 状态=?, 打印时间=? where 林权证编号=? and 页号=? and 状态=?"),
         {kPrinted, QDateTime::currentDateTime(), SelectID, CurrentPage, kNotPrinted});
     if (!Exists(QStringLiteral("select 编号 from 林权证本 where 印刷编号=? and 林权证编号=? and 状态=?"),
-                {serial, SelectID, kNotPrinted}))
+                {serial, SelectID, kNotPrinted})) {
       Run(QStringLiteral("update 林权证 set 状态='正常', 印刷编号=? where 编号=?"), {serial, SelectID});
+      Q_EMIT CertificateStatusChanged(SelectID);
+    }
     if (CurrentPage == 1)
       Run(QStringLiteral("update 林权证 set 发证日期=? where 编号=?"), {IssueDate, SelectID});
     return;
@@ -311,6 +313,7 @@ void frmPrintLQZ::Command6_Click() {
   Run(QStringLiteral("update 林权证本 set 状态=? where 印刷编号=?"), {kVoid, Serial(Text1)});
   InsertPageRows(mViewPatchCount);
   Run(QStringLiteral("update 林权证 set 状态='待打印', 印刷编号='' where 编号=?"), {SelectID});
+  Q_EMIT CertificateStatusChanged(SelectID);
   Text1->setEnabled(true);
   Text1->clear();
   Text1->setFocus();
@@ -324,6 +327,7 @@ void frmPrintLQZ::Command7_Click() {
     if (!Exists(QStringLiteral("select 编号 from 林权证本 where 印刷编号=? and 林权证编号=? and 状态=?"),
                 {serial, SelectID, kNotPrinted})) {
       Run(QStringLiteral("update 林权证 set 状态='正常', 印刷编号=? where 编号=?"), {serial, SelectID});
+      Q_EMIT CertificateStatusChanged(SelectID);
     } else if (vb::MsgBox(QStringLiteral("该林权证还未打印完毕,确定要退出吗？"), vb::vbYesNo,
                           QStringLiteral("选择")) != vb::vbYes) {
       return;

@@ -98,6 +98,11 @@ class frmPrintLQZ : public QWidget {
   // Shows the current page in the preview.
   void ShowPage();
 
+ Q_SIGNALS:
+  // The certificate's 状态 was written (正常 after its last page, 待打印
+  // again after a void), so that the lists of certificates can follow.
+  void CertificateStatusChanged(const QString& id);
+
  protected:
   void resizeEvent(QResizeEvent* e) override;
 

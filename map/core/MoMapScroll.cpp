@@ -187,11 +187,26 @@ void MoMapScroll::Ini(mo::Map *myMap, QWidget *mapForm, double zoomInValue,
 }
 
 bool MoMapScroll::eventFilter(QObject *watched, QEvent *event) {
+  // The wheel goes to the map under the pointer, focused or not: the map
+  // becomes the target when it gets the focus or the pointer, and stays it
+  // while it keeps either.
   if (watched == mMap) {
-    if (event->type() == QEvent::FocusIn)
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::Enter:
       Map1_GotFocus();
-    else if (event->type() == QEvent::FocusOut)
-      Map1_LostFocus();
+      break;
+    case QEvent::FocusOut:
+      if (!mMap->underMouse())
+        Map1_LostFocus();
+      break;
+    case QEvent::Leave:
+      if (!mMap->hasFocus())
+        Map1_LostFocus();
+      break;
+    default:
+      break;
+    }
   }
   return QObject::eventFilter(watched, event);
 }
@@ -202,7 +217,11 @@ void MoMapScroll::Map1_GotFocus() {
   ModScroll::InstallMapWheel(mMap);
 }
 
-void MoMapScroll::Map1_LostFocus() { ModScroll::RestoreMapWheel(); }
+void MoMapScroll::Map1_LostFocus() {
+  // Another map may have become the target meanwhile: its filter stays.
+  if (ModScroll::Module().target == this)
+    ModScroll::RestoreMapWheel();
+}
 
 void MoMapScroll::Map1_MouseMove(int, int, double x, double y) {
   ModScroll::Module().lastX = x;

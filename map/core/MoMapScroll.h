@@ -1,9 +1,10 @@
 #pragma once
 // Mouse-wheel zoom of a map that keeps the map point under the mouse where it
-// is. While the bound map has the focus, the wheel filter of ModScroll
-// watches the map's wheel events; one notch toward the user zooms by
-// ZoomInValue, one notch away by ZoomOutValue (a factor below 1 zooms in).
-// Only one map is the wheel target at a time: the last one that got the focus.
+// is. While the bound map has the focus or the pointer is over it, the wheel
+// filter of ModScroll watches the map's wheel events; one notch toward the
+// user zooms by ZoomInValue, one notch away by ZoomOutValue (a factor below 1
+// zooms in). Only one map is the wheel target at a time: the last one that
+// got the focus or the pointer.
 
 #include <QObject>
 #include <QPointer>

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include "platform/vb/App.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Interaction.h"
+#include "platform/vb/Screen.h"
 
 namespace {
 
@@ -33,6 +35,9 @@ constexpr double kBarHeight = 60;
 constexpr double kUnitLabelOffset = 120;
 constexpr double kNumberOffset = 130;
 constexpr double kMinAvailableWidth = 1000;
+// The gap the bottom-right box keeps to the map's right edge; no text of the
+// bar comes closer to that edge either.
+constexpr double kRightMargin = 50;
 constexpr int kRed = 0xFF;
 constexpr int kBlack = 0;
 // The segment search multiplies by at most 2.5 a step: this many steps cover
@@ -75,6 +80,11 @@ bool ReadColor(const QDomElement& e, int* out) {
 }
 
 QString NumberText(double v) { return vb::CStr(QVariant(v)); }
+
+// The width of a text in twips, as the map draws it on the screen.
+double TextWidthTwips(const QString& text, const QFont& font) {
+  return QFontMetricsF(font).horizontalAdvance(text) * vb::Screen::TwipsPerPixelX();
+}
 
 }  // namespace
 
@@ -393,16 +403,37 @@ void MoScaleBar::Map1_AfterTrackingLayerDraw() {
     mDrawn.push_back({t, at, mo::Rectangle(), symbol.Color()});
   };
 
+  // On paper the map's own scale is the one it is printed at.
+  const double printed = mMap->PrintScale();
+  const double value = !s.SetScale ? s.ScaleValue : printed > 0 ? std::round(printed) : GetScale();
+  const QString captionText = QStringLiteral("比例尺 1：") + NumberText(value);
+  const int unit = EffectiveUnit(s.Unit);
+
+  // At the bottom right, the last number (centred under the bar's end) or
+  // the caption (over its middle) would run past the map's right edge: the
+  // whole bar moves left by as much, keeping the margin of the box, so that
+  // every text stays inside the map and the numbers keep their spacing. A
+  // bar placed by the user stays where it was put.
+  if (mRightBottom) {
+    double startX = 0, endX = 0, y = 0;
+    mMap->FromMapPoint(corner, &startX, &y);
+    mMap->FromMapPoint(mo::Point(corner.X() + n * length, corner.Y()), &endX, &y);
+    double right = -1e300;
+    if (s.ShowPicture)
+      right = endX + TextWidthTwips(NumberText(length / unit * n), label.Font()) / 2;
+    if (s.ShowText)
+      right = std::max(right, (startX + endX) / 2 + TextWidthTwips(captionText, s.TextFont) / 2);
+    const double over = right - (mMap->WidthTwips() - kRightMargin);
+    if (over > 0 && endX > startX)
+      corner = mo::Point(corner.X() - over * n * length / (endX - startX), corner.Y());
+  }
+
   if (s.ShowText) {
     const double h = mSetForm ? mSetForm->StringHeight(QStringLiteral("比例尺"), s.TextFont) : 0;
-    // On paper the map's own scale is the one it is printed at.
-    const double printed = mMap->PrintScale();
-    const double value = !s.SetScale ? s.ScaleValue : printed > 0 ? std::round(printed) : GetScale();
-    text(QStringLiteral("比例尺 1：") + NumberText(value),
-         mo::Point(corner.X() + n * length / 2, corner.Y() + VerticalTwipsToMap(h)), caption);
+    text(captionText, mo::Point(corner.X() + n * length / 2, corner.Y() + VerticalTwipsToMap(h)),
+         caption);
   }
   if (s.ShowPicture) {
-    const int unit = EffectiveUnit(s.Unit);
     const QString unitText = unit == 1000 ? QStringLiteral("km")
                              : unit == 1  ? QStringLiteral("m")
                                           : QStringLiteral("no");

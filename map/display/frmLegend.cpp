@@ -117,9 +117,16 @@ void frmLegend::DeleteSelected() {
 void frmLegend::DeleteAll() {
   mo::Layers &layers = mMap->Layers();
   // The protected layers stay, in their order.
+  int removed = 0;
   for (int i = layers.Count() - 1; i >= 0; --i)
-    if (!IsProtected(layers.Item(i)))
+    if (!IsProtected(layers.Item(i))) {
       layers.Remove(i);
+      ++removed;
+    }
+  if (removed == 0) {
+    vb::MsgBox(QStringLiteral("没有可以删除的图层！"), vb::vbInformation, QStringLiteral("提示"));
+    return;
+  }
   ReloadAndRedraw();
 }
 

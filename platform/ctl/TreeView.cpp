@@ -26,7 +26,7 @@ struct TreeNodeData {
   QVariant tag;
   int image = 0;
   int selectedImage = 0;
-  bool checked = false;
+  Qt::CheckState check = Qt::Unchecked;
   bool expanded = false;
   bool queued = false;  // in the model's list of parents with unshown children
   TreeNodeData* parent = nullptr;
@@ -138,7 +138,7 @@ class TreeModel : public QAbstractItemModel {
         return Decoration(n);
       case Qt::CheckStateRole:
         if (!mTree->Checkboxes()) return QVariant();
-        return n->checked ? Qt::Checked : Qt::Unchecked;
+        return n->check;
       default:
         return QVariant();
     }
@@ -146,7 +146,7 @@ class TreeModel : public QAbstractItemModel {
   bool setData(const QModelIndex& idx, const QVariant& value, int role) override {
     if (!idx.isValid() || role != Qt::CheckStateRole || !mTree->Checkboxes()) return false;
     TreeNodeData* n = Ptr(idx);
-    n->checked = value.toInt() == Qt::Checked;
+    n->check = value.toInt() == Qt::Checked ? Qt::Checked : Qt::Unchecked;
     Q_EMIT dataChanged(idx, idx, {Qt::CheckStateRole});
     mUserChecked = true;
     Q_EMIT mTree->NodeCheck(HandleOf(n));
@@ -441,10 +441,13 @@ void Node::SetSelectedImage(int index) const {
   ModelOf(d.get())->Changed(d.get(), true);
 }
 
-bool Node::Checked() const { return !IsNothing() && d->checked; }
-void Node::SetChecked(bool checked) const {
-  if (IsNothing() || d->checked == checked) return;
-  d->checked = checked;
+bool Node::Checked() const { return !IsNothing() && d->check == Qt::Checked; }
+void Node::SetChecked(bool checked) const { SetCheckState(checked ? Qt::Checked : Qt::Unchecked); }
+
+Qt::CheckState Node::CheckState() const { return IsNothing() ? Qt::Unchecked : d->check; }
+void Node::SetCheckState(Qt::CheckState state) const {
+  if (IsNothing() || d->check == state) return;
+  d->check = state;
   ModelOf(d.get())->Changed(d.get(), false);
 }
 
@@ -613,6 +616,11 @@ TreeView::TreeView(QWidget* parent)
   mView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   mView->setSelectionMode(QAbstractItemView::SingleSelection);
   mView->setModel(mModel);
+  // Labels are never cut: the column is as wide as the widest label shown,
+  // and a narrow tree scrolls sideways.
+  mView->setTextElideMode(Qt::ElideNone);
+  mView->header()->setStretchLastSection(false);
+  mView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   mView->viewport()->installEventFilter(this);
   setFocusProxy(mView);
 

@@ -62,6 +62,11 @@ class Node {
   // Setting Checked from code raises no NodeCheck.
   bool Checked() const;
   void SetChecked(bool checked) const;
+  // The box as shown: checked, unchecked, or partly checked for a node some
+  // of whose descendants are checked and others not (Checked is false
+  // then). The user's click on a box gives checked or unchecked only.
+  Qt::CheckState CheckState() const;
+  void SetCheckState(Qt::CheckState state) const;
   bool Expanded() const;
   void SetExpanded(bool expanded) const;
   bool Selected() const;

@@ -34,8 +34,7 @@ using testing_support::ScriptedResponder;
 const QStringList kStatusCommands = {"申请材料", "提交", "审批", "不审批", "打印林权证", "重新审批",
                                      "注销", "重新打印", "重新申请", "回复正常", "删除记录"};
 // Tools of the layout that run no command.
-const QStringList kNoCommand = {"登录用户", "坐标", "最近拐点距离", "变更", "流转", "评估", "抵押",
-                                "公益林管护合同"};
+const QStringList kNoCommand = {"登录用户", "坐标", "最近拐点距离"};
 
 class MainCommands : public MainWindowFixture {
  protected:

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <QStyle>
 #include <memory>
 
 #include "app/WindowRegistry.h"
@@ -25,6 +27,7 @@
 #include "platform/bar/ActiveBar.h"
 #include "platform/bar/Band.h"
 #include "platform/bar/Tool.h"
+#include "platform/ado/Recordset.h"
 #include "platform/ctl/TreeView.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MoRecordset.h"
@@ -115,6 +118,20 @@ class MainSelection : public ProjectMainWindow {
   static ctl::Node NodeOf(ctl::TreeView* tree, const QString& tag) {
     const QList<ctl::Node> found = tree->Nodes().ItemsByTag(tag);
     return found.isEmpty() ? ctl::Node() : found.front();
+  }
+  // The model index of a node the view shows.
+  static QModelIndex IndexOf(ctl::TreeView* tree, const ctl::Node& node) {
+    tree->Refresh();
+    QList<int> rows;
+    for (ctl::Node n = node; n; n = n.Parent()) {
+      int row = 0;
+      for (ctl::Node s = n.Previous(); s; s = s.Previous()) ++row;
+      rows.prepend(row);
+    }
+    QAbstractItemModel* model = tree->View()->model();
+    QModelIndex index;
+    for (int row : rows) index = model->index(row, 0, index);
+    return index;
   }
   // Red pixels of the map as shown, inside the rectangle of map points
   // (x0, y0) - (x1, y1).
@@ -315,19 +332,48 @@ TEST_F(MainSelection, ACertificateNodeSelectsOnlyItsPatches) {
   EXPECT_EQ(PatchIds(main->SelectPolygonRecordset), (QStringList{"P3"}));
 }
 
-TEST_F(MainSelection, APickAndAHouseholdAreDrawnTogether) {
+// Only the current selection is red: a pick after a household takes the
+// household's red away, a household or certificate after a pick the
+// pick's, and a miss leaves nothing red.
+TEST_F(MainSelection, TheRedFollowsTheCurrentSelectionOnly) {
+  const auto view = [this] { Map().SetExtent(mo::Rectangle(-100, 400, 600, -100)); };
   Q_EMIT main->TreeView1->NodeClick(NodeOf(main->TreeView1, QStringLiteral("H2")));
-  Map().SetExtent(mo::Rectangle(-100, 400, 600, -100));
+  view();
   Press(450, 50);
   EXPECT_EQ(PickedId(main->SelectRecordset), QStringLiteral("P4"));
-  EXPECT_EQ(PatchIds(main->SelectPolygonRecordset), (QStringList{"P3"}));
-  const QImage shot = Shot();
+  EXPECT_FALSE(main->SelectPolygonRecordset);
+  EXPECT_FALSE(main->SelectLineRecordset);
+  QImage shot = Shot();
   EXPECT_GT(RedPixels(shot, 400, 0, 500, 100), 100);
-  EXPECT_GT(RedPixels(shot, 0, 200, 100, 300), 100);
-  EXPECT_EQ(RedPixels(shot, 200, 0, 300, 100), 0);
+  EXPECT_EQ(RedPixels(shot, 0, 200, 100, 300), 0);
+
+  // A household of both layers after the pick: its patches alone.
+  Q_EMIT main->TreeView1->NodeClick(NodeOf(main->TreeView1, QStringLiteral("H1")));
+  view();
+  shot = Shot();
+  EXPECT_GT(RedPixels(shot, 200, 0, 300, 100), 100);
+  EXPECT_EQ(RedPixels(shot, 400, 0, 500, 100), 0);
+
+  // A pick on the household's own polygon: that one patch, not its sibling
+  // nor the line across it.
+  Press(250, 50);
+  EXPECT_EQ(PickedId(main->SelectRecordset), QStringLiteral("P2"));
+  EXPECT_FALSE(main->SelectLineRecordset);
+  shot = Shot();
+  EXPECT_GT(RedPixels(shot, 200, 0, 300, 100), 100);
+  EXPECT_EQ(RedPixels(shot, 0, 0, 100, 100), 0);
+
+  // A certificate of another page, then a miss on empty map.
+  SetPage("申请");
+  Q_EMIT main->TreeView2->NodeClick(NodeOf(main->TreeView2, QStringLiteral("C2")));
+  EXPECT_FALSE(main->SelectRecordset);
+  view();
+  Press(150, 350);
+  shot = Shot();
+  EXPECT_EQ(RedPixels(shot, -100, -100, 600, 400), 0);
 }
 
-TEST_F(MainSelection, CheckBoxesSpreadDownAndCheckTheAncestors) {
+TEST_F(MainSelection, CheckBoxesSpreadDownAndShowTheAncestorsPartly) {
   ctl::TreeView* tree = main->TreeView2;
   const ctl::Node village = NodeOf(tree, kVillage);
   ASSERT_FALSE(village.IsNothing());
@@ -344,14 +390,62 @@ TEST_F(MainSelection, CheckBoxesSpreadDownAndCheckTheAncestors) {
   c1.SetChecked(false);
   Q_EMIT tree->NodeCheck(c1);
   EXPECT_FALSE(c1.Checked());
-  for (const ctl::Node& n : {county, township, village, household, c2}) EXPECT_TRUE(n.Checked());
+  EXPECT_TRUE(c2.Checked());
+  for (const ctl::Node& n : {county, township, village, household})
+    EXPECT_EQ(n.CheckState(), Qt::PartiallyChecked) << n.Text().toStdString();
 
-  // Clicking an unchecked household unchecks its certificates.
+  // Clicking an unchecked household unchecks its certificates; the other
+  // household's certificate keeps the village partly checked.
   household.SetChecked(false);
   Q_EMIT tree->NodeClick(household);
   EXPECT_FALSE(c2.Checked());
-  EXPECT_TRUE(village.Checked());
+  EXPECT_EQ(village.CheckState(), Qt::PartiallyChecked);
   EXPECT_EQ(PatchIds(main->SelectPolygonRecordset), (QStringList{"P1", "P2"}));
+}
+
+// One certificate ticked by the user's click on its box: its household,
+// village, township and county show a partial tick, not a full one, and
+// 提交 takes that certificate alone.
+TEST_F(MainSelection, OneTickedCertificateTicksNoParentFullyAndIsSubmittedAlone) {
+  SetPage("申请");
+  ctl::TreeView* tree = main->TreeView2;
+  const ctl::Node c1 = NodeOf(tree, QStringLiteral("C1"));
+  c1.EnsureVisible();
+  Settle();
+  QTreeView* view = tree->View();
+  const QModelIndex index = view->indexAt(view->visualRect(IndexOf(tree, c1)).center());
+  ASSERT_EQ(index.data().toString(), c1.Text());
+  const QRect row = view->visualRect(index);
+  const int indicator = view->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view);
+  const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                    QPoint(row.left() + margin + indicator / 2, row.center().y()));
+  Settle();
+  ASSERT_TRUE(c1.Checked());
+
+  for (const ctl::Node& n : {c1.Parent(), c1.Parent().Parent(), c1.Root()}) {
+    EXPECT_EQ(n.CheckState(), Qt::PartiallyChecked) << n.Text().toStdString();
+    EXPECT_FALSE(n.Checked()) << n.Text().toStdString();
+    EXPECT_EQ(IndexOf(tree, n).data(Qt::CheckStateRole).toInt(), Qt::PartiallyChecked);
+  }
+  EXPECT_FALSE(NodeOf(tree, QStringLiteral("C2")).Checked());
+  EXPECT_FALSE(NodeOf(tree, QStringLiteral("C4")).Checked());
+
+  {
+    ScriptedResponder answers;
+    answers.Msg(vb::vbYes, QStringLiteral("确定要提交选择的林权证吗？"));
+    main->RunCommand(QStringLiteral("提交"));
+  }
+  const auto status = [](const char* id) {
+    ado::Recordset rs;
+    return myDbProject().Query(QStringLiteral("select 状态 from 林权证 where 编号=?"),
+                               QVariantList{QString::fromUtf8(id)}, rs, true) && !rs.Eof()
+               ? rs.Fields(0).Value().toString()
+               : QString();
+  };
+  EXPECT_EQ(status("C1"), QStringLiteral("待审批"));
+  EXPECT_EQ(status("C2"), QStringLiteral("申请"));
+  EXPECT_EQ(status("C4"), QStringLiteral("申请"));
 }
 
 TEST_F(MainSelection, DoubleClicksOpenTheCertificateWindowOfACertificateOnly) {

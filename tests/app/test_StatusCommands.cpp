@@ -363,15 +363,19 @@ TEST_F(StatusCommands, EachCommandMovesTheCheckedCertificatesStillInItsPage) {
   }
 }
 
-TEST_F(StatusCommands, NothingCheckedOrNoAsksOrChangesNothing) {
+TEST_F(StatusCommands, NothingCheckedIsToldOrNoChangesNothing) {
   AddCertificate(QStringLiteral("C1"), QStringLiteral("申请"));
   LoadAll();
   const QString before = Row(QStringLiteral("C1"));
   As(kClerk, kClerkName);
-  // Only the household node ticked: no certificate, no question (the strict
-  // responder fails on any box).
+  // Only the household node ticked: no certificate, no question, the user
+  // is told to tick one.
   trees[1].Nodes().ItemsByTag(QStringLiteral("C1")).front().Parent().SetChecked(true);
-  Click("申请栏", "提交");
+  {
+    ScriptedResponder box;
+    box.Msg(vb::vbOK, QStringLiteral("请勾选要提交的林权证！"));
+    Click("申请栏", "提交");
+  }
   Tick(2, QStringLiteral("C1"));
   {
     ScriptedResponder box;

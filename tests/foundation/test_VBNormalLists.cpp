@@ -55,6 +55,7 @@ class CheckTree : public ::testing::Test {
     n.SetChecked(on);
     myVBNormal().SelectedNode(n);
   }
+  Qt::CheckState State(const char* key) { return tree.Nodes().Item(QString::fromUtf8(key)).CheckState(); }
   QStringList CheckedKeys() {
     QStringList out;
     for (int i = 1; i <= tree.Nodes().Count(); ++i)
@@ -80,31 +81,50 @@ ado::Recordset Rows(const QStringList& fields, const QList<QVariantList>& rows) 
 
 }  // namespace
 
-TEST_F(CheckTree, CheckingATownshipChecksEverythingBelowAndItsCounty) {
+TEST_F(CheckTree, CheckingATownshipChecksEverythingBelowAndShowsItsCountyPartly) {
   UserChecks(QStringLiteral("XZ1"), true);
-  EXPECT_EQ(CheckedKeys(), (QStringList{QStringLiteral("QX"), QStringLiteral("XZ1"),
-                                        QStringLiteral("XZ1GC1"), QStringLiteral("XZ1GC1LHID1"),
-                                        QStringLiteral("XZ1GC1LHID2"), QStringLiteral("XZ1GC2"),
-                                        QStringLiteral("XZ1GC2LHID1"), QStringLiteral("XZ1GC2LHID2")}));
+  EXPECT_EQ(CheckedKeys(), (QStringList{QStringLiteral("XZ1"), QStringLiteral("XZ1GC1"),
+                                        QStringLiteral("XZ1GC1LHID1"), QStringLiteral("XZ1GC1LHID2"),
+                                        QStringLiteral("XZ1GC2"), QStringLiteral("XZ1GC2LHID1"),
+                                        QStringLiteral("XZ1GC2LHID2")}));
+  EXPECT_EQ(State("QX"), Qt::PartiallyChecked);
   EXPECT_EQ(tree.SelectedItem().Key(), QStringLiteral("XZ1"));
 
-  // Unchecking a household unchecks nothing above it.
+  // Unchecking a household shows its village and township partly checked.
   UserChecks(QStringLiteral("XZ1GC2LHID1"), false);
-  EXPECT_TRUE(tree.Nodes().Item(QStringLiteral("XZ1GC2")).Checked());
-  EXPECT_TRUE(tree.Nodes().Item(QStringLiteral("QX")).Checked());
+  EXPECT_EQ(State("XZ1GC2"), Qt::PartiallyChecked);
+  EXPECT_EQ(State("XZ1"), Qt::PartiallyChecked);
+  EXPECT_EQ(State("XZ1GC1"), Qt::Checked);
+  EXPECT_EQ(State("QX"), Qt::PartiallyChecked);
   EXPECT_EQ(tree.SelectedItem().Key(), QStringLiteral("XZ1GC2LHID1"));
 
-  // Checking a household in the other township checks its village, township
-  // and county only.
+  // One household of the other township: nothing above it is fully ticked.
   UserChecks(QStringLiteral("XZ2GC1LHID2"), true);
-  EXPECT_TRUE(tree.Nodes().Item(QStringLiteral("XZ2GC1")).Checked());
-  EXPECT_TRUE(tree.Nodes().Item(QStringLiteral("XZ2")).Checked());
+  EXPECT_EQ(State("XZ2GC1"), Qt::PartiallyChecked);
+  EXPECT_EQ(State("XZ2"), Qt::PartiallyChecked);
   EXPECT_FALSE(tree.Nodes().Item(QStringLiteral("XZ2GC1LHID1")).Checked());
-  EXPECT_FALSE(tree.Nodes().Item(QStringLiteral("XZ2GC2")).Checked());
+  EXPECT_EQ(State("XZ2GC2"), Qt::Unchecked);
+  // Its sibling too: the village is full, its township still partly.
+  UserChecks(QStringLiteral("XZ2GC1LHID1"), true);
+  EXPECT_EQ(State("XZ2GC1"), Qt::Checked);
+  EXPECT_EQ(State("XZ2"), Qt::PartiallyChecked);
+
+  // Every household ticked one by one ticks the county in the end.
+  for (const char* h : {"XZ1GC2LHID1", "XZ2GC2LHID1", "XZ2GC2LHID2"}) UserChecks(QString::fromUtf8(h), true);
+  EXPECT_EQ(State("QX"), Qt::Checked);
+  EXPECT_EQ(CheckedKeys().size(), tree.Nodes().Count());
+
+  // A click on the label of a partly checked node keeps its subtree.
+  UserChecks(QStringLiteral("XZ2GC2LHID2"), false);
+  const QStringList before = CheckedKeys();
+  myVBNormal().SelectedNode(tree.Nodes().Item(QStringLiteral("XZ2")));
+  EXPECT_EQ(CheckedKeys(), before);
+  EXPECT_EQ(State("XZ2"), Qt::PartiallyChecked);
 
   // Unchecking the county unchecks the whole tree.
   UserChecks(QStringLiteral("QX"), false);
   EXPECT_TRUE(CheckedKeys().isEmpty());
+  EXPECT_EQ(State("XZ2"), Qt::Unchecked);
 }
 
 TEST_F(CheckTree, ChildRuleReachesTheFollowingSiblingsOnly) {

@@ -1,6 +1,7 @@
 // Mouse-wheel zoom: one notch zooms by its factor and keeps the map point
 // under the mouse, other wheel events zoom nothing, a centre outside the full
-// extent shows the full extent, and only the last focused map is zoomed;
+// extent shows the full extent, and only the last map that got the focus or
+// the pointer is zoomed;
 // wheel notches page a focused grid.
 
 #include <gtest/gtest.h>
@@ -43,6 +44,16 @@ protected:
     QFocusEvent e(in ? QEvent::FocusIn : QEvent::FocusOut,
                   Qt::OtherFocusReason);
     QCoreApplication::sendEvent(w, &e);
+  }
+  // The pointer comes onto the widget or leaves it.
+  static void Pointer(QWidget *w, bool in) {
+    if (in) {
+      QEnterEvent e(QPointF(1, 1), QPointF(1, 1), w->mapToGlobal(QPointF(1, 1)));
+      QCoreApplication::sendEvent(w, &e);
+    } else {
+      QEvent e(QEvent::Leave);
+      QCoreApplication::sendEvent(w, &e);
+    }
   }
   // Moves the mouse to the fraction (fx, fy) of the map's size.
   void MouseAt(double fx, double fy) {
@@ -106,28 +117,43 @@ TEST_F(WheelZoom, ACentreOutsideTheFullExtentShowsTheFullExtent) {
   EXPECT_TRUE(mMap->Extent().Contains(mMap->FullExtent()));
 }
 
-TEST_F(WheelZoom, OnlyTheMapWithTheFocusZooms) {
+// The map zooms while it has the focus or the pointer; it gives the wheel
+// up when it has lost both, and another map takes it with either.
+TEST_F(WheelZoom, OnlyTheMapWithTheFocusOrThePointerZooms) {
   MouseAt(0.5, 0.5);
+  Pointer(mMap.get(), false);
   Focus(mMap.get(), false);
   const double width = mMap->Extent().Width();
   Wheel(mMap.get(), -120);
   EXPECT_DOUBLE_EQ(mMap->Extent().Width(), width);
 
-  // A second focus gain changes nothing; the filter stays installed once.
-  Focus(mMap.get(), true);
-  Focus(mMap.get(), true);
+  // The pointer alone, without the focus.
+  Pointer(mMap.get(), true);
   QSignalSpy scrolled(&mScroll, &MoMapScroll::Scroll);
   Wheel(mMap.get(), -120);
   EXPECT_EQ(scrolled.count(), 1);
   EXPECT_NEAR(mMap->Extent().Width(), width * 0.5, width * 1e-6);
+  Pointer(mMap.get(), false);
 
-  // Another map takes the wheel when it gets the focus.
+  // A second focus gain changes nothing; the filter stays installed once.
+  Focus(mMap.get(), true);
+  Focus(mMap.get(), true);
+  Wheel(mMap.get(), -120);
+  EXPECT_EQ(scrolled.count(), 2);
+  EXPECT_NEAR(mMap->Extent().Width(), width * 0.25, width * 1e-6);
+
+  // Another map takes the wheel when it gets the focus or the pointer; the
+  // first one's leaving then keeps the other's filter.
   auto other = opener_test::ShownMap();
   MoMapScroll otherScroll;
   otherScroll.Ini(other.get(), other.get(), 0.5, 2);
-  Focus(other.get(), true);
+  Pointer(other.get(), true);
+  Focus(mMap.get(), false);
+  QSignalSpy otherScrolled(&otherScroll, &MoMapScroll::Scroll);
   Wheel(mMap.get(), -120);
-  EXPECT_EQ(scrolled.count(), 1);
+  Wheel(other.get(), -120);
+  EXPECT_EQ(scrolled.count(), 2);
+  EXPECT_EQ(otherScrolled.count(), 1);
 }
 
 // Counts the page keys it receives.

@@ -27,6 +27,7 @@
 #include "map/display/MoScaleBar.h"
 #include "map/display/frmScaleBarSet.h"
 #include "platform/mo/Map.h"
+#include "platform/mo/Symbol.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
@@ -161,7 +162,14 @@ TEST_F(ScaleBarTest, TheWorkedExampleDrawsCaptionLabelsAndSegmentsInPlace) {
     // The box's top-left corner: control position (14400 − 3050, 7200 − 300).
     const Rectangle e = mMap.Extent();
     const double ux = UnitsPerTwipX(), uy = UnitsPerTwipY();
-    const double cx = e.Left() + 11350 * ux, cy = e.Top() - 6900 * uy;
+    const double boxLeft = e.Left() + 11350 * ux, cy = e.Top() - 6900 * uy;
+    // The last number, centred under the bar's end, keeps 50 twips to the
+    // map's right edge (14400 twips): for "1000" the bar moves left by what
+    // it would pass, for "1" it stays on the box's left edge.
+    const double half = QFontMetricsF(mo::TextSymbol().Font()).horizontalAdvance(c.texts.last()) *
+                        vb::Screen::TwipsPerPixelX() / 2;
+    const double cx = std::min(boxLeft, e.Left() + (14400 - 50 - half) * ux - n * c.length);
+    EXPECT_EQ(cx < boxLeft - 1e-6, c.texts.last() == "1000");
     const double h = bar->SetForm()->StringHeight("比例尺", bar->Settings().TextFont);
     EXPECT_GT(h, 0);
     EXPECT_NEAR(items[0].anchor.X(), cx + n * c.length / 2, 1e-6) << "centred over the bar";

@@ -1,0 +1,246 @@
+// Every tool of the main window's bars and of the layer list's menu answers
+// a click, for the clerk and for the head, with a project open: it opens a
+// window or a file dialog, shows a message (a question, a refusal, "…功能尚未
+// 提供。"), hands a file to the desktop, or is one of the few tools whose
+// answer is the map or the window itself (map tools, zooms, page states).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QSet>
+#include <QTimer>
+#include <functional>
+
+#include "app/frmMain.h"
+#include "editing/MoEdit.h"
+#include "map/display/frmLegend.h"
+#include "platform/bar/ActiveBar.h"
+#include "platform/bar/Band.h"
+#include "platform/bar/Tool.h"
+#include "platform/ctl/CommonDialog.h"
+#include "platform/ctl/TreeView.h"
+#include "platform/vb/Interaction.h"
+#include "platform/win/Shell.h"
+#include "tests/app/ProjectMainWindow.h"
+#include "tests/registry/ProjectFixture.h"
+
+namespace {
+
+using testing_support::ProjectFixture;
+
+const QString kVillage = QStringLiteral("9901010101");
+
+// Tools whose answer is on the map or in the window, not a message:
+// the map tools switch the pointer, the zooms change the view, 刷新列表
+// loads the trees again, a recent project opens again, the layer list's
+// visibility and order commands redraw the list; 关闭工程 and 退出 are run
+// last and checked by what they do.
+const QSet<QString> kAnswerOnTheMap = {
+    "选择", "信息", "漫游", "放大", "缩小", "测量距离", "测量面积", "变大", "变小", "全屏",
+    "林区全屏", "林带全屏", "刷新列表", "工程列表", "显示所有", "隐藏所有", "移动到顶", "移动到底"};
+
+// Answers every box as a user who declines: No, Cancel, OK; records it.
+class Decliner : public vb::Responder {
+ public:
+  Decliner() : mBefore(vb::SetResponder(this)) {}
+  ~Decliner() override { vb::SetResponder(mBefore); }
+  int MsgBox(const QString& prompt, int buttons, const QString&) override {
+    prompts << prompt;
+    switch (buttons & 7) {
+      case vb::vbOKOnly: return vb::vbOK;
+      case vb::vbYesNo: return vb::vbNo;
+      default: return vb::vbCancel;
+    }
+  }
+  QString InputBox(const QString& prompt, const QString&, const QString&, bool* cancelled) override {
+    prompts << prompt;
+    if (cancelled) *cancelled = true;
+    return QString();
+  }
+  QStringList prompts;
+
+ private:
+  vb::Responder* mBefore;
+};
+
+// Records every window shown while it lives, the short-lived ones (a
+// progress window) included.
+class ShownWindows : public QObject {
+ public:
+  ShownWindows() { qApp->installEventFilter(this); }
+  ~ShownWindows() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(watched);
+      if (w->isWindow() && !qobject_cast<QMenu*>(w)) shown << w->objectName() + QLatin1Char(':') + w->windowTitle();
+    }
+    return false;
+  }
+  QStringList shown;
+};
+
+// Cancels every file, colour, font and print dialog; records it.
+class DialogCanceller : public ctl::DialogResponder {
+ public:
+  DialogCanceller() : mBefore(ctl::SetDialogResponder(this)) {}
+  ~DialogCanceller() override { ctl::SetDialogResponder(mBefore); }
+  ctl::DialogAnswer Answer(const ctl::DialogRequest& request) override {
+    asked << request.title;
+    return ctl::DialogAnswer::Cancel();
+  }
+  QStringList asked;
+
+ private:
+  ctl::DialogResponder* mBefore;
+};
+
+class EveryCommandAnswers : public ProjectMainWindow {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ProjectMainWindow::SetUp());
+    ASSERT_TRUE(ProjectFixture::AddVillage(kVillage, QStringLiteral("一村"), QStringLiteral("甲镇")));
+    ASSERT_TRUE(ProjectFixture::AddHousehold(QStringLiteral("H1"), kVillage, QStringLiteral("张三")));
+    ASSERT_TRUE(ProjectFixture::AddCertificate(QStringLiteral("C1"), QStringLiteral("申请")));
+    ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral(
+        "insert into 图斑 (编号,图斑类型,嘎查村编号,小班号,面积,林地权属,林木权属) "
+        "values ('P1','面','9901010101',1,12.5,'集体','个人')")));
+    // With its survey and contract, so that the patch forms have their row.
+    ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("insert into 调查 (图斑编号) values ('P1')")));
+    ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral(
+        "insert into 合同 (编号,使用期,使用止期,林地所有权权利人,林地使用权权利人) "
+        "values ('K1',70,'2095-03-07','一村','张三')")));
+    ASSERT_TRUE(ProjectFixture::Link(QStringLiteral("H1"), QStringLiteral("P1"), 1, QStringLiteral("C1"),
+                                     QStringLiteral("K1")));
+    ASSERT_TRUE(project->AddPolygonFeature(QStringLiteral("P1"), 0, 0, 100, 100));
+    ASSERT_NO_FATAL_FAILURE(OpenMain(-100, -100, 200, 200));
+    mShellBefore = win::SetShellHandler([this](const QUrl& url) {
+      mShellOpened << url.toString();
+      return true;
+    });
+  }
+  void TearDown() override {
+    win::SetShellHandler(mShellBefore);
+    ProjectMainWindow::TearDown();
+  }
+
+  static QSet<QWidget*> Visible() {
+    QSet<QWidget*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) shown.insert(w);
+    return shown;
+  }
+  // What a user has before a command: the household selected in its tree
+  // and then a patch picked on the map.
+  void Prepare() {
+    // The precise editor of 林区, 林带 and 图形信息 is left by its own button.
+    main->MoEdit1().SetUserAction(0);
+    main->RunCommand(QStringLiteral("选择"));
+    const QList<ctl::Node> h = main->TreeView1->Nodes().ItemsByTag(QStringLiteral("H1"));
+    ASSERT_FALSE(h.isEmpty());
+    main->TreeView1->SetSelectedItem(h.front());
+    Q_EMIT main->TreeView1->NodeClick(h.front());
+    Press(50, 50);
+    ASSERT_TRUE(main->SelectRecordset);
+  }
+  // Clicks `tool` as the user does and tells how it answered ("" for no
+  // answer); the windows it opened are closed again.
+  QString Answer(bar::Tool* tool, const std::function<void()>& before = {}) {
+    Decliner boxes;
+    DialogCanceller dialogs;
+    ShownWindows windows;
+    mShellOpened.clear();
+    QStringList modal;
+    // Modal windows are closed once up, as the user closes them.
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&modal] {
+      if (QWidget* w = QApplication::activeModalWidget()) {
+        modal << w->objectName() + QLatin1Char(':') + w->windowTitle();
+        if (auto* d = qobject_cast<QDialog*>(w))
+          d->reject();
+        else
+          w->close();
+      }
+    });
+    closer.start();
+    const QSet<QWidget*> before_ = Visible();
+    if (before) before();
+    if (tool->Actions().isEmpty())
+      ADD_FAILURE() << "a tool the user cannot click";
+    else
+      tool->Actions().first()->trigger();
+    Settle();
+    closer.stop();
+    for (QWidget* w : Visible() - before_) w->close();
+    Settle();
+    QStringList answers;
+    answers << boxes.prompts << dialogs.asked << windows.shown << modal << mShellOpened;
+    return answers.join(QStringLiteral(" / "));
+  }
+
+  // Every tool of every band of the main window and the layer list, run as
+  // `role`.
+  void EveryToolAnswers(const QString& role) {
+    main->ApplyUserContext(QStringLiteral("示例旗"), QStringLiteral("990101"),
+                           QStringLiteral("示例旗林业和草原局"), QStringLiteral("王一"), role);
+    Settle();
+    QList<bar::Tool*> tools, last;
+    for (bar::Band* band : main->ActiveBar31->AllBands())
+      for (bar::Tool* t : band->Tools()) {
+        const bar::ToolKind kind = t->Kind();
+        if (t->Name().isEmpty() || kind == bar::ToolKind::Separator || kind == bar::ToolKind::SubBand ||
+            kind == bar::ToolKind::Custom || kind == bar::ToolKind::Label || kind == bar::ToolKind::Edit ||
+            !t->SubBand().isEmpty())
+          continue;
+        (t->Name() == QStringLiteral("关闭工程") || t->Name() == QStringLiteral("退出") ? last : tools)
+            << t;
+      }
+    ASSERT_EQ(last.size(), 2);
+    int run = 0;
+    for (bar::Tool* t : tools) {
+      SCOPED_TRACE(t->Name().toStdString());
+      ASSERT_NO_FATAL_FAILURE(Prepare());
+      if (!t->Enabled()) {
+        ADD_FAILURE() << "disabled with a household selected";
+        continue;
+      }
+      const QString answer = Answer(t);
+      ++run;
+      if (!kAnswerOnTheMap.contains(t->Name()))
+        EXPECT_FALSE(answer.isEmpty()) << "no answer";
+    }
+    EXPECT_GT(run, 100);
+
+    // The layer list's menu on the project's polygon layer.
+    frmLegend* legend = main->frmLegend1();
+    bar::Band* menu = legend->ActiveBar31->Bands(QStringLiteral("右键菜单"));
+    ASSERT_TRUE(menu);
+    int row = -1;
+    for (int i = 0; i < Map().Layers().Count(); ++i)
+      if (Map().Layers().Item(i).Name() == QStringLiteral("林区")) row = i;
+    ASSERT_GE(row, 0);
+    for (bar::Tool* t : menu->Tools()) {
+      if (t->Kind() == bar::ToolKind::Separator) continue;
+      SCOPED_TRACE(("layer list " + t->Name()).toStdString());
+      const QString answer = Answer(t, [&] { legend->Legend1_MouseDown(row, 1); });
+      if (!kAnswerOnTheMap.contains(t->Name()))
+        EXPECT_FALSE(answer.isEmpty()) << "no answer";
+    }
+
+    // 关闭工程 closes the project, 退出 the window.
+    Answer(last[0]);
+    EXPECT_TRUE(main->ProjectPath().isEmpty());
+    Answer(last[1]);
+    EXPECT_FALSE(main->isVisible());
+  }
+
+  win::ShellHandler mShellBefore;
+  QStringList mShellOpened;
+};
+
+TEST_F(EveryCommandAnswers, ForTheClerk) { EveryToolAnswers(QStringLiteral("经办人")); }
+TEST_F(EveryCommandAnswers, ForTheHead) { EveryToolAnswers(QStringLiteral("负责人")); }
+
+}  // namespace

@@ -353,7 +353,9 @@ TEST_F(LayerImportTest, TheContractEndsAtItsStartPlusItsPeriod) {
   i = 0;
   for (const Case& c : cases) {
     ++i;
-    const QString term = ContractField(PatchId(i), QStringLiteral("substr(使用起期, 1, 10) || '|' || 使用期 || '|' || substr(使用止期, 1, 10)"));
+    const QString term = ContractField(PatchId(i), QStringLiteral("使用起期")).left(10) + QLatin1Char('|') +
+                         ContractField(PatchId(i), QStringLiteral("使用期")) + QLatin1Char('|') +
+                         ContractField(PatchId(i), QStringLiteral("使用止期")).left(10);
     EXPECT_EQ(term, c.from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("|%1|").arg(c.period) +
                         c.from.addYears(c.period).toString(QStringLiteral("yyyy-MM-dd")))
         << "case " << i;

@@ -27,6 +27,7 @@
 namespace {
 
 using testing_support::ProjectFixture;
+using testing_support::ScriptedDialogs;
 using testing_support::ScriptedResponder;
 using testing_support::Square;
 
@@ -158,17 +159,11 @@ TEST_F(ImportWindow, ACancelledOrFailedImportSaysSoInsteadOfDone) {
   EXPECT_EQ(imported, 1);
   EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 图斑")), QStringLiteral("1"));
 
-  // The project's households cannot be read.
+  // The workbook is gone after it was recognised.
   const QString fresh = Save({Square(QStringLiteral("2"), 38500100, 4500000)}, {}, QStringLiteral("新.xlsx"));
   window->Recognise(fresh);
-  ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("alter table 林户 rename to 林户旧")));
-  window->Command2->click();
-  EXPECT_TRUE(window->Label2->text().startsWith(QStringLiteral("提示:导入失败！无法读取工程数据库:")))
-      << window->Label2->text().toStdString();
-  ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("alter table 林户旧 rename to 林户")));
-
-  // The workbook is gone after it was recognised.
-  ASSERT_TRUE(QFile::remove(fresh));
+  const QString kept = dir.path() + QStringLiteral("/留存.xlsx");
+  ASSERT_TRUE(QFile::rename(fresh, kept));
   {
     ScriptedResponder responder;
     responder.Msg(vb::vbOK);
@@ -177,6 +172,13 @@ TEST_F(ImportWindow, ACancelledOrFailedImportSaysSoInsteadOfDone) {
     EXPECT_EQ(responder.Prompts().front().title, QStringLiteral("错误信息"));
   }
   EXPECT_EQ(window->Label2->text(), QStringLiteral("提示:导入失败！工作簿无法读取"));
+
+  // The project's households cannot be read.
+  ASSERT_TRUE(QFile::rename(kept, fresh));
+  ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("drop table 林户")));
+  window->Command2->click();
+  EXPECT_TRUE(window->Label2->text().startsWith(QStringLiteral("提示:导入失败！无法读取工程数据库:")))
+      << window->Label2->text().toStdString();
   EXPECT_EQ(imported, 1);
   EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 图斑")), QStringLiteral("1"));
 }
@@ -197,11 +199,13 @@ TEST_F(ImportWindow, TheTemplateIsNeverExportedOntoTheProgramsOwnFiles) {
     ScriptedDialogs dialogs;
     dialogs.Save(target);
     ScriptedResponder responder;
+    const bool exists = QFileInfo::exists(target);
+    if (exists) responder.Msg(vb::vbYes);  // the dialog's own question: replace it?
     responder.Msg(vb::vbOK);
     window->Command4->click();
-    ASSERT_EQ(responder.Prompts().size(), 1u) << target.toStdString();
-    EXPECT_TRUE(responder.Prompts().front().prompt.startsWith(QStringLiteral("不能导出到程序的模板文件")))
-        << responder.Prompts().front().prompt.toStdString();
+    ASSERT_EQ(responder.Prompts().size(), exists ? 2u : 1u) << target.toStdString();
+    EXPECT_TRUE(responder.Prompts().back().prompt.startsWith(QStringLiteral("不能导出到程序的模板文件")))
+        << responder.Prompts().back().prompt.toStdString();
     EXPECT_EQ(window->Label2->text(), QStringLiteral("提示:导出失败！"));
   }
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));

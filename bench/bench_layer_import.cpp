@@ -85,7 +85,7 @@ struct Setup {
     std::shared_ptr<mo::Recordset> rs = import.Records();
     for (int i = 0; i < kPatches; ++i) {
       const int household = i / kPerHousehold;
-      const double x = 500000 + (i % 100) * 120.0, y = 4500000 + (i / 100) * 120.0;
+      const double x = 38500000 + (i % 100) * 120.0, y = 4500000 + (i / 100) * 120.0;
       mo::Points ring;
       for (const auto& [px, py] : {std::pair{x, y}, {x, y + 100}, {x + 100, y + 100}, {x + 100, y}})
         ring.Add(mo::Point(px, py));

@@ -13,6 +13,8 @@
 #include "data/RecordBuilders.h"
 #include "data/VBDbOper.h"
 #include "foundation/VBApi.h"
+#include "import/ImportRules.h"
+#include "import/ImportShapeCheck.h"
 #include "platform/ado/Recordset.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/Points.h"
@@ -43,6 +45,7 @@ struct Group {
   int attributeRows = 0;
   mo::Points vertices;
   QStringList problems;  // log lines of its rows
+  QString refusal;       // the first coordinate that refuses the patch
 };
 
 struct Household {
@@ -93,6 +96,9 @@ class Writer {
     return false;
   }
   const QString& Error() const { return mError; }
+  // The (field, text) pairs written as NULL into number fields since the
+  // last call, because the text is no number.
+  QList<std::pair<QString, QString>> TakeNulled() { return std::exchange(mNulled, {}); }
 
  private:
   bool Bind(const QString& table, const QStringList& fields, const QStringList& values,
@@ -113,12 +119,15 @@ class Writer {
         return Fail(QStringLiteral("字段[") + fields.at(i) + QStringLiteral("]的值[") +
                     values.at(i) + QStringLiteral("]不是日期"));
       if (values.at(i).isEmpty()) v = QVariant();
+      else if (word == QStringLiteral("数字") && v.isNull() && !records::Blank(values.at(i)))
+        mNulled.append({fields.at(i), values.at(i)});
       out->append(v);
     }
     return true;
   }
   QHash<QString, ado::Recordset> mTypes;
   QString mError;
+  QList<std::pair<QString, QString>> mNulled;
 };
 
 }  // namespace
@@ -126,6 +135,7 @@ class Writer {
 struct ArchiveImport::Impl {
   Table patches, coOwners;
   mo::CoordSys source, target;
+  std::optional<ImportShapeCheck> shapes;  // in the target system
   std::vector<Group> groups;
   QHash<QString, std::vector<int>> coOwnerRows;  // raw 编号 -> rows
 
@@ -168,16 +178,20 @@ void ArchiveImport::Impl::BuildGroups() {
     g.rows.push_back(r);
     const ArchiveWorkbook::Cell& x = patches.At(r, QStringLiteral("横坐标"));
     const ArchiveWorkbook::Cell& y = patches.At(r, QStringLiteral("纵坐标"));
-    bool placed = false;
     if (Numeric(x) && Numeric(y)) {
-      const mo::Point p = projection.ChangePointCoordinateSystem(vb::CDbl(x.text), vb::CDbl(y.text),
-                                                                 source, target);
-      if (std::isfinite(p.X()) && std::isfinite(p.Y())) {
-        g.vertices.Add(p);
-        placed = true;
+      // A number that places the vertex off any map refuses the patch.
+      const double gx = vb::CDbl(x.text), gy = vb::CDbl(y.text);
+      QString why = shapes->PointProblem(gx, gy, mo::Point(gx, gy), false);
+      mo::Point p;
+      if (why.isEmpty()) {
+        p = projection.ChangePointCoordinateSystem(gx, gy, source, target);
+        why = shapes->PointProblem(gx, gy, p);
       }
+      if (why.isEmpty()) g.vertices.Add(p);
+      else if (g.refusal.isEmpty()) g.refusal = why;
+    } else {
+      g.problems << Named(key) + QStringLiteral("的坐标有问题！");
     }
-    if (!placed) g.problems << Named(key) + QStringLiteral("的坐标有问题！");
     if (IsOne(patches.Text(r, QStringLiteral("坐标序号")))) {
       if (g.attribute < 0) {
         g.attribute = r;
@@ -220,6 +234,7 @@ std::optional<mo::Polygon> ArchiveImport::Impl::PolygonOf(const Group& g) {
 }
 
 bool ArchiveImport::Impl::Repeated(const Group& g, const mo::FeatureStore& store) const {
+  if (!g.refusal.isEmpty()) return false;
   const std::optional<mo::Polygon> polygon = PolygonOf(g);
   if (!polygon) return false;
   const mo::Rectangle e = g.vertices.Extent();
@@ -254,6 +269,7 @@ ArchiveImport::ArchiveImport(ArchiveWorkbook::Table patches, ArchiveWorkbook::Ta
   d->coOwners = std::move(coOwners);
   d->source = std::move(source);
   d->target = std::move(target);
+  d->shapes.emplace(d->target);
   d->BuildGroups();
 }
 
@@ -299,6 +315,8 @@ struct HouseholdChoice {
 
 bool ArchiveImport::Run(mo::FeatureStore& store, VBLog& log, Repeats repeats) {
   mCounts = Counts();
+  mCancelled = false;
+  mError.clear();
   Impl& m = *d;
   const Table& t = m.patches;
   auto step = [this](std::size_t n) {
@@ -316,12 +334,16 @@ bool ArchiveImport::Run(mo::FeatureStore& store, VBLog& log, Repeats repeats) {
                        "是:再次导入这些小班\n否:跳过这些小班,导入其余小班\n取消:不导入")
             .arg(repeated.size()),
         vb::vbYesNoCancel | vb::vbQuestion, QStringLiteral("提示"));
-    if (answer == vb::vbCancel) return false;
+    if (answer == vb::vbCancel) {
+      mCancelled = true;
+      return false;
+    }
     repeats = answer == vb::vbYes ? Repeats::Import : Repeats::Skip;
   }
 
   if (!m.LoadProject()) {
-    log.AddLog(QStringLiteral("无法读取工程数据库:") + m.db.Error());
+    mError = QStringLiteral("无法读取工程数据库:") + m.db.Error();
+    log.AddLog(mError);
     return false;
   }
   const int idField = store.TableDesc().IndexOf(QStringLiteral("图斑编号"));
@@ -331,8 +353,9 @@ bool ArchiveImport::Run(mo::FeatureStore& store, VBLog& log, Repeats repeats) {
   const int idWidth = idField < 0 ? 0 : store.TableDesc().FieldLength(idField);
   ado::Connection& c = myDbProject().Connection;
   if (idField < 0 || !c.BeginTrans()) {
-    log.AddLog(idField < 0 ? QStringLiteral("林区图层没有字段[图斑编号]！")
-                           : QStringLiteral("无法开始数据库事务:") + c.LastError().Description);
+    mError = idField < 0 ? QStringLiteral("林区图层没有字段[图斑编号]！")
+                         : QStringLiteral("无法开始数据库事务:") + c.LastError().Description;
+    log.AddLog(mError);
     return false;
   }
   std::vector<int> added;
@@ -354,8 +377,17 @@ bool ArchiveImport::Run(mo::FeatureStore& store, VBLog& log, Repeats repeats) {
       log.AddLog(name + QStringLiteral("有%1行坐标序号为1,按第一行导入。").arg(g.attributeRows));
     const int r = g.attribute;
     auto text = [&](const char* column) { return t.Text(r, QString::fromUtf8(column)); };
+    if (!g.refusal.isEmpty()) {
+      skip(QStringLiteral("的") + g.refusal + QStringLiteral(",未导入！"));
+      continue;
+    }
     if (g.vertices.Count() < 3) {
       skip(QStringLiteral("的坐标个数太少！"));
+      continue;
+    }
+    const QString shapeProblem = m.shapes->Problem(*Impl::PolygonOf(g));
+    if (!shapeProblem.isEmpty()) {
+      skip(QStringLiteral("的") + shapeProblem + QStringLiteral(",未导入！"));
       continue;
     }
     const QString township = text("苏木镇"), villageName = text("嘎查村"), group = text("组社");
@@ -383,7 +415,13 @@ bool ArchiveImport::Run(mo::FeatureStore& store, VBLog& log, Repeats repeats) {
     const QString holder = text("户主姓名"), idNumber = text("身份证号");
     HouseholdChoice h;
     const QStringList& named = m.byName.value(village + kSep + holder);
-    if (ValidIdentityNumber(idNumber) && m.byIdNumber.contains(idNumber)) {
+    // A number of card length finds its household by itself, as in the layer
+    // import, also when its check character does not fit.
+    const bool cardNumber = ImportRules::IdentityNumberLength(idNumber);
+    if (cardNumber && !ValidIdentityNumber(idNumber))
+      log.AddLog(name + QStringLiteral("的身份证号[") + idNumber +
+                 QStringLiteral("]校验位不符,仍按该号码查找林户。"));
+    if (cardNumber && m.byIdNumber.contains(idNumber)) {
       h.id = m.byIdNumber.value(idNumber);
       const Household& found = m.households[h.id];
       if (found.village != village) {
@@ -393,11 +431,12 @@ bool ArchiveImport::Run(mo::FeatureStore& store, VBLog& log, Repeats repeats) {
                  QStringLiteral("],小班归入该林户,林户未移动。");
       }
     } else {
-      // Only a household without another valid number can be this person.
+      // Only a household without another number of card length can be this
+      // person.
       QStringList candidates;
       for (const QString& id : named) {
         const QString other = m.households.value(id).idNumber;
-        if (!ValidIdentityNumber(idNumber) || !ValidIdentityNumber(other) || other == idNumber)
+        if (!cardNumber || !ImportRules::IdentityNumberLength(other) || other == idNumber)
           candidates << id;
       }
       if (candidates.size() == 1)
@@ -485,6 +524,7 @@ bool ArchiveImport::Run(mo::FeatureStore& store, VBLog& log, Repeats repeats) {
       if (ok && (rs.Eof() || contract.isEmpty() || rs.Fields(1).Value().toString().trimmed().isEmpty()))
         ok = w.Fail(QStringLiteral("林权证和合同的重组失败"));
     }
+    QStringList notes;
     if (ok) {
       QStringList fields, values;
       auto put = [&](const QString& f, const QString& v) {
@@ -494,16 +534,28 @@ bool ArchiveImport::Run(mo::FeatureStore& store, VBLog& log, Repeats repeats) {
         }
       };
       const QString years = text("使用期");
+      const bool numericYears = vb::IsNumeric(years);
+      if (!years.isEmpty() && !numericYears)
+        notes << name + QStringLiteral("的字段[使用期]的值[") + years +
+                     QStringLiteral("]无效,合同未改此项");
       put(QStringLiteral("证明文件名"), text("证明文件名"));
       put(QStringLiteral("证明文件号"), text("证明文件号"));
       if (start.date.isValid()) put(QStringLiteral("使用起期"), Dated(start.date));
-      if (vb::IsNumeric(years)) {
-        put(QStringLiteral("使用期"), years);
-        if (start.date.isValid())
-          put(QStringLiteral("使用止期"), Dated(start.date.addYears(vb::CLng(years))));
-      }
-      ok = w.Update(QStringLiteral("合同"), fields, values, contract);
+      if (numericYears) put(QStringLiteral("使用期"), years);
+      // The end follows the start and the period, the contract's own where
+      // the row gives only one of them.
+      QDate end;
+      QString why;
+      ok = ImportRules::ContractEnd(contract, start.date, numericYears ? years : QString(), &end, &why) ||
+           w.Fail(why);
+      if (ok && end.isValid()) put(QStringLiteral("使用止期"), Dated(end));
+      if (ok) ok = w.Update(QStringLiteral("合同"), fields, values, contract);
     }
+    QStringList nulled;
+    for (const auto& [field, value] : w.TakeNulled())
+      nulled << name + QStringLiteral("的字段[") + field + QStringLiteral("]的值[") + value +
+                    QStringLiteral("]无法写入,记为空值");
+    notes = nulled + notes;
     // The polygon last: a refused shape takes the rows back with it.
     int fid = -1;
     if (ok) {
@@ -517,6 +569,7 @@ bool ArchiveImport::Run(mo::FeatureStore& store, VBLog& log, Repeats repeats) {
     if (!ok) {
       if (fid >= 0) store.Remove(fid);
       if (begun) c.RollbackTrans();
+      for (const QString& line : notes) log.AddLog(line);
       log.AddLog(name + QStringLiteral("导入失败:") + w.Error());
       ++mCounts.failed;
       step(g.rows.size());
@@ -536,6 +589,7 @@ bool ArchiveImport::Run(mo::FeatureStore& store, VBLog& log, Repeats repeats) {
       }
     }
     if (!h.note.isEmpty()) log.AddLog(h.note);
+    for (const QString& line : notes) log.AddLog(line);
     log.AddLog(name + QStringLiteral("导入成功！"));
     ++mCounts.imported;
     step(g.rows.size());

@@ -9,14 +9,21 @@
 // written, so the register never holds a patch whose polygon was lost.
 //
 // Refused before anything is written, and logged: a group of rows without
-// its row whose 坐标序号 is 1, fewer than three usable vertices, a township
-// or village that 视图_地区管理 does not know, a 调查时间 or 使用起期 that is
-// no date. An empty workbook value never replaces a stored one.
+// its row whose 坐标序号 is 1, a coordinate that is no finite number or lies
+// outside the area of the layer's coordinate system, fewer than three usable
+// vertices, a ring that GEOS finds invalid (self-crossing, no area), a
+// township or village that 视图_地区管理 does not know, a 调查时间 or
+// 使用起期 that is no date. An empty workbook value never replaces a stored
+// one; a text that is no number goes into a number column as NULL, logged.
+// The contract's 使用止期 follows its start and period (the contract's own
+// where the row gives only one).
 //
-// Households: a valid identity number finds its household in any village (a
-// household of another village is used where it is, not moved, and the log
-// says so); otherwise the village and name find it only when exactly one
-// household of that village has the name; else a new household is made.
+// Households: an identity number of card length (15 or 18 characters) finds
+// its household in any village, as in the layer import, also when its check
+// character does not fit (logged); a household of another village is used
+// where it is, not moved, and the log says so. Otherwise the village and
+// name find it only when exactly one household of that village has the
+// name; else a new household is made.
 
 #include <QString>
 #include <QStringList>
@@ -59,10 +66,15 @@ class ArchiveImport {
   // Imports into the project database (myDbProject()) and `store`. With
   // Repeats::Ask, when some patches are present already, asks whether to
   // import them again (是), leave them out (否) or stop (取消: nothing is
-  // written, and false). The log gets one line per patch and the counts last.
+  // written, false, and Cancelled()). False as well when the project cannot
+  // be read (Error() says why). The log gets one line per patch and the
+  // counts last.
   bool Run(mo::FeatureStore& store, VBLog& log, Repeats repeats = Repeats::Ask);
 
   const Counts& Result() const { return mCounts; }
+  // Whether the last run was stopped by the user, and why it could not run.
+  bool Cancelled() const { return mCancelled; }
+  const QString& Error() const { return mError; }
   // The line of the counts: "导入n个小班,跳过m个,失败k个".
   QString CountsText() const;
 
@@ -73,4 +85,6 @@ class ArchiveImport {
   struct Impl;
   std::unique_ptr<Impl> d;
   Counts mCounts;
+  bool mCancelled = false;
+  QString mError;
 };

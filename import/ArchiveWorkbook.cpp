@@ -51,6 +51,21 @@ Cell ReadCell(const office::Sheet& sheet, int row, int column) {
   return c;
 }
 
+// The path of a file as the file system resolves it (links followed), also
+// for a file that does not exist yet.
+QString Resolved(const QString& path) {
+  const QFileInfo f(path);
+  if (f.exists()) return f.canonicalFilePath();
+  const QString folder = QFileInfo(f.absolutePath()).canonicalFilePath();
+  return folder.isEmpty() ? f.absoluteFilePath() : folder + QLatin1Char('/') + f.fileName();
+}
+
+// Whether `path` is `other` or lies inside the folder `other`.
+bool SameOrInside(const QString& path, const QString& other) {
+  const QString a = Resolved(path), b = Resolved(other);
+  return a == b || a.startsWith(b + QLatin1Char('/'));
+}
+
 void WriteHeadings(office::Sheet& sheet, const QStringList& headings) {
   for (int i = 0; i < headings.size(); ++i) {
     sheet.SetText(1, i + 1, headings.at(i));
@@ -114,6 +129,12 @@ QString ExportTemplate(const QString& templatePath, const QString& target,
                        const QString& countyCode) {
   if (!QFileInfo::exists(templatePath))
     return QStringLiteral("模板文件[") + templatePath + QStringLiteral("]不存在");
+  // Replacing the template (or another file of the program's Model folder)
+  // with the copy would delete it first.
+  const QString model = vb::App::Path() + QStringLiteral("/Model");
+  if (SameOrInside(target, templatePath) || SameOrInside(target, model))
+    return QStringLiteral("不能导出到程序的模板文件或其所在的Model文件夹[") +
+           QFileInfo(target).absoluteFilePath() + QStringLiteral("],请另选保存位置！");
   if (QFileInfo::exists(target) && !QFile::remove(target))
     return QStringLiteral("无法替换文件[") + target + QStringLiteral("]");
   if (!QFile::copy(templatePath, target))

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QVariantList>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "data/VBDbOper.h"
 #include "foundation/VBApi.h"
 #include "foundation/VBNormal.h"
+#include "import/ImportRules.h"
+#include "import/ImportShapeCheck.h"
 #include "platform/ado/Recordset.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/Field.h"
@@ -55,8 +58,6 @@ const QStringList& HouseholdColumns() {
 
 QString Bracketed(const QString& name) { return QLatin1Char('[') + name + QLatin1Char(']'); }
 
-bool ValidIdNumberLength(qsizetype n) { return n == 15 || n == 18; }
-
 // A statement's failure, with the provider's text.
 struct Failure {
   QString what;
@@ -75,6 +76,7 @@ struct LayerImport::Run_ {
   // 苏木镇 -> 嘎查村 -> 嘎查村编号 (the first row of each pair).
   QHash<QString, QHash<QString, QString>> villages;
   QHash<QString, QString> patchTypes, surveyTypes, contractTypes;  // column -> type word
+  std::optional<ImportShapeCheck> shapes;  // in the project layer's coordinate system
   Counts counts;
 
   // Records made in this batch: (record id, feature number).
@@ -190,7 +192,7 @@ struct LayerImport::Run_ {
     ado::Recordset rs;
     bool byName = false;
     QString matchedBy;
-    if (ValidIdNumberLength(idNumber.size())) {
+    if (ImportRules::IdentityNumberLength(idNumber)) {
       rs = Select(columns + QStringLiteral("where 身份证编号=?"), {idNumber.trimmed()});
     } else if (!name.isEmpty()) {
       rs = Select(columns + QStringLiteral("where 嘎查村编号=? and 单位或个人=?"), {villageCode, name});
@@ -241,8 +243,8 @@ struct LayerImport::Run_ {
       const QString import = Text(column);
       if (stored.size() >= import.size()) continue;
       // A valid identity number is not replaced by one of another length.
-      if (column == QStringLiteral("身份证编号") && ValidIdNumberLength(stored.size()) &&
-          !ValidIdNumberLength(import.size()))
+      if (column == QStringLiteral("身份证编号") && ImportRules::IdentityNumberLength(stored) &&
+          !ImportRules::IdentityNumberLength(import))
         continue;
       sets << Bracketed(column) + QStringLiteral("=?");
       values << import;
@@ -298,10 +300,16 @@ struct LayerImport::Run_ {
       sets << Bracketed(column) + QStringLiteral("=?");
       values << value;
     }
+    // The end follows the start and the period, the contract's own where
+    // the import gives only one of them.
     const QString start = Text(QStringLiteral("使用起期"));
     const QString years = Text(QStringLiteral("使用期"));
-    if (vb::IsDate(start) && vb::IsNumeric(years)) {
-      const QDate end = vb::CDate(start).date().addYears(vb::CLng(years));
+    QDate end;
+    QString error;
+    if (!ImportRules::ContractEnd(contract, vb::IsDate(start) ? vb::CDate(start).date() : QDate(),
+                                  vb::IsNumeric(years) ? years.trimmed() : QString(), &end, &error))
+      throw Failure{error.isEmpty() ? Error() : error};
+    if (end.isValid()) {
       sets << Bracketed(QStringLiteral("使用止期")) + QStringLiteral("=?");
       values << QDateTime(end, QTime(0, 0));
     }
@@ -395,6 +403,12 @@ struct LayerImport::Run_ {
         ++counts.skipped;
         return;
       }
+      const QString shapeProblem = shapes->Problem(source->ShapeOf(currentFid));
+      if (!shapeProblem.isEmpty()) {
+        Note(QStringLiteral("图斑[%1]的%2,未导入").arg(recordId, shapeProblem));
+        ++counts.failed;
+        return;
+      }
       if (!db.Connection.BeginTrans()) throw Failure{Error()};
       inRecord = true;
       Household();
@@ -436,6 +450,7 @@ struct LayerImport::Run_ {
     }
     const mo::TableDesc& t = source->TableDesc();
     for (int i = 0; i < t.FieldCount(); ++i) sourceIndex.insert(t.FieldName(i), i);
+    shapes.emplace(projectLayer.CoordinateSystem());
 
     ado::Recordset rs;
     if (!myDbSystem().Query(

@@ -160,6 +160,16 @@ void frmImportFileBJ::Command2_Click() {
   SetBusy(true);
   ImportArchive();
   SetBusy(false);
+  switch (LastOutcome) {
+    case Outcome::Cancelled:
+      Hint(Label2, QStringLiteral("导入已取消,未导入任何小班！"));
+      return;
+    case Outcome::Failed:
+      Hint(Label2, QStringLiteral("导入失败！") + LastError);
+      return;
+    case Outcome::Done:
+      break;
+  }
   Hint(Label2, QStringLiteral("导入完毕！") + QStringLiteral("导入%1个小班,跳过%2个,失败%3个")
                                                    .arg(LastCounts.imported)
                                                    .arg(LastCounts.skipped)
@@ -169,20 +179,29 @@ void frmImportFileBJ::Command2_Click() {
 
 void frmImportFileBJ::ImportArchive() {
   LastCounts = ArchiveImport::Counts();
+  LastOutcome = Outcome::Failed;
+  LastError.clear();
   mo::MapLayer* layer = mLink.PolygonLayer ? mLink.PolygonLayer() : nullptr;
   std::shared_ptr<mo::Recordset> records = layer ? layer->Records() : nullptr;
   std::shared_ptr<mo::FeatureStore> store = records ? records->Store() : nullptr;
-  if (!store) return;
+  if (!store) {
+    LastError = QStringLiteral("林区图层无法编辑！");
+    return;
+  }
   office::Workbook book;
   const office::Status st = book.Open(Text1->text());
   const office::Sheet* patchSheet = st ? book.SheetNamed(PatchSheet) : nullptr;
   if (!patchSheet) {
-    vb::MsgBox(st ? QStringLiteral("工作簿中没有工作表[") + PatchSheet + QStringLiteral("]") : st.text,
-               vb::vbCritical, QStringLiteral("错误信息"));
+    LastError = st ? QStringLiteral("工作簿中没有工作表[") + PatchSheet + QStringLiteral("]")
+                   : QStringLiteral("工作簿无法读取");
+    vb::MsgBox(st ? LastError : st.text, vb::vbCritical, QStringLiteral("错误信息"));
     return;
   }
   ArchiveWorkbook::Table patches = ArchiveWorkbook::ReadTable(*patchSheet);
-  if (patches.Column(QStringLiteral("编号")) < 0) return;
+  if (patches.Column(QStringLiteral("编号")) < 0) {
+    LastError = QStringLiteral("工作表[") + PatchSheet + QStringLiteral("]没有[编号]列");
+    return;
+  }
   const office::Sheet* coSheet = CoOwnerSheet.isEmpty() ? nullptr : book.SheetNamed(CoOwnerSheet);
   ArchiveWorkbook::Table coOwners = coSheet ? ArchiveWorkbook::ReadTable(*coSheet) : ArchiveWorkbook::Table();
 
@@ -193,10 +212,12 @@ void frmImportFileBJ::ImportArchive() {
   VBProgressBar bar;
   bar.SetProgressBar(0, false, rows, QStringLiteral("正在导入[") + PatchSheet + QStringLiteral("]..."));
   run.Step = [&bar] { bar.AddProgressBar(true); };
-  run.Run(*store, mLog);
+  const bool ran = run.Run(*store, mLog);
   bar.CloseProgressBar();
   LastCounts = run.Result();
-  mLog.OpenLog();
+  LastOutcome = ran ? Outcome::Done : run.Cancelled() ? Outcome::Cancelled : Outcome::Failed;
+  LastError = run.Error();
+  if (!run.Cancelled()) mLog.OpenLog();
 }
 
 void frmImportFileBJ::Command3_Click() { close(); }

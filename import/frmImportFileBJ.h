@@ -62,8 +62,11 @@ class frmImportFileBJ : public QDialog, public CoordinateSystemCaller {
   void Command5_Click();  // 坐标系统
 
   QString PatchSheet, CoOwnerSheet;
-  // The counts of the last import.
+  // The counts of the last import, how it ended and, when it failed, why.
   ArchiveImport::Counts LastCounts;
+  enum class Outcome { Done, Cancelled, Failed };
+  Outcome LastOutcome = Outcome::Done;
+  QString LastError;
   const VBLog& Log() const { return mLog; }
 
   QGroupBox* Frame1 = nullptr;

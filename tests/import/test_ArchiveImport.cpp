@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <iterator>
+
 #include "import/ArchiveImport.h"
+#include "platform/mo/CoordSys.h"
+#include "platform/vb/App.h"
 #include "platform/mo/FeatureStore.h"
 #include "tests/import/ArchiveFixture.h"
 #include "tests/registry/ProjectFixture.h"
@@ -39,7 +44,7 @@ class ArchiveImportTest : public ::testing::Test {
     testing_support::FillArchive(book, patches, coOwners);
     ArchiveWorkbook::Table co;
     if (book.SheetCount() > 1) co = ArchiveWorkbook::ReadTable(*book.SheetAt(2));
-    ArchiveImport run(ArchiveWorkbook::ReadTable(*book.SheetAt(1)), co, mo::CoordSys(), mo::CoordSys());
+    ArchiveImport run(ArchiveWorkbook::ReadTable(*book.SheetAt(1)), co, system, system);
     log.NewLog();
     const bool ok = run.Run(*store, log, repeats);
     if (ran) *ran = ok;
@@ -55,9 +60,19 @@ class ArchiveImportTest : public ::testing::Test {
     return ids;
   }
 
+  // The contract of the household named `holder`: "使用起期|使用期|使用止期".
+  static QString Term(const QString& holder) {
+    return ProjectFixture::Scalar(
+        QStringLiteral("select substr(合同.使用起期, 1, 10) || '|' || 合同.使用期 || '|' || "
+                       "substr(合同.使用止期, 1, 10) from 合同 join 林户图斑 on 林户图斑.合同编号 = 合同.编号 "
+                       "join 林户 on 林户.编号 = 林户图斑.林户编号 where 林户.单位或个人 = ") +
+        ProjectFixture::Q(holder));
+  }
+
   ProjectFixture p;
   std::shared_ptr<mo::FeatureStore> store;
   VBLog log;
+  mo::CoordSys system;  // of the workbook's coordinates and of the layer
 };
 
 TEST_F(ArchiveImportTest, AGoodPatchGetsItsRowsContractAndPolygon) {
@@ -215,6 +230,116 @@ TEST_F(ArchiveImportTest, APatchWhoseRowsFailLeavesNothingBehind) {
   ASSERT_FALSE(log.Lines().isEmpty());
   EXPECT_TRUE(log.Lines().first().startsWith(QStringLiteral("编号为[1]小班导入失败:")));
   EXPECT_EQ(log.Lines().last(), QStringLiteral("导入0个小班,跳过0个,失败1个"));
+}
+
+TEST_F(ArchiveImportTest, TheContractEndsAtItsStartPlusItsPeriod) {
+  const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  const QString in20 = QDate::currentDate().addYears(20).toString(QStringLiteral("yyyy-MM-dd"));
+  const QString in70 = QDate::currentDate().addYears(70).toString(QStringLiteral("yyyy-MM-dd"));
+  // What the row gives, and the contract's start, period and end: a part
+  // the row leaves out is the contract's own (the regrouping's today and 70).
+  struct Case {
+    const char* start;
+    const char* years;
+    QString term;
+  } cases[] = {
+      {"2010-05-01", "30", QStringLiteral("2010-05-01|30|2040-05-01")},
+      {"2010-05-01", "", QStringLiteral("2010-05-01|70|2080-05-01")},
+      {"", "20", today + QStringLiteral("|20|") + in20},
+      {"", "", today + QStringLiteral("|70|") + in70},
+  };
+  std::vector<ArchivePatch> patches;
+  int i = 0;
+  for (const Case& c : cases) {
+    ++i;
+    patches.push_back(Square(QString::number(i), 100.0 * i, 0,
+                             {{QStringLiteral("使用起期"), QString::fromLatin1(c.start)},
+                              {QStringLiteral("使用期"), QString::fromLatin1(c.years)}}));
+  }
+  ASSERT_EQ(Import(patches).imported, int(std::size(cases)));
+  i = 0;
+  for (const Case& c : cases) {
+    ++i;
+    EXPECT_EQ(Term(QStringLiteral("户") + QString::number(i)), c.term) << c.start << " / " << c.years;
+  }
+}
+
+TEST_F(ArchiveImportTest, TextsInNumberColumnsAreLoggedAndStoredAsNull) {
+  const auto counts = Import({Square(QStringLiteral("1"), 100, 0,
+                                     {{QStringLiteral("面积"), QStringLiteral("约12亩")},
+                                      {QStringLiteral("造林年度"), QStringLiteral("三十")},
+                                      {QStringLiteral("使用期"), QStringLiteral("三十")}}),
+                              Square(QStringLiteral("2"), 200, 0, {{QStringLiteral("造林年度"), QStringLiteral("2008")}})});
+  EXPECT_EQ(counts.imported, 2);
+  EXPECT_EQ(log.Lines(), (QStringList{
+                             QStringLiteral("编号为[1]小班的字段[面积]的值[约12亩]无法写入,记为空值"),
+                             QStringLiteral("编号为[1]小班的字段[造林年度]的值[三十]无法写入,记为空值"),
+                             QStringLiteral("编号为[1]小班的字段[使用期]的值[三十]无效,合同未改此项"),
+                             QStringLiteral("编号为[1]小班导入成功！"),
+                             QStringLiteral("编号为[2]小班导入成功！"),
+                             QStringLiteral("导入2个小班,跳过0个,失败0个"),
+                         }));
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from 图斑 where 面积 is null and 造林年度 is null")), 1);
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from 图斑 where 造林年度 = 2008")), 1);
+  EXPECT_EQ(Term(QStringLiteral("户1")).section(QLatin1Char('|'), 1, 1), QStringLiteral("70"));
+}
+
+TEST_F(ArchiveImportTest, AnIdentityNumberWithAWrongCheckDigitStillFindsItsHousehold) {
+  // Stored with a check digit that does not fit, in another village and
+  // under another spelling of the name.
+  const QString idNo = QStringLiteral("110105194912310021");
+  ASSERT_FALSE(ArchiveImport::ValidIdentityNumber(idNo));
+  ASSERT_TRUE(ProjectFixture::AddHousehold(QStringLiteral("Old"), kWhite, QStringLiteral("李四")));
+  ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("update 林户 set 身份证编号='") + idNo +
+                                   QStringLiteral("' where 编号='Old'")));
+  const auto counts = Import({
+      Square(QStringLiteral("1"), 100, 0, {{QStringLiteral("户主姓名"), QStringLiteral("李 四")},
+                                           {QStringLiteral("身份证号"), idNo}}),
+      Square(QStringLiteral("2"), 200, 0, {{QStringLiteral("户主姓名"), QStringLiteral("李四")},
+                                           {QStringLiteral("身份证号"), idNo}}),
+  });
+  EXPECT_EQ(counts.imported, 2);
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from 林户")), 1);
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from 林户图斑 where 林户编号='Old'")), 2);
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from 林户 where 身份证编号='") + idNo + "'"), 1);
+  EXPECT_TRUE(log.Lines().contains(QStringLiteral("编号为[1]小班的身份证号[") + idNo +
+                                   QStringLiteral("]校验位不符,仍按该号码查找林户。")));
+}
+
+TEST_F(ArchiveImportTest, AbsurdCoordinatesAndInvalidRingsAreRefusedAndLogged) {
+  ArchivePatch huge = Square(QStringLiteral("2"), 200, 0);
+  huge.vertices[2] = {1e308, -1e308};
+  ArchivePatch bowTie = Square(QStringLiteral("3"), 300, 0);
+  bowTie.vertices = {{300, 0}, {310, 10}, {310, 0}, {300, 5}};
+  ArchivePatch flat = Square(QStringLiteral("4"), 400, 0);
+  flat.vertices = {{400, 0}, {405, 0}, {410, 0}};
+  const auto counts = Import({Square(QStringLiteral("1"), 100, 0), huge, bowTie, flat,
+                              Square(QStringLiteral("5"), 500, 0)});
+  EXPECT_EQ(counts.imported, 2);
+  EXPECT_EQ(counts.skipped, 3);
+  const QStringList lines = log.Lines();
+  ASSERT_EQ(lines.size(), 6);
+  EXPECT_EQ(lines[1], QStringLiteral("编号为[2]小班的坐标[1e+308,-1e+308]超出坐标系统的有效范围,未导入！"));
+  EXPECT_TRUE(lines[2].startsWith(QStringLiteral("编号为[3]小班的图形无效(自相交 "))) << lines[2].toStdString();
+  EXPECT_TRUE(lines[2].endsWith(QStringLiteral("),未导入！")));
+  EXPECT_TRUE(lines[3].startsWith(QStringLiteral("编号为[4]小班的图形无效("))) << lines[3].toStdString();
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from 图斑")), 2);
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from 林户")), 2);
+  EXPECT_EQ(store->LiveCount(), 2);
+}
+
+TEST_F(ArchiveImportTest, CoordinatesOutsideTheSystemsAreaAreRefused) {
+  // Zone 38 with its zone number: an easting without it lies far outside.
+  system = mo::ReadCoordSysFile(vb::App::Path() + QStringLiteral("/Model/SysProjection.prj"));
+  ASSERT_TRUE(system.IsDefined());
+  const auto counts = Import({Square(QStringLiteral("1"), 38500000, 4500000),
+                              Square(QStringLiteral("2"), 500000, 4500000)});
+  EXPECT_EQ(counts.imported, 1);
+  EXPECT_EQ(counts.skipped, 1);
+  EXPECT_TRUE(log.Lines().contains(
+      QStringLiteral("编号为[2]小班的坐标[500000,4500000]超出坐标系统的有效范围,未导入！")))
+      << log.Lines().join('\n').toStdString();
+  EXPECT_EQ(store->LiveCount(), 1);
 }
 
 TEST(ArchiveIdentityNumber, FifteenDigitsOrEighteenWithTheirCheck) {

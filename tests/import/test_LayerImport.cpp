@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDate>
 #include <QMap>
+#include <iterator>
 #include <QTemporaryDir>
 #include <optional>
 
@@ -37,6 +39,14 @@ QString Q(const QString& s) { return ProjectFixture::Q(s); }
 QString Scalar(const QString& sql) { return ProjectFixture::Scalar(sql); }
 int Count(const QString& sql) { return Scalar(sql).toInt(); }
 QString PatchId(int i) { return QStringLiteral("导入图斑%1").arg(i, 8, 10, QLatin1Char('0')); }
+// Where the fixture's patches lie: zone 38 with its zone number.
+constexpr double kX = 38500000, kY = 4500000;
+
+mo::Points Ring(std::initializer_list<std::pair<double, double>> points) {
+  mo::Points ring;
+  for (const auto& [x, y] : points) ring.Add(mo::Point(x, y));
+  return ring;
+}
 
 using Values = QMap<QString, QVariant>;
 
@@ -65,9 +75,11 @@ class LayerImportTest : public ::testing::Test {
     ASSERT_TRUE(dir.isValid());
   }
 
-  // Writes the import shapefile of the records (polygons 10 m apart) and
-  // returns its layer.
-  mo::MapLayer ImportLayer(const QList<Values>& records, const QString& type = QStringLiteral("面")) {
+  // Writes the import shapefile of the records (polygons 10 m apart in zone
+  // 38 of the system coordinate system, or the ring given for the record's
+  // index) and returns its layer.
+  mo::MapLayer ImportLayer(const QList<Values>& records, const QString& type = QStringLiteral("面"),
+                           const QMap<int, mo::Points>& rings = {}) {
     const QString path = dir.path() + QStringLiteral("/导入.shp");
     mo::MapLayer layer;
     EXPECT_TRUE(myMoLayerStandard().CreateNewLayer(
@@ -81,12 +93,13 @@ class LayerImportTest : public ::testing::Test {
     if (!ds) return layer;
     layer.SetGeoDataset(ds);
     std::shared_ptr<mo::Recordset> rs = layer.Records();
-    double x = 0;
+    double x = kX;
     for (const Values& r : records) {
       rs->AddNew();
-      mo::Points ring;
-      for (const auto& [px, py] : {std::pair{x, 0.0}, {x, 8.0}, {x + 8, 8.0}, {x + 8, 0.0}})
-        ring.Add(mo::Point(px, py));
+      mo::Points ring = rings.value(int(x - kX) / 10);
+      if (ring.Count() == 0)
+        for (const auto& [px, py] : {std::pair{x, kY}, {x, kY + 8}, {x + 8, kY + 8}, {x + 8, kY}})
+          ring.Add(mo::Point(px, py));
       rs->Fields(QStringLiteral("shape")).SetValue(QVariant::fromValue(mo::Shape(mo::Polygon(ring))));
       for (auto it = r.cbegin(); it != r.cend(); ++it) rs->Fields(it.key()).SetValue(it.value());
       EXPECT_TRUE(rs->Update());
@@ -311,6 +324,67 @@ TEST_F(LayerImportTest, EmptyImportValuesKeepTheContractsOwnAndTextsFollowTheirC
                       .arg(Q(PatchId(2)))),
             1);
   EXPECT_TRUE(LogHas(QStringLiteral("很密")));
+}
+
+TEST_F(LayerImportTest, TheContractEndsAtItsStartPlusItsPeriod) {
+  const QDate today = QDate::currentDate();
+  // What the record gives, and the contract's start, period and end: a part
+  // the record leaves out is the contract's own (the regrouping's today and 70).
+  struct Case {
+    QVariant start, years;
+    QDate from;
+    int period;
+  } cases[] = {
+      {QDate(2010, 3, 1), 30, QDate(2010, 3, 1), 30},
+      {QDate(2010, 3, 1), QVariant(), QDate(2010, 3, 1), 70},
+      {QVariant(), 20, today, 20},
+      {QVariant(), QVariant(), today, 70},
+  };
+  QList<Values> records;
+  int i = 0;
+  for (const Case& c : cases) {
+    ++i;
+    // A household of its own for each, so each has a contract of its own.
+    records << Record(PatchId(i), {{QStringLiteral("身份证编号"), QStringLiteral("15010219800101%1").arg(i, 4, 10, QLatin1Char('0'))},
+                                   {QStringLiteral("使用起期"), c.start},
+                                   {QStringLiteral("使用期"), c.years}});
+  }
+  ASSERT_EQ(Import(records).imported, qsizetype(std::size(cases)));
+  i = 0;
+  for (const Case& c : cases) {
+    ++i;
+    const QString term = ContractField(PatchId(i), QStringLiteral("使用起期")).left(10) + QLatin1Char('|') +
+                         ContractField(PatchId(i), QStringLiteral("使用期")) + QLatin1Char('|') +
+                         ContractField(PatchId(i), QStringLiteral("使用止期")).left(10);
+    EXPECT_EQ(term, c.from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("|%1|").arg(c.period) +
+                        c.from.addYears(c.period).toString(QStringLiteral("yyyy-MM-dd")))
+        << "case " << i;
+  }
+}
+
+TEST_F(LayerImportTest, AbsurdCoordinatesAndInvalidRingsAreRefusedAndLogged) {
+  const QMap<int, mo::Points> rings = {
+      {1, Ring({{kX + 10, kY}, {kX + 18, kY + 8}, {kX + 18, kY}, {kX + 10, kY + 4}})},  // crossing itself
+      {2, Ring({{kX + 20, kY}, {1e300, kY + 8}, {kX + 28, kY}})},
+      {3, Ring({{500000, kY}, {500000, kY + 8}, {500008, kY + 8}, {500008, kY}})},  // no zone number
+  };
+  const auto counts = run.Run(
+      ImportLayer({Record(PatchId(1)), Record(PatchId(2)), Record(PatchId(3)), Record(PatchId(4)),
+                   Record(PatchId(5))},
+                  QStringLiteral("面"), rings),
+      QStringLiteral("面"), *f.Polygon);
+  EXPECT_EQ(counts.imported, 2);
+  EXPECT_EQ(counts.failed, 3);
+  const QStringList lines = run.Log().Lines();
+  ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("图斑[%1]的图形无效(自相交 ").arg(PatchId(2))))
+      << lines[0].toStdString();
+  EXPECT_EQ(lines[1], QStringLiteral("图斑[%1]的坐标[1e+300,4500008]超出坐标系统的有效范围,未导入").arg(PatchId(3)));
+  EXPECT_EQ(lines[2], QStringLiteral("图斑[%1]的坐标[500000,4500000]超出坐标系统的有效范围,未导入").arg(PatchId(4)));
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from 图斑")), 2);
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from 林户图斑")), 2);
+  EXPECT_EQ(f.Polygon->Records()->Count(), 2);
+  EXPECT_FALSE(StoredFeatureNumber(PatchId(3)).has_value());
 }
 
 TEST_F(LayerImportTest, TheSummaryIsShownAndAnEmptyLayerChangesNothing) {

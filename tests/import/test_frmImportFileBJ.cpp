@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,11 +21,13 @@
 #include "platform/win/Shell.h"
 #include "tests/import/ArchiveFixture.h"
 #include "tests/registry/ProjectFixture.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedResponder.h"
 
 namespace {
 
 using testing_support::ProjectFixture;
+using testing_support::ScriptedDialogs;
 using testing_support::ScriptedResponder;
 using testing_support::Square;
 
@@ -96,7 +99,9 @@ TEST_F(ImportWindow, ARecognisedWorkbookIsImportedThroughTheButton) {
     window->Command2->click();
   }
 
-  const QString path = Save({Square(QStringLiteral("1"), 100, 0), Square(QStringLiteral("2"), 200, 0)},
+  // In zone 38 of the system coordinate system, zone number included.
+  const QString path = Save({Square(QStringLiteral("1"), 38500100, 4500000),
+                             Square(QStringLiteral("2"), 38500200, 4500000)},
                             {{QStringLiteral("1"), QStringLiteral("共有人")}}, QStringLiteral("档案.xlsx"));
   window->Recognise(path);
   EXPECT_EQ(window->Label2->text(), QStringLiteral("提示:工作表[图斑信息]和[共有权利人]符合标准,可以导入！"));
@@ -136,6 +141,83 @@ TEST_F(ImportWindow, TheTemplateIsExportedWithTheCountysVillagesInOrder) {
   std::sort(expected.begin(), expected.end());
   expected.prepend(QStringLiteral("苏木镇/嘎查村"));
   EXPECT_EQ(rows, expected);
+}
+
+TEST_F(ImportWindow, ACancelledOrFailedImportSaysSoInsteadOfDone) {
+  const QString path = Save({Square(QStringLiteral("1"), 38500000, 4500000)}, {}, QStringLiteral("档案.xlsx"));
+  window->Recognise(path);
+  window->Command2->click();
+  ASSERT_EQ(window->Label2->text(), QStringLiteral("提示:导入完毕！导入1个小班,跳过0个,失败0个"));
+
+  // The same workbook again, and 取消 at the question.
+  {
+    ScriptedResponder responder;
+    responder.Msg(vb::vbCancel);
+    window->Command2->click();
+  }
+  EXPECT_EQ(window->Label2->text(), QStringLiteral("提示:导入已取消,未导入任何小班！"));
+  EXPECT_EQ(imported, 1);
+  EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 图斑")), QStringLiteral("1"));
+
+  // The workbook is gone after it was recognised.
+  const QString fresh = Save({Square(QStringLiteral("2"), 38500100, 4500000)}, {}, QStringLiteral("新.xlsx"));
+  window->Recognise(fresh);
+  const QString kept = dir.path() + QStringLiteral("/留存.xlsx");
+  ASSERT_TRUE(QFile::rename(fresh, kept));
+  {
+    ScriptedResponder responder;
+    responder.Msg(vb::vbOK);
+    window->Command2->click();
+    ASSERT_EQ(responder.Prompts().size(), 1u);
+    EXPECT_EQ(responder.Prompts().front().title, QStringLiteral("错误信息"));
+  }
+  EXPECT_EQ(window->Label2->text(), QStringLiteral("提示:导入失败！工作簿无法读取"));
+
+  // The project's households cannot be read.
+  ASSERT_TRUE(QFile::rename(kept, fresh));
+  ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("drop table 林户")));
+  window->Command2->click();
+  EXPECT_TRUE(window->Label2->text().startsWith(QStringLiteral("提示:导入失败！无法读取工程数据库:")))
+      << window->Label2->text().toStdString();
+  EXPECT_EQ(imported, 1);
+  EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 图斑")), QStringLiteral("1"));
+}
+
+TEST_F(ImportWindow, TheTemplateIsNeverExportedOntoTheProgramsOwnFiles) {
+  const QString own = ArchiveWorkbook::TemplatePath();
+  QFile file(own);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray before = file.readAll();
+  file.close();
+  const QString model = vb::App::Path() + QStringLiteral("/Model");
+  // The template itself, by its path and through a link to its folder, and
+  // another file of the Model folder.
+  const QString link = dir.path() + QStringLiteral("/模板链接");
+  ASSERT_TRUE(QFile::link(QFileInfo(own).absolutePath(), link));
+  for (const QString& target : {own, link + QLatin1Char('/') + ArchiveWorkbook::TemplateFileName(),
+                                model + QStringLiteral("/新模板.xlsx")}) {
+    ScriptedDialogs dialogs;
+    dialogs.Save(target);
+    ScriptedResponder responder;
+    const bool exists = QFileInfo::exists(target);
+    if (exists) responder.Msg(vb::vbYes);  // the dialog's own question: replace it?
+    responder.Msg(vb::vbOK);
+    window->Command4->click();
+    ASSERT_EQ(responder.Prompts().size(), exists ? 2u : 1u) << target.toStdString();
+    EXPECT_TRUE(responder.Prompts().back().prompt.startsWith(QStringLiteral("不能导出到程序的模板文件")))
+        << responder.Prompts().back().prompt.toStdString();
+    EXPECT_EQ(window->Label2->text(), QStringLiteral("提示:导出失败！"));
+  }
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), before);
+  EXPECT_FALSE(QFileInfo::exists(model + QStringLiteral("/新模板.xlsx")));
+
+  // Elsewhere it is written.
+  ScriptedDialogs dialogs;
+  dialogs.Save(dir.path() + QStringLiteral("/我的模板.xlsx"));
+  window->Command4->click();
+  EXPECT_EQ(window->Label2->text(), QStringLiteral("提示:导出完毕!"));
+  EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/我的模板.xlsx")));
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ class CheckWindow : public ::testing::Test {
     EXPECT_NE(store, nullptr);
     if (!store) return path;
     const mo::TableDesc& t = store->TableDesc();
-    double x = 500000;
+    double x = 38500000;
     for (const Values& r : records) {
       QVariantList values(t.FieldCount());
       for (auto it = r.cbegin(); it != r.cend(); ++it) values[t.IndexOf(it.key())] = it.value();
@@ -275,8 +275,8 @@ TEST_F(CheckWindowList, AClickKeepsTheRowsOfTheFirstSelectedKindAndHighlightsThe
   EXPECT_EQ(w->Highlighted()->Ids(), std::vector<int>{2});
   // The map shows the highlighted record.
   const mo::Rectangle e = w->Map1->Extent();
-  EXPECT_LE(e.MinX(), 500020.0);
-  EXPECT_GE(e.MaxX(), 500028.0);
+  EXPECT_LE(e.MinX(), 38500020.0);
+  EXPECT_GE(e.MaxX(), 38500028.0);
   EXPECT_LT(e.Width(), 100.0);
 
   // A check box of another kind while rows are selected is put back.

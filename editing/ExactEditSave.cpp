@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -91,6 +92,26 @@ void SavedMessage() {
 
 bool AskYes(const QString& question) {
   return vb::MsgBox(question, vb::vbYesNo, QStringLiteral("选择")) == vb::vbYes;
+}
+
+// The records of the layer whose area the polygon shares. Patches drawn
+// against their neighbours with snapping only touch along the shared edges;
+// what such edges leave in a computed overlap is far below a millionth of
+// either area, so only more than that counts.
+int OverlappedCount(const mo::MapLayer& layer, const mo::Polygon& polygon) {
+  const std::shared_ptr<mo::Recordset> found = layer.SearchByDistance(polygon, 0, QString());
+  const std::shared_ptr<mo::FeatureStore> store = found ? found->Store() : nullptr;
+  if (!store) return 0;
+  const double area = std::abs(polygon.Area());
+  int count = 0;
+  for (int fid : found->Ids()) {
+    const mo::Shape other = store->ShapeOf(fid);
+    const mo::Shape common = other.Intersect(polygon);
+    if (common.IsNothing()) continue;
+    const double tolerance = std::min(area, std::abs(other.Area())) * 1e-6;
+    if (std::abs(common.Area()) > tolerance) ++count;
+  }
+  return count;
 }
 
 // --- one unit of rows and features ---
@@ -385,10 +406,14 @@ class Saver {
         if (!Writable() || !NewLine()) break;
         saved = AddPatch(mo::Shape(OrientedLine(*NewLine())), QStringLiteral("线"));
         break;
-      case mo::moShapeTypePolygon:
+      case mo::moShapeTypePolygon: {
         if (!Writable() || !NewPolygon()) break;
-        saved = AddPatch(mo::Shape(Oriented(*NewPolygon())), QStringLiteral("面"));
+        const mo::Polygon polygon = Oriented(*NewPolygon());
+        // No: back to the list, nothing written.
+        if (!OverlapAccepted(polygon)) return;
+        saved = AddPatch(mo::Shape(polygon), QStringLiteral("面"));
         break;
+      }
       default:
         break;
     }
@@ -396,6 +421,16 @@ class Saver {
     if (!saved) return;
     mResult.after = After::ClearList;
     SavedMessage();
+  }
+
+  // A new patch laid over existing ones is saved only when the clerk says
+  // so, told how many it overlaps.
+  bool OverlapAccepted(const mo::Polygon& polygon) const {
+    const int count = OverlappedCount(mLayer, polygon);
+    if (count == 0) return true;
+    return vb::MsgBox(QStringLiteral("该图斑与[") + QString::number(count) +
+                          QStringLiteral("]个已有图斑重叠,是否继续保存？"),
+                      vb::vbYesNo | vb::vbQuestion, QStringLiteral("提示")) == vb::vbYes;
   }
 
   bool AddPoints() {

@@ -34,5 +34,10 @@ struct ExactEditSaveResult {
 // 图斑.面积) of the patches it changes, and refuses, changing nothing, when
 // a patch it would remove still has rows in the register.
 //
+// A new polygon (mode 10) that shares area with existing patches (more than
+// the slivers that edges drawn with snapping leave) is saved only after the
+// question how many it overlaps is answered Yes; No writes nothing and
+// leaves the list as it is.
+//
 // Only the clerk saves; any other role is refused with the role message.
 ExactEditSaveResult SaveExactEdit(const ExactEditSaveInput& input);

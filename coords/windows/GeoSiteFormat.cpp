@@ -1,6 +1,5 @@
 #include "coords/windows/GeoSiteFormat.h"
 
-#include <QFocusEvent>
 #include <QKeyEvent>
 
 #include <cmath>
@@ -122,7 +121,7 @@ int NextPart(int form, int part, bool right) {
 // ---------------------------------------------------------------------------
 
 GeoSiteBox::GeoSiteBox(GeoSiteFormat* owner, int form)
-    : QLineEdit(owner), mOwner(owner), mForm(form) {
+    : EntryBox(owner), mOwner(owner), mForm(form) {
   // Text reaches the box only through the keys the control accepts.
   setContextMenuPolicy(Qt::NoContextMenu);
   setAcceptDrops(false);
@@ -167,10 +166,7 @@ void GeoSiteBox::keyReleaseEvent(QKeyEvent* event) {
   event->accept();
 }
 
-void GeoSiteBox::focusInEvent(QFocusEvent* event) {
-  QLineEdit::focusInEvent(event);
-  if (event->reason() != Qt::PopupFocusReason) mOwner->SelectPart(this, 1);
-}
+void GeoSiteBox::SelectOnEntry() { mOwner->SelectPart(this, 1); }
 
 // ---------------------------------------------------------------------------
 

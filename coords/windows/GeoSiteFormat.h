@@ -19,14 +19,16 @@
 // cannot be written in the DM and DMS forms: such a value (and one that is
 // not a number) leaves the box as it was, and Value keeps the number set.
 
-#include <QLineEdit>
 #include <QString>
 #include <QWidget>
+
+#include "coords/windows/EntryBox.h"
 
 class GeoSiteFormat;
 
 // One box of the control; its keys go through the control's three stages.
-class GeoSiteBox : public QLineEdit {
+// Entered by Tab, a click or from code, it selects its degrees.
+class GeoSiteBox : public EntryBox {
   Q_OBJECT
  public:
   GeoSiteBox(GeoSiteFormat* owner, int form);
@@ -35,7 +37,7 @@ class GeoSiteBox : public QLineEdit {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
+  void SelectOnEntry() override;
 
  private:
   friend class GeoSiteFormat;

@@ -1,6 +1,5 @@
 #include "coords/windows/SiteText.h"
 
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -83,6 +82,11 @@ void SiteNumberBox::keyPressEvent(QKeyEvent* event) {
     Q_EMIT EnterPressed();
     return;
   }
+  // Selecting and copying change no text.
+  if (event->matches(QKeySequence::SelectAll) || event->matches(QKeySequence::Copy)) {
+    QLineEdit::keyPressEvent(event);
+    return;
+  }
   const QString t = event->text();
   if (t.isEmpty() || key == Qt::Key_Delete) {
     QLineEdit::keyPressEvent(event);  // arrows, Delete, Home, …
@@ -98,11 +102,6 @@ void SiteNumberBox::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
   else
     event->accept();
-}
-
-void SiteNumberBox::focusInEvent(QFocusEvent* event) {
-  QLineEdit::focusInEvent(event);
-  if (event->reason() != Qt::PopupFocusReason) selectAll();
 }
 
 // ---------------------------------------------------------------------------
@@ -237,8 +236,13 @@ void SiteText::GeoSiteFormat1_EndEnter() { GeoSiteFormat2->setFocus(); }
 void SiteText::Text_Change() {
   if (!Ready() || mUpdating) return;
   mUpdating = true;
-  for (SiteNumberBox* box : {Text1, Text2})
-    if (!IsNumber(box->text())) box->setText(QStringLiteral("0"));
+  for (SiteNumberBox* box : {Text1, Text2}) {
+    if (IsNumber(box->text())) continue;
+    box->setText(QStringLiteral("0"));
+    // The "0" of a box the user emptied is selected, so that the next digit
+    // typed replaces it.
+    if (box->hasFocus()) box->selectAll();
+  }
   double x = 0, y = 0;
   IsNumber(Text1->text(), &x);
   IsNumber(Text2->text(), &y);

@@ -14,11 +14,11 @@
 // The control keeps the size 2940 × 1155 twips and its controls sit at fixed
 // twips positions.
 
-#include <QLineEdit>
 #include <QWidget>
 
 #include <optional>
 
+#include "coords/windows/EntryBox.h"
 #include "coords/windows/frmProjectionList.h"
 #include "platform/mo/CoordSys.h"
 #include "platform/mo/Point.h"
@@ -31,19 +31,19 @@ namespace ctl {
 class SSTab;
 }
 
-// A box of X or Y: digits, one point, a minus at the start only; the whole
-// text selected when it receives the focus.
-class SiteNumberBox : public QLineEdit {
+// A box of X or Y: digits, one point, a minus at the start only; entered
+// (by Tab, a click or from code) with its whole text selected; Ctrl+A
+// selects all and Ctrl+C copies.
+class SiteNumberBox : public EntryBox {
   Q_OBJECT
  public:
-  explicit SiteNumberBox(QWidget* parent = nullptr) : QLineEdit(parent) {}
+  explicit SiteNumberBox(QWidget* parent = nullptr) : EntryBox(parent) {}
 
  Q_SIGNALS:
   void EnterPressed();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
 };
 
 class SiteText : public QWidget, public CoordinateSystemCaller {

@@ -1,7 +1,9 @@
 #include "platform/mo/MapLayer.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/mo/Expression.h"
 #include "platform/mo/FeatureStore.h"
@@ -282,7 +284,11 @@ std::shared_ptr<Recordset> MapLayer::SearchByDistance(const ShapeRef& shape, dou
       }
     }
   }
-  return std::make_shared<Recordset>(s, d->Restrict(*s, s->Select(*e, &hits)));
+  // Newest first: the record added last is drawn over the others, and a
+  // pick takes the first record found.
+  std::vector<int> found = d->Restrict(*s, s->Select(*e, &hits));
+  std::sort(found.begin(), found.end(), std::greater<int>());
+  return std::make_shared<Recordset>(s, std::move(found));
 }
 
 std::shared_ptr<Recordset> MapLayer::SearchShape(const ShapeRef& shape, int method,

@@ -81,7 +81,8 @@ class MapLayer {
   // Records matching the expression (empty: every record).
   std::shared_ptr<Recordset> SearchExpression(const QString& expression) const;
   // Records within `distance` of `shape` (0: touching or overlapping it)
-  // that match the expression.
+  // that match the expression, newest (largest feature id) first, so that a
+  // pick among overlapping records takes the one drawn on top.
   std::shared_ptr<Recordset> SearchByDistance(const ShapeRef& shape, double distance,
                                               const QString& expression) const;
   // Records in relation `method` (SearchMethodConstants) to `shape` that

@@ -135,8 +135,9 @@ TEST_F(PatchEditing, AClerkMovesACornerOfThePickedPatchOntoItsNeighbour) {
 }
 
 // 林区: four Ctrl+Shift clicks snapped to a corner and to edge midpoints of
-// the patches around make a new patch of 7.5 亩, saved with its 图斑 and 调查
-// rows and its id in the layer; the list is empty for the next.
+// the patches around make a new patch of 7.5 亩 over half of PATCH3, saved
+// after the question with its 图斑 and 调查 rows and its id in the layer; the
+// list is empty for the next.
 TEST_F(PatchEditing, AClerkDrawsANewPatchWithSnappedClicks) {
   main->RunCommand(QStringLiteral("林区"));
   frmExactEdit* w = frmExactEdit::Existing();
@@ -156,7 +157,8 @@ TEST_F(PatchEditing, AClerkDrawsANewPatchWithSnappedClicks) {
   const int before = ProjectFixture::Scalar(QStringLiteral("select count(*) from 图斑")).toInt();
   {
     ScriptedResponder answers;
-    answers.Msg(vb::vbOK, QStringLiteral("保存成功！"));
+    answers.Msg(vb::vbYes, QStringLiteral("该图斑与[1]个已有图斑重叠,是否继续保存？"))
+        .Msg(vb::vbOK, QStringLiteral("保存成功！"));
     w->Command16->click();
   }
   EXPECT_EQ(w->ListView1->ListItems().Count(), 0);

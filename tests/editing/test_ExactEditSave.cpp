@@ -336,9 +336,12 @@ TEST(ExactEditSave, NewPatchGetsItsRowsAndItsIdInTheLayer) {
     ASSERT_TRUE(p.Ready());
     const mo::MapLayer& layer = c.polygonLayer ? *p.Polygon : *p.Line;
     ASSERT_TRUE(p.Enter(layer, 10));
-    // Two saves in a row make two patches.
+    // Two saves in a row make two patches; the second polygon, laid over the
+    // first, asks before.
     for (int n = 1; n <= 2; ++n) {
       ScriptedResponder answers;
+      if (n == 2 && c.polygonLayer)
+        answers.Msg(vb::vbYes, QStringLiteral("该图斑与[1]个已有图斑重叠,是否继续保存？"));
       answers.Msg(vb::vbOK, kSaved);
       EXPECT_EQ(p.Save(c.shape).after, After::ClearList);
       EXPECT_EQ(p.Store(layer)->LiveCount(), n);
@@ -462,7 +465,8 @@ TEST(ExactEditSave, FailedWriteKeepsNeitherRowsNorFeature) {
     SCOPED_TRACE(c.name);
     Project p;
     ASSERT_TRUE(p.Ready());
-    const int a = p.AddPatch(*p.Polygon, kA, Poly({Rect(0, 0, 10, 10)}));
+    // A is the patch modified, or one that an added patch lies clear of.
+    const int a = p.AddPatch(*p.Polygon, kA, Poly({Rect(c.mode == 3 ? 0 : 100, 0, 10, 10)}));
     if (c.refuse) {
       ASSERT_TRUE(myDbProject().Query(QString::fromUtf8(c.refuse), false));
     }
@@ -615,6 +619,65 @@ TEST(ExactEditSave, CutRefusesToRemoveAPatchThatIsStillRegistered) {
     }
     EXPECT_DOUBLE_EQ(p.RegisterArea(kB).toDouble(), 9);
     EXPECT_EQ(p.Rows(QStringLiteral("图斑")), rows);
+  }
+}
+
+// --- a new patch over existing ones ---
+
+// Patches at Gauss-Krüger coordinates: B and C side by side with a gap of
+// 20 between them, A above the gap and E below it, with a slanted edge. A
+// new outline over the gap that reaches into B and C overlaps two and only
+// touches A and E; one that fills the gap, its corners snapped to its
+// neighbours' corners and one vertex snapped onto E's slanted edge, only
+// touches all four.
+TEST(ExactEditSave, ANewPatchOverExistingOnesAsksHowManyItOverlapsFirst) {
+  constexpr double x0 = 38500000, y0 = 4400000;
+  // A point of E's edge from (x0+40, y0) to (x0+60, y0-10), as a snap onto
+  // the edge gives it: not exactly on it in binary.
+  const std::pair<double, double> onE{x0 + 40 + 20.0 * 2 / 3, y0 - 10.0 * 2 / 3};
+  const mo::Shape over = Poly({Rect(x0 + 30, y0, 40, 25)});
+  const mo::Shape snapped = Poly({Ring({{x0 + 40, y0}, {x0 + 40, y0 + 25}, {x0 + 60, y0 + 25},
+                                        {x0 + 60, y0 - 10}, onE})});
+  const QString ask = QStringLiteral("该图斑与[2]个已有图斑重叠,是否继续保存？");
+  struct Case {
+    const char* name;
+    mo::Shape shape;
+    QStringList prompts;  // the first answered with `answer`, the rest OK
+    int answer;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"over two, No: back to the list", over, {ask}, vb::vbNo, false},
+      {"over two, Yes: saved as it is", over, {ask, kSaved}, vb::vbYes, true},
+      {"snapped against its neighbours: no question", snapped, {kSaved}, vb::vbOK, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project p;
+    ASSERT_TRUE(p.Ready());
+    const mo::MapLayer& layer = *p.Polygon;
+    const int b = p.AddPatch(layer, kB, Poly({Rect(x0, y0, 40, 25)}));
+    p.AddPatch(layer, kC, Poly({Rect(x0 + 60, y0, 40, 25)}));
+    p.AddPatch(layer, kA, Poly({Rect(x0 + 30, y0 + 25, 40, 20)}));
+    p.AddPatch(layer, QStringLiteral("PATCH-E"),
+               Poly({Ring({{x0 + 40, y0}, {x0 + 60, y0 - 10}, {x0 + 40, y0 - 30}})}), false);
+    ASSERT_TRUE(p.Enter(layer, 10));
+    ScriptedResponder answers;
+    answers.Msg(c.answer, c.prompts[0]);
+    for (int i = 1; i < c.prompts.size(); ++i) answers.Msg(vb::vbOK, c.prompts[i]);
+    const ExactEditSaveResult r = p.Save(c.shape);
+    EXPECT_EQ(answers.PromptTexts(), c.prompts);
+    if (c.prompts[0] == ask) {
+      EXPECT_EQ(answers.Prompts()[0].title, QStringLiteral("提示"));
+      EXPECT_EQ(answers.Prompts()[0].buttons & 7, int(vb::vbYesNo));
+    }
+    EXPECT_EQ(r.after, c.saved ? After::ClearList : After::Nothing);
+    EXPECT_EQ(p.Store(layer)->LiveCount(), c.saved ? 5 : 4);
+    EXPECT_EQ(p.Rows(QStringLiteral("图斑")), c.saved ? 4 : 3);
+    EXPECT_EQ(p.Rows(QStringLiteral("调查")), c.saved ? 4 : 3);
+    // The patches under it stay as they were.
+    EXPECT_DOUBLE_EQ(p.Area(layer, b), 1000);
+    EXPECT_DOUBLE_EQ(p.RegisterArea(kB).toDouble(), 9);
   }
 }
 

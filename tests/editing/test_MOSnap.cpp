@@ -210,7 +210,8 @@ TEST_F(SnapTest, ALayerNameChoosesTheSnapLayerAndANameOfNoLayerKeepsIt) {
 }
 
 TEST_F(SnapTest, APointLayerGivesTheFirstRecordFoundNotTheNearest) {
-  AddLayers({PointsLayer("pts", {{206, 100}, {201, 100}})});
+  // The search finds the newest record first.
+  AddLayers({PointsLayer("pts", {{201, 100}, {206, 100}})});
   MoveTo(200, 100);
   EXPECT_TRUE(IsSnap(1, 206, 100));
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <functional>
 #include <memory>
 
 #include "coords/CoordinateGlobals.h"
@@ -750,6 +752,71 @@ TEST_F(ExactEdit, EndingATypedEntryAsksBeforeAppending) {
     QTest::keyClick(w.SiteText1->Text2, Qt::Key_Return);
   }
   EXPECT_EQ(frmExactEdit::Rows(*w.ListView1).back(), frmExactEdit::Row({"2", "7", "9"}));
+}
+
+// The coordinate boxes of the entry, as a clerk types a point: whatever a
+// box showed (a map click's point, the "0" of an emptied box), entering it
+// by Tab, by a click or with Ctrl+A and typing gives exactly what was typed.
+TEST_F(ExactEdit, ACoordinateTypedIntoAnEnteredBoxReplacesWhatItShowed) {
+  frmExactEdit& w = Start(0, 10);
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  SiteNumberBox* x = w.SiteText1->Text1;
+  SiteNumberBox* y = w.SiteText1->Text2;
+  const QString typed = QStringLiteral("38500123.5");
+  struct Case {
+    const char* how;
+    SiteNumberBox* box;
+    std::function<void()> enter;
+  };
+  const Case cases[] = {
+      {"Tab from the X box into the Y box", y,
+       [&] {
+         x->setFocus();
+         QTest::keyClick(x, Qt::Key_Tab);
+       }},
+      {"a click at the start of the X box", x,
+       [&] {
+         w.ListView1->setFocus();
+         QTest::mouseClick(x, Qt::LeftButton, {}, QPoint(3, x->height() / 2));
+       }},
+      {"a click at the end of the Y box", y,
+       [&] {
+         w.ListView1->setFocus();
+         QTest::mouseClick(y, Qt::LeftButton, {}, QPoint(x->width() - 3, y->height() / 2));
+       }},
+      {"Ctrl+A in the X box with the caret inside", x,
+       [&] {
+         x->setFocus();
+         x->setCursorPosition(2);
+         QTest::keyClick(x, Qt::Key_A, Qt::ControlModifier);
+       }},
+      {"the X box emptied by Backspace", x,
+       [&] {
+         x->setFocus();
+         x->selectAll();
+         QTest::keyClick(x, Qt::Key_Backspace);
+         ASSERT_EQ(x->text(), QStringLiteral("0"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Enter(w, 4512.25, 4400321.75);  // as a map click shows its point
+    c.enter();
+    ASSERT_TRUE(c.box->hasFocus());
+    QTest::keyClicks(c.box, typed);
+    EXPECT_EQ(c.box->text(), typed);
+  }
+
+  // A whole point typed, one box after the other, and appended.
+  w.ListView1->setFocus();
+  QTest::mouseClick(x, Qt::LeftButton, {}, QPoint(3, x->height() / 2));
+  QTest::keyClicks(x, QStringLiteral("38500010"));
+  QTest::keyClick(x, Qt::Key_Return);
+  QTest::keyClicks(y, QStringLiteral("4400020.5"));
+  w.Command3->click();
+  EXPECT_EQ(frmExactEdit::Rows(*w.ListView1).back(),
+            frmExactEdit::Row({"1", "38500010", "4400020.5"}));
 }
 
 // ---- unsaved edits ------------------------------------------------------------------------

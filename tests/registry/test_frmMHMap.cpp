@@ -285,6 +285,26 @@ TEST_F(frmMHMapWindow, PicksThatMayNotBeAddedSayWhyStayHighlightedAndCannotBeSav
   EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 林户图斑")), QStringLiteral("4"));
 }
 
+// A patch drawn later over one that another household holds: a click where
+// both lie picks the newer, drawn on top, and it is given to the household.
+TEST_F(frmMHMapWindow, AClickWherePatchesOverlapPicksTheNewestAndAddsIt) {
+  const QString newer = QStringLiteral("PATCH-N-NEWR");
+  ASSERT_TRUE(AddFree(newer, QStringLiteral("集体"), QStringLiteral("个体"), kVillage));
+  ASSERT_TRUE(project.AddPolygonFeature(newer, kX0 + 250, kY0 + 200, 100, 100));
+  Open();
+  QTest::mouseClick(Window().Command1, Qt::LeftButton);
+  ClickAt(kX0 + 275, kY0 + 250);
+  EXPECT_EQ(Window().PickedPatchID, newer);
+  EXPECT_EQ(Status(), QStringLiteral("提示:填写图斑号后点击[保存]按钮！"));
+  QTest::mouseClick(Window().Command2, Qt::LeftButton);
+  EXPECT_EQ(Status(), QStringLiteral("提示:保存成功！"));
+  EXPECT_EQ(Link(QStringLiteral("图斑号"), newer), QStringLiteral("3"));
+  // Where only the older lies, it is still the one picked.
+  QTest::mouseClick(Window().Command1, Qt::LeftButton);
+  ClickAt(kX0 + 225, kY0 + 250);
+  EXPECT_EQ(Status(), QStringLiteral("提示:该图斑已被其它林户承包,一个图斑不能添加给多个林户！"));
+}
+
 TEST_F(frmMHMapWindow, ChoosingARowHighlightsAndZoomsAndRenumbersWithinTheHousehold) {
   Open();
   ClickRow(2);

@@ -86,7 +86,7 @@ TEST_F(TipListing,
   AddLayer("far", {{5000, "F1", "x"}});        // no hit
   AddLayer("hidden", {{0, "H1", "x"}}, false); // not visible
   AddLayer("roads", {{0, "R1", "a b"}});       // index 2 after the next
-  AddLayer("stands", {{0, "S1", "   "}, {0, "  ", ""}}); // index 0
+  AddLayer("stands", {{0, "  ", ""}, {0, "S1", "   "}}); // index 0, newest first
   mMap->SetExtent(mo::Rectangle(-200, 300, 6000, -200));
   opener_test::Settle();
 

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -259,8 +260,10 @@ TEST_F(LayerSearch, DistanceSearchesFindWhatAScanFinds) {
   for (const Case& c : cases) {
     MapLayer layer = Open(c.layer);
     std::vector<Rec> all = All(layer);
-    const std::vector<int> expected =
+    std::vector<int> expected =
         Scan(all, [&](const Rec& r) { return Distance(r.shape, c.shape) <= c.distance && c.keep(r); });
+    // Newest first: a pick takes the record drawn on top.
+    std::sort(expected.begin(), expected.end(), std::greater<int>());
     const std::vector<int> got = Walk(layer.SearchByDistance(c.shape, c.distance, c.expression));
     EXPECT_EQ(got, expected) << c.layer << " " << c.distance;
   }

@@ -131,6 +131,8 @@ void frmImportFileBJ::Recognise(const QString& path) {
     }
   }
   mExcel.Quit();
+  // Why the file was refused (unreadable, or beyond the reader's limits).
+  if (!opened) vb::MsgBox(opened.text, vb::vbCritical, QStringLiteral("错误信息"));
   if (!PatchSheet.isEmpty()) {
     Text1->setText(path);
     Hint(Label2, CoOwnerSheet.isEmpty()

@@ -190,7 +190,7 @@ void ApplyFormat(pugi::xml_node rPr, const RunFormat& f) {
     for (const char* a : {"w:asciiTheme", "w:hAnsiTheme", "w:eastAsiaTheme", "w:cstheme"}) fonts.remove_attribute(a);
     auto set = [&](const char* a, const QString& v) {
       if (v.isEmpty()) return;
-      (fonts.attribute(a) ? fonts.attribute(a) : fonts.append_attribute(a)).set_value(Utf8(v).constData());
+      (fonts.attribute(a) ? fonts.attribute(a) : fonts.append_attribute(a)).set_value(Utf8(XmlText(v)).constData());
     };
     set("w:ascii", f.asciiFont);
     set("w:hAnsi", f.asciiFont);
@@ -784,7 +784,9 @@ Status Document::TypeText(const QString& text) {
   if (Status s = DeleteSelection(); !s) return s;
   Position at = mActive;
   const RunFormat* over = mHasTyping ? &mTyping : nullptr;
-  QString norm = text;
+  // Control characters other than our own codes would make the part
+  // unreadable (and a NUL would cut the text short).
+  QString norm = XmlText(text, u"\v\f");
   norm.replace(QLatin1String("\r\n"), QLatin1String("\r"));
   norm.replace(QLatin1Char('\n'), QLatin1Char('\r'));
   const QStringList pieces = norm.split(QLatin1Char('\r'));
@@ -998,7 +1000,7 @@ int Document::Replace(const QString& find, const QString& replacement) {
       pugi::xml_node format = f ? holder.append_copy(f) : pugi::xml_node();
       d->DeleteInParagraph(p, *it, *it + int(find.size()));
       // Paragraph marks in the replacement are typed as line breaks.
-      QString r = replacement;
+      QString r = XmlText(replacement, u"\v\f");
       r.replace(QLatin1Char('\n'), QLatin1Char('\v')).replace(QLatin1Char('\r'), QLatin1Char('\v'));
       d->InsertRun(p, *it, r, format, nullptr);
       ++count;

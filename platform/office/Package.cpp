@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -41,24 +42,54 @@ Status Package::Read(const QString& path) {
   ZipPtr z(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code));
   if (!z)
     return Status::Fail(ErrFormat, QStringLiteral("无法打开文件 %1: %2").arg(path, ZipErrorText(code)));
+  // Every part's unpacked size is checked against the limits before anything
+  // is unpacked; a part is then read to its declared size and no further.
+  struct Entry {
+    zip_uint64_t index, size;
+    std::string name;
+  };
+  std::vector<Entry> entries;
+  zip_uint64_t total = 0;
   const zip_int64_t n = zip_get_num_entries(z.get(), 0);
   for (zip_int64_t i = 0; i < n; ++i) {
     zip_stat_t st;
     if (zip_stat_index(z.get(), zip_uint64_t(i), 0, &st) != 0) continue;
     std::string name = st.name;
     if (!name.empty() && name.back() == '/') continue;  // a folder entry
-    zip_file_t* f = zip_fopen_index(z.get(), zip_uint64_t(i), 0);
-    if (!f)
-      return Status::Fail(ErrFormat, QStringLiteral("无法读取 %1 中的 %2").arg(path, QString::fromStdString(name)));
+    if (const QString refusal = Refusal(path, QString::fromStdString(name), st.size, st.comp_size);
+        !refusal.isEmpty())
+      return Status::Fail(ErrFormat, refusal);
+    total += st.size;
+    if (total > kMaxTotalSize)
+      return Status::Fail(ErrFormat, QStringLiteral("文件 %1 解压后超过%2 MB，不予读取")
+                                         .arg(path).arg(kMaxTotalSize >> 20));
+    entries.push_back({zip_uint64_t(i), st.size, std::move(name)});
+  }
+  for (const Entry& e : entries) {
+    const QString unreadable = QStringLiteral("无法读取 %1 中的 %2").arg(path, QString::fromStdString(e.name));
+    zip_file_t* f = zip_fopen_index(z.get(), e.index, 0);
+    if (!f) return Status::Fail(ErrFormat, unreadable);
     QByteArray data;
-    data.resize(qsizetype(st.size));
-    const zip_int64_t got = zip_fread(f, data.data(), st.size);
+    data.resize(qsizetype(e.size));
+    const zip_int64_t got = zip_fread(f, data.data(), e.size);
     zip_fclose(f);
-    if (got < 0 || zip_uint64_t(got) != st.size)
-      return Status::Fail(ErrFormat, QStringLiteral("无法读取 %1 中的 %2").arg(path, QString::fromStdString(name)));
-    mParts[name] = data;
+    if (got < 0 || zip_uint64_t(got) != e.size) return Status::Fail(ErrFormat, unreadable);
+    mParts[e.name] = data;
   }
   return Status::Ok();
+}
+
+QString Package::Refusal(const QString& path, const QString& part, quint64 size, quint64 packed) {
+  if (size > kMaxPartSize)
+    return QStringLiteral("文件 %1 中的 %2 解压后有%3 MB，超过%4 MB，不予读取")
+        .arg(path, part)
+        .arg(size >> 20)
+        .arg(kMaxPartSize >> 20);
+  if (size > kRatioFrom && size / std::max<quint64>(packed, 1) > kMaxRatio)
+    return QStringLiteral("文件 %1 中的 %2 压缩比高达%3:1，不像正常的文档，不予读取")
+        .arg(path, part)
+        .arg(size / std::max<quint64>(packed, 1));
+  return {};
 }
 
 Status Package::Write(const QString& path) const {

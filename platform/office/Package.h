@@ -2,6 +2,14 @@
 // An OOXML package (a zip of named parts) read whole into memory, and written
 // back atomically: into a temporary file beside the target, then renamed over
 // it, so a failed save never leaves a half-written document.
+//
+// Reading refuses archives made to exhaust memory (a few MB that unpack to
+// gigabytes). The limits leave room for real county files: a workbook of
+// 50,000 rows unpacks to some tens of MB, and sheets and documents compress
+// about 5:1 to 30:1 (even 50,000 rows of empty styled cells only 12:1, their
+// cell references differing), while a part of repeated bytes reaches
+// deflate's 1000:1. The ratio is judged only on parts above a few MB, where
+// unpacking costs memory; small parts may compress as well as they like.
 
 #include <QByteArray>
 #include <QString>
@@ -14,7 +22,13 @@ namespace office {
 
 class Package {
  public:
-  // Reads every part of the zip at `path`.
+  static constexpr quint64 kMaxPartSize = quint64(512) << 20;   // one part unpacked
+  static constexpr quint64 kMaxTotalSize = quint64(1024) << 20; // all parts unpacked
+  static constexpr quint64 kRatioFrom = quint64(8) << 20;       // parts judged by their ratio
+  static constexpr quint64 kMaxRatio = 200;                      // unpacked to packed
+
+  // Reads every part of the zip at `path`; fails with the reason when a part
+  // is beyond the limits above (nothing is unpacked then).
   Status Read(const QString& path);
   // Writes the parts to `path` (atomic).
   Status Write(const QString& path) const;
@@ -26,6 +40,9 @@ class Package {
   const std::map<std::string, QByteArray>& Parts() const { return mParts; }
 
  private:
+  // Why the part `part` of `size` bytes, `packed` in the archive, is not
+  // unpacked; empty when it may be.
+  static QString Refusal(const QString& path, const QString& part, quint64 size, quint64 packed);
   std::map<std::string, QByteArray> mParts;
 };
 

@@ -247,20 +247,11 @@ const std::pair<int, const char*> kBuiltinFormats[] = {
     {0, "General"}, {1, "0"}, {2, "0.00"}, {3, "#,##0"}, {4, "#,##0.00"}, {9, "0%"},
     {10, "0.00%"}, {11, "0.00E+00"}, {14, "yyyy/m/d"}, {49, "@"}};
 
+// Text for a part: whole code points in UTF-8 (a character outside the BMP
+// is one four-byte sequence, not two halves), markup escaped.
 QByteArray Esc(const QString& s) {
-  QByteArray out;
-  for (QChar c : s) {
-    switch (c.unicode()) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        // Control characters other than tab and line ends are not allowed in XML.
-        if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') continue;
-        out += QString(c).toUtf8();
-    }
-  }
+  QByteArray out = XmlText(s).toUtf8();
+  out.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "&quot;");
   return out;
 }
 

@@ -23,6 +23,7 @@
 #include "tests/registry/ProjectFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedResponder.h"
+#include "tests/support/ZipBomb.h"
 
 namespace {
 
@@ -113,6 +114,23 @@ TEST_F(ImportWindow, ARecognisedWorkbookIsImportedThroughTheButton) {
   EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 共有权利人")), QStringLiteral("1"));
   EXPECT_EQ(p.Polygon->Records()->Store()->LiveCount(), 2);
   ASSERT_EQ(opened.size(), 1);  // the log
+}
+
+// A workbook that would unpack beyond the reader's limits is refused with
+// the reader's reason in a message, not taken for a workbook without sheets.
+TEST_F(ImportWindow, AZipBombIsRefusedWithTheReadersReason) {
+  const QString bomb = dir.path() + QStringLiteral("/档案.xlsx");
+  ASSERT_TRUE(testing_support::WriteZipBomb(bomb, 1024));
+  {
+    ScriptedResponder responder;
+    responder.Msg(vb::vbOK, QStringLiteral("文件 %1 中的 xl/worksheets/sheet1.xml 解压后有1024 MB，超过512 MB，不予读取")
+                                .arg(bomb));
+    window->Recognise(bomb);
+    ASSERT_EQ(responder.Prompts().size(), 1u);
+    EXPECT_EQ(responder.Prompts()[0].title, QStringLiteral("错误信息"));
+  }
+  EXPECT_EQ(window->Label2->text(), QStringLiteral("提示:无法打开该文件！"));
+  EXPECT_TRUE(window->Text1->text().isEmpty());
 }
 
 TEST_F(ImportWindow, TheTemplateIsExportedWithTheCountysVillagesInOrder) {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <string_view>
 
 #include "platform/office/Document.h"
 #include "platform/office/Package.h"
@@ -89,6 +90,32 @@ TEST(Document, SavingIsAtomicAndFailsIntoAMissingFolder) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no temporary left behind
   Document notDoc;
   EXPECT_EQ(notDoc.Open(dir.filePath(QStringLiteral("none.docx"))).number, office::ErrFile);
+}
+
+// Typed and replacing text keeps characters outside the BMP whole and loses
+// the control characters that XML does not allow (a NUL no longer cuts it).
+TEST(Document, TextsKeepCharactersOutsideTheBmpAndLoseOnlyControlCharacters) {
+  using namespace std::literals;
+  const std::pair<std::u16string_view, std::u16string_view> cases[] = {
+      {u"张𠮷"sv, u"张𠮷"sv},
+      {u"前\x01中\x1F后"sv, u"前中后"sv},
+      {u"甲\0乙"sv, u"甲乙"sv},
+      {u"列\t列\x0B行"sv, u"列\t列\x0B行"sv}};  // tab and line break are the document's own
+  auto text = [](std::u16string_view v) { return QString::fromUtf16(v.data(), qsizetype(v.size())); };
+  QTemporaryDir dir;
+  Document d;
+  ASSERT_TRUE(d.New());
+  for (const auto& c : cases) ASSERT_TRUE(d.AppendParagraph(text(c.first)));
+  ASSERT_TRUE(d.AppendParagraph(QStringLiteral("户主：X")));
+  EXPECT_EQ(d.Replace(QStringLiteral("X"), text(u"𠮷\x02吉\0"sv)), 1);
+  const QString path = dir.filePath(QStringLiteral("names.docx"));
+  ASSERT_TRUE(d.SaveAs(path));
+
+  Document back;
+  ASSERT_TRUE(back.Open(path));
+  int p = 0;
+  for (const auto& c : cases) EXPECT_EQ(back.ParagraphText(++p), text(c.second)) << "paragraph " << p;
+  EXPECT_EQ(back.ParagraphText(++p), QStringLiteral("户主：𠮷吉"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <string_view>
 
 #include "platform/office/Workbook.h"
 
@@ -76,4 +77,30 @@ TEST(Workbook, SheetNamesThatExcelRefusesAreRefused) {
     EXPECT_FALSE(w.AddSheet(QString::fromUtf8(bad))) << bad;
   EXPECT_TRUE(w.RenameSheet(1, QStringLiteral("SHEET1")));  // its own name in another case
   EXPECT_FALSE(w.DeleteSheet(1));                            // the last sheet stays
+}
+
+// Rare name characters lie outside the BMP and go into the file whole; control
+// characters (NUL among them), which XML does not allow, are dropped; tab and
+// line feed stay.
+TEST(Workbook, TextsKeepCharactersOutsideTheBmpAndLoseOnlyControlCharacters) {
+  using namespace std::literals;
+  const std::pair<std::u16string_view, std::u16string_view> cases[] = {
+      {u"张𠮷"sv, u"张𠮷"sv},           {u"𠮷"sv, u"𠮷"sv},
+      {u"𩸽 与 𠮷 "sv, u"𩸽 与 𠮷 "sv}, {u"前\x01中\x1F后"sv, u"前中后"sv},
+      {u"甲\0乙"sv, u"甲乙"sv},         {u"行一\n\t行二"sv, u"行一\n\t行二"sv}};
+  auto text = [](std::u16string_view v) { return QString::fromUtf16(v.data(), qsizetype(v.size())); };
+  QTemporaryDir dir;
+  Workbook w;
+  ASSERT_TRUE(w.New());
+  ASSERT_TRUE(w.RenameSheet(1, QStringLiteral("𠮷野")));
+  int row = 0;
+  for (const auto& c : cases) w.SheetAt(1)->SetText(++row, 1, text(c.first));
+  const QString path = dir.filePath(QStringLiteral("names.xlsx"));
+  ASSERT_TRUE(w.SaveAs(path));
+
+  Workbook back;
+  ASSERT_TRUE(back.Open(path));
+  EXPECT_EQ(back.SheetNames(), QStringList{QStringLiteral("𠮷野")});
+  row = 0;
+  for (const auto& c : cases) EXPECT_EQ(back.SheetAt(1)->Text(++row, 1), text(c.second)) << "row " << row;
 }

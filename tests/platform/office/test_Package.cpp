@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "platform/office/Document.h"
+#include "platform/office/Package.h"
+#include "platform/office/Workbook.h"
+#include "tests/support/ZipBomb.h"
+
+// A workbook or document whose parts would unpack beyond the reader's limits
+// is refused with the reason before anything is unpacked; real workbooks of a
+// county's size open.
+
+namespace {
+
+// The peak of the process's resident memory in KiB since the last reset.
+qint64 PeakKiB() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLongLong();
+  return -1;
+}
+void ResetPeak() {
+  QFile f(QStringLiteral("/proc/self/clear_refs"));
+  if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
+TEST(Package, ZipBombsAreRefusedWithTheReasonAndNothingUnpacked) {
+  struct Case {
+    zip_uint64_t mib;
+    const char* reason;
+  } const cases[] = {
+      {1024, "解压后有1024 MB，超过512 MB，不予读取"},  // beyond the size of a part
+      {64, "压缩比高达1\\d\\d\\d:1，不像正常的文档，不予读取"},  // a size that passes, at a ratio no sheet has
+  };
+  QTemporaryDir dir;
+  for (const Case& c : cases) {
+    const QString path = dir.filePath(QStringLiteral("bomb%1.xlsx").arg(c.mib));
+    ASSERT_TRUE(testing_support::WriteZipBomb(path, c.mib));
+    ASSERT_LT(QFile(path).size(), qint64(c.mib) << 11) << "the bomb is about a thousandth of its size";
+    const QRegularExpression reason(
+        QLatin1Char('^') + QRegularExpression::escape(QStringLiteral("文件 %1 中的 xl/worksheets/sheet1.xml ").arg(path)) +
+        QString::fromUtf8(c.reason) + QLatin1Char('$'));
+    ResetPeak();
+    const qint64 before = PeakKiB();
+    office::Workbook book;
+    const office::Status s = book.Open(path);
+    EXPECT_EQ(s.number, office::ErrFormat);
+    EXPECT_TRUE(reason.match(s.text).hasMatch()) << s.text.toStdString();
+    EXPECT_FALSE(book.IsOpen());
+    office::Document doc;  // the same reader under documents
+    EXPECT_TRUE(reason.match(doc.Open(path).text).hasMatch());
+    if (before >= 0) {
+      EXPECT_LT(PeakKiB() - before, 16 * 1024) << "KiB more at the peak for " << c.mib << " MiB";
+    }
+  }
+}
+
+// 50,000 rows of six columns unpack to more than the size from which the
+// ratio counts, and compress far below the limit.
+TEST(Package, AWorkbookOfFiftyThousandRowsOpens) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("large.xlsx"));
+  {
+    office::Workbook w;
+    ASSERT_TRUE(w.New());
+    office::Sheet* s = w.SheetAt(1);
+    QRandomGenerator random(7);
+    for (int r = 1; r <= 50000; ++r) {
+      s->SetText(r, 1, QStringLiteral("编号%1").arg(r));
+      s->SetNumber(r, 2, r % 40 + 1);
+      for (int c = 3; c <= 5; ++c) s->SetNumber(r, c, 4000000 + random.bounded(100000.0));
+      s->SetText(r, 6, QStringLiteral("红山镇一村"));
+    }
+    ASSERT_TRUE(w.SaveAs(path));
+  }
+  office::Package parts;
+  ASSERT_TRUE(parts.Read(path));
+  EXPECT_GT(quint64(parts.Part("xl/worksheets/sheet1.xml").size()), office::Package::kRatioFrom);
+  office::Workbook back;
+  const office::Status s = back.Open(path);
+  ASSERT_TRUE(s) << s.text.toStdString();
+  EXPECT_EQ(back.SheetAt(1)->MaxRow(), 50000);
+  EXPECT_EQ(back.SheetAt(1)->Text(50000, 1), QStringLiteral("编号50000"));
+}
+
+}  // namespace

@@ -256,12 +256,13 @@ TEST_F(Central, AnEmptyDefaultPasswordIsRefusedAndNeverStored) {
     SCOPED_TRACE(c.rule);
     SettingsOverride setting({{QStringLiteral("Management/DefaultPassword"), c.defaultValue}});
     myDbWeb().Query(QStringLiteral("delete from qovantrel.Forest_UnitParameter where Name='管理密码'"));
-    if (c.stored != QStringLiteral("<none>"))
+    if (c.stored != QStringLiteral("<none>")) {
       ASSERT_TRUE(myDbWeb().Query(
           QStringLiteral("insert into qovantrel.Forest_UnitParameter (ID,Name,Value,UnitID) "
                          "values('old','管理密码',") +
           (c.stored == QStringLiteral("<null>") ? QStringLiteral("Null") : Lit(c.stored)) +
           QLatin1Char(',') + Lit(TestUnit()) + QLatin1Char(')')));
+    }
     ScriptedResponder box;
     if (c.accepted)
       box.Input(c.defaultValue, kPrompt);

@@ -242,6 +242,11 @@ void SetWebDBLink() {
     target.odbcDriver = s.CentralOdbcDriver();
     target.port = s.CentralPort();
     target.database = s.CentralDatabase();
+    // A port that is no port is refused rather than read as the default.
+    if (target.port < 0)
+      target.refusal = QStringLiteral("中央数据库设置有误:Settings.ini [Central] Port=") +
+                       s.Value(QStringLiteral("Central/Port")).left(40) +
+                       QStringLiteral(" 不是有效的端口,应为1–65535(0或空:驱动程序的默认端口)。");
   }
   ado::RegisterServer(address, target);
 }

@@ -43,6 +43,14 @@ QString Settings::Value(const QString& key) const {
   return mDefaults.value(key);
 }
 
+int Settings::CentralPort() const {
+  const QString text = Value(QStringLiteral("Central/Port")).trimmed();
+  if (text.isEmpty()) return 0;
+  bool ok = false;
+  const int port = text.toInt(&ok);
+  return ok && port >= 0 && port <= 65535 ? port : -1;
+}
+
 Settings& mySettings() {
   static Settings instance;
   return instance;

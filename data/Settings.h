@@ -20,7 +20,9 @@ class Settings {
 
   QString DatabasePassword() const { return Value(QStringLiteral("Database/Password")); }
   QString CentralServer() const { return Value(QStringLiteral("Central/Server")); }
-  int CentralPort() const { return Value(QStringLiteral("Central/Port")).toInt(); }
+  // The central server's port: 0 (empty or "0") for the driver's default,
+  // else a whole number 1–65535; -1 for any other text.
+  int CentralPort() const;
   QString CentralOdbcDriver() const { return Value(QStringLiteral("Central/OdbcDriver")); }
   QString CentralDatabase() const { return Value(QStringLiteral("Central/Database")); }
   QString CentralUser() const { return Value(QStringLiteral("Central/User")); }

@@ -27,6 +27,9 @@ const QString kPasswordKey = QStringLiteral("管理密码");
 const QString kCard = QStringLiteral("qovantrel.Forest_Card");
 // The stored form of a hashed password: marker, salt and hash (base64).
 const QString kHashMarker = QStringLiteral("$sha256i$");
+const QString kNoDefaultPassword =
+    QStringLiteral("默认管理密码为空,无法设置管理密码！请先在Settings.ini [Management] "
+                   "DefaultPassword中设置默认管理密码。");
 // Allocations that lose the race for a code to another installation start
 // again at most this often.
 constexpr int kAttempts = 40;
@@ -83,6 +86,20 @@ bool SplitStored(const QString& stored, QByteArray* salt, QByteArray* hash) {
   return !salt->isEmpty() && !hash->isEmpty();
 }
 
+// The unit's stored password, never created here: False when it cannot be
+// read; "" when the unit has none (no row, NULL or empty).
+bool ReadStoredPassword(QString* stored) {
+  ado::Recordset rs;
+  if (!myDbWeb().Query(QStringLiteral("select Value from qovantrel.Forest_UnitParameter "
+                                      "where UnitID=? and Name=?"),
+                       {myUnitCode(), kPasswordKey}, rs, true))
+    return false;
+  stored->clear();
+  // Of several rows, one with a value counts.
+  for (; !rs.Eof() && stored->isEmpty(); rs.MoveNext()) *stored = Field(rs, QStringLiteral("Value"));
+  return true;
+}
+
 // ---- certificate numbers ------------------------------------------------------
 
 // The lowest code >= 1 that no row uses; a NULL or non-numeric code is 0.
@@ -98,13 +115,133 @@ qint64 LowestFreeCode(ado::Recordset& codes) {
   return n;
 }
 
+// ---- the unique key of the numbers ---------------------------------------------
+//
+// Numbers are handed out safely only while Forest_Card holds a unique key on
+// (UnitID, Code): without it two installations approving at the same moment
+// insert the same code. The key is looked for before every allocation and
+// added where the login may; otherwise approval is refused.
+
+enum class CentralKind { Embedded, PostgreSql, SqlServer };
+
+CentralKind KindOfCentral() {
+  const Settings& s = mySettings();
+  if (s.CentralServer().trimmed().isEmpty()) return CentralKind::Embedded;
+  const QString driver = s.CentralOdbcDriver().toLower();
+  if (driver.contains(QLatin1String("postgres")) || driver.contains(QLatin1String("psql")))
+    return CentralKind::PostgreSql;
+  return CentralKind::SqlServer;
+}
+
+// How many unique keys of Forest_Card cover exactly UnitID and Code.
+QString KeyCountSql(CentralKind kind) {
+  switch (kind) {
+    case CentralKind::Embedded:
+      return QStringLiteral(
+          "select count(*) from pragma_index_list('Forest_Card','qovantrel') l "
+          "where l.\"unique\"=1 and l.partial=0 "
+          "and (select count(*) from pragma_index_info(l.name,'qovantrel'))=2 "
+          "and (select count(*) from pragma_index_info(l.name,'qovantrel') i "
+          "where lower(i.name) in ('unitid','code'))=2");
+    case CentralKind::PostgreSql:
+      return QStringLiteral(
+          "select count(*) from pg_index x join pg_class t on t.oid=x.indrelid "
+          "join pg_namespace n on n.oid=t.relnamespace "
+          "where n.nspname='qovantrel' and t.relname='forest_card' and x.indisunique "
+          "and x.indpred is null and x.indexprs is null and x.indnatts=2 "
+          "and (select count(*) from pg_attribute a where a.attrelid=t.oid "
+          "and a.attnum=any(x.indkey) and lower(a.attname) in ('unitid','code'))=2");
+    case CentralKind::SqlServer:
+      return QStringLiteral(
+          "select count(*) from sys.indexes i "
+          "where i.object_id=object_id(N'qovantrel.Forest_Card') and i.is_unique=1 "
+          "and (i.has_filter=0 or i.filter_definition=N'([Code] IS NOT NULL)') "
+          "and (select count(*) from sys.index_columns ic where ic.object_id=i.object_id "
+          "and ic.index_id=i.index_id and ic.is_included_column=0)=2 "
+          "and (select count(*) from sys.index_columns ic join sys.columns c "
+          "on c.object_id=ic.object_id and c.column_id=ic.column_id "
+          "where ic.object_id=i.object_id and ic.index_id=i.index_id "
+          "and ic.is_included_column=0 and c.name in (N'UnitID',N'Code'))=2");
+  }
+  return QString();
+}
+
+// The key as the unit's scripts make it. SQL Server's is filtered so that
+// rows without a number do not collide (PostgreSQL and SQLite let NULLs be).
+QString AddKeySql(CentralKind kind) {
+  switch (kind) {
+    case CentralKind::Embedded:
+      return QStringLiteral(
+          "create unique index qovantrel.Forest_Card_UnitID_Code on Forest_Card (UnitID, Code)");
+    case CentralKind::PostgreSql:
+      return QStringLiteral("alter table qovantrel.Forest_Card "
+                            "add constraint Forest_Card_UnitID_Code_key unique (UnitID, Code)");
+    case CentralKind::SqlServer:
+      return QStringLiteral("create unique index UQ_Forest_Card_UnitID_Code "
+                            "on qovantrel.Forest_Card (UnitID, Code) where Code is not null");
+  }
+  return QString();
+}
+
+const QString kDuplicateCodesSql = QStringLiteral(
+    "select count(*) from (select UnitID, Code from qovantrel.Forest_Card "
+    "where Code is not null group by UnitID, Code having count(*)>1) d");
+
+// The first value of the one row of `sql` as a whole number; False when the
+// statement failed.
+bool ReadCount(ado::Connection& c, const QString& sql, qint64* n) {
+  ado::Recordset rs;
+  if (!c.OpenRecordset(sql, {}, &rs) || rs.Eof()) return false;
+  *n = myVBNormal().FieldValue(rs.Fields(0)).toLongLong();
+  return true;
+}
+
+enum class KeyState { InPlace, Refused, Failed };
+
+// Whether the key is in place on the open central connection, added when it
+// is missing and the login may. Refused: the refusal was shown. Failed: the
+// catalogue could not be read (the provider's error was shown).
+KeyState EnsureCardKey(VBDbOper& web) {
+  const CentralKind kind = KindOfCentral();
+  ado::Connection& c = web.Connection;
+  qint64 keys = 0;
+  if (!ReadCount(c, KeyCountSql(kind), &keys)) {
+    // A connection lost since its last use is opened again, once.
+    if (!web.OpenDataBase(QString(), true, true)) return KeyState::Failed;
+    if (!ReadCount(c, KeyCountSql(kind), &keys)) {
+      ShowProviderError(c.LastError());
+      return KeyState::Failed;
+    }
+  }
+  if (keys > 0) return KeyState::InPlace;
+  // Its failure is not the answer: another installation may have added the
+  // key at the same moment, so look again.
+  c.Execute(AddKeySql(kind));
+  if (ReadCount(c, KeyCountSql(kind), &keys) && keys > 0) return KeyState::InPlace;
+  qint64 duplicates = 0;
+  ReadCount(c, kDuplicateCodesSql, &duplicates);
+  Tell(duplicates > 0
+           ? QStringLiteral("中央数据库的林权证号表qovantrel.Forest_Card缺少(UnitID,Code)唯一键,"
+                            "且其中已有重复的林权证号,无法添加唯一键,无法审批！请管理员先处理"
+                            "重复的林权证号,再运行中央数据库脚本。")
+           : QStringLiteral("中央数据库的林权证号表qovantrel.Forest_Card缺少(UnitID,Code)唯一键,"
+                            "当前登录无权添加,无法审批！请管理员运行中央数据库脚本添加唯一键。"));
+  return KeyState::Refused;
+}
+
 // Takes the lowest free code of the unit and writes its row, in one
 // transaction; 0 after showing the provider's error, or when every attempt
-// lost its code to another installation.
+// lost its code to another installation; -1 after the refusal of a table
+// without its unique key.
 qint64 AllocateCode(int year, const QString& id, const QString& sumu, const QString& gacha,
                     const QString& name) {
   VBDbOper& web = myDbWeb();
   if (!web.OpenDataBase(QString(), true)) return 0;
+  switch (EnsureCardKey(web)) {
+    case KeyState::InPlace: break;
+    case KeyState::Refused: return -1;
+    case KeyState::Failed: return 0;
+  }
   ado::Connection& c = web.Connection;
   bool reconnected = false;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -165,11 +302,24 @@ bool SetManagementPassword(const QString& password) {
 
 bool AskManagementPassword(const QString& unreachableMessage) {
   QString stored;
-  if (UnitIsValid())
-    stored = GetParameterDB_Web(kPasswordKey, StoredForm(mySettings().DefaultManagementPassword()));
-  if (stored.isEmpty()) {
+  if (!UnitIsValid() || !ReadStoredPassword(&stored)) {
     Tell(unreachableMessage);
     return false;
+  }
+  if (stored.isEmpty()) {
+    // No password yet (or the empty one an older installation wrote): the
+    // installation's default becomes the unit's; an empty one never does.
+    const QString initial = mySettings().DefaultManagementPassword();
+    if (initial.trimmed().isEmpty()) {
+      Tell(kNoDefaultPassword);
+      return false;
+    }
+    bool ok = false;
+    stored = SetParameterDB_Web(kPasswordKey, StoredForm(initial), &ok);
+    if (!ok || stored.isEmpty()) {
+      Tell(unreachableMessage);
+      return false;
+    }
   }
   const QString typed = vb::PasswordBox(QStringLiteral("请输入管理密码:"), QStringLiteral("输入"));
   QByteArray salt, hash;
@@ -205,7 +355,8 @@ QString FetchCentralCertificateNumber(const QString& certificateID) {
   if (!IsYear(year)) return NoNumber();
 
   const qint64 n = AllocateCode(year.toInt(), certificateID, sumu, gacha, name);
-  if (n <= 0) return NoNumber();
+  if (n < 0) return QString();
+  if (n == 0) return NoNumber();
   return year + QLatin1Char('_') + QString::number(n);
 }
 

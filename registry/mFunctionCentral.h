@@ -15,12 +15,15 @@
 // (UnitID, Code) turns a second installation's insert of the same code into
 // a failure, after which the allocation starts again (a bounded number of
 // times). On the embedded central file the transaction holds the write lock
-// from its start.
+// from its start. The key is looked for before each allocation; a table
+// without it gets it when the login may add it, else no number is handed
+// out and a message says why.
 //
 // The management password is stored as its salted hash (the scheme of the
 // Jet password stamp). A clear value that an older installation stored is
-// accepted once and replaced by its hash; a missing value is created from the
-// installation's setting (Management/DefaultPassword).
+// accepted once and replaced by its hash; a missing or empty value is created
+// from the installation's setting (Management/DefaultPassword), and an empty
+// setting is refused with its own message, never stored.
 
 #include <QString>
 
@@ -29,7 +32,8 @@ namespace mFunction {
 // The number of certificate `certificateID` (林权证.编号): the issue year,
 // "_" and the lowest positive code the unit has not used in any year. The
 // row of Forest_Card is written before the number is returned. "" after the
-// message "网络连接失败,无法新获取林权证号！" when no number could be had.
+// message "网络连接失败,无法新获取林权证号！" when no number could be had, or
+// after the refusal of a Forest_Card without its unique key.
 QString FetchCentralCertificateNumber(const QString& certificateID);
 
 // The command 上传林权证: after the confirmation and the management password,
@@ -38,7 +42,9 @@ QString FetchCentralCertificateNumber(const QString& certificateID);
 void UploadCertificatesToCentral();
 
 // The management-password dialogue of approval and upload: reads the unit's
-// password (`unreachableMessage` and False when it cannot be read), asks for
+// password (`unreachableMessage` and False when it cannot be read; the
+// empty-default message and False when the unit has none and the setting is
+// empty), asks for
 // it in a masked entry ("请输入管理密码:", "输入") and answers True when the
 // typed text equals it exactly; otherwise shows "管理密码错误！".
 bool AskManagementPassword(const QString& unreachableMessage);

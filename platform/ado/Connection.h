@@ -36,6 +36,9 @@ struct ServerTarget {
   // tables are reached with the owner prefix (qovantrel.T) as on the server.
   QString sqliteFile;
   QString schema;       // the owner that sqliteFile stands for ("qovantrel")
+  // Not empty: the settings of this server are wrong; every open fails with
+  // this text (naming the setting) and nothing is tried on the network.
+  QString refusal;
 };
 void RegisterServer(const QString& dataSource, const ServerTarget& target);
 void UnregisterServer(const QString& dataSource);

@@ -158,6 +158,10 @@ bool ServerProvider::Open(const ConnectionParams& params, int timeoutSeconds, Er
   Close();
   const QString dataSource = params.Value(QStringLiteral("Data Source"));
   const ServerTarget target = LookupServer(dataSource);
+  if (!target.refusal.isEmpty()) {
+    if (error) *error = {E_FAIL, target.refusal, QStringLiteral("ado")};
+    return false;
+  }
   if (!target.sqliteFile.isEmpty()) {
     mEmbedded = CreateEmbeddedServerProvider(target);
     if (!mEmbedded) {

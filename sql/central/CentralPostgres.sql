@@ -28,6 +28,24 @@ CREATE TABLE IF NOT EXISTS qovantrel.Forest_Card (
   CONSTRAINT Forest_Card_UnitID_Code_key UNIQUE (UnitID, Code)
 );
 
+-- A table made before the key (or by hand without it) gets it here: CREATE
+-- TABLE IF NOT EXISTS leaves an existing table as it is. Numbers already
+-- handed out twice stop the script with their values; resolve them first.
+DO $$
+BEGIN
+  IF NOT EXISTS (
+      SELECT 1 FROM pg_index x
+       WHERE x.indrelid = 'qovantrel.forest_card'::regclass AND x.indisunique
+         AND x.indpred IS NULL AND x.indexprs IS NULL AND x.indnatts = 2
+         AND (SELECT count(*) FROM pg_attribute a
+               WHERE a.attrelid = x.indrelid AND a.attnum = ANY (x.indkey)
+                 AND lower(a.attname) IN ('unitid', 'code')) = 2) THEN
+    ALTER TABLE qovantrel.Forest_Card
+      ADD CONSTRAINT Forest_Card_UnitID_Code_key UNIQUE (UnitID, Code);
+  END IF;
+END
+$$;
+
 -- Named parameters per unit ("发证年度", "管理密码", …), one set per UnitID.
 CREATE TABLE IF NOT EXISTS qovantrel.Forest_UnitParameter (
   ID     varchar(50),

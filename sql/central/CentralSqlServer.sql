@@ -29,10 +29,21 @@ CREATE TABLE qovantrel.Forest_Card (
 GO
 
 -- Filtered, so that rows without a number (NULL, read as 0) do not collide;
--- SQL Server's plain unique constraint would admit only one of them.
-IF NOT EXISTS (SELECT 1 FROM sys.indexes
-               WHERE name = N'UQ_Forest_Card_UnitID_Code'
-                 AND object_id = OBJECT_ID(N'qovantrel.Forest_Card'))
+-- SQL Server's plain unique constraint would admit only one of them. Added to
+-- an existing table too, unless it already has a unique key on the two
+-- columns under any name. Numbers already handed out twice stop the script
+-- with their values; resolve them first.
+IF NOT EXISTS (
+    SELECT 1 FROM sys.indexes i
+     WHERE i.object_id = OBJECT_ID(N'qovantrel.Forest_Card') AND i.is_unique = 1
+       AND (i.has_filter = 0 OR i.filter_definition = N'([Code] IS NOT NULL)')
+       AND (SELECT COUNT(*) FROM sys.index_columns ic
+             WHERE ic.object_id = i.object_id AND ic.index_id = i.index_id
+               AND ic.is_included_column = 0) = 2
+       AND (SELECT COUNT(*) FROM sys.index_columns ic
+              JOIN sys.columns c ON c.object_id = ic.object_id AND c.column_id = ic.column_id
+             WHERE ic.object_id = i.object_id AND ic.index_id = i.index_id
+               AND ic.is_included_column = 0 AND c.name IN (N'UnitID', N'Code')) = 2)
   CREATE UNIQUE INDEX UQ_Forest_Card_UnitID_Code
     ON qovantrel.Forest_Card (UnitID, Code) WHERE Code IS NOT NULL;
 GO

@@ -25,6 +25,7 @@
 #include "registry/mFunctionCentral.h"
 #include "tests/registry/ProjectFixture.h"
 #include "tests/support/ScriptedResponder.h"
+#include "tests/support/SettingsOverride.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
@@ -491,6 +492,32 @@ TEST_F(Approval, AWrongPasswordChangesNothing) {
   EXPECT_EQ(States(), QStringLiteral("待审批,待审批,待审批"));
   EXPECT_TRUE(Cards().isEmpty());
   EXPECT_EQ(Captions(), QStringLiteral("申请[0] 待审批[3] 待打印[0] 正常[0] 注销[0]"));
+}
+
+// A unit without its password and an installation whose default is empty:
+// the approval is refused with the reason, and no empty password is stored
+// (it would make every later approval fail as unreachable).
+TEST_F(Approval, AnEmptyDefaultPasswordIsRefusedAndNotStored) {
+  ASSERT_TRUE(myDbWeb().Query(
+      QStringLiteral("delete from qovantrel.Forest_UnitParameter where Name='管理密码'")));
+  testing_support::SettingsOverride setting({{QStringLiteral("Management/DefaultPassword"), QString()}});
+  for (int run = 0; run < 2; ++run) {
+    ScriptedResponder box;
+    box.Msg(vb::vbYes, QStringLiteral("确定要审批选择的林权证吗？"))
+        .Msg(vb::vbOK, QStringLiteral("默认管理密码为空,无法设置管理密码！请先在Settings.ini "
+                                      "[Management] DefaultPassword中设置默认管理密码。"));
+    main->ApproveCertificates();
+    for (const char* id : {"A", "B", "C"}) Tick(3, QString::fromUtf8(id));
+  }
+  EXPECT_EQ(States(), QStringLiteral("待审批,待审批,待审批"));
+  EXPECT_TRUE(Cards().isEmpty());
+  EXPECT_EQ(myDbWeb()
+                .QueryR(QStringLiteral("select count(*) from qovantrel.Forest_UnitParameter "
+                                       "where Name='管理密码'"))
+                .Fields(0)
+                .Value()
+                .toInt(),
+            0);
 }
 
 TEST_F(Approval, ACertificateWithoutNumberStopsTheRunAndKeepsTheEarlierOnes) {

@@ -279,6 +279,39 @@ TEST_F(CentralStore, UnreachableServerAnswersEmpty) {
   ado::UnregisterServer(QStringLiteral("127.0.0.1"));
 }
 
+// A port that is no port is refused, naming the setting, and no connection is
+// tried; the driver's default (empty or 0) and 1–65535 are ports.
+TEST_F(CentralStore, APortThatIsNoPortIsRefusedNamingTheSetting) {
+  struct Case {
+    const char* port;
+    bool refused;
+  };
+  const Case cases[] = {{"99999999999", true}, {"65536", true}, {"-1", true}, {"54x", true},
+                        {"5432.0", true},      {"0", false},    {"", false},  {"1", false}};
+  myUnitCode() = QStringLiteral("990001");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    SettingsOverride server({{QStringLiteral("Central/Server"), QStringLiteral("127.0.0.1")},
+                             {QStringLiteral("Central/Port"), QString::fromLatin1(c.port)},
+                             {QStringLiteral("Central/OdbcDriver"), QStringLiteral("PostgreSQL Unicode")}});
+    myDbWeb().CloseDataBase();
+    SetWebDBLink();
+    ScriptedResponder box;
+    box.Msg(vb::vbOK);
+    EXPECT_EQ(GetParameterDB_Web(QStringLiteral("管理密码"), QStringLiteral("d")), QString());
+    ASSERT_EQ(box.Prompts().size(), 1u);
+    EXPECT_EQ(box.Prompts()[0].title, QStringLiteral("错误信息"));
+    const QString refusal = QStringLiteral("中央数据库设置有误:Settings.ini [Central] Port=") +
+                            QString::fromLatin1(c.port) +
+                            QStringLiteral(" 不是有效的端口,应为1–65535(0或空:驱动程序的默认端口)。");
+    if (c.refused)
+      EXPECT_EQ(box.Prompts()[0].prompt, refusal);
+    else
+      EXPECT_FALSE(box.Prompts()[0].prompt.contains(QStringLiteral("Port=")));
+  }
+  ado::UnregisterServer(QStringLiteral("127.0.0.1"));
+}
+
 class ServerCentralStore : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -139,6 +139,46 @@ TEST_F(Central, EightInstallationsApprovingAtOnceGetDistinctNumbers) {
   ExpectEightApprovingAtOnceDistinct(mProject, QStringLiteral("2009"));
 }
 
+// An embedded file made before the key: the first allocation adds it; numbers
+// already handed out twice keep it out, and approval is refused.
+TEST_F(Central, AnEmbeddedFileWithoutTheKeyGetsItOrRefuses) {
+  struct Case {
+    const char* rule;
+    QList<qint64> used;  // codes of the unit
+    QString number;      // "" : refused with the message below
+    QString message;
+  };
+  const Case cases[] = {
+      {"no duplicates: the key is added, the number handed out", {1, 3}, "2009_2", ""},
+      {"a number handed out twice: refused",
+       {1, 1},
+       "",
+       "中央数据库的林权证号表qovantrel.Forest_Card缺少(UnitID,Code)唯一键,且其中已有重复的林权证号,"
+       "无法添加唯一键,无法审批！请管理员先处理重复的林权证号,再运行中央数据库脚本。"},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    ASSERT_TRUE(myDbWeb().Query(QStringLiteral("drop table qovantrel.Forest_Card")));
+    ASSERT_TRUE(myDbWeb().Query(QStringLiteral(
+        "create table qovantrel.Forest_Card (UnitID VarChar(20) NOT NULL, Code Integer, "
+        "Year Integer, SystemID VarChar(50), SuMu VarChar(100), GaCha VarChar(100), "
+        "Name VarChar(255))")));
+    for (qint64 code : c.used) ASSERT_TRUE(CentralDatabase::AddCard(code, 2008, "old"));
+    const QString id = QStringLiteral("K%1").arg(k++);
+    ASSERT_TRUE(mProject.AddCertificate(id, QStringLiteral("张三"), QStringLiteral("待审批")));
+    ScriptedResponder box;
+    if (!c.message.isEmpty()) box.Msg(vb::vbOK, c.message);
+    EXPECT_EQ(mFunction::FetchCentralCertificateNumber(id), c.number);
+    // With the key a code cannot be written twice any more.
+    const bool keyed = !c.number.isEmpty();
+    EXPECT_EQ(!myDbWeb().Query(QStringLiteral("insert into qovantrel.Forest_Card (UnitID,Code) "
+                                              "values(") + Lit(TestUnit()) + QStringLiteral(",3)"),
+                               false),
+              keyed);
+  }
+}
+
 // ---- the management password --------------------------------------------------
 
 TEST_F(Central, TheManagementPasswordIsKeptAsASaltedHash) {
@@ -190,6 +230,52 @@ TEST_F(Central, TheManagementPasswordIsKeptAsASaltedHash) {
     again.Input(right, kPrompt);
     EXPECT_TRUE(mFunction::AskManagementPassword(QStringLiteral("网络连接失败,无法审批！")));
   }
+}
+
+// With no password of the unit (no row, or the empty value an older
+// installation wrote) the installation's default is the unit's; an empty
+// default is refused with its own message and never written.
+TEST_F(Central, AnEmptyDefaultPasswordIsRefusedAndNeverStored) {
+  struct Case {
+    const char* rule;
+    QString stored;         // "<none>": no row; "<null>": a NULL value
+    QString defaultValue;   // the installation's Management/DefaultPassword
+    bool accepted;          // the default typed at the prompt
+    QString after;          // "<hash>": a hashed value
+  };
+  const Case cases[] = {
+      {"no row, an empty default: refused, nothing written", "<none>", "", false, "<none>"},
+      {"no row, a blank default: refused, nothing written", "<none>", " ", false, "<none>"},
+      {"an empty row, an empty default: refused, left as it is", "", "", false, ""},
+      {"an empty row, a default: the default's hash replaces it", "", "4711", true, "<hash>"},
+      {"a NULL row, a default: the default's hash replaces it", "<null>", "4711", true, "<hash>"},
+  };
+  const QString kNoDefault = QStringLiteral(
+      "默认管理密码为空,无法设置管理密码！请先在Settings.ini [Management] DefaultPassword中设置默认管理密码。");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    SettingsOverride setting({{QStringLiteral("Management/DefaultPassword"), c.defaultValue}});
+    myDbWeb().Query(QStringLiteral("delete from qovantrel.Forest_UnitParameter where Name='管理密码'"));
+    if (c.stored != QStringLiteral("<none>")) {
+      ASSERT_TRUE(myDbWeb().Query(
+          QStringLiteral("insert into qovantrel.Forest_UnitParameter (ID,Name,Value,UnitID) "
+                         "values('old','管理密码',") +
+          (c.stored == QStringLiteral("<null>") ? QStringLiteral("Null") : Lit(c.stored)) +
+          QLatin1Char(',') + Lit(TestUnit()) + QLatin1Char(')')));
+    }
+    ScriptedResponder box;
+    if (c.accepted)
+      box.Input(c.defaultValue, kPrompt);
+    else
+      box.Msg(vb::vbOK, kNoDefault);
+    EXPECT_EQ(mFunction::AskManagementPassword(QStringLiteral("网络连接失败,无法审批！")), c.accepted);
+    const QString now = StoredParameter(QStringLiteral("管理密码"));
+    if (c.after == QStringLiteral("<hash>"))
+      EXPECT_TRUE(now.startsWith(QStringLiteral("$sha256i$"))) << now.toStdString();
+    else
+      EXPECT_EQ(now, c.after);
+  }
+  EXPECT_FALSE(mFunction::SetManagementPassword(QString()));
 }
 
 TEST_F(Central, AnUnreadablePasswordStopsWithTheCallersMessage) {

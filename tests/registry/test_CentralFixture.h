@@ -107,18 +107,24 @@ class CentralDatabase {
     QFile::remove(vb::App::Path() + QStringLiteral("/Central.db"));
     SetWebDBLink();
   }
-  // False when ./test.sh's server is not in the environment.
-  bool UseServer() {
+  // False when ./test.sh's server is not in the environment. `database` and
+  // `user` (both with the test login's password) default to the test's own.
+  bool UseServer(const QString& database = QString(), const QString& user = QString()) {
     const QString host = qEnvironmentVariable("TARVOKIN_TEST_PG_HOST");
     if (host.isEmpty()) return false;
     mServerHost = host;
-    TestUnit() = QString::number(100000 + QRandomGenerator::global()->bounded(800000));
+    if (!mOverride)
+      TestUnit() = QString::number(100000 + QRandomGenerator::global()->bounded(800000));
+    mOverride.reset();
+    myDbWeb().CloseDataBase();
     mOverride = std::make_unique<SettingsOverride>(QList<QPair<QString, QString>>{
         {QStringLiteral("Central/Server"), host},
         {QStringLiteral("Central/Port"), qEnvironmentVariable("TARVOKIN_TEST_PG_PORT")},
         {QStringLiteral("Central/OdbcDriver"), QStringLiteral("PostgreSQL Unicode")},
-        {QStringLiteral("Central/Database"), qEnvironmentVariable("TARVOKIN_TEST_PG_DB")},
-        {QStringLiteral("Central/User"), qEnvironmentVariable("TARVOKIN_TEST_PG_USER")},
+        {QStringLiteral("Central/Database"),
+         database.isEmpty() ? qEnvironmentVariable("TARVOKIN_TEST_PG_DB") : database},
+        {QStringLiteral("Central/User"),
+         user.isEmpty() ? qEnvironmentVariable("TARVOKIN_TEST_PG_USER") : user},
         {QStringLiteral("Central/Password"), qEnvironmentVariable("TARVOKIN_TEST_PG_PASSWORD")}});
     myDbWeb().CloseDataBase();
     SetWebDBLink();
@@ -170,8 +176,10 @@ class CentralDatabase {
 
 // Eight installations approving at once: each worker process takes the
 // numbers of its own certificates (W<w>_<i>) once all are connected. The
-// result is every number handed out ("" for a certificate that got none).
-inline QStringList ApproveAtOnce(const QString& projectPath, int workers, int each) {
+// result is every number handed out ("" for a certificate that got none);
+// `boxes` gets each worker's message boxes ("box <title>: <text>" lines).
+inline QStringList ApproveAtOnce(const QString& projectPath, int workers, int each,
+                                 QStringList* boxes = nullptr) {
   QTemporaryDir gate;
   const QString go = gate.path() + QStringLiteral("/go");
   std::vector<std::unique_ptr<QProcess>> procs;
@@ -196,7 +204,9 @@ inline QStringList ApproveAtOnce(const QString& projectPath, int workers, int ea
   QStringList numbers;
   for (auto& p : procs) {
     EXPECT_TRUE(p->waitForFinished(120000));
-    EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    const QString errors = QString::fromUtf8(p->readAllStandardError());
+    EXPECT_EQ(p->exitCode(), 0) << errors.toStdString();
+    if (boxes) *boxes << errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& line : QString::fromUtf8(p->readAllStandardOutput()).split(
              QLatin1Char('\n'), Qt::SkipEmptyParts))
       numbers << line.section(QLatin1Char(' '), 1).trimmed();
@@ -221,14 +231,20 @@ inline void ExpectDistinctAndComplete(const QStringList& numbers, int expected,
   EXPECT_EQ(CentralDatabase::Cards().size(), expected);
 }
 
-// Eight installations of five certificates each approve at once; the 40
-// numbers must be distinct and complete.
-inline void ExpectEightApprovingAtOnceDistinct(CentralProject& project, const QString& year) {
-  constexpr int kWorkers = 8, kEach = 5;
+constexpr int kWorkers = 8, kEach = 5;
+
+// The certificates of the eight installations, five each, all 待审批.
+inline void AddWorkerCertificates(CentralProject& project) {
   for (int w = 0; w < kWorkers; ++w)
     for (int i = 0; i < kEach; ++i)
       ASSERT_TRUE(project.AddCertificate(QStringLiteral("W%1_%2").arg(w).arg(i),
                                          QStringLiteral("林户%1").arg(w), QStringLiteral("待审批")));
+}
+
+// Eight installations of five certificates each approve at once; the 40
+// numbers must be distinct and complete.
+inline void ExpectEightApprovingAtOnceDistinct(CentralProject& project, const QString& year) {
+  AddWorkerCertificates(project);
   myDbWeb().CloseDataBase();  // the test's own connection holds nothing meanwhile
   ExpectDistinctAndComplete(ApproveAtOnce(project.Path(), kWorkers, kEach), kWorkers * kEach, year);
 }

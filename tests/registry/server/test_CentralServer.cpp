@@ -7,6 +7,7 @@
 #include "registry/mFunctionCentral.h"
 #include "tests/registry/test_CentralFixture.h"
 #include "tests/support/ScriptedResponder.h"
+#include "tests/support/TestPgServer.h"
 
 using testing_support::ScriptedResponder;
 using namespace centraltest;
@@ -54,6 +55,140 @@ TEST_F(CentralServer, TheManagementPasswordIsStoredHashedOnTheServer) {
 
 TEST_F(CentralServer, EightInstallationsApprovingAtOnceGetDistinctNumbers) {
   ExpectEightApprovingAtOnceDistinct(mProject, QStringLiteral("2011"));
+}
+
+// ---- a Forest_Card without its unique key ----------------------------------------
+
+// The central tables as a database of the test's own holds them when they were
+// made before the key, or by hand: Forest_Card without the key on (UnitID,
+// Code). The clerk login may read and write the rows but owns nothing.
+class CentralWithoutKey : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mEnv = ReadEnv();
+    ASSERT_TRUE(mEnv.Present()) << "no PostgreSQL server in the environment (run ./test.sh)";
+    mClerk = qEnvironmentVariable("TARVOKIN_TEST_PG_CLERK");
+    ASSERT_FALSE(mClerk.isEmpty()) << "the server has no clerk login (scripts/pgserver)";
+    mDatabase = QStringLiteral("tarvokin_nokey_%1").arg(QRandomGenerator::global()->bounded(1u << 30));
+    QString error;
+    ASSERT_TRUE(RunPsql(mEnv, QStringLiteral("CREATE DATABASE %1;\n").arg(mDatabase), &error))
+        << error.toStdString();
+    mCreated = true;
+    ASSERT_TRUE(Psql(QStringLiteral(
+        "CREATE SCHEMA qovantrel;\n"
+        "CREATE TABLE qovantrel.Forest_Card (UnitID varchar(20) NOT NULL, Code integer,"
+        " Year integer, SystemID varchar(50), SuMu varchar(100), GaCha varchar(100),"
+        " Name varchar(255));\n"
+        "CREATE TABLE qovantrel.Forest_UnitParameter (ID varchar(50), Name varchar(100),"
+        " Value varchar(1000), UnitID varchar(20));\n"
+        "GRANT USAGE ON SCHEMA qovantrel TO %1;\n"
+        "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA qovantrel TO %1;\n")
+                         .arg(mClerk)));
+  }
+  void TearDown() override {
+    mCentral.reset();  // its connection closed before the database goes
+    myUnitCode().clear();
+    if (mCreated)
+      RunPsql(mEnv, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE);\n").arg(mDatabase));
+  }
+
+  // Links the installation to the database as `user` (the owner when empty),
+  // with a project whose certificates the workers approve.
+  void Link(const QString& user = QString()) {
+    mCentral = std::make_unique<CentralDatabase>();
+    ASSERT_TRUE(mCentral->UseServer(mDatabase, user));
+    myUnitCode() = TestUnit();
+    ASSERT_TRUE(mProject.Create());
+    SetParameterDB_Web(QStringLiteral("发证年度"), QStringLiteral("2011"));
+  }
+  bool Psql(const QString& sql, QString* error = nullptr) {
+    PgEnv e = mEnv;
+    e.db = mDatabase;
+    QString why;
+    const bool ok = RunPsql(e, sql, &why);
+    if (error) *error = why;
+    EXPECT_TRUE(ok || error) << why.toStdString();
+    return ok;
+  }
+  // The unique keys of Forest_Card on its two columns, as "name" lines.
+  QString Keys() {
+    ado::Recordset rs = myDbWeb().QueryR(QStringLiteral(
+        "select conname from pg_constraint where conrelid='qovantrel.forest_card'::regclass "
+        "and contype='u'"));
+    QStringList names;
+    for (; !rs.Eof(); rs.MoveNext()) names << rs.Fields(0).Value().toString();
+    return names.join(QLatin1Char(','));
+  }
+
+  PgEnv mEnv;
+  QString mClerk, mDatabase;
+  bool mCreated = false;
+  std::unique_ptr<CentralDatabase> mCentral;
+  CentralProject mProject;
+};
+
+const QString kNoRights = QStringLiteral(
+    "中央数据库的林权证号表qovantrel.Forest_Card缺少(UnitID,Code)唯一键,当前登录无权添加,无法审批！"
+    "请管理员运行中央数据库脚本添加唯一键。");
+const QString kDuplicates = QStringLiteral(
+    "中央数据库的林权证号表qovantrel.Forest_Card缺少(UnitID,Code)唯一键,且其中已有重复的林权证号,"
+    "无法添加唯一键,无法审批！请管理员先处理重复的林权证号,再运行中央数据库脚本。");
+
+TEST_F(CentralWithoutKey, EightInstallationsAddTheKeyAndGetDistinctNumbers) {
+  Link();
+  ExpectEightApprovingAtOnceDistinct(mProject, QStringLiteral("2011"));
+  EXPECT_EQ(Keys(), QStringLiteral("forest_card_unitid_code_key"));
+}
+
+TEST_F(CentralWithoutKey, EightInstallationsWhoseLoginCannotAddTheKeyAreRefused) {
+  Link(mClerk);
+  AddWorkerCertificates(mProject);
+  myDbWeb().CloseDataBase();
+  QStringList boxes;
+  const QStringList numbers = ApproveAtOnce(mProject.Path(), kWorkers, kEach, &boxes);
+  ASSERT_EQ(numbers.size(), kWorkers * kEach);
+  for (const QString& n : numbers) EXPECT_EQ(n, QString());
+  // Every allocation is refused with the reason, never with a network fault.
+  EXPECT_EQ(boxes.size(), kWorkers * kEach);
+  for (const QString& b : boxes) EXPECT_EQ(b, QStringLiteral("box 提示: ") + kNoRights);
+  EXPECT_TRUE(CentralDatabase::Cards().isEmpty());
+  EXPECT_EQ(Keys(), QString());
+}
+
+TEST_F(CentralWithoutKey, NumbersHandedOutTwiceAlreadyKeepTheKeyOutAndRefuse) {
+  Link();
+  ASSERT_TRUE(CentralDatabase::AddCard(1, 2009, QStringLiteral("a")));
+  ASSERT_TRUE(CentralDatabase::AddCard(1, 2010, QStringLiteral("b")));
+  ASSERT_TRUE(mProject.AddCertificate(QStringLiteral("C1"), QStringLiteral("张三"), QStringLiteral("待审批")));
+  ScriptedResponder box;
+  box.Msg(vb::vbOK, kDuplicates);
+  EXPECT_EQ(mFunction::FetchCentralCertificateNumber(QStringLiteral("C1")), QString());
+  EXPECT_EQ(CentralDatabase::Cards().size(), 2);
+}
+
+// The unit's script adds the key to a table made without it, keeps the rows,
+// and runs again unchanged; numbers handed out twice stop it.
+TEST_F(CentralWithoutKey, TheScriptAddsTheKeyToAnExistingTable) {
+  QFile f(QStringLiteral(TARVOKIN_TEST_DATA_DIR "/../../sql/central/CentralPostgres.sql"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString script = QStringLiteral("SET client_min_messages = warning;\n") +
+                         QString::fromUtf8(f.readAll());
+  ASSERT_TRUE(Psql(QStringLiteral("INSERT INTO qovantrel.Forest_Card (UnitID, Code) VALUES "
+                                  "('150102', 1), ('150102', 2), ('150103', 1), ('150102', NULL),"
+                                  " ('150102', NULL);\n")));
+  ASSERT_TRUE(Psql(script));
+  ASSERT_TRUE(Psql(script));
+  Link();
+  EXPECT_EQ(Keys(), QStringLiteral("forest_card_unitid_code_key"));
+  ado::Recordset rs = myDbWeb().QueryR(QStringLiteral("select count(*) from qovantrel.Forest_Card"));
+  EXPECT_EQ(rs.Fields(0).Value().toInt(), 5);
+
+  ASSERT_TRUE(Psql(QStringLiteral("ALTER TABLE qovantrel.Forest_Card DROP CONSTRAINT "
+                                  "Forest_Card_UnitID_Code_key;\n"
+                                  "INSERT INTO qovantrel.Forest_Card (UnitID, Code) VALUES ('150102', 2);\n")));
+  QString error;
+  EXPECT_FALSE(Psql(script, &error));
+  EXPECT_TRUE(error.contains(QStringLiteral("(150102, 2)"))) << error.toStdString();
 }
 
 }  // namespace

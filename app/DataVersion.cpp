@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <iterator>
 
 #include "data/ParameterStores.h"
@@ -147,8 +148,11 @@ bool CopyFile(const QString& from, const QString& to) {
   return PutBytes(to, data) && Bytes(to) == data;
 }
 
+bool gFailRestores = false;
+
 // Puts `path` back to the bytes of `backup` when it differs from them.
 bool Restore(const QString& path, const QString& backup) {
+  if (gFailRestores) return false;
   const QByteArray saved = Bytes(backup);
   if (saved.isEmpty()) return false;
   return Bytes(path) == saved || PutBytes(path, saved);
@@ -356,8 +360,9 @@ QVector<LayerTable> LayersToRename(const QString& folder, QString* error) {
   return out;
 }
 
-// Renames 发包方表人 to 发包方法人 in both layers, or in neither.
-bool RenameLayerColumns(const QString& folder, QString* error) {
+// Renames 发包方表人 to 发包方法人 in both layers, or in neither. A layer
+// table that cannot be put back keeps its copy, named in *notRestored.
+bool RenameLayerColumns(const QString& folder, QString* error, QStringList* notRestored) {
   error->clear();
   const QVector<LayerTable> layers = LayersToRename(folder, error);
   if (!error->isEmpty()) return false;
@@ -381,7 +386,10 @@ bool RenameLayerColumns(const QString& folder, QString* error) {
     }
   }
   for (const LayerTable& l : layers) {
-    if (!ok) Restore(l.dbf, l.scratch);
+    if (!ok && !Restore(l.dbf, l.scratch)) {
+      *notRestored << l.scratch;
+      continue;
+    }
     QFile::remove(l.scratch);
   }
   return ok;
@@ -390,6 +398,50 @@ bool RenameLayerColumns(const QString& folder, QString* error) {
 }  // namespace
 
 QString Current() { return QStringLiteral("4.1.1"); }
+
+void FailRestoresForTests(bool fail) { gFailRestores = fail; }
+
+const QStringList& ProjectTables() {
+  static const QStringList tables = {
+      QStringLiteral("地区管理"), QStringLiteral("林户"),     QStringLiteral("图斑"),
+      QStringLiteral("调查"),     QStringLiteral("林户图斑"), QStringLiteral("合同"),
+      QStringLiteral("林权证"),   QStringLiteral("林权证本"), QStringLiteral("共有权利人"),
+      QStringLiteral("附件"),     QStringLiteral("字段值"),   QStringLiteral("系统参数"),
+      QStringLiteral("公益林")};
+  return tables;
+}
+
+DatabaseCheck CheckDatabase(VBDbOper& db) {
+  DatabaseCheck check;
+  const QStringList tables = db.GetTablesName(true, false, false);
+  QStringList missing;
+  for (const QString& t : ProjectTables())
+    if (!tables.contains(t)) missing << t;
+  // The register's own tables, there in every data version.
+  const QStringList core = {QStringLiteral("地区管理"), QStringLiteral("林户"),
+                            QStringLiteral("图斑"), QStringLiteral("林户图斑")};
+  if (std::all_of(core.begin(), core.end(), [&](const QString& t) { return missing.contains(t); })) {
+    check.state = DatabaseCheck::State::NotAProject;
+    return check;
+  }
+  if (missing.contains(QStringLiteral("系统参数"))) {
+    check.state = DatabaseCheck::State::Incomplete;
+    check.missing = missing;
+    return check;
+  }
+  check.version = GetParameterDB2(db, QStringLiteral("数据版本"), QString());
+  if (CompareVersion(check.version, Current()) == 1) {
+    check.state = DatabaseCheck::State::Newer;
+  } else if (check.version != Current()) {
+    check.state = DatabaseCheck::State::Older;
+  } else if (!missing.isEmpty()) {
+    check.state = DatabaseCheck::State::Incomplete;
+    check.missing = missing;
+  } else {
+    check.state = DatabaseCheck::State::Current;
+  }
+  return check;
+}
 
 const QStringList& KnownVersions() {
   static const QStringList versions = {
@@ -463,11 +515,11 @@ Result Convert(const QString& path, const QString& password, const QString& temp
 
   if (ok && r.versionRead == KnownVersions().first()) {
     QString why;
-    ok = RenameLayerColumns(QFileInfo(path).absolutePath(), &why);
+    ok = RenameLayerColumns(QFileInfo(path).absolutePath(), &why, &r.notRestored);
     if (!ok) steps.error = why;
   }
   if (!ok) {
-    if (!r.backupPath.isEmpty()) Restore(path, r.backupPath);
+    if (!r.backupPath.isEmpty() && !Restore(path, r.backupPath)) r.notRestored.prepend(r.backupPath);
     r.outcome = Outcome::Failed;
     r.error = steps.error;
     return r;

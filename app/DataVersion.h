@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QVector>
 
+class VBDbOper;
+
 namespace DataVersion {
 
 // "4.1.1": only a project at exactly this version opens.
@@ -39,7 +41,35 @@ struct Result {
   QString versionRead;  // the data version found ("" when none could be read)
   QString backupPath;   // the copy made before the steps ("" when none was needed)
   QString error;        // what failed (Failed only)
+  // Failed only: the copies of the files that could not be put back (the
+  // database backup, a layer table's copy). Empty when everything is as it
+  // was before the conversion.
+  QStringList notRestored;
 };
+
+// Makes every putting back after a failed conversion fail, as a full disk
+// or a file taken away would (tests of the failure report).
+void FailRestoresForTests(bool fail);
+
+// What an open project database holds, as the project opening sees it.
+struct DatabaseCheck {
+  enum class State {
+    Current,     // the current version with every table of the register
+    Older,       // an older (or no, or unreadable) data version: a conversion may help
+    Newer,       // a version above Current(): written by a newer program
+    NotAProject, // none of the register's tables: some other database
+    Incomplete,  // tables of the register are missing (`missing`)
+  };
+  State state = State::NotAProject;
+  QString version;      // the data version read ("" when none)
+  QStringList missing;  // Incomplete: the missing tables, in the register's order
+};
+// The tables of a project database at the current version.
+const QStringList& ProjectTables();
+// Looks at the open project database `db`: its tables and its data version
+// (a missing version row is created empty, as the opening has always done;
+// nothing is written into a database that is not a project).
+DatabaseCheck CheckDatabase(VBDbOper& db);
 
 // The backup a conversion of `path` makes: "<path>.<version>.bak".
 QString BackupPath(const QString& path, const QString& version);

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "data/ParameterStores.h"
 #include "data/VBDbOper.h"
@@ -10,6 +11,20 @@
 #include "standards/MoLayerStandard.h"
 
 namespace Startup {
+
+namespace {
+
+const char* const kSecretFiles[] = {"Model/Database.mdb", "Model/Central.db", "Central.db",
+                                     "Settings.ini", "Registry.json"};
+
+}  // namespace
+
+void KeepSecretFilesPrivate() {
+  for (const char* file : kSecretFiles) {
+    const QString path = vb::App::Path() + QLatin1Char('/') + QString::fromUtf8(file);
+    if (QFileInfo::exists(path)) vb::App::MakePrivate(path);
+  }
+}
 
 bool CreateTempFolder() {
   QString temp = vb::App::Path() + QStringLiteral("/TEMP");
@@ -34,7 +49,10 @@ bool LinkLayerStandards() {
   return false;
 }
 
-void LinkCentralDatabase() { SetWebDBLink(); }
+void LinkCentralDatabase() {
+  SetWebDBLink();
+  KeepSecretFilesPrivate();
+}
 
 QString VersionText() {
   QString text = QStringLiteral("%1 %2").arg(vb::App::Title(), vb::App::Version());

@@ -6,6 +6,11 @@
 
 namespace Startup {
 
+// Gives the files of the program folder that hold secrets or the register
+// (the system database, the central database and its template, the settings
+// overrides, the registry store) mode 0600, whoever made them.
+void KeepSecretFilesPrivate();
+
 // Creates the scratch folder TEMP in the program folder; on failure shows
 // "创建临时文件夹失败！" and returns false.
 bool CreateTempFolder();
@@ -20,7 +25,7 @@ bool OpenSystemDatabase();
 bool LinkLayerStandards();
 
 // Gives the central database its connection string (opened by its first
-// statement).
+// statement); the embedded one, copied on first use, is kept private.
 void LinkCentralDatabase();
 
 // "Tarvokin <version>", the system version and the program folder, as the

@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "platform/vb/App.h"
+
 namespace {
 
 QStringList& CommandLineArguments() {
@@ -32,6 +34,17 @@ QString QuotedExec(const QString& path) {
   q.replace(QLatin1Char('`'), QStringLiteral("\\`"));
   q.replace(QLatin1Char('$'), QStringLiteral("\\$"));
   return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// The command that opens a file with the program: on the program folder in
+// use when TARVOKIN_HOME chose it, so that a project opened from the desktop
+// finds the same configuration and databases.
+QString OpenCommand(const QString& programPath) {
+  QString command = QuotedExec(programPath) + QStringLiteral(" %f");
+  if (!qEnvironmentVariableIsEmpty("TARVOKIN_HOME"))
+    command = QStringLiteral("env ") + QuotedExec(QStringLiteral("TARVOKIN_HOME=") + vb::App::Path()) +
+              QLatin1Char(' ') + command;
+  return command;
 }
 
 void RunIfInstalled(const QString& program, const QStringList& args) {
@@ -99,12 +112,41 @@ void VBFileLink::Link(const QString& extension, const QString& programPath,
                             "Name=Tarvokin\n"
                             "Comment=ORVEX\n"
                             "Icon=%1\n"
-                            "Exec=%2 %f\n"
+                            "Exec=%2\n"
                             "MimeType=%3;\n"
                             "NoDisplay=true\n"
                             "Terminal=false\n")
-                            .arg(icon, QuotedExec(programPath), mime);
+                            .arg(icon, OpenCommand(programPath), mime);
   WriteWhole(DesktopEntryPath(extension), entry.toUtf8());
+}
+
+void VBFileLink::AddLink(const QString& valueName, const QString& extension,
+                         const QString& programPath) const {
+  // The entry's keys up to its first other group, the key set in place or
+  // added at their end; the unnamed value is the open command itself.
+  const QString key = valueName.isEmpty() ? QStringLiteral("Exec") : valueName;
+  QFile f(DesktopEntryPath(extension));
+  QStringList lines;
+  if (f.open(QIODevice::ReadOnly)) lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+  f.close();
+  while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  if (lines.isEmpty()) lines << QStringLiteral("[Desktop Entry]");
+  const QString line = key + QLatin1Char('=') + OpenCommand(programPath);
+  qsizetype end = lines.size();
+  bool set = false;
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    if (lines[i].startsWith(QLatin1Char('['))) {
+      end = i;
+      break;
+    }
+    if (lines[i].section(QLatin1Char('='), 0, 0).trimmed() == key) {
+      lines[i] = line;
+      set = true;
+      break;
+    }
+  }
+  if (!set) lines.insert(end, line);
+  WriteWhole(DesktopEntryPath(extension), (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }
 
 bool VBFileLink::State(const QString& extension) const {

@@ -7,7 +7,9 @@
 // ($XDG_DATA_HOME/mime/packages/QOVANTREL.<ext>.xml, glob "*.<ext>") and a
 // desktop entry that opens it ($XDG_DATA_HOME/applications/
 // QOVANTREL.<ext>.desktop, Exec the program path with the file's path);
-// XDG_DATA_HOME defaults to ~/.local/share. The desktop's caches are brought
+// XDG_DATA_HOME defaults to ~/.local/share. When TARVOKIN_HOME chose the
+// program folder, the open command carries it (env TARVOKIN_HOME=…), so the
+// program started from the desktop works on the same folder. The desktop's caches are brought
 // up to date with update-mime-database and update-desktop-database when they
 // are installed. Nothing here reports an error: a file that cannot be
 // written is skipped and the next start writes it again.
@@ -37,6 +39,10 @@ class VBFileLink {
   // MIME type (letter case and surrounding blanks aside) and its desktop
   // entry exists; false for a missing or unreadable declaration.
   bool State(const QString& extension) const;
+  // Sets the key `valueName` of the type's desktop entry to the command that
+  // opens a file with `programPath`; an empty name sets the open command
+  // (Exec) itself. The entry is made when it is missing.
+  void AddLink(const QString& valueName, const QString& extension, const QString& programPath) const;
   // Removes the declaration and the desktop entry.
   void DisLink(const QString& extension) const;
   // Tells the desktop about the new type at once (its caches rebuilt); ends

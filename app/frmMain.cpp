@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/DataVersion.h"
 #include "app/DialogStartFolder.h"
 #include "app/Startup.h"
 #include "app/TreeLoaders.h"
@@ -139,6 +140,7 @@ void frmMain::LinkFileType() {
 
 bool frmMain::Form_Load() {
   if (AskOtherCopyToQuit()) return false;
+  Startup::KeepSecretFilesPrivate();
   if (!Startup::OpenSystemDatabase()) return false;
   LinkFileType();
   if (!Startup::CreateTempFolder()) return false;
@@ -340,7 +342,7 @@ void frmMain::NewProject() {
                 files.CopyShap(model + QStringLiteral("林带.shp"), folder + QStringLiteral("/林带.shp"));
   if (copied) {
     if (QFileInfo::exists(database)) QFile::remove(database);
-    copied = QFile::copy(model + QStringLiteral("林权.fpd"), database);
+    copied = vb::App::CopyPrivate(model + QStringLiteral("林权.fpd"), database);
   }
   if (!copied) {
     Tell(QStringLiteral("新建工程失败！"), true);
@@ -356,8 +358,11 @@ void frmMain::OpenProject() {
   OpenProjectFile(path, false, true);
 }
 
-void frmMain::OpenProjectFile(const QString& path, bool isNew, bool prompt) {
-  if (path.isEmpty()) return;
+void frmMain::OpenProjectFile(const QString& given, bool isNew, bool prompt) {
+  if (given.isEmpty()) return;
+  // A project is known by its full path (recent list, caption), so that a
+  // relative path from the command line still names it from elsewhere.
+  const QString path = QDir::isRelativePath(given) ? QDir::cleanPath(QDir::current().absoluteFilePath(given)) : given;
   CloseProject();
   const QString folder = LayerFolderOf(path);
 
@@ -391,14 +396,32 @@ void frmMain::OpenProjectFile(const QString& path, bool isNew, bool prompt) {
   }
   const QString current = frmConvertVersion::CurrentVersion();
   if (isNew) SetParameterDB2(myDbProject(), QStringLiteral("数据版本"), current);
-  const QString version = GetParameterDB2(myDbProject(), QStringLiteral("数据版本"), QString());
-  if (version != current) {
-    myDbProject().CloseDataBase();
-    if (prompt &&
-        vb::MsgBox(QStringLiteral("工程版本低,是否转换后打开？\n该工程版本为 V") + version,
-                   vb::vbYesNo, QStringLiteral("选择")) == vb::vbYes)
-      frmConvertVersion::Instance().ShowFor(this, path);
-    return;
+  // One message for a database that is no project, one of a newer program or
+  // one with tables missing: the trees would otherwise fail on each table.
+  using State = DataVersion::DatabaseCheck::State;
+  const DataVersion::DatabaseCheck check = DataVersion::CheckDatabase(myDbProject());
+  if (check.state != State::Current) myDbProject().CloseDataBase();
+  switch (check.state) {
+    case State::Current:
+      break;
+    case State::Older:
+      if (prompt &&
+          vb::MsgBox(QStringLiteral("工程版本低,是否转换后打开？\n该工程版本为 V") + check.version,
+                     vb::vbYesNo, QStringLiteral("选择")) == vb::vbYes)
+        frmConvertVersion::Instance().ShowFor(this, path);
+      return;
+    case State::Newer:
+      Tell(QStringLiteral("打开工程失败,该工程的数据版本 V%1 高于本程序的数据版本 V%2,请用新版程序打开！")
+               .arg(check.version, current),
+           prompt);
+      return;
+    case State::NotAProject:
+      Tell(QStringLiteral("打开工程失败,该文件不是工程数据库！"), prompt);
+      return;
+    case State::Incomplete:
+      Tell(QStringLiteral("打开工程失败,工程数据库缺少数据表:") + check.missing.join(QStringLiteral("、")),
+           prompt);
+      return;
   }
 
   if (!TakeProjectLayer(folder + QStringLiteral("林区.shp"), &ProjectMapLayerPolygon,
@@ -486,13 +509,25 @@ void frmMain::CloseProject() {
 
 QString frmMain::ProjectListPath() { return ModelFolder() + QStringLiteral("ProjectList.ini"); }
 
+namespace {
+
+// The most recent entries of a list of projects, at most RecentProjectsKept.
+QStringList MostRecent(QStringList lines) {
+  if (lines.size() > frmMain::RecentProjectsKept)
+    lines.remove(0, lines.size() - frmMain::RecentProjectsKept);
+  return lines;
+}
+
+}  // namespace
+
 void frmMain::TestProjectList() {
   const QStringList lines = myVBFile().InputText(ProjectListPath());
   if (lines.isEmpty()) return;
+  // From the most recent back: only the entries kept are looked at on disk.
   QStringList kept;
-  for (const QString& line : lines)
-    if (!line.isEmpty() && QFileInfo(line).isFile()) kept << line;
-  myVBFile().OutputText(ProjectListPath(), kept);
+  for (qsizetype i = lines.size() - 1; i >= 0 && kept.size() < RecentProjectsKept; --i)
+    if (!lines[i].isEmpty() && QFileInfo(lines[i]).isFile()) kept.prepend(lines[i]);
+  if (kept != lines) myVBFile().OutputText(ProjectListPath(), kept);
 }
 
 void frmMain::AddProjectToList(const QString& path) {
@@ -506,7 +541,7 @@ void frmMain::AddProjectToList(const QString& path) {
     else
       lines.swapItemsAt(found, lines.size() - 1);
   }
-  myVBFile().OutputText(ProjectListPath(), lines);
+  myVBFile().OutputText(ProjectListPath(), MostRecent(lines));
   LoadRecentProjects();
 }
 

@@ -78,6 +78,7 @@ class frmMain : public QMainWindow, public MainWindowLink {
   // ---- projects ------------------------------------------------------------
   void NewProject();
   void OpenProject();
+  // A relative `path` is taken from the current folder and kept absolute.
   void OpenProjectFile(const QString& path, bool isNew, bool prompt) override;
   void CloseProject() override;
   QString ProjectPath() const override { return mProjectPath; }
@@ -86,6 +87,12 @@ class frmMain : public QMainWindow, public MainWindowLink {
 
   // ---- recent-project list -------------------------------------------------
   static QString ProjectListPath();  // <program folder>/Model/ProjectList.ini
+  // The list keeps the most recent projects only: a menu of this many
+  // entries is still one to choose from, and a list grown long over the
+  // years is read and checked on disk in no time.
+  static constexpr int RecentProjectsKept = 20;
+  // Drops the entries whose file is gone, and those beyond the most recent
+  // RecentProjectsKept.
   void TestProjectList();
   void AddProjectToList(const QString& path);
   void LoadRecentProjects();

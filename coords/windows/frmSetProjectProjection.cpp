@@ -331,11 +331,28 @@ void frmSetProjectProjection::ConvertProject() {
     Command4->setFocus();
     return;
   }
+  // Coordinates of no known system cannot be carried into another one;
+  // writing them unchanged under the new system would mislabel them.
+  if (!mSourceSystem.IsDefined()) {
+    vb::MsgBox(QStringLiteral("该工程没有坐标系统(林区.prj),无法转换！"), vb::vbInformation, title);
+    Command2->setFocus();
+    return;
+  }
   QString target =
       myVBDialog().SaveDialog(QStringLiteral("工程目录"), QString(), QString(),
                               QStringLiteral("请选择保存文件的位置"), 0, QString(),
                               QStringLiteral("林权工程"));
   if (target.isEmpty()) return;
+  // The open project's files are in use on the map: replacing them would
+  // pull its database from under the main window.
+  if (MainWindowLink* main = MainWindowLink::Current(); main && !main->ProjectPath().isEmpty()) {
+    const QString open = QFileInfo(myVBFile().ToPath(main->ProjectPath())).canonicalFilePath();
+    if (!open.isEmpty() && open == QFileInfo(target).canonicalFilePath()) {
+      vb::MsgBox(QStringLiteral("目标目录是正在打开的工程目录,请另选目录！"), vb::vbInformation,
+                 title);
+      return;
+    }
+  }
   myVBFile().CreateDir(target);
 
   QString error;

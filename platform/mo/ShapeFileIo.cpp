@@ -1238,14 +1238,15 @@ std::optional<Header> ReadHeader(const QString& shpPath, QString* error) {
   h.fileShapeType = main->fileType;
   h.shapeType = LayerTypeOf(main->fileType);
   h.count = int((index->length - kShpHeader) / 8);
+  // A layer is its three files: without its attribute table it is incomplete
+  // (the records would lose every field value), not a layer without fields.
   const QString dbfPath = Sibling(shpPath, QStringLiteral("dbf"));
-  if (!dbfPath.isEmpty()) {
-    const auto dbf = ReadDbf(dbfPath, true, ReadCpg(shpPath).first, error);
-    if (!dbf) return std::nullopt;
-    if (dbf->count != h.count)
-      return Failed<Header>(error, ".dbf record count differs from the .shp's");
-    h.desc = dbf->table.desc;
-  }
+  if (dbfPath.isEmpty()) return Failed<Header>(error, ".dbf is missing");
+  const auto dbf = ReadDbf(dbfPath, true, ReadCpg(shpPath).first, error);
+  if (!dbf) return std::nullopt;
+  if (dbf->count != h.count)
+    return Failed<Header>(error, ".dbf record count differs from the .shp's");
+  h.desc = dbf->table.desc;
   return h;
 }
 
@@ -1253,17 +1254,12 @@ std::optional<Table> ReadTable(const QString& shpPath, qint64 count, QString* er
   const auto [encoding, cpg] = ReadCpg(shpPath);
   Table table;
   const QString dbfPath = Sibling(shpPath, QStringLiteral("dbf"));
-  if (!dbfPath.isEmpty()) {
-    auto dbf = ReadDbf(dbfPath, false, encoding, error);
-    if (!dbf) return std::nullopt;
-    if (dbf->count != count)
-      return Failed<Table>(error, ".dbf record count differs from the .shp's");
-    table = std::move(dbf->table);
-  } else {
-    table.recordLength = 1;
-    table.records = QByteArray(qsizetype(count), ' ');
-    table.encoding = encoding;
-  }
+  if (dbfPath.isEmpty()) return Failed<Table>(error, ".dbf is missing");
+  auto dbf = ReadDbf(dbfPath, false, encoding, error);
+  if (!dbf) return std::nullopt;
+  if (dbf->count != count)
+    return Failed<Table>(error, ".dbf record count differs from the .shp's");
+  table = std::move(dbf->table);
   table.cpg = cpg;
   return table;
 }
@@ -1346,10 +1342,12 @@ std::unique_ptr<TableReader> TableReader::Open(const QString& shpPath, qint64 co
   std::unique_ptr<TableReader> r(new TableReader());
   const auto [encoding, cpg] = ReadCpg(shpPath);
   const QString dbfPath = Sibling(shpPath, QStringLiteral("dbf"));
+  // Without its attribute table the layer is incomplete: refused.
   if (dbfPath.isEmpty()) {
-    r->mLayout.recordLength = 1;
-    r->mLayout.encoding = encoding;
-  } else {
+    Fail(error, QStringLiteral(".dbf is missing"));
+    return nullptr;
+  }
+  {
     r->mFile.setFileName(dbfPath);
     if (!r->mFile.open(QIODevice::ReadOnly)) {
       Fail(error, QStringLiteral("cannot open .dbf"));

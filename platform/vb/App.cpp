@@ -39,32 +39,44 @@ bool CopyTree(const QString& from, const QString& to) {
   return ok;
 }
 
-QString FindPath() {
-  QString home = qEnvironmentVariable("TARVOKIN_HOME");
-  if (!home.isEmpty()) {
-    QDir().mkpath(home);
-    return QDir::cleanPath(QFileInfo(home).absoluteFilePath());
+// The installed copy of one of the program folder's shipped folders
+// ("/Model"), "" when there is none.
+QString InstalledFolder(const QString& folder) {
+  const QString exeDir = ExecutableDir();
+  for (const QString& installed :
+       {exeDir + folder, exeDir + QStringLiteral("/../share/tarvokin") + folder})
+    if (QFileInfo(installed).isDir()) return QDir::cleanPath(installed);
+  return QString();
+}
+
+// A program folder without its shipped folders gets them from the installed
+// ones: its configuration and the KML styles' icon sets and model. A folder
+// made or seeded here is the user's alone (it holds the databases and the
+// settings); so is the per-user folder (`own`), whoever made it.
+QString Seeded(const QString& folder, bool own) {
+  const QString home = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  bool fresh = !QFileInfo(home).isDir() && QDir().mkpath(home);
+  for (const QString& shipped : {QStringLiteral("/Model"), QStringLiteral("/GoogleSymbolPng")}) {
+    if (QFileInfo(home + shipped).isDir()) continue;
+    const QString installed = InstalledFolder(shipped);
+    if (installed.isEmpty() || installed == home + shipped) continue;
+    CopyTree(installed, home + shipped);
+    fresh = true;
   }
+  if (fresh || own) MakePrivate(home);
+  return home;
+}
+
+QString FindPath() {
+  const QString home = qEnvironmentVariable("TARVOKIN_HOME");
+  if (!home.isEmpty()) return Seeded(home, false);
   const QString exeDir = ExecutableDir();
   if (QFileInfo(exeDir + QStringLiteral("/Model")).isDir() && QFileInfo(exeDir).isWritable())
     return QDir::cleanPath(exeDir);
 
   QString data = qEnvironmentVariable("XDG_DATA_HOME");
   if (data.isEmpty()) data = QDir::homePath() + QStringLiteral("/.local/share");
-  const QString user = QDir::cleanPath(data + QStringLiteral("/tarvokin"));
-  // The shipped folders of the program folder: its configuration and the
-  // KML styles' icon sets and model.
-  for (const QString& folder : {QStringLiteral("/Model"), QStringLiteral("/GoogleSymbolPng")}) {
-    if (QFileInfo(user + folder).isDir()) continue;
-    for (const QString& installed : {exeDir + folder, exeDir + QStringLiteral("/../share/tarvokin") + folder}) {
-      if (QFileInfo(installed).isDir()) {
-        CopyTree(installed, user + folder);
-        break;
-      }
-    }
-  }
-  QDir().mkpath(user);
-  return user;
+  return Seeded(data + QStringLiteral("/tarvokin"), true);
 }
 
 }  // namespace
@@ -75,6 +87,36 @@ QString Path() {
 }
 
 void ResetPath() { g_path.clear(); }
+
+bool MakePrivate(const QString& path) {
+  const QFileInfo fi(path);
+  if (!fi.exists()) return false;
+  const QFile::Permissions mode =
+      fi.isDir() ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                       QFile::WriteUser | QFile::ExeUser
+                 : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+  return QFile::setPermissions(path, mode);
+}
+
+bool CopyPrivate(const QString& from, const QString& to) {
+  QFile source(from);
+  if (!source.open(QIODevice::ReadOnly)) return false;
+  // Made with the user's rights only from the start, so that no other user
+  // can open it before the copy is complete.
+  QFile target(to);
+  if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFile::ReadOwner | QFile::WriteOwner))
+    return false;
+  bool ok = true;
+  while (ok && !source.atEnd()) {
+    const QByteArray block = source.read(1 << 20);
+    ok = !block.isEmpty() && target.write(block) == block.size();
+  }
+  ok = target.flush() && ok;
+  target.close();
+  if (!ok) target.remove();
+  return ok;
+}
 
 QString EXEName() {
   QString name = QFileInfo(ExecutablePath()).completeBaseName();

@@ -3,8 +3,10 @@
 //
 // The program folder is TARVOKIN_HOME when set; else the executable's folder
 // when it holds Model/ and is writable (the build tree); else a per-user
-// folder (~/.local/share/tarvokin) seeded from the installed Model/ on first
-// use. Paths inside the program use "/".
+// folder (~/.local/share/tarvokin). TARVOKIN_HOME and the per-user folder
+// are seeded from the installed Model/ (and GoogleSymbolPng/) when they lack
+// it; a folder created for them is made the user's alone (0700). Paths
+// inside the program use "/".
 
 #include <QString>
 
@@ -15,6 +17,14 @@ QString Path();
 // Forgets the folder found, so that the next Path() looks again (tests that
 // change TARVOKIN_HOME).
 void ResetPath();
+
+// Files that hold secrets or the register (databases, settings with
+// passwords) are kept from other local users: a file gets mode 0600, a
+// folder 0700. False when `path` does not exist or cannot be changed.
+bool MakePrivate(const QString& path);
+// Copies `from` to a new file `to` that has mode 0600 from its creation;
+// false (and no `to`) when `to` exists already or the copy fails.
+bool CopyPrivate(const QString& from, const QString& to);
 
 // The executable's name without extension ("tarvokin").
 QString EXEName();

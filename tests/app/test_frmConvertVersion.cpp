@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -486,4 +487,37 @@ TEST(frmConvertVersion, ReportsEachOutcomeAndStaysOpenOnNo) {
   w.Command2->click();
   EXPECT_TRUE(main.opened.empty());
   EXPECT_EQ(w.Text1->text(), current.path);
+}
+
+// A failed conversion whose putting back fails too does not say the project
+// is unchanged: it names the copies the user can put back by hand, and keeps
+// them.
+TEST(frmConvertVersion, AFailureThatCannotBePutBackNamesTheCopies) {
+  Project p;
+  const QByteArray before = Bytes(p.path);
+  const QByteArray belt = Bytes(p.Dbf(QStringLiteral("林带")));
+  frmConvertVersion w;
+  testing_support::ScriptedResponder answers;
+  answers.Msg(vb::vbOK);
+  {
+    // 林区 is rewritten, 林带 cannot be, and nothing can be put back.
+    ReadOnlyPath ro(p.Dbf(QStringLiteral("林带")));
+    ASSERT_TRUE(ro.Made());
+    DataVersion::FailRestoresForTests(true);
+    w.Text1->setText(p.path);
+    w.Command2->click();
+    DataVersion::FailRestoresForTests(false);
+  }
+  ASSERT_EQ(answers.Prompts().size(), 1u);
+  const QString text = answers.Prompts()[0].prompt;
+  EXPECT_FALSE(text.contains(QStringLiteral("工程保持转换前的状态"))) << text.toStdString();
+  EXPECT_TRUE(text.startsWith(QStringLiteral("转换失败！工程未能恢复到转换前的状态"))) << text.toStdString();
+  const QString backup = DataVersion::BackupPath(p.path, QStringLiteral("1.0.0"));
+  const QString areaCopy = p.Dbf(QStringLiteral("林区")) + QStringLiteral(".转换前");
+  for (const QString& copy : {backup, areaCopy}) {
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(copy))) << text.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(copy)) << copy.toStdString();
+  }
+  EXPECT_EQ(Bytes(backup), before);
+  EXPECT_EQ(Bytes(p.Dbf(QStringLiteral("林带"))), belt);
 }

@@ -17,10 +17,12 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <sys/stat.h>
 
 #include "app/UserLogin.h"
 #include "app/VBFileLink.h"
 #include "app/frmConvertVersion.h"
+#include "app/frmFileLink.h"
 #include "app/frmFirstRun.h"
 #include "app/frmLogin.h"
 #include "app/frmMain.h"
@@ -38,6 +40,7 @@
 #include "platform/ctl/TreeView.h"
 #include "platform/mo/Map.h"
 #include "platform/vb/App.h"
+#include "platform/win/Registry.h"
 #include "platform/win/SingleInstance.h"
 #include "standards/MoLayerStandard.h"
 #include "tests/app/MainWindowFixture.h"
@@ -254,6 +257,67 @@ TEST_F(MainWindow, EachStopOfTheOpeningLeavesNoProject) {
   ExpectProject(db);
 }
 
+// A database that opens but is no project of this program is refused once,
+// saying which it is; only an older version is offered the conversion.
+TEST_F(MainWindow, ADatabaseThatIsNoCurrentProjectIsRefusedSayingWhy) {
+  Load();
+  Context();
+  const auto exec = [](const QString& db, const QString& sql) {
+    VBDbOper d;
+    ASSERT_TRUE(d.OpenDataBaseAccess(db, mySettings().DatabasePassword()));
+    ASSERT_TRUE(d.Query(sql, false)) << sql.toStdString();
+    d.CloseDataBase();
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const QString& db)> make;
+    QString message;
+    int answer;
+  };
+  const Case cases[] = {
+      {"without its household table",
+       [&](const QString& db) { exec(db, QStringLiteral("drop table 林户")); },
+       QStringLiteral("打开工程失败,工程数据库缺少数据表:林户"), vb::vbOK},
+      {"two tables missing",
+       [&](const QString& db) {
+         exec(db, QStringLiteral("drop table 林户"));
+         exec(db, QStringLiteral("drop table 附件"));
+       },
+       QStringLiteral("打开工程失败,工程数据库缺少数据表:林户、附件"), vb::vbOK},
+      {"of a newer data version",
+       [&](const QString& db) {
+         exec(db, QStringLiteral("update 系统参数 set 参数值='5.0.0' where 参数名称='数据版本'"));
+       },
+       QStringLiteral("打开工程失败,该工程的数据版本 V5.0.0 高于本程序的数据版本 V4.1.1,请用新版程序打开！"),
+       vb::vbOK},
+      {"the system database under a project's name",
+       [&](const QString& db) {
+         QFile::remove(db);
+         ASSERT_TRUE(QFile::copy(Model() + QStringLiteral("Database.mdb"), db));
+       },
+       QStringLiteral("打开工程失败,该文件不是工程数据库！"), vb::vbOK},
+      {"of an older data version",
+       [&](const QString& db) {
+         exec(db, QStringLiteral("update 系统参数 set 参数值='4.0.2' where 参数名称='数据版本'"));
+       },
+       QStringLiteral("工程版本低,是否转换后打开？\n该工程版本为 V4.0.2"), vb::vbNo},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString db = CopyTemplates(mWork.path() + QStringLiteral("/p%1").arg(++n));
+    c.make(db);
+    const QByteArray bytes = opener_test::ReadBytes(db);
+    ScriptedResponder answers;
+    answers.Msg(c.answer, c.message);
+    main->OpenProjectFile(db, false, true);
+    EXPECT_EQ(answers.Pending(), 0u);
+    EXPECT_EQ(answers.Prompts().size(), 1u) << "one box only";
+    ExpectNoProject();
+    if (c.answer == vb::vbOK) EXPECT_EQ(opener_test::ReadBytes(db), bytes) << "nothing written";
+  }
+}
+
 // Yes to the two questions opens the windows that convert, owned by the
 // main window, with the project's path.
 TEST_F(MainWindow, YesToAConversionQuestionOpensItsWindowWithThePath) {
@@ -431,6 +495,93 @@ TEST_F(MainWindow, TheRecentListMovesTheOpenedProjectLastAndDropsDeletedFiles) {
   EXPECT_EQ(tools.last()->ID(), 1000);
 }
 
+// A list grown to 20,000 lines still opens its last project at login, and
+// is cut to the most recent entries.
+TEST_F(MainWindow, AVeryLongRecentListOpensAndIsCutToItsLength) {
+  const QString good = CopyTemplates(mWork.path() + QStringLiteral("/good"));
+  QStringList lines;
+  for (int i = 0; i < 19999; ++i)
+    lines << mWork.path() + QStringLiteral("/gone%1/林权.fpd").arg(i);
+  lines << good;
+  ASSERT_TRUE(myVBFile().OutputText(frmMain::ProjectListPath(), lines));
+  Load();
+  Context();
+  ExpectProject(good);
+  EXPECT_EQ(myVBFile().InputText(frmMain::ProjectListPath()), QStringList{good});
+  EXPECT_EQ(RecentBand(), QStringList{good});
+
+  // Existing projects beyond the length drop out, oldest first.
+  QStringList many;
+  for (int i = 0; i < frmMain::RecentProjectsKept + 5; ++i) {
+    many << mWork.path() + QStringLiteral("/p%1.fpd").arg(i);
+    opener_test::WriteBytes(many.last(), "x");
+  }
+  ASSERT_TRUE(myVBFile().OutputText(frmMain::ProjectListPath(), many));
+  main->AddProjectToList(good);
+  const QStringList kept = myVBFile().InputText(frmMain::ProjectListPath());
+  ASSERT_EQ(kept.size(), frmMain::RecentProjectsKept);
+  EXPECT_EQ(kept.last(), good);
+  EXPECT_EQ(kept.first(), many[6]);
+  EXPECT_EQ(RecentBand().size(), frmMain::RecentProjectsKept);
+}
+
+// A project given by a relative path is remembered by its full path, so a
+// start from another folder opens it.
+TEST_F(MainWindow, ARelativeProjectPathIsStoredAbsolute) {
+  const QString db = CopyTemplates(mWork.path() + QStringLiteral("/rel"));
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(mWork.path()));
+  VBFileLink::SetCommandLine({QStringLiteral("rel/林权.fpd")});
+  Load();
+  Context();
+  ASSERT_TRUE(QDir::setCurrent(before));
+  ExpectProject(db);
+  EXPECT_EQ(myVBFile().InputText(frmMain::ProjectListPath()), QStringList{db});
+
+  main.reset();
+  myDbProject().CloseDataBase();
+  myUnitCode().clear();
+  VBFileLink::SetCommandLine({});
+  Load();
+  Context();
+  ExpectProject(db);
+}
+
+// Files that hold secrets or the register are the user's alone, whatever
+// the umask: the system and central databases, the settings, the registry
+// store, and the database of a new project.
+TEST_F(MainWindow, SecretAndRegisterFilesAreTheUsersAlone) {
+  const mode_t old = umask(022);
+  opener_test::WriteBytes(vb::App::Path() + QStringLiteral("/Settings.ini"), "[Central]\nPassword=x\n");
+  QFile::remove(vb::App::Path() + QStringLiteral("/Central.db"));
+  Load();
+  Context();
+  const QString folder = mWork.path() + QStringLiteral("/新工程");
+  {
+    ScriptedDialogs dialogs;
+    dialogs.Save(folder);
+    main->RunCommand(QStringLiteral("新建工程"));
+  }
+  QFile::remove(win::RegStoreFile());
+  win::RegReloadStore();
+  win::HKEY key = 0;
+  ASSERT_EQ(win::RegCreateKeyEx(win::HKEY_CURRENT_USER, QStringLiteral("Software\\Tarvokin"),
+                                win::KEY_ALL_ACCESS, &key),
+            0);
+  win::RegCloseKey(key);
+  umask(old);
+  ExpectProject(folder + QStringLiteral("/林权.fpd"));
+  const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+  for (const QString& file : {Model() + QStringLiteral("Database.mdb"), vb::App::Path() + QStringLiteral("/Central.db"),
+                              vb::App::Path() + QStringLiteral("/Settings.ini"),
+                              win::RegStoreFile(),
+                              folder + QStringLiteral("/林权.fpd")}) {
+    ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    EXPECT_EQ(QFileInfo(file).permissions() & others, QFile::Permissions()) << file.toStdString();
+  }
+  QFile::remove(vb::App::Path() + QStringLiteral("/Settings.ini"));
+}
+
 // The first context opens the command-line project, else the last one of
 // the list silently; a failing one leaves no project and no message.
 TEST_F(MainWindow, TheFirstContextOpensTheLastProjectSilentlyOrNone) {
@@ -565,8 +716,10 @@ TEST_F(MainWindow, TheFileTypeIsDeclaredForTheRunningProgram) {
   Load();
   EXPECT_TRUE(link.State(fpd));
   const QString entry = QString::fromUtf8(opener_test::ReadBytes(VBFileLink::DesktopEntryPath(fpd)));
-  EXPECT_TRUE(entry.contains(QStringLiteral("Exec=\"") + QCoreApplication::applicationFilePath() +
-                             QStringLiteral("\" %f")))
+  // Started from the desktop, the program works on this program folder.
+  EXPECT_TRUE(entry.contains(QStringLiteral("Exec=env \"TARVOKIN_HOME=") + vb::App::Path() +
+                             QStringLiteral("\" \"") + QCoreApplication::applicationFilePath() +
+                             QStringLiteral("\" %f\n")))
       << entry.toStdString();
   EXPECT_TRUE(entry.contains(QStringLiteral("MimeType=application/x-qovantrel-fpd;")));
 
@@ -583,6 +736,27 @@ TEST_F(MainWindow, TheFileTypeIsDeclaredForTheRunningProgram) {
   link.DisLink(fpd);
   EXPECT_FALSE(QFileInfo::exists(VBFileLink::DesktopEntryPath(fpd)));
   EXPECT_FALSE(link.State(fpd));
+
+  // A named open command is a key of the entry; the unnamed one is Exec.
+  link.Link(fpd, QStringLiteral("/opt/a/tarvokin"), QString());
+  link.AddLink(QStringLiteral("X-Tarvokin-Open"), fpd, QStringLiteral("/opt/b/tarvokin"));
+  link.AddLink(QString(), fpd, QStringLiteral("/opt/c/tarvokin"));
+  const QString added = QString::fromUtf8(opener_test::ReadBytes(VBFileLink::DesktopEntryPath(fpd)));
+  EXPECT_TRUE(added.contains(QStringLiteral("\nX-Tarvokin-Open=env \"TARVOKIN_HOME=") + vb::App::Path() +
+                             QStringLiteral("\" \"/opt/b/tarvokin\" %f\n")))
+      << added.toStdString();
+  EXPECT_EQ(added.count(QStringLiteral("\nExec=")), 1) << added.toStdString();
+  EXPECT_TRUE(added.contains(QStringLiteral("\"/opt/c/tarvokin\" %f"))) << added.toStdString();
+  EXPECT_FALSE(added.contains(QStringLiteral("\"/opt/a/tarvokin\" %f"))) << added.toStdString();
+
+  // "文件关联" takes the type away and is gone again.
+  EXPECT_TRUE(link.State(fpd));
+  frmFileLink::Load();
+  EXPECT_FALSE(link.State(fpd));
+  EXPECT_FALSE(QFileInfo::exists(VBFileLink::MimePackagePath(fpd)));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (QWidget* w : QApplication::allWidgets())
+    EXPECT_NE(w->objectName(), QStringLiteral("frmFileLink"));
 }
 
 TEST(CommandLine, TheFirstArgumentNamingAnExistingFileIsTheProject) {

@@ -65,6 +65,8 @@ class OwnLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
     mSavedHome = qgetenv("TARVOKIN_HOME");
+    // A Model of its own, so that the installed one is not copied in.
+    QDir().mkpath(mHome.path() + "/Model");
     qputenv("TARVOKIN_HOME", mHome.path().toLocal8Bit());
     vb::App::ResetPath();
     QDir().mkpath(MoProjection::GeoLibraryFolder());

@@ -171,6 +171,9 @@ TEST_F(ProjectProjection, ChecksBeforeConvertingNameTheMissingPiece) {
       // system there is nothing to convert into.
       {"no .prj and picker cancelled", withoutPrj, true, "未知坐标系统 => 未知坐标系统",
        "请正确设置系统坐标系！", "Command2"},
+      // Its coordinates are of no known system: they would only be relabelled.
+      {"no .prj, a library target", withoutPrj, false, "未知坐标系统 => " + sys,
+       "该工程没有坐标系统(林区.prj),无法转换！", "Command2"},
   };
   for (const Row& r : rows) {
     frmSetProjectProjection w;
@@ -269,6 +272,31 @@ TEST_F(ProjectProjection, FailedConversionChangesNothing) {
     EXPECT_EQ(Snapshot(target), targetBefore) << r.what;
     EXPECT_TRUE(w.isVisible()) << r.what;
   }
+}
+
+// The open project's folder is refused as the target, as the source is: its
+// files stay as they were and nothing is offered to open.
+TEST_F(ProjectProjection, OpenProjectsFolderIsRefusedAsTarget) {
+  const QString fpd = MakeProject(Work() + "/源", System(kBeijing1954Zone38));
+  const QString open = MakeProject(Work() + "/打开的", System(kCgcs2000Zone38));
+  FakeMainWindow main;
+  main.projectPath = open;
+  MainWindowLink::SetCurrent(&main);
+  const auto before = Snapshot(Work() + "/打开的");
+  frmSetProjectProjection w;
+  w.show();
+  w.LoadProject(fpd);
+  ScriptedDialogs dialogs;
+  dialogs.Save(Work() + "/打开的/");
+  ScriptedResponder answers;
+  answers.Msg(vb::vbOK, "目标目录是正在打开的工程目录,请另选目录！");
+  w.Command3->click();
+  MainWindowLink::SetCurrent(nullptr);
+  EXPECT_EQ(answers.Pending(), 0u);
+  EXPECT_EQ(Snapshot(Work() + "/打开的"), before);
+  EXPECT_EQ(main.closed, 0);
+  EXPECT_TRUE(main.opened.empty());
+  EXPECT_TRUE(w.isVisible());
 }
 
 // Closing unloads the window: the next showing starts from the system

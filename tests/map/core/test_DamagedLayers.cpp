@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
@@ -56,6 +57,8 @@ TEST_F(DamagedLayers, AreRefusedWithTheReasonAndNothingIsWrittenBesideThem) {
     std::function<void()> apply;
   };
   const std::vector<Case> cases = {
+      // An incomplete file set: the records would open without their values.
+      {"the .dbf missing", [&] { QFile::remove(mFolder + "林班.dbf"); }},
       {"the .dbf header length one byte long",
        [&] {
          QByteArray d = mDbf;

@@ -616,14 +616,17 @@ TEST_F(ShapeFiles, DamagedSetsAreRefused) {
   }
 }
 
-TEST_F(ShapeFiles, WithoutATableFileTheRecordsHaveNoFields) {
+// A file set without its table is incomplete: its records would open
+// without their values, so it is refused with the reason.
+TEST_F(ShapeFiles, WithoutATableFileTheLayerIsRefused) {
   const QString path = WritePatches("a.shp");
   ASSERT_TRUE(QFile::remove(Path("a.dbf")));
-  const auto set = shp::Read(path);
-  ASSERT_TRUE(set);
-  EXPECT_EQ(set->table.desc.FieldCount(), 0);
-  EXPECT_EQ(set->table.Count(), 3);
-  EXPECT_EQ(shp::ReadHeader(path)->count, 3);
+  QString why;
+  EXPECT_FALSE(shp::Read(path, &why));
+  EXPECT_EQ(why, ".dbf is missing");
+  why.clear();
+  EXPECT_FALSE(shp::ReadHeader(path, &why));
+  EXPECT_EQ(why, ".dbf is missing");
 }
 
 TEST_F(ShapeFiles, DeletedRecordsAreLeftOutOfEveryFile) {

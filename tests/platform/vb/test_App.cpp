@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -52,6 +53,40 @@ TEST_F(ProgramFolder, ThePathIsKeptUntilReset) {
   EXPECT_EQ(vb::App::Path(), first);
   vb::App::ResetPath();
   EXPECT_EQ(vb::App::Path(), mTemp.path() + QStringLiteral("/two"));
+}
+
+// A new or empty TARVOKIN_HOME becomes a working program folder: the
+// installed Model is copied into it, and a folder made for it is the user's
+// alone. A folder that has its Model keeps it as it is.
+TEST_F(ProgramFolder, ANewOrEmptyFolderIsSeededWithModel) {
+  const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/Model");
+  ASSERT_TRUE(QFileInfo(installed + QStringLiteral("/Database.mdb")).isFile());
+  const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                    QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+  struct Case {
+    const char* what;
+    QString home;
+    bool made;  // the test makes the folder first
+  };
+  const Case cases[] = {
+      {"a new folder", mTemp.path() + QStringLiteral("/new/home"), false},
+      {"an empty folder", mTemp.path() + QStringLiteral("/empty"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.made) ASSERT_TRUE(QDir().mkpath(c.home));
+    Use(c.home);
+    EXPECT_EQ(vb::App::Path(), c.home);
+    for (const char* file : {"Database.mdb", "Settings.ini", "Central.db"})
+      EXPECT_TRUE(QFileInfo(c.home + QStringLiteral("/Model/") + QString::fromLatin1(file)).isFile()) << file;
+    EXPECT_EQ(QFileInfo(c.home).permissions() & others, QFile::Permissions());
+  }
+
+  const QString own = mTemp.path() + QStringLiteral("/own");
+  ASSERT_TRUE(QDir().mkpath(own + QStringLiteral("/Model")));
+  Use(own);
+  EXPECT_EQ(vb::App::Path(), own);
+  EXPECT_TRUE(QDir(own + QStringLiteral("/Model")).isEmpty());
 }
 
 TEST(App, NameTitleAndVersion) {

@@ -58,11 +58,11 @@ const BandCase kBands[] = {
     {"申请栏", BandKind::Toolbar, "申请材料 提交"},
     {"菜单栏", BandKind::MenuBar,
      "文件>文件 工程>工程 数据>数据 查询>查询 输出>输出 工具>工具 设置>设置 帮助>帮助"},
-    {"设置", BandKind::Popup, "词典管理 地区管理 系统坐标系统 输出坐标格式"},
+    {"设置", BandKind::Popup, "词典管理 地区管理 系统坐标系统 输出坐标格式 用户管理"},
     {"工具", BandKind::Popup,
      "坐标定位 坐标系统转换 文件坐标系统 工程坐标系统 | GPX阅读器 KML阅读器 CAD阅读器 | 三维浏览 | "
      "工程版本转换"},
-    {"文件", BandKind::Popup, "新建工程 打开工程 最近工程>最近工程 | 关闭工程 | 退出"},
+    {"文件", BandKind::Popup, "新建工程 打开工程 最近工程>最近工程 | 关闭工程 | 修改密码 | 退出"},
     {"最近工程", BandKind::Popup, ""},
     {"帮助", BandKind::Popup, "联机帮助 在线帮助 | 关于"},
     {"工程", BandKind::Popup,

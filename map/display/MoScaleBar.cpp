@@ -33,6 +33,8 @@ const QByteArray kDeclaration = "<?xml version='1.0' encoding='utf-8'?>";
 // Offsets of the bar below the box's top edge, in twips.
 constexpr double kBarHeight = 60;
 constexpr double kUnitLabelOffset = 120;
+// The least room between two numbers under the bar.
+constexpr double kNumberGap = 60;
 constexpr double kNumberOffset = 130;
 constexpr double kMinAvailableWidth = 1000;
 // The gap the bottom-right box keeps to the map's right edge; no text of the
@@ -440,10 +442,22 @@ void MoScaleBar::Map1_AfterTrackingLayerDraw() {
     text(unitText, mo::Point(corner.X(), corner.Y() - VerticalTwipsToMap(kUnitLabelOffset)), label);
     const double barBottom = corner.Y() - VerticalTwipsToMap(kBarHeight);
     const double numberY = corner.Y() - VerticalTwipsToMap(kNumberOffset);
+    // Numbers wider than a segment would run into each other: then only
+    // every k-th is written, counted back from the last, so that they keep
+    // apart (the bar itself keeps all its segments).
+    int every = 1;
+    {
+      double startX = 0, endX = 0, y = 0;
+      mMap->FromMapPoint(corner, &startX, &y);
+      mMap->FromMapPoint(mo::Point(corner.X() + n * length, corner.Y()), &endX, &y);
+      const double segment = n > 0 ? (endX - startX) / n : 0;
+      const double widest = TextWidthTwips(NumberText(length / unit * n), label.Font()) + kNumberGap;
+      if (segment > 0 && widest > segment) every = static_cast<int>(std::ceil(widest / segment));
+    }
     for (int i = 1; i <= n; ++i) {
       const double x0 = corner.X() + (i - 1) * length;
       const double x1 = corner.X() + i * length;
-      text(NumberText(length / unit * i), mo::Point(x1, numberY), label);
+      if ((n - i) % every == 0) text(NumberText(length / unit * i), mo::Point(x1, numberY), label);
       const mo::Rectangle segment(x0, corner.Y(), x1, barBottom);
       fill.SetColor(i % 2 == 1 ? kRed : kBlack);
       mMap->DrawShape(segment, fill);

@@ -3,6 +3,7 @@
 // shown whole, the scale bar's texts stay inside the map, and a certificate
 // printed to its last page leaves the list of 待打印 at once.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -181,13 +182,14 @@ TEST_F(MainMapAndTrees, TheScaleBarsTextsStayInsideTheMap) {
   MoScaleBar* bar = main->ScaleBar();
   ASSERT_TRUE(bar);
   const double widthTwips = Map().WidthTwips();
-  for (double width : {480.0, 5003.0, 12345.0, 250000.0, 7.5}) {
+  for (double width : {480.0, 5003.0, 12345.0, 60000.0, 250000.0, 7.5}) {
     SCOPED_TRACE(width);
     Map().SetExtent(mo::Rectangle(0, width, width, 0));
     Map().TrackingLayer().Refresh(true);
     Settle();
     Map().grab();
     int texts = 0;
+    std::vector<std::pair<double, double>> numbers;  // left and right of each number
     for (const MoScaleBar::Drawn& d : bar->LastDrawing()) {
       if (d.text.isEmpty()) continue;
       ++texts;
@@ -199,8 +201,15 @@ TEST_F(MainMapAndTrees, TheScaleBarsTextsStayInsideTheMap) {
       // The unit label stands at the bar's left end, left-aligned or centred.
       EXPECT_LE(x + half, widthTwips) << d.text.toStdString();
       EXPECT_GE(x - half, 0) << d.text.toStdString();
+      bool isNumber = false;
+      d.text.toDouble(&isNumber);
+      if (isNumber) numbers.emplace_back(x - half, x + half);
     }
     EXPECT_GE(texts, 3);
+    // The numbers under the bar never run into each other.
+    std::sort(numbers.begin(), numbers.end());
+    for (size_t i = 1; i < numbers.size(); ++i)
+      EXPECT_LT(numbers[i - 1].second, numbers[i].first) << i;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "editing/frmExactEdit.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -674,6 +675,21 @@ void frmExactEdit::Command16_Click() {
 
 void frmExactEdit::Command21_Click() {
   if (MoEdit1) MoEdit1->SetUserAction(0);
+}
+
+// The window has no close box of its own, but a window manager may give it
+// one (or Alt+F4): closing it so is 返回, else the engine would stay in its
+// mode and the map's picks would go to an editor no one sees. When the
+// engine keeps its mode (unsaved edits the user keeps), the window stays.
+void frmExactEdit::closeEvent(QCloseEvent* event) {
+  if (MoEdit1 && MoEdit1->EditUserAction() != 0) {
+    Command21_Click();
+    if (MoEdit1 && MoEdit1->EditUserAction() != 0) {
+      event->ignore();
+      return;
+    }
+  }
+  QWidget::closeEvent(event);
 }
 
 void frmExactEdit::Command22_Click() {

@@ -128,6 +128,8 @@ class frmExactEdit : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A close from the desktop is 返回.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   explicit frmExactEdit(QWidget* parent = nullptr);

@@ -301,15 +301,24 @@ TEST_F(ExactEdit, EachModeSetsItsCaptionListAndLock) {
   }
 }
 
+// 返回, and a close from the desktop (a window manager's close box, Alt+F4),
+// which the window treats as 返回: the engine leaves its mode, so the map's
+// picks work again.
 TEST_F(ExactEdit, ReturningHidesTheWindowAndStopsEditing) {
-  frmExactEdit& w = Start(0, 10);
-  ASSERT_TRUE(w.isVisible());
-  const int before = mDraws;
-  w.Command21->click();
-  EXPECT_EQ(mEngine->EditUserAction(), 0);
-  EXPECT_FALSE(w.isVisible());
-  EXPECT_FALSE(w.KeyAll);
-  EXPECT_GT(mDraws, before) << "the map is redrawn so the editor's drawing leaves it";
+  for (const bool desktopClose : {false, true}) {
+    SCOPED_TRACE(desktopClose ? "closed by the desktop" : "返回");
+    frmExactEdit& w = Start(0, 10);
+    ASSERT_TRUE(w.isVisible());
+    const int before = mDraws;
+    if (desktopClose)
+      w.close();
+    else
+      w.Command21->click();
+    EXPECT_EQ(mEngine->EditUserAction(), 0);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.KeyAll);
+    EXPECT_GT(mDraws, before) << "the map is redrawn so the editor's drawing leaves it";
+  }
 }
 
 TEST_F(ExactEdit, TheEditorGoesWithItsOwnerWindow) {

@@ -408,8 +408,11 @@ void frmSelectMap::BuildExpression() {
     if (op < 0) continue;
     const QString& opText = Operators()[op].second;
     const QString wildcard = opText.contains(QStringLiteral("Like")) ? QStringLiteral("%") : QString();
-    piece += Combo1[k]->currentText() + opText + mQuote[k] + wildcard + Combo3[k]->currentText() +
-             wildcard + mQuote[k];
+    // A text value's own quotes are doubled, so that a value such as 王'林
+    // stays one literal.
+    QString value = Combo3[k]->currentText();
+    if (!mQuote[k].isEmpty()) value.replace(mQuote[k], mQuote[k] + mQuote[k]);
+    piece += Combo1[k]->currentText() + opText + mQuote[k] + wildcard + value + wildcard + mQuote[k];
     text += piece;
   }
   Text1->setPlainText(text);

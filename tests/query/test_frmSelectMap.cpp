@@ -277,6 +277,10 @@ TEST_F(QueryWindow, TheRowsBuildTheExpressionThatTheQueryRuns) {
       {"与",
        {{"面积", "小于", "20", ""}, {"图斑编号", "不等于", "B20", "与"}},
        "面积<20 and 图斑编号<>'B20'", 2},
+      {"a quote in a text value is doubled", {{"图斑编号", "等于", "B'20", ""}},
+       "图斑编号='B''20'", 0},
+      {"also inside 包含", {{"图斑编号", "包含", "'", ""}, {"面积", "大于", "10", "或"}},
+       "图斑编号 Like '%''%' or 面积>10", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QDir>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -64,9 +65,24 @@ std::optional<QDomDocument> ParseDocument(const QString& text) {
   return doc;
 }
 
+// The symbol file at `path` found without regard to the case of its name, as
+// a shapefile's other sibling files are (a layer opened once as PATCHES.SHP
+// and once as patches.shp keeps one symbol file); `path` itself when no such
+// file is there.
+QString ExistingSymbolFile(const QString& path) {
+  const QFileInfo fi(path);
+  if (fi.exists()) return path;
+  const QDir dir = fi.absoluteDir();
+  if (!dir.exists()) return path;
+  for (const QString& f : dir.entryList(QDir::Files | QDir::Hidden))
+    if (f.compare(fi.fileName(), Qt::CaseInsensitive) == 0) return dir.filePath(f);
+  return path;
+}
+
 // The document of the file with its root ORVEX; nothing when the file is
 // missing, not well-formed, has no root or another root.
-std::optional<QDomDocument> LoadDocument(const QString& path) {
+std::optional<QDomDocument> LoadDocument(const QString& given) {
+  const QString path = ExistingSymbolFile(given);
   std::optional<QString> text = LoadText(path);
   if (!text) return std::nullopt;
   std::optional<QDomDocument> doc = ParseDocument(*text);
@@ -481,7 +497,8 @@ bool MoSymbol::WriteKMLSymbol(const QString& path, const ORVEXSymbol& record) co
   return WritePart(path, kKMLPart, body);
 }
 
-bool MoSymbol::WritePart(const QString& path, const QString& part, const QString& body) const {
+bool MoSymbol::WritePart(const QString& given, const QString& part, const QString& body) const {
+  const QString path = ExistingSymbolFile(given);
   const QString folder = myVBFile().ToPath(path);
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) return false;
   const QFileInfo target(path);

@@ -190,6 +190,21 @@ TEST_F(SymbolFile, EveryFieldOfBothPartsReadsBackAsWritten) {
   ExpectKml(*read, written);
 }
 
+// A layer opened once as PATCHES.SHP and once as patches.shp keeps one
+// symbol file: the file is found without regard to the case of its name,
+// for reading and for writing.
+TEST_F(SymbolFile, TheFileIsFoundInAnyCaseOfItsName) {
+  ORVEXSymbol r = Custom();
+  ASSERT_TRUE(mSymbols.WriteSymbol(Path("PATCHES.xml"), r));
+  const std::optional<ORVEXSymbol> read = mSymbols.ReadSymbol(Path("patches.xml"));
+  ASSERT_TRUE(read);
+  ExpectDisplay(*read, r);
+  r.LayerName = "改名";
+  ASSERT_TRUE(mSymbols.WriteMOSymbol(Path("patches.XML"), r));
+  EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files), QStringList{"PATCHES.xml"});
+  EXPECT_EQ(mSymbols.ReadSymbol(Path("PATCHES.xml"))->LayerName, "改名");
+}
+
 TEST_F(SymbolFile, EachWriterReplacesItsOwnPartAndKeepsTheOther) {
   ORVEXSymbol r = Custom();
   ASSERT_TRUE(mSymbols.WriteMOSymbol(Path(), r));

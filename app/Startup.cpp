@@ -49,10 +49,7 @@ bool LinkLayerStandards() {
   return false;
 }
 
-void LinkCentralDatabase() {
-  SetWebDBLink();
-  KeepSecretFilesPrivate();
-}
+void LinkCentralDatabase() { SetWebDBLink(); }
 
 QString VersionText() {
   QString text = QStringLiteral("%1 %2").arg(vb::App::Title(), vb::App::Version());

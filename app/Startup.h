@@ -25,7 +25,7 @@ bool OpenSystemDatabase();
 bool LinkLayerStandards();
 
 // Gives the central database its connection string (opened by its first
-// statement); the embedded one, copied on first use, is kept private.
+// statement); the embedded one is copied, private, on first use.
 void LinkCentralDatabase();
 
 // "Tarvokin <version>", the system version and the program folder, as the

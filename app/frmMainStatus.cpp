@@ -195,8 +195,9 @@ bool frmMain::RunStatusCommand(const QString& name) {
 
 void frmMain::ApproveCertificates() {
   if (!Roles::Require(Roles::Head())) return;
-  const int count = int(CheckedCertificates(TreeView3).size());
-  if (!AnyChecked(CheckedCertificates(TreeView3), "审批")) return;
+  const QStringList checked = CheckedCertificates(TreeView3);
+  const int count = int(checked.size());
+  if (!AnyChecked(checked, "审批")) return;
   if (!Confirmed(QStringLiteral("确定要审批选择的林权证吗？"))) return;
   if (!mFunction::AskManagementPassword(QStringLiteral("网络连接失败,无法审批！"))) return;
 
@@ -212,7 +213,7 @@ void frmMain::ApproveCertificates() {
     progress.CloseProgressBar();
     TellUnchanged(unchanged);
   };
-  for (const QString& id : CheckedCertificates(TreeView3)) {
+  for (const QString& id : checked) {
     // One that left 待审批 behind the tree takes no central number.
     if (!StillHasStatus(id, QStringLiteral("待审批"))) {
       ++unchanged;

@@ -234,7 +234,7 @@ void SetWebDBLink() {
     // No server: the embedded central database of this installation.
     const QString file = vb::App::Path() + QStringLiteral("/Central.db");
     if (!QFileInfo::exists(file))
-      QFile::copy(vb::App::Path() + QStringLiteral("/Model/Central.db"), file);
+      vb::App::CopyPrivate(vb::App::Path() + QStringLiteral("/Model/Central.db"), file);
     QFile(file).setPermissions(QFile(file).permissions() | QFileDevice::WriteOwner);
     target.sqliteFile = file;
     target.schema = QStringLiteral("qovantrel");

@@ -411,15 +411,19 @@ void MoScaleBar::Map1_AfterTrackingLayerDraw() {
   const QString captionText = QStringLiteral("比例尺 1：") + NumberText(value);
   const int unit = EffectiveUnit(s.Unit);
 
+  // Where the bar starts and ends on the control, in twips.
+  double startX = 0, endX = 0;
+  {
+    double y = 0;
+    mMap->FromMapPoint(corner, &startX, &y);
+    mMap->FromMapPoint(mo::Point(corner.X() + n * length, corner.Y()), &endX, &y);
+  }
   // At the bottom right, the last number (centred under the bar's end) or
   // the caption (over its middle) would run past the map's right edge: the
   // whole bar moves left by as much, keeping the margin of the box, so that
   // every text stays inside the map and the numbers keep their spacing. A
   // bar placed by the user stays where it was put.
   if (mRightBottom) {
-    double startX = 0, endX = 0, y = 0;
-    mMap->FromMapPoint(corner, &startX, &y);
-    mMap->FromMapPoint(mo::Point(corner.X() + n * length, corner.Y()), &endX, &y);
     double right = -1e300;
     if (s.ShowPicture)
       right = endX + TextWidthTwips(NumberText(length / unit * n), label.Font()) / 2;
@@ -446,14 +450,9 @@ void MoScaleBar::Map1_AfterTrackingLayerDraw() {
     // every k-th is written, counted back from the last, so that they keep
     // apart (the bar itself keeps all its segments).
     int every = 1;
-    {
-      double startX = 0, endX = 0, y = 0;
-      mMap->FromMapPoint(corner, &startX, &y);
-      mMap->FromMapPoint(mo::Point(corner.X() + n * length, corner.Y()), &endX, &y);
-      const double segment = n > 0 ? (endX - startX) / n : 0;
-      const double widest = TextWidthTwips(NumberText(length / unit * n), label.Font()) + kNumberGap;
-      if (segment > 0 && widest > segment) every = static_cast<int>(std::ceil(widest / segment));
-    }
+    const double segment = n > 0 ? (endX - startX) / n : 0;
+    const double widest = TextWidthTwips(NumberText(length / unit * n), label.Font()) + kNumberGap;
+    if (segment > 0 && widest > segment) every = static_cast<int>(std::ceil(widest / segment));
     for (int i = 1; i <= n; ++i) {
       const double x0 = corner.X() + (i - 1) * length;
       const double x1 = corner.X() + i * length;

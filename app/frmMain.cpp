@@ -509,24 +509,13 @@ void frmMain::CloseProject() {
 
 QString frmMain::ProjectListPath() { return ModelFolder() + QStringLiteral("ProjectList.ini"); }
 
-namespace {
-
-// The most recent entries of a list of projects, at most RecentProjectsKept.
-QStringList MostRecent(QStringList lines) {
-  if (lines.size() > frmMain::RecentProjectsKept)
-    lines.remove(0, lines.size() - frmMain::RecentProjectsKept);
-  return lines;
-}
-
-}  // namespace
-
 void frmMain::TestProjectList() {
   const QStringList lines = myVBFile().InputText(ProjectListPath());
   if (lines.isEmpty()) return;
-  // From the most recent back: only the entries kept are looked at on disk.
   QStringList kept;
-  for (qsizetype i = lines.size() - 1; i >= 0 && kept.size() < RecentProjectsKept; --i)
-    if (!lines[i].isEmpty() && QFileInfo(lines[i]).isFile()) kept.prepend(lines[i]);
+  kept.reserve(lines.size());
+  for (const QString& line : lines)
+    if (!line.isEmpty() && QFileInfo(line).isFile()) kept << line;
   if (kept != lines) myVBFile().OutputText(ProjectListPath(), kept);
 }
 
@@ -541,7 +530,7 @@ void frmMain::AddProjectToList(const QString& path) {
     else
       lines.swapItemsAt(found, lines.size() - 1);
   }
-  myVBFile().OutputText(ProjectListPath(), MostRecent(lines));
+  myVBFile().OutputText(ProjectListPath(), lines);
   LoadRecentProjects();
 }
 

@@ -87,12 +87,8 @@ class frmMain : public QMainWindow, public MainWindowLink {
 
   // ---- recent-project list -------------------------------------------------
   static QString ProjectListPath();  // <program folder>/Model/ProjectList.ini
-  // The list keeps the most recent projects only: a menu of this many
-  // entries is still one to choose from, and a list grown long over the
-  // years is read and checked on disk in no time.
-  static constexpr int RecentProjectsKept = 20;
-  // Drops the entries whose file is gone, and those beyond the most recent
-  // RecentProjectsKept.
+  // Drops the entries whose file is gone. The list has no length limit; it
+  // is read, checked and shown in time linear in its length.
   void TestProjectList();
   void AddProjectToList(const QString& path);
   void LoadRecentProjects();

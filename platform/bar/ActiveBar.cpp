@@ -72,6 +72,7 @@ ActiveBar::~ActiveBar() { Clear(); }
 void ActiveBar::Clear() {
   mBands.clear();
   mTools.clear();
+  mToolById.clear();
   delete mDock.data();
   mNextId = 1;
 }
@@ -236,12 +237,7 @@ QList<Tool *> ActiveBar::ToolsNamed(const QString &name) const {
   return out;
 }
 
-Tool *ActiveBar::ToolByID(int id) const {
-  for (const auto &t : mTools)
-    if (t->ID() == id)
-      return t.get();
-  return nullptr;
-}
+Tool *ActiveBar::ToolByID(int id) const { return mToolById.value(id, nullptr); }
 
 Tool *ActiveBar::MakeTool(int id, const QString &name, ToolKind kind) {
   if (id > 0) {
@@ -255,6 +251,7 @@ Tool *ActiveBar::MakeTool(int id, const QString &name, ToolKind kind) {
     id = mNextId++;
   }
   mTools.push_back(std::make_unique<Tool>(this, id, name, kind));
+  mToolById.insert(id, mTools.back().get());
   return mTools.back().get();
 }
 

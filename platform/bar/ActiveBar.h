@@ -103,6 +103,7 @@ private:
   QPointer<QWidget> mClient;
   std::vector<std::unique_ptr<Band>> mBands;
   std::vector<std::unique_ptr<Tool>> mTools;
+  QHash<int, Tool *> mToolById; // the tools of mTools by ID
   int mNextId = 1;
   // Plain-widget hosts: the bar's own layout.
   QVBoxLayout *mTop = nullptr;

@@ -123,7 +123,13 @@ void Band::AddTool(Tool *tool) {
   if (!tool)
     return;
   mTools << tool;
-  Rebuild();
+  // Appending places only the new tool: rebuilding the whole band per tool
+  // made long lists (the recent projects) quadratic.
+  if (mKind == BandKind::Navigation)
+    return;
+  if (mWidget)
+    Place(tool);
+  tool->Sync();
 }
 
 void Band::RemoveTool(Tool *tool) {

@@ -2,6 +2,7 @@
 // county boundary layer, projects made, opened, refused and closed, the
 // recent-project list, the project file type and the single running copy.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -497,7 +498,7 @@ TEST_F(MainWindow, TheRecentListMovesTheOpenedProjectLastAndDropsDeletedFiles) {
 
 // A list grown to 20,000 lines still opens its last project at login, and
 // is cut to the most recent entries.
-TEST_F(MainWindow, AVeryLongRecentListOpensAndIsCutToItsLength) {
+TEST_F(MainWindow, AVeryLongRecentListOpensAndKeepsEveryExistingProject) {
   const QString good = CopyTemplates(mWork.path() + QStringLiteral("/good"));
   QStringList lines;
   for (int i = 0; i < 19999; ++i)
@@ -510,19 +511,21 @@ TEST_F(MainWindow, AVeryLongRecentListOpensAndIsCutToItsLength) {
   EXPECT_EQ(myVBFile().InputText(frmMain::ProjectListPath()), QStringList{good});
   EXPECT_EQ(RecentBand(), QStringList{good});
 
-  // Existing projects beyond the length drop out, oldest first.
+  // The list has no length limit: thousands of existing projects all stay, in
+  // their order, and the band shows them most recent first.
   QStringList many;
-  for (int i = 0; i < frmMain::RecentProjectsKept + 5; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     many << mWork.path() + QStringLiteral("/p%1.fpd").arg(i);
     opener_test::WriteBytes(many.last(), "x");
   }
   ASSERT_TRUE(myVBFile().OutputText(frmMain::ProjectListPath(), many));
   main->AddProjectToList(good);
-  const QStringList kept = myVBFile().InputText(frmMain::ProjectListPath());
-  ASSERT_EQ(kept.size(), frmMain::RecentProjectsKept);
-  EXPECT_EQ(kept.last(), good);
-  EXPECT_EQ(kept.first(), many[6]);
-  EXPECT_EQ(RecentBand().size(), frmMain::RecentProjectsKept);
+  QStringList expected = many;
+  expected << good;
+  EXPECT_EQ(myVBFile().InputText(frmMain::ProjectListPath()), expected);
+  QStringList shown = RecentBand();
+  std::reverse(shown.begin(), shown.end());
+  EXPECT_EQ(shown, expected);
 }
 
 // A project given by a relative path is remembered by its full path, so a

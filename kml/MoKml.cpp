@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QUrl>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "kml/frmSetKml.h"
 #include "map/core/MoNormal.h"
 #include "map/display/MoSymbol.h"
+#include "platform/mo/Geos.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Interaction.h"
@@ -61,6 +64,11 @@ QString XmlText(const QString& text) {
   return changed ? out : text;
 }
 
+// A text as HTML shows it as typed: its markup characters as entities.
+QString Html(const QString& text) {
+  return text.toHtmlEscaped().replace(QLatin1Char('\''), QStringLiteral("&#39;"));
+}
+
 // Copies `from` over `to`. A source that is the target itself is left as
 // it is (replacing it would lose it).
 bool CopyOver(const QString& from, const QString& to) {
@@ -70,6 +78,38 @@ bool CopyOver(const QString& from, const QString& to) {
   if (target.exists() && target.canonicalFilePath() == source.canonicalFilePath()) return true;
   if (target.exists() && !QFile::remove(to)) return false;
   return QFile::copy(from, to);
+}
+
+// Points the texture links of the COLLADA file `dae` that name the folder
+// `from` (as the model names its textures: "house/t0.jpg", also written
+// "./house/..." or percent-encoded) at the folder `to` instead. Other
+// links and the rest of the file are left as they are; a file that is not
+// UTF-8 is not touched.
+void RenameTextureFolder(const QString& dae, const QString& from, const QString& to) {
+  if (from == to) return;
+  QFile in(dae);
+  if (!in.open(QIODevice::ReadOnly)) return;
+  const QByteArray bytes = in.readAll();
+  in.close();
+  const QString text = QString::fromUtf8(bytes);
+  if (text.toUtf8() != bytes) return;
+  const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(from));
+  const QRegularExpression link(QStringLiteral("(<(?:init_from|ref)>\\s*(?:\\./)?)(%1|%2)/")
+                                    .arg(QRegularExpression::escape(from),
+                                         QRegularExpression::escape(encoded)));
+  QString out;
+  qsizetype at = 0;
+  for (QRegularExpressionMatchIterator it = link.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    const QString name =
+        m.captured(2) == from ? to : QString::fromLatin1(QUrl::toPercentEncoding(to));
+    out += text.mid(at, m.capturedStart() - at) + m.captured(1) + name + QLatin1Char('/');
+    at = m.capturedEnd();
+  }
+  if (at == 0) return;
+  out += text.mid(at);
+  QSaveFile file(dae);
+  if (file.open(QIODevice::WriteOnly) && file.write(out.toUtf8()) >= 0) file.commit();
 }
 
 // Longitude, latitude and ",0", without blanks.
@@ -83,6 +123,46 @@ void AppendTuples(QString& text, const mo::Points& points) {
     if (!text.isEmpty()) text += QLatin1Char(' ');
     text += Tuple(points.Item(i));
   }
+}
+
+// The tuples of a GEOS ring, closed on its first point as GEOS keeps it.
+QString RingText(const GEOSGeometry* ring) {
+  GEOSContextHandle_t h = mo::geos::Handle();
+  const GEOSCoordSequence* seq = ring ? GEOSGeom_getCoordSeq_r(h, ring) : nullptr;
+  unsigned n = 0;
+  if (!seq || GEOSCoordSeq_getSize_r(h, seq, &n) == 0) return QString();
+  QString text;
+  for (unsigned i = 0; i < n; ++i) {
+    double x = 0, y = 0;
+    if (GEOSCoordSeq_getXY_r(h, seq, i, &x, &y) == 0) return QString();
+    if (!text.isEmpty()) text += QLatin1Char(' ');
+    text += Tuple(mo::Point(x, y));
+  }
+  return text;
+}
+
+// The rings of a polygon grouped by island: for each island its outer ring
+// first, then its holes, as the polygon's nesting makes them (the map's
+// own reading of the parts). Rings that cover nothing are left out.
+std::vector<QStringList> Islands(const mo::Polygon& polygon) {
+  std::vector<QStringList> islands;
+  const GEOSGeometry* g = polygon.Geos().Geometry();
+  GEOSContextHandle_t h = mo::geos::Handle();
+  if (!g || GEOSisEmpty_r(h, g) != 0) return islands;
+  const int count = GEOSGetNumGeometries_r(h, g);
+  for (int i = 0; i < count; ++i) {
+    const GEOSGeometry* p = GEOSGetGeometryN_r(h, g, i);
+    if (!p || GEOSGeomTypeId_r(h, p) != GEOS_POLYGON || GEOSisEmpty_r(h, p) != 0) continue;
+    QStringList rings{RingText(GEOSGetExteriorRing_r(h, p))};
+    if (rings[0].isEmpty()) continue;
+    const int holes = GEOSGetNumInteriorRings_r(h, p);
+    for (int k = 0; k < holes; ++k) {
+      const QString hole = RingText(GEOSGetInteriorRingN_r(h, p, k));
+      if (!hole.isEmpty()) rings << hole;
+    }
+    islands.push_back(rings);
+  }
+  return islands;
 }
 
 void WriteLookAt(QXmlStreamWriter& xml, const mo::Point& at, const QString& altitude,
@@ -348,8 +428,10 @@ void MoKml::WriteDescription(QXmlStreamWriter& xml, const ORVEXSymbol& style,
     if (!text.isEmpty()) text += QLatin1Char('\n');
     text += line;
   };
+  // Names, values and links are text in the HTML: a "<" or "&" in a value
+  // shows as typed instead of being read as markup.
   const auto image = [&style](const QString& link) {
-    return QStringLiteral("<img src=\"") + link + QStringLiteral("\" width='") +
+    return QStringLiteral("<img src=\"") + Html(link) + QStringLiteral("\" width='") +
            QString::number(style.DescriptionPictureWidth) + QStringLiteral("' />");
   };
 
@@ -357,7 +439,7 @@ void MoKml::WriteDescription(QXmlStreamWriter& xml, const ORVEXSymbol& style,
     const mo::Field field = records.Fields(name);
     if (field.IsNothing()) continue;
     const QString photo = ValueText(field);
-    const QString heading = font + name + QLatin1Char(':') + fontEnd;
+    const QString heading = font + Html(name) + QLatin1Char(':') + fontEnd;
     if (!photo.isEmpty() && QFileInfo(photo).isFile()) {
       QString link = photo;
       if (CopyPicture) {
@@ -375,7 +457,7 @@ void MoKml::WriteDescription(QXmlStreamWriter& xml, const ORVEXSymbol& style,
   for (const QString& name : style.DescriptionTextFields) {
     const mo::Field field = records.Fields(name);
     if (field.IsNothing()) continue;
-    add(font + name + QLatin1Char('=') + ValueText(field) + fontEnd);
+    add(font + Html(name) + QLatin1Char('=') + Html(ValueText(field)) + fontEnd);
   }
   if (text.isEmpty()) return;
   xml.writeStartElement(QStringLiteral("description"));
@@ -409,15 +491,26 @@ void MoKml::WriteFeatureGeometry(QXmlStreamWriter& xml, const mo::MapLayer& laye
       const mo::Shape w = myMoProjection().GetGeoCoordSys_WGS84Object(&layer, shape);
       const mo::Line* line = w.AsLine();
       if (!line) return;
-      // Every part in one text, one after another.
-      QString coordinates;
-      for (int i = 0; i < line->Parts().Count(); ++i) AppendTuples(coordinates, line->Parts().Item(i));
-      if (coordinates.isEmpty()) return;
+      // One LineString per part: parts joined in one text would draw a
+      // segment from each part's end to the next one's start.
+      QStringList parts;
+      for (int i = 0; i < line->Parts().Count(); ++i) {
+        const mo::Points& part = line->Parts().Item(i);
+        if (part.Count() < 2) continue;  // a single point draws no line
+        QString coordinates;
+        AppendTuples(coordinates, part);
+        parts << coordinates;
+      }
+      if (parts.isEmpty()) return;
       WriteShapeLookAt(xml, shape.Extent(), line->Extent());
-      xml.writeStartElement(QStringLiteral("LineString"));
-      AddElement(xml, QStringLiteral("tessellate"), QStringLiteral("1"));
-      AddElement(xml, QStringLiteral("coordinates"), coordinates);
-      xml.writeEndElement();
+      if (parts.size() > 1) xml.writeStartElement(QStringLiteral("MultiGeometry"));
+      for (const QString& coordinates : parts) {
+        xml.writeStartElement(QStringLiteral("LineString"));
+        AddElement(xml, QStringLiteral("tessellate"), QStringLiteral("1"));
+        AddElement(xml, QStringLiteral("coordinates"), coordinates);
+        xml.writeEndElement();
+      }
+      if (parts.size() > 1) xml.writeEndElement();  // MultiGeometry
       return;
     }
     case mo::moShapeTypePolygon: {
@@ -426,26 +519,24 @@ void MoKml::WriteFeatureGeometry(QXmlStreamWriter& xml, const mo::MapLayer& laye
       const mo::Polygon* polygon = w.AsPolygon();
       if (!polygon) return;
       WriteShapeLookAt(xml, shape.Extent(), polygon->Extent());
-      if (polygon->Parts().Count() == 0) return;
-      xml.writeStartElement(QStringLiteral("Polygon"));
-      AddElement(xml, QStringLiteral("tessellate"), QStringLiteral("1"));
-      // The first part is the outer ring, every later one an inner ring.
-      for (int i = 0; i < polygon->Parts().Count(); ++i) {
-        const mo::Points& part = polygon->Parts().Item(i);
-        QString ring;
-        AppendTuples(ring, part);
-        if (ring.isEmpty()) continue;
-        // The ring ends where it began.
-        if (!(part.Item(part.Count() - 1) == part.Item(0)))
-          ring += QLatin1Char(' ') + Tuple(part.Item(0));
-        xml.writeStartElement(i == 0 ? QStringLiteral("outerBoundaryIs")
-                                     : QStringLiteral("innerBoundaryIs"));
-        xml.writeStartElement(QStringLiteral("LinearRing"));
-        AddElement(xml, QStringLiteral("coordinates"), ring);
-        xml.writeEndElement();
-        xml.writeEndElement();
+      // One Polygon per island, each with the holes that lie in it.
+      const std::vector<QStringList> islands = Islands(*polygon);
+      if (islands.empty()) return;
+      if (islands.size() > 1) xml.writeStartElement(QStringLiteral("MultiGeometry"));
+      for (const QStringList& rings : islands) {
+        xml.writeStartElement(QStringLiteral("Polygon"));
+        AddElement(xml, QStringLiteral("tessellate"), QStringLiteral("1"));
+        for (qsizetype i = 0; i < rings.size(); ++i) {
+          xml.writeStartElement(i == 0 ? QStringLiteral("outerBoundaryIs")
+                                       : QStringLiteral("innerBoundaryIs"));
+          xml.writeStartElement(QStringLiteral("LinearRing"));
+          AddElement(xml, QStringLiteral("coordinates"), rings[i]);
+          xml.writeEndElement();
+          xml.writeEndElement();
+        }
+        xml.writeEndElement();  // Polygon
       }
-      xml.writeEndElement();  // Polygon
+      if (islands.size() > 1) xml.writeEndElement();  // MultiGeometry
       return;
     }
     default:
@@ -501,7 +592,10 @@ void MoKml::CopyModelFiles(Entry& entry) {
   if (style.UseModel != 1 || !CopyPicture || !layer || layer->ShapeType() != mo::moShapeTypePoint)
     return;
   const QString model = myVBFile().NotRepeatFilePath(mPhotoFolder + FileNameOfPath(style.ModelLink));
-  CopyOver(style.ModelLink, model);
+  // A copy under a numbered name gets a texture folder of that name: its
+  // own links are pointed there, away from the first copy's folder.
+  if (CopyOver(style.ModelLink, model))
+    RenameTextureFolder(model, NameOfPath(style.ModelLink), NameOfPath(model));
   style.ModelLink = LinkOfCopy(model);
   // The textures go into a folder named like the copied model.
   QString textures = mPhotoFolder + NameOfPath(model) + QLatin1Char('/');

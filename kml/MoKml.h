@@ -4,16 +4,21 @@
 // a Folder with one Style (id "Style1") made from the KML part of its style
 // record (ORVEXSymbol, read from the layer symbol file; the defaults when
 // the file gives none), each record a Placemark named by the style's label
-// field, with an HTML description of the style's text and photo fields, a
-// LookAt that frames it and its geometry in WGS 84; point layers whose
-// style uses the 3D model get a model placemark after each feature.
+// field, with an HTML description of the style's text and photo fields
+// (their texts escaped, so they show as typed), a LookAt that frames it and
+// its geometry in WGS 84: a line of several parts as a MultiGeometry of one
+// LineString per part, a polygon of several islands as one Polygon per
+// island, each with its own holes. Point layers whose style uses the 3D
+// model get a model placemark after each feature.
 //
 // With CopyPicture the icons, photos and the model with its textures are
 // copied into the photo folder beside the KML file ("forest_Files/" for
 // ".../forest.kml", copies of a taken name numbered "man(1).png") and
 // linked relative to the KML file's folder, with "/" between folders (the
-// links are URLs). The style records are the export's own: the symbol files
-// are never written.
+// links are URLs). A model copied under a numbered name ("house(1).dae")
+// has its textures in the folder of that name, and its own texture links
+// are rewritten to it. The style records are the export's own: the symbol
+// files are never written.
 //
 // Every step stands alone: a step that fails (a missing field, a file that
 // does not copy, a shape that does not transform) leaves out what it would

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QDomDocument>
+#include <QFileInfo>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,17 +78,23 @@ TEST_F(MainKml, TheCommandExportsTheMainMapThroughTheDialog) {
     EXPECT_EQ(folders, 3);
   }
 
-  // A file that cannot be written says so.
-  const QString nowhere = mWork.filePath(QStringLiteral("no/such/x.kml"));
-  testing_support::ScriptedResponder answers;
-  answers.Msg(vb::vbOK, QStringLiteral("KML文件“%1”不能写入。").arg(nowhere));
-  OnModal(main.get(), QStringLiteral("frmSetKml"), [&](QWidget* w) {
-    auto* d = static_cast<frmSetKml*>(w);
-    d->Text2->setText(nowhere);
-    d->Command3->click();
-  });
-  main->ActiveBar31_ToolClick(tool);
-  EXPECT_FALSE(QFile::exists(nowhere));
+  // A file that cannot be written says so: in a folder that is not there,
+  // or where a folder of that name stands in the way.
+  const QString taken = mWork.filePath(QStringLiteral("taken.kml"));
+  ASSERT_TRUE(QDir().mkpath(taken));
+  for (const QString& nowhere : {mWork.filePath(QStringLiteral("no/such/x.kml")), taken}) {
+    SCOPED_TRACE(nowhere.toStdString());
+    testing_support::ScriptedResponder answers;
+    answers.Msg(vb::vbOK, QStringLiteral("KML文件“%1”不能写入。").arg(nowhere));
+    OnModal(main.get(), QStringLiteral("frmSetKml"), [&](QWidget* w) {
+      auto* d = static_cast<frmSetKml*>(w);
+      d->Text2->setText(nowhere);
+      d->Command3->click();
+    });
+    main->ActiveBar31_ToolClick(tool);
+    EXPECT_FALSE(QFileInfo(nowhere).isFile());
+  }
+  EXPECT_TRUE(QFileInfo(taken).isDir());
 
   // Without a project the product's name is proposed.
   main->CloseProject();

@@ -5,6 +5,8 @@
 // hold.
 #include <gtest/gtest.h>
 
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -81,8 +83,9 @@ TEST_F(KmlDescription, LinesFollowTheStylesListsInOrder) {
        {Line("red", "FeatureID=0")}, {Line("red", "FeatureID=1")}},
       {"nothing to show", {}, {}, "红色", 240, 0, {}, {}},
       {"fields the records lack", {"编号"}, {"图片"}, "红色", 240, 1, {}, {}},
-      {"photos, then texts; values unchanged", {"备注", "面积"}, {"照片"}, "绿色", 240, 0,
-       {Line("green", "照片:"), Image(mPhoto), Line("green", "备注=<b>&amp;</b> ]]> 后"), Line("green", "面积=2.5")},
+      {"photos, then texts; values as HTML text", {"备注", "面积"}, {"照片"}, "绿色", 240, 0,
+       {Line("green", "照片:"), Image(mPhoto), Line("green", "备注=&lt;b&gt;&amp;amp;&lt;/b&gt; ]]&gt; 后"),
+        Line("green", "面积=2.5")},
        {Line("green", "备注="), Line("green", "面积=")}},
       {"a missing photo is listed when asked, by its stored path", {}, {"照片", "照片2"}, "紫色", 0, 1,
        {Line("blue", "照片:"), Image(mPhoto, 0), Line("blue", "照片2:"), Image(mPhoto, 0)},
@@ -132,6 +135,48 @@ TEST_F(KmlDescription, CopiedPhotosEachTakeTheNextFreeName) {
                           .join('\n'));
   EXPECT_EQ(FilesBelow(OutPath("forest_Files")), QStringList({"a(1).jpg", "a.jpg", "man.png"}));
   EXPECT_EQ(ReadBytes(OutPath("forest_Files/a(1).jpg")), "jpeg");
+}
+
+// Markup in a value, a field name or a photo's path is text to the viewer:
+// the description read from the file (XML) and shown as HTML gives the
+// value as typed, and an image keeps its whole path.
+TEST_F(KmlDescription, MarkupInValuesShowsAsTyped) {
+  const QString folder = mData + QStringLiteral("/a&b \"c\" 'd'");
+  const QString photo = folder + QStringLiteral("/<x>.jpg");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile f(photo);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  ORVEXSymbol style;
+  style.DescriptionTextFields = {QStringLiteral("名称"), QStringLiteral("<i>")};
+  style.DescriptionPictureFields = {QStringLiteral("照片")};
+  const QString typed[] = {QStringLiteral("<b>&\"'"), QStringLiteral("a]]>b &amp; <!-- c --> </font></p>")};
+  MakeLayer("点", mo::moShapeTypePoint, {{"名称", mo::moString, 60}, {"<i>", mo::moString, 60}, {"照片", mo::moString, 200}},
+            {{mo::Point(1, 1), {{"名称", typed[0]}, {"<i>", typed[1]}, {"照片", photo}}}}, mo::CoordSys(), style);
+  Export(OutPath("forest.kml"));
+
+  QFile file(OutPath("forest.kml"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QXmlStreamReader reader(&file);
+  QString html;
+  while (!reader.atEnd()) {
+    reader.readNext();
+    if (reader.isStartElement() && reader.name() == QStringLiteral("description")) html = reader.readElementText();
+  }
+  ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+  QTextDocument shown;
+  shown.setHtml(html);
+  QStringList lines;
+  for (QTextBlock block = shown.begin(); block.isValid(); block = block.next())
+    if (!block.text().trimmed().isEmpty()) lines << block.text().trimmed();
+  // The heading with its image (shown as one object), then the two values.
+  EXPECT_EQ(lines, QStringList({QStringLiteral("照片:") + QChar(QChar::ObjectReplacementCharacter),
+                                QStringLiteral("名称=") + typed[0], QStringLiteral("<i>=") + typed[1]}));
+  // The image is the photo's whole path.
+  const QString source = html.section(QStringLiteral("src=\""), 1).section(QLatin1Char('"'), 0, 0);
+  QTextDocument link;
+  link.setHtml(source);
+  EXPECT_EQ(link.toPlainText(), photo);
 }
 
 // A value that holds "]]>" or characters XML cannot carry still gives a

@@ -58,8 +58,21 @@ void Vertices(OGRGeometryH g, std::vector<std::pair<double, double>>& out) {
 struct ReadFeature {
   QString name, description, style, geometryType;
   std::vector<std::pair<double, double>> vertices;
-  int rings = 0;  // of a polygon
+  // The rings of each polygon of a (multi)polygon; the points of each
+  // part of a (multi)line.
+  std::vector<int> parts;
 };
+
+std::vector<int> PartsOf(OGRGeometryH g) {
+  const QString type = QString::fromUtf8(OGR_G_GetGeometryName(g));
+  if (type == QStringLiteral("POLYGON")) return {OGR_G_GetGeometryCount(g)};
+  if (type == QStringLiteral("LINESTRING")) return {OGR_G_GetPointCount(g)};
+  std::vector<int> out;
+  if (!type.startsWith(QStringLiteral("MULTI"))) return out;
+  for (int i = 0; i < OGR_G_GetGeometryCount(g); ++i)
+    for (int n : PartsOf(OGR_G_GetGeometryRef(g, i))) out.push_back(n);
+  return out;
+}
 struct ReadLayer {
   QString name;
   std::vector<ReadFeature> features;
@@ -89,7 +102,7 @@ std::vector<ReadLayer> ReadWithLibkml(const QString& path) {
       feature.style = QString::fromUtf8(OGR_F_GetStyleString(f));
       if (OGRGeometryH g = OGR_F_GetGeometryRef(f)) {
         feature.geometryType = QString::fromUtf8(OGR_G_GetGeometryName(g));
-        if (feature.geometryType == QStringLiteral("POLYGON")) feature.rings = OGR_G_GetGeometryCount(g);
+        feature.parts = PartsOf(g);
         Vertices(g, feature.vertices);
       }
       layer.features.push_back(feature);
@@ -141,7 +154,8 @@ void KmlExport::AddMultipointLayer(const QString& name) { ::AddMultipointLayer(m
 // Polygon, line and point layers in the system's Gauss-Krüger zone,
 // written and read back by LIBKML: a folder per layer in the map's order,
 // a named feature per record with its description and style reference,
-// and every vertex where cs2cs puts it.
+// each part and hole where it belongs, and every vertex where cs2cs puts
+// it.
 TEST_F(KmlExport, LibkmlReadsTheLayersBackWithTheirFeaturesAndCoordinates) {
   const mo::CoordSys cs = SysCs();
   ASSERT_FALSE(cs.IsNothing());
@@ -149,8 +163,9 @@ TEST_F(KmlExport, LibkmlReadsTheLayersBackWithTheirFeaturesAndCoordinates) {
   mo::Polygon field;  // an outer ring with a hole
   field.Parts().Add(Pts({{38500000, 4400000}, {38500300, 4400000}, {38500300, 4399880}, {38500000, 4399880}}));
   field.Parts().Add(Pts({{38500100, 4399960}, {38500200, 4399960}, {38500200, 4399920}}));
-  mo::Polygon wood;
+  mo::Polygon wood;  // two islands
   wood.Parts().Add(Pts({{38490000, 4410000}, {38490500, 4410000}, {38490250, 4409500}}));
+  wood.Parts().Add(Pts({{38480000, 4410000}, {38480500, 4410000}, {38480250, 4409500}}));
   MakeLayer("面", mo::moShapeTypePolygon, fields, {{field, {{"名称", "一号地"}}}, {wood, {{"名称", "二号地"}}}},
             cs, Named("林地", "名称"));
   mo::Line road;
@@ -167,20 +182,21 @@ TEST_F(KmlExport, LibkmlReadsTheLayersBackWithTheirFeaturesAndCoordinates) {
   const struct {
     const char* folder;
     std::vector<const char*> names;
-    const char* type;
+    std::vector<const char*> types;
     std::vector<std::vector<std::pair<double, double>>> vertices;  // in the layer's system
-    std::vector<int> rings;
+    std::vector<std::vector<int>> parts;
   } expected[] = {
       // Index 0 of the map (the layer added last) first.
-      {"水井", {"1号井", "2号井"}, "POINT", {{{38502000, 4402000}}, {{38456789.5, 4387654.25}}}, {0, 0}},
-      {"道路", {"林道"}, "LINESTRING",
+      {"水井", {"1号井", "2号井"}, {"POINT", "POINT"}, {{{38502000, 4402000}}, {{38456789.5, 4387654.25}}}, {{}, {}}},
+      {"道路", {"林道"}, {"MULTILINESTRING"},
        {{{38501000, 4401000}, {38501040, 4401250}, {38501100, 4401000}, {38501120, 4401100}, {38501300, 4401050}}},
-       {0}},
-      {"林地", {"一号地", "二号地"}, "POLYGON",
+       {{2, 3}}},
+      {"林地", {"一号地", "二号地"}, {"POLYGON", "MULTIPOLYGON"},
        {{{38500000, 4400000}, {38500300, 4400000}, {38500300, 4399880}, {38500000, 4399880}, {38500000, 4400000},
          {38500100, 4399960}, {38500200, 4399960}, {38500200, 4399920}, {38500100, 4399960}},
-        {{38490000, 4410000}, {38490500, 4410000}, {38490250, 4409500}, {38490000, 4410000}}},
-       {2, 1}},
+        {{38490000, 4410000}, {38490500, 4410000}, {38490250, 4409500}, {38490000, 4410000},
+         {38480000, 4410000}, {38480500, 4410000}, {38480250, 4409500}, {38480000, 4410000}}},
+       {{2}, {1, 1}}},
   };
   for (size_t i = 0; i < layers.size(); ++i) {
     const auto& e = expected[i];
@@ -193,8 +209,8 @@ TEST_F(KmlExport, LibkmlReadsTheLayersBackWithTheirFeaturesAndCoordinates) {
       EXPECT_EQ(f.description, QStringLiteral("<p><font color=red>名称=") + QString::fromUtf8(e.names[k]) +
                                    QStringLiteral("</font></p>"));
       EXPECT_EQ(f.style, QStringLiteral("@Style1"));
-      EXPECT_EQ(f.geometryType, QString::fromUtf8(e.type));
-      EXPECT_EQ(f.rings, e.rings[k]);
+      EXPECT_EQ(f.geometryType, QString::fromUtf8(e.types[k]));
+      EXPECT_EQ(f.parts, e.parts[k]);
       const auto wgs84 = Cs2cs(SysPrj(), e.vertices[k]);
       ASSERT_EQ(f.vertices.size(), wgs84.size());
       for (size_t v = 0; v < wgs84.size(); ++v) {
@@ -287,11 +303,11 @@ TEST_F(KmlExport, EachKindOfLayerWritesItsViewAndGeometry) {
        {{"LookAt/longitude", "118.25"}, {"LookAt/latitude", "30.5"}, {"LookAt/altitude", "0"},
         {"LookAt/range", "1000"}, {"LookAt/tilt", "0"}, {"LookAt/heading", "0"},
         {"Point/coordinates", "118.25,30.5,0"}}},
-      // Both parts in one text, without a closing point; the range is the
-      // extent's larger side (40 wide, 250 high).
-      {{"name", "description", "styleUrl", "LookAt", "LineString"},
+      // Each part its own LineString, without a closing point; the range
+      // is the extent's larger side (40 wide, 250 high).
+      {{"name", "description", "styleUrl", "LookAt", "MultiGeometry"},
        {{"LookAt/longitude", "20"}, {"LookAt/latitude", "125"}, {"LookAt/range", "250"},
-        {"LineString/tessellate", "1"}, {"LineString/coordinates", "0,0,0 40,100,0 10,150,0 20,250,0"}}},
+        {"MultiGeometry/LineString/tessellate", "1"}, {"MultiGeometry/LineString/coordinates", "0,0,0 40,100,0"}}},
       // Four points close on the first as a fifth, once (the layer hands its
       // rings back closed, as the shapefile stores them); 300 wide, 120 high.
       {{"name", "description", "styleUrl", "LookAt", "Polygon"},
@@ -313,22 +329,92 @@ TEST_F(KmlExport, EachKindOfLayerWritesItsViewAndGeometry) {
   }
 }
 
-// A polygon's later parts are inner rings of the one Polygon, whatever
-// their place; a line or a polygon without a shape gets no view and no
-// geometry, but keeps its name and style reference.
-TEST_F(KmlExport, LaterPartsAreInnerRingsAndMissingShapesWriteNoGeometry) {
-  mo::Polygon twoRings;
-  twoRings.Parts().Add(Pts({{0, 0}, {10, 0}, {10, 10}}));
-  twoRings.Parts().Add(Pts({{20, 20}, {30, 20}, {30, 30}}));  // beside the first, not inside
-  MakeLayer("面", mo::moShapeTypePolygon, {{"名称", mo::moString, 20}}, {{twoRings, {}}, {mo::Shape(), {}}},
-            mo::CoordSys());
+// The geometry of a placemark as rings or parts: per Polygon its rings
+// ("outer" or "inner" and the coordinates), per LineString its
+// coordinates, inside a MultiGeometry when there is one.
+QStringList GeometryOf(const QDomElement& placemark) {
+  QStringList out;
+  const auto polygon = [&out](const QDomElement& p, const QString& prefix) {
+    EXPECT_EQ(At(p, "tessellate"), "1");
+    for (QDomElement b = p.firstChildElement(); !b.isNull(); b = b.nextSiblingElement()) {
+      if (b.tagName() == QStringLiteral("tessellate")) continue;
+      out << prefix + (b.tagName() == QStringLiteral("outerBoundaryIs") ? "outer " : "inner ") +
+                 At(b, "LinearRing/coordinates");
+    }
+  };
+  const auto line = [&out](const QDomElement& l, const QString& prefix) {
+    EXPECT_EQ(At(l, "tessellate"), "1");
+    out << prefix + "line " + At(l, "coordinates");
+  };
+  for (QDomElement g = placemark.firstChildElement(); !g.isNull(); g = g.nextSiblingElement()) {
+    if (g.tagName() == QStringLiteral("Polygon")) polygon(g, QString());
+    if (g.tagName() == QStringLiteral("LineString")) line(g, QString());
+    if (g.tagName() != QStringLiteral("MultiGeometry")) continue;
+    int k = 0;
+    for (QDomElement m = g.firstChildElement(); !m.isNull(); m = m.nextSiblingElement(), ++k) {
+      const QString prefix = QString::number(k) + QLatin1Char(' ');
+      if (m.tagName() == QStringLiteral("Polygon"))
+        polygon(m, prefix);
+      else if (m.tagName() == QStringLiteral("LineString"))
+        line(m, prefix);
+      else
+        out << prefix + m.tagName();
+    }
+  }
+  return out;
+}
+
+// One geometry per part: a polygon of several islands is a MultiGeometry
+// of one Polygon each, with the holes that lie in it whatever the order of
+// the parts; a line of several parts is one LineString per part, without a
+// segment joining them. A line or polygon without a shape gets no view and
+// no geometry, but keeps its name and style reference.
+TEST_F(KmlExport, EachPartIsAGeometryOfItsOwn) {
+  const std::initializer_list<FieldSpec> fields = {{"名称", mo::moString, 20}};
+  mo::Polygon islands;
+  islands.Parts().Add(Pts({{0, 0}, {0, 10}, {10, 10}, {10, 0}}));
+  islands.Parts().Add(Pts({{20, 20}, {20, 30}, {30, 30}}));  // beside the first, not inside
+  islands.Parts().Add(Pts({{2, 2}, {4, 2}, {4, 4}}));        // a hole of the first
+  mo::Polygon holed;
+  holed.Parts().Add(Pts({{0, 0}, {0, 10}, {10, 10}, {10, 0}}));
+  holed.Parts().Add(Pts({{2, 2}, {4, 2}, {4, 4}}));
+  mo::Line twoParts;
+  twoParts.Parts().Add(Pts({{0, 0}, {40, 100}}));
+  twoParts.Parts().Add(Pts({{10, 150}, {20, 250}, {30, 260}}));
+  MakeLayer("面", mo::moShapeTypePolygon, fields, {{islands, {}}, {holed, {}}, {mo::Shape(), {}}}, mo::CoordSys());
+  MakeLayer("线", mo::moShapeTypeLine, fields, {{twoParts, {}}, {mo::Shape(), {}}}, mo::CoordSys());
   Export(OutPath("forest.kml"));
-  const std::vector<QDomElement> placemarks = Placemarks(Folders(Document(OutPath("forest.kml")))[0]);
-  ASSERT_EQ(placemarks.size(), 2u);
-  const QDomElement polygon = placemarks[0].firstChildElement("Polygon");
-  EXPECT_EQ(ChildNames(polygon), QStringList({"tessellate", "outerBoundaryIs", "innerBoundaryIs"}));
-  EXPECT_EQ(At(polygon, "innerBoundaryIs/LinearRing/coordinates"), "20,20,0 30,20,0 30,30,0 20,20,0");
-  EXPECT_EQ(ChildNames(placemarks[1]), QStringList({"name", "description", "styleUrl"}));
+  const std::vector<QDomElement> folders = Folders(Document(OutPath("forest.kml")));
+  ASSERT_EQ(folders.size(), 2u);
+  ASSERT_EQ(Placemarks(folders[0]).size(), 2u);
+  ASSERT_EQ(Placemarks(folders[1]).size(), 3u);
+
+  const QStringList twoLines = {"0 line 0,0,0 40,100,0", "1 line 10,150,0 20,250,0 30,260,0"};
+  const struct {
+    const char* name;
+    QDomElement placemark;
+    QStringList children, geometry;
+  } cases[] = {
+      {"two islands, the first with a hole", Placemarks(folders[1])[0],
+       {"name", "description", "styleUrl", "LookAt", "MultiGeometry"},
+       {"0 outer 0,0,0 0,10,0 10,10,0 10,0,0 0,0,0", "0 inner 2,2,0 4,2,0 4,4,0 2,2,0",
+        "1 outer 20,20,0 20,30,0 30,30,0 20,20,0"}},
+      {"one island with a hole", Placemarks(folders[1])[1],
+       {"name", "description", "styleUrl", "LookAt", "Polygon"},
+       {"outer 0,0,0 0,10,0 10,10,0 10,0,0 0,0,0", "inner 2,2,0 4,2,0 4,4,0 2,2,0"}},
+      {"a polygon without a shape", Placemarks(folders[1])[2], {"name", "description", "styleUrl"}, {}},
+      {"two parts", Placemarks(folders[0])[0], {"name", "description", "styleUrl", "LookAt", "MultiGeometry"},
+       twoLines},
+      {"a line without a shape", Placemarks(folders[0])[1], {"name", "description", "styleUrl"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ChildNames(c.placemark), c.children);
+    EXPECT_EQ(GeometryOf(c.placemark), c.geometry);
+  }
+  // The view frames every part.
+  EXPECT_EQ(At(Placemarks(folders[1])[0], "LookAt/range"), "30");
+  EXPECT_EQ(At(Placemarks(folders[0])[0], "LookAt/range"), "260");
 }
 
 // The name of a placemark is the label field's value: an empty value gives

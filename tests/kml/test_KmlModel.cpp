@@ -4,6 +4,8 @@
 // once per layer and export in the photo folder.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "tests/kml/KmlFixture.h"
 
 namespace {
@@ -16,11 +18,20 @@ class KmlModel : public KmlFixture {
     KmlFixture::SetUp();
     const QString m = mDir.filePath(QStringLiteral("m"));
     ASSERT_TRUE(QDir().mkpath(m + QStringLiteral("/house")));
-    for (const char* f : {"house.dae", "house/t0.jpg", "house/t1.jpg"}) {
+    for (const char* f : {"house/t0.jpg", "house/t1.jpg"}) {
       QFile file(m + QLatin1Char('/') + QString::fromUtf8(f));
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
       file.write(f);
     }
+    // The model names its textures in the folder named like it, one of
+    // them in the "./" form; the surface names an image, not a file.
+    QFile dae(m + QStringLiteral("/house.dae"));
+    ASSERT_TRUE(dae.open(QIODevice::WriteOnly));
+    dae.write("<COLLADA><library_images>"
+              "<image id=\"t0\"><init_from>house/t0.jpg</init_from></image>"
+              "<image id=\"t1\"><init_from>./house/t1.jpg</init_from></image>"
+              "</library_images><surface><init_from>t0</init_from></surface>"
+              "<asset><title>house/t0.jpg</title></asset></COLLADA>");
     mModel = m + QStringLiteral("/house.dae");
     mTextures = {m + QStringLiteral("/house/t0.jpg"), m + QStringLiteral("/house/t1.jpg")};
   }
@@ -122,6 +133,27 @@ TEST_F(KmlModel, CopiedModelsAndTexturesAreLinkedRelativeToTheFile) {
             QStringList({"house(1).dae", "house(1)/t0.jpg", "house(1)/t1.jpg", "house.dae", "house/t0.jpg",
                          "house/t1.jpg", "man(1).png", "man.png"}));
   EXPECT_EQ(ReadBytes(OutPath("forest_Files/house(1)/t1.jpg")), "house/t1.jpg");
+  // Each copy of the model links the textures of its own folder, as its
+  // aliases do; the rest of the model is left as it was.
+  const struct {
+    const char* dae;
+    QStringList links;
+  } copies[] = {
+      {"house.dae", {"house/t0.jpg", "./house/t1.jpg"}},
+      {"house(1).dae", {"house(1)/t0.jpg", "./house(1)/t1.jpg"}},
+  };
+  for (const auto& c : copies) {
+    SCOPED_TRACE(c.dae);
+    const QString dae = QString::fromUtf8(ReadBytes(OutPath("forest_Files/") + c.dae));
+    QStringList links;
+    const QRegularExpression image(QStringLiteral("<image id=\"t\\d\"><init_from>([^<]*)</init_from>"));
+    for (auto it = image.globalMatch(dae); it.hasNext();) links << it.next().captured(1);
+    EXPECT_EQ(links, c.links);
+    for (const QString& link : links)
+      EXPECT_TRUE(QFileInfo::exists(OutPath("forest_Files/") + link)) << link.toStdString();
+    EXPECT_TRUE(dae.contains("<init_from>t0</init_from>"));
+    EXPECT_TRUE(dae.contains("<title>house/t0.jpg</title>"));
+  }
   // The style records were the export's own: the symbol file still names
   // the stored model.
   const std::optional<ORVEXSymbol> stored = MoSymbol().ReadSymbol(mData + QStringLiteral("/房屋.xml"));

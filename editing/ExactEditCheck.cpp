@@ -20,8 +20,10 @@ constexpr double kFlatShare = 1e-9;
 
 QString Refused(const QString& what) { return what + QStringLiteral(",不能保存！"); }
 
+// To the centimetre: a place to look at, not a value to copy.
 QString CoordinateText(double x, double y) {
-  return QLatin1Char('[') + vb::CStr(x) + QLatin1Char(',') + vb::CStr(y) + QLatin1Char(']');
+  const auto cm = [](double v) { return vb::CStr(std::isfinite(v) ? std::round(v * 100) / 100 : v); };
+  return QLatin1Char('[') + cm(x) + QLatin1Char(',') + cm(y) + QLatin1Char(']');
 }
 
 // "第k部分" before a fault of one part, when the shape has more than one.

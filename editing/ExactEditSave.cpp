@@ -11,6 +11,7 @@
 
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
+#include "editing/ExactEditCheck.h"
 #include "editing/MoEdit.h"
 #include "foundation/VBApi.h"
 #include "foundation/VBProgressBar.h"
@@ -84,11 +85,6 @@ mo::Line OrientedLine(const mo::Line& line) {
 }
 
 // --- messages ---
-
-void SavedMessage() {
-  vb::Beep();
-  vb::MsgBox(QStringLiteral("保存成功！"), vb::vbInformation, QStringLiteral("提示"));
-}
 
 bool AskYes(const QString& question) {
   return vb::MsgBox(question, vb::vbYesNo, QStringLiteral("选择")) == vb::vbYes;
@@ -295,6 +291,12 @@ class Saver {
   void Redraw() const {
     if (mo::Map* map = mEngine.EditMap()) map->Refresh();
   }
+  // The list's shape is written: told to the user, and the list is saved.
+  void SavedMessage() {
+    mResult.saved = true;
+    vb::Beep();
+    vb::MsgBox(QStringLiteral("保存成功！"), vb::vbInformation, QStringLiteral("提示"));
+  }
 
   // The statement that gives the patch its area in 图斑; nothing for a
   // feature without a patch id.
@@ -376,6 +378,7 @@ class Saver {
     if (count > 0 && !AskYes(QStringLiteral("编辑完毕,处理拓扑需要变动[") + QString::number(count) +
                              QStringLiteral("]个其它图斑,是否继续？"))) {
       if (WriteEdited(mShape, {}, nullptr)) {
+        mResult.saved = true;
         Redraw();
         vb::MsgBox(QStringLiteral("保存成功,但未处理拓扑！"), vb::vbInformation,
                    QStringLiteral("提示"));
@@ -592,5 +595,13 @@ ExactEditSaveResult SaveExactEdit(const ExactEditSaveInput& input) {
   if ((mode == 3 || mode == 24) && input.featureId < 0) return result;
   // Patches are the clerk's to edit.
   if (!Roles::Require(Roles::Clerk())) return result;
+  // An unsound shape would be stored with no area and, cut out of its
+  // neighbours, spoil them too: refused before anything is written.
+  const QString fault = ExactEditShapeFault(input.shape, input.engine->EditMapLayer().ShapeType(),
+                                            mode == 3 || mode == 24);
+  if (!fault.isEmpty()) {
+    vb::MsgBox(fault, vb::vbOKOnly | vb::vbExclamation, QStringLiteral("提示"));
+    return result;
+  }
   return Saver(*input.engine, input).Run(mode);
 }

@@ -14,6 +14,7 @@ struct ExactEditSaveResult {
   After after = After::Nothing;  // Reload: LoadEditFeature; ClearList: as 删除所有行
   bool reselect = false;         // run 重新选择 (Command22) before `after`
   int featureId = -1;            // the remembered feature id from now on
+  bool saved = false;            // the list's shape was written: the list is saved
 };
 
 // The save button of the precise editor: writes `shape` into the engine's
@@ -40,4 +41,6 @@ struct ExactEditSaveResult {
 // leaves the list as it is.
 //
 // Only the clerk saves; any other role is refused with the role message.
+// A shape that is not sound (ExactEditShapeFault) is refused before anything
+// is written, with the message naming its fault.
 ExactEditSaveResult SaveExactEdit(const ExactEditSaveInput& input);

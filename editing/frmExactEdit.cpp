@@ -670,7 +670,9 @@ void frmExactEdit::Command16_Click() {
     case ExactEditSaveResult::After::Nothing:
       break;
   }
-  KeepSavedRows();
+  // A save that wrote nothing leaves the edits unsaved: the next pick asks
+  // before it discards them.
+  if (result.saved) KeepSavedRows();
 }
 
 void frmExactEdit::Command21_Click() {

@@ -35,7 +35,9 @@
 #include "platform/mo/ShapeTypes.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Screen.h"
+#include "platform/mo/FeatureStore.h"
 #include "tests/support/MoTables.h"
+#include "tests/support/ReadOnlyPath.h"
 #include "tests/support/ScriptedResponder.h"
 
 // Texts in failure messages.
@@ -921,6 +923,170 @@ TEST_F(ExactEditSaving, AnAddedFeatureLeavesAnEmptyListForTheNext) {
   EXPECT_EQ(w.ListView1->ListItems().Count(), 0);
   EXPECT_TRUE(w.KeyAll);
   EXPECT_EQ(mMap->Layers().Item(1).AsMapLayer()->Records()->Count(), before + 1);
+}
+
+// The area and vertex count of each record of the layer at `index`, in order.
+std::vector<std::pair<double, int>> LayerState(mo::Map& map, int index) {
+  std::vector<std::pair<double, int>> state;
+  const auto rs = map.Layers().Item(index).AsMapLayer()->Records();
+  for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+    const mo::Shape s = rs->Fields("shape").Value().value<mo::Shape>();
+    int vertices = 0;
+    for (int n : PartSizes(s)) vertices += n;
+    state.emplace_back(std::abs(s.Area()), vertices);
+  }
+  return state;
+}
+
+const QString kDiscard = QStringLiteral("坐标列表已修改,尚未保存,是否放弃修改？");
+
+// Shapes that would be stored with no area, or that would cut their
+// neighbour B (300-340 × 0-50) in mode 24, are refused before anything is
+// written; a sound one still saves. Modes 3 and 24 edit A.
+TEST_F(ExactEditSaving, AnUnsoundShapeIsRefusedNamingItsFaultAndNothingChanges) {
+  const Rows bowTie = ListOf({Point(250, -10), Point(350, 60), Point(350, -10), Point(250, 60)});
+  const Rows collinear = ListOf({Point(250, 25), Point(300, 25), Point(350, 25)});
+  const Rows islands = ListOf({Point(250, -10), Point(250, 30), Point(320, 30), Point(320, -10), kPart,
+                               Point(290, 10), Point(290, 60), Point(350, 60), Point(350, 10)});
+  const Rows holeOut = ListOf({Point(400, 0), Point(400, 40), Point(440, 40), Point(440, 0), kPart,
+                               Point(410, 10), Point(410, 20), Point(460, 20), Point(460, 10)});
+  const Rows square = ListOf({Point(400, 0), Point(400, 40), Point(440, 40), Point(440, 0)});
+  const Rows withHole = ListOf({Point(400, 0), Point(400, 40), Point(440, 40), Point(440, 0), kPart,
+                                Point(410, 10), Point(410, 20), Point(420, 20), Point(420, 10)});
+  const QString crosses = QStringLiteral("边界自相交(交点[300,25]),不能保存！");
+  const QString flat = QStringLiteral("面积为零(各点在一条直线上),不能保存！");
+  const QString overlap = QStringLiteral("第1部分与第2部分重叠,不能保存！");
+  struct Case {
+    const char* name;
+    int mode;
+    Rows rows;
+    QString message;  // empty: saved
+  };
+  const Case cases[] = {
+      {"bow-tie, modify", 3, bowTie, crosses},
+      {"bow-tie, add", 10, bowTie, crosses},
+      {"bow-tie over B, topological modify", 24, bowTie, crosses},
+      {"collinear points, modify", 3, collinear, flat},
+      {"collinear points, add", 10, collinear, flat},
+      {"overlapping islands, add", 10, islands, overlap},
+      {"overlapping islands over B, topological modify", 24, islands, overlap},
+      {"a hole reaching out of its island, modify", 3, holeOut, overlap},
+      {"a square, add", 10, square, QString()},
+      {"a square with a hole inside, modify", 3, withHole, QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frmExactEdit& w = Start(0, c.mode, c.mode == 10 ? -1 : 0);
+    const auto before = LayerState(*mMap, 0);
+    Fill(*w.ListView1, c.rows);
+    {
+      ScriptedResponder responder;
+      responder.Msg(vb::vbOK, c.message.isEmpty() ? QStringLiteral("保存成功！") : c.message);
+      w.Command16->click();
+      ASSERT_EQ(responder.Prompts().size(), 1u);
+      EXPECT_EQ(responder.Prompts()[0].title, QStringLiteral("提示"));
+    }
+    const auto after = LayerState(*mMap, 0);
+    if (!c.message.isEmpty()) {
+      EXPECT_EQ(after, before) << "the layer as it was";
+      EXPECT_EQ(frmExactEdit::Rows(*w.ListView1), c.rows) << "the list as it was";
+      ado::Recordset rs;
+      ASSERT_TRUE(myDbProject().Query(QStringLiteral("select count(*) from 图斑"), {}, rs, false));
+      EXPECT_EQ(rs.Fields(0).Value().toInt(), 0) << "no register row";
+      if (c.mode != 10) {
+        // Still unsaved: a pick asks before it discards the list.
+        w.Command22->click();
+        ScriptedResponder responder;
+        responder.Msg(vb::vbNo, kDiscard);
+        ClickMap(PixelOf(Point(320, 40)));
+        EXPECT_EQ(frmExactEdit::Rows(*w.ListView1), c.rows);
+      }
+    } else {
+      EXPECT_NE(after, before);
+    }
+    mEngine->SetUserAction(0);
+  }
+}
+
+// A save that fails keeps the list unsaved: the next pick asks before it
+// discards the edits. A list of too few points says so instead of being
+// reloaded from the stored shape.
+TEST_F(ExactEditSaving, AFailedSaveLeavesTheListUnsavedAndThePickAsks) {
+  struct Case {
+    const char* name;
+    QString role;
+    bool readOnlyLayer;
+    bool refusedStatement;
+    bool tooFew;
+    QString message;  // empty: the provider's error box
+  };
+  const Case cases[] = {
+      {"a head saving", Roles::Head(), false, false, false, Roles::RefusalText()},
+      {"the layer read-only", Roles::Clerk(), true, false, false, QStringLiteral("保存失败,请重试！")},
+      {"the area refused by the database", Roles::Clerk(), false, true, false, QString()},
+      {"two points left of a polygon", Roles::Clerk(), false, false, true,
+       QStringLiteral("坐标点太少:面至少需要3个点,不能保存！")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.refusedStatement) {
+      // B is a patch of the register whose area the database refuses.
+      const auto store = mMap->Layers().Item(0).AsMapLayer()->Records()->Store();
+      const int fid = FeatureId(0, 1);
+      QVariantList values{QStringLiteral("PATCH-B")};
+      ASSERT_TRUE(store->SetRecord(fid, values, store->ShapeOf(fid)));
+      ASSERT_TRUE(store->Commit());
+      ASSERT_TRUE(myDbProject().Query(
+          QStringLiteral("insert into 图斑 (编号, 图斑类型, 面积) values ('PATCH-B', '面', 9)"), false));
+      ASSERT_TRUE(myDbProject().Query(QStringLiteral("create trigger 拒绝 before update on 图斑 "
+                                                     "begin select raise(abort, '拒绝写入'); end"),
+                                      false));
+    }
+    frmExactEdit& w = Start(0, 3, 1);
+    const int b = w.CurFeatureID;
+    const auto before = LayerState(*mMap, 0);
+    if (c.tooFew) {
+      w.ListView1->SetSelectedItem(w.ListView1->ListItems().Item(1));
+      w.Command6->click();
+      w.ListView1->SetSelectedItem(w.ListView1->ListItems().Item(1));
+      w.Command6->click();
+    } else {
+      w.ListView1->SetSelectedItem(w.ListView1->ListItems().Item(3));
+      Enter(w, 360, 60);
+      w.Command5->click();
+    }
+    const Rows edited = frmExactEdit::Rows(*w.ListView1);
+    myUserRole() = c.role;
+    {
+      std::optional<ReadOnlyPath> shp, dbf;
+      if (c.readOnlyLayer) {
+        shp.emplace(mFolder + QStringLiteral("林区.shp"));
+        dbf.emplace(mFolder + QStringLiteral("林区.dbf"));
+        ASSERT_TRUE(shp->Made());
+        ASSERT_TRUE(dbf->Made());
+      }
+      ScriptedResponder responder;
+      responder.Msg(vb::vbOK, c.message);
+      w.Command16->click();
+      ASSERT_EQ(responder.Prompts().size(), 1u) << "no 保存成功！";
+    }
+    myUserRole() = Roles::Clerk();
+    EXPECT_EQ(frmExactEdit::Rows(*w.ListView1), edited);
+    EXPECT_EQ(LayerState(*mMap, 0), before);
+    EXPECT_EQ(w.CurFeatureID, b);
+    w.Command22->click();
+    {
+      ScriptedResponder responder;
+      responder.Msg(vb::vbNo, kDiscard);
+      ClickMap(PixelOf(Point(50, 50)));
+    }
+    EXPECT_EQ(frmExactEdit::Rows(*w.ListView1), edited);
+    EXPECT_EQ(w.CurFeatureID, b);
+    if (c.refusedStatement) {
+      ASSERT_TRUE(myDbProject().Query(QStringLiteral("drop trigger 拒绝"), false));
+    }
+    mEngine->SetUserAction(0);
+  }
 }
 
 }  // namespace

@@ -215,6 +215,40 @@ TEST_F(CentralWithoutKey, TheScriptAddsTheKeyToAnExistingTable) {
   EXPECT_TRUE(error.contains(QStringLiteral("(150102, 2)"))) << error.toStdString();
 }
 
+// The script mends a parameter table made before its key (one row per name,
+// one with a value first) and adds the key.
+TEST_F(CentralWithoutKey, TheScriptKeysAnExistingParameterTable) {
+  QFile f(QStringLiteral(TARVOKIN_TEST_DATA_DIR "/../../sql/central/CentralPostgres.sql"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString script = QStringLiteral("SET client_min_messages = warning;\n") +
+                         QString::fromUtf8(f.readAll());
+  ASSERT_TRUE(Psql(QStringLiteral(
+      "ALTER TABLE qovantrel.Forest_UnitParameter DROP CONSTRAINT Forest_UnitParameter_UnitID_Name_key;\n"
+      "INSERT INTO qovantrel.Forest_UnitParameter VALUES ('a','发证年度','','150199'),"
+      " ('b','发证年度','2011','150199'), ('c','发证年度','2012','150199'),"
+      " ('d','管理密码','p','150199'), ('e','发证年度','2013','150198');\n")));
+  ASSERT_TRUE(Psql(script));
+  ASSERT_TRUE(Psql(script));
+  Link();
+  ado::Recordset rs = myDbWeb().QueryR(QStringLiteral(
+      "select UnitID,Name,Value from qovantrel.Forest_UnitParameter where UnitID in ('150198','150199') "
+      "order by UnitID,Name"));
+  QStringList rows;
+  for (; !rs.Eof(); rs.MoveNext())
+    rows << rs.Fields(0).Value().toString() + QLatin1Char(' ') + rs.Fields(1).Value().toString() +
+                QLatin1Char(' ') + rs.Fields(2).Value().toString();
+  EXPECT_EQ(rows, (QStringList{QStringLiteral("150198 发证年度 2013"), QStringLiteral("150199 发证年度 2011"),
+                               QStringLiteral("150199 管理密码 p")}));
+  QString error;
+  EXPECT_FALSE(Psql(QStringLiteral("INSERT INTO qovantrel.Forest_UnitParameter VALUES "
+                                   "('f','管理密码','q','150199');\n"),
+                    &error));
+  EXPECT_TRUE(error.contains(QStringLiteral("forest_unitparameter_unitid_name_key"))) << error.toStdString();
+  myDbWeb().Query(QStringLiteral("delete from qovantrel.Forest_UnitParameter where UnitID in "
+                                 "('150198','150199')"),
+                  false);
+}
+
 // ---- a Forest_UnitParameter without its unique key --------------------------------
 
 const QString kNoParameterKey = QStringLiteral(

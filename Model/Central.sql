@@ -15,11 +15,11 @@ CREATE TABLE Forest_Card (
   UNIQUE (UnitID, Code)
 );
 
--- Named parameters per unit (发证年度, 管理密码, …).
+-- Named parameters per unit (发证年度, 管理密码, …), one row per unit and name.
 CREATE TABLE Forest_UnitParameter (
   ID     VarChar(50),
   Name   VarChar(100),
   Value  Memo,
-  UnitID VarChar(20)
+  UnitID VarChar(20),
+  UNIQUE (UnitID, Name)
 );
-CREATE INDEX Forest_UnitParameter_UnitID_Name ON Forest_UnitParameter (UnitID, Name);

@@ -424,12 +424,14 @@ void frmMain::OpenProjectFile(const QString& given, bool isNew, bool prompt) {
       return;
   }
 
+  mReadOnlyParts.clear();
+  if (!ProjectDatabaseWritable()) mReadOnlyParts << QStringLiteral("工程数据库");
   if (!TakeProjectLayer(folder + QStringLiteral("林区.shp"), &ProjectMapLayerPolygon,
                         QStringLiteral("打开工程失败,加载林区图层失败！"),
-                        QStringLiteral("打开工程失败,林区图层无法编辑！"), prompt) ||
+                        QStringLiteral("林区图层"), prompt) ||
       !TakeProjectLayer(folder + QStringLiteral("林带.shp"), &ProjectMapLayerLine,
                         QStringLiteral("打开工程失败,加载林带图层失败！"),
-                        QStringLiteral("打开工程失败,林带图层无法编辑！"), prompt)) {
+                        QStringLiteral("林带图层"), prompt)) {
     CloseProject();
     return;
   }
@@ -437,7 +439,8 @@ void frmMain::OpenProjectFile(const QString& given, bool isNew, bool prompt) {
   ApplyRoleAndProject(true);
   AddProjectToList(path);
   SetProtectedLayers();
-  setWindowTitle(kTitle + QLatin1Char('[') + path + QLatin1Char(']'));
+  setWindowTitle(kTitle + QLatin1Char('[') + path + QLatin1Char(']') +
+                 (mReadOnlyParts.isEmpty() ? QString() : QStringLiteral("[只读]")));
   const mo::Rectangle polygons = ProjectMapLayerPolygon->Extent();
   const mo::Rectangle lines = ProjectMapLayerLine->Extent();
   if (polygons.Width() != 0)
@@ -448,13 +451,32 @@ void frmMain::OpenProjectFile(const QString& given, bool isNew, bool prompt) {
     mMap->SetExtent(mMap->FullExtent());
   if (MoShowControl1) MoShowControl1->AutoSet();
   mProjectPath = path;
-  QString others = folder + QStringLiteral("其它图层");
-  myVBFile().CreateDir(others);
+  if (mReadOnlyParts.isEmpty()) {
+    QString others = folder + QStringLiteral("其它图层");
+    myVBFile().CreateDir(others);
+  }
   LoadTreeView1(true);
+  if (!mReadOnlyParts.isEmpty())
+    Tell(QStringLiteral("工程以只读方式打开:") + mReadOnlyParts.join(QStringLiteral("、")) +
+             QStringLiteral("无法写入,只能查看,不能修改、审批。请检查工程目录及文件的写入权限。"),
+         prompt);
+}
+
+bool frmMain::ProjectDatabaseWritable() {
+  VBDbOper& db = myDbProject();
+  if (!db.State) return false;
+  ado::Connection& c = db.Connection;
+  // A row written and rolled back: the file and its folder (the journal)
+  // must both take it.
+  if (!c.BeginTrans()) return false;
+  const bool written = c.Execute(
+      QStringLiteral("insert into 系统参数(参数名称,参数值) values('写入检查','')"));
+  c.RollbackTrans();
+  return written;
 }
 
 bool frmMain::TakeProjectLayer(const QString& file, std::optional<mo::MapLayer>* member,
-                               const QString& loadFailed, const QString& notEditable,
+                               const QString& loadFailed, const QString& readOnlyPart,
                                bool prompt) {
   const int index = LayerIndexOfFile(file);
   if (index >= 0) {
@@ -471,10 +493,9 @@ bool frmMain::TakeProjectLayer(const QString& file, std::optional<mo::MapLayer>*
     return false;
   }
   const std::shared_ptr<mo::Recordset> records = (*member)->Records();
-  if (!records || !records->Updatable()) {
-    Tell(notEditable, prompt);
-    return false;
-  }
+  // A layer is saved through new files beside it: its folder must take them.
+  if (!records || !records->Updatable() || !QFileInfo(QFileInfo(file).absolutePath()).isWritable())
+    mReadOnlyParts << readOnlyPart;
   return true;
 }
 
@@ -503,6 +524,7 @@ void frmMain::CloseProject() {
   if (myDbProject().State) myDbProject().CloseDataBase();
   setWindowTitle(kTitle);
   mProjectPath.clear();
+  mReadOnlyParts.clear();
 }
 
 // ---- recent-project list -------------------------------------------------------

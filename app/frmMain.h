@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -82,6 +83,13 @@ class frmMain : public QMainWindow, public MainWindowLink {
   void OpenProjectFile(const QString& path, bool isNew, bool prompt) override;
   void CloseProject() override;
   QString ProjectPath() const override { return mProjectPath; }
+  // What of the open project cannot be written ("工程数据库", "林区图层",
+  // "林带图层"), as found when it opened; empty when all can. Such a project
+  // is open read-only: it is shown, but nothing is written into it.
+  const QStringList& ReadOnlyParts() const { return mReadOnlyParts; }
+  // Whether the open project database takes a write now (tried in a
+  // transaction that is rolled back).
+  static bool ProjectDatabaseWritable();
   mo::Map* Map1() override { return mMap; }
   frmLegend* frmLegend1() override { return mLegend; }
 
@@ -246,9 +254,11 @@ class frmMain : public QMainWindow, public MainWindowLink {
   // The first map layer whose data file is `file` exactly; -1 for none.
   int LayerIndexOfFile(const QString& file) const;
   // Steps 10/11 of the opening: the project layer of `file`, taken from the
-  // map or added to it; false (after the message) when it fails.
+  // map or added to it; false (after the message) when it fails. A layer
+  // that cannot be written is taken, and `readOnlyPart` goes into the parts
+  // that make the project read-only.
   bool TakeProjectLayer(const QString& file, std::optional<mo::MapLayer>* member,
-                        const QString& loadFailed, const QString& notEditable, bool prompt);
+                        const QString& loadFailed, const QString& readOnlyPart, bool prompt);
   void Tell(const QString& text, bool prompt) const;
 
   mo::Map* mMap = nullptr;
@@ -263,5 +273,6 @@ class frmMain : public QMainWindow, public MainWindowLink {
   // The file dialogs start in the open project's folder.
   std::unique_ptr<DialogStartFolder> mDialogFolder;
   QString mProjectPath;
+  QStringList mReadOnlyParts;
   QString mLastPage;
 };

@@ -198,6 +198,16 @@ void frmMain::ApproveCertificates() {
   const QStringList checked = CheckedCertificates(TreeView3);
   const int count = int(checked.size());
   if (!AnyChecked(checked, "审批")) return;
+  // A project that cannot take the numbers takes none.
+  QStringList readOnly = ReadOnlyParts();
+  if (!readOnly.contains(QStringLiteral("工程数据库")) && !ProjectDatabaseWritable())
+    readOnly.prepend(QStringLiteral("工程数据库"));
+  if (!readOnly.isEmpty()) {
+    vb::MsgBox(QStringLiteral("工程为只读(") + readOnly.join(QStringLiteral("、")) +
+                   QStringLiteral("无法写入),无法审批！"),
+               vb::vbInformation, QStringLiteral("提示"));
+    return;
+  }
   if (!Confirmed(QStringLiteral("确定要审批选择的林权证吗？"))) return;
   if (!mFunction::AskManagementPassword(QStringLiteral("网络连接失败,无法审批！"))) return;
 
@@ -220,16 +230,27 @@ void frmMain::ApproveCertificates() {
       progress.AddProgressBar(true);
       continue;
     }
+    // The number is written in the same step that takes it; one the row
+    // does not take (a failed update, or the row left 待审批 meanwhile) is
+    // given back, and the walk goes on.
+    bool notTaken = false;
+    const auto record = [&](const QString& number) {
+      bool changed = false;
+      if (!UpdateCertificate(sql, {number, myUserName(), QDate::currentDate(), id}, &changed)) {
+        notTaken = true;
+        return false;
+      }
+      if (!changed) {
+        ++unchanged;
+        notTaken = true;
+      }
+      return changed;
+    };
     // The allocation has shown its own message when it gives no number.
-    const QString number = mFunction::FetchCentralCertificateNumber(id);
-    if (number.isEmpty()) {
+    if (mFunction::FetchCentralCertificateNumber(id, record).isEmpty() && !notTaken) {
       finish();
       return;
     }
-    bool changed = false;
-    if (UpdateCertificate(sql, {number, myUserName(), QDate::currentDate(), id}, &changed) &&
-        !changed)
-      ++unchanged;
     progress.AddProgressBar(true);
   }
   finish();

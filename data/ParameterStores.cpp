@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+
+#include "data/CentralKeys.h"
 #include "data/Settings.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
@@ -58,10 +62,6 @@ QString SystemInsertSql(const QString& key, const QString& value) {
          QLatin1Char(',') + Lit(value) + QLatin1Char(')');
 }
 
-QString WebCondition(const QString& key) {
-  return QStringLiteral(" where UnitID=") + Lit(myUnitCode()) + QStringLiteral(" and Name=") +
-         Lit(key);
-}
 
 const QString kRegistryKey = QStringLiteral("software\\qovantrel\\Tarvokin\\系统参数");
 
@@ -113,28 +113,168 @@ QString SetParameterDB(const QString& Key, const QString& Value, bool* ok) {
 }
 
 // ---- central store ----------------------------------------------------------
+//
+// One row per unit and name, kept so by the unique key on (UnitID, Name):
+// a write is one upsert, a missing row is created by an insert that loses
+// quietly to another installation's, and a read that still finds several
+// rows (a table from before the key) uses one of them and removes the rest.
+
+namespace {
+
+const QString kParameterTable = QStringLiteral("qovantrel.Forest_UnitParameter");
+const central::UniqueKey kParameterKey{QStringLiteral("Forest_UnitParameter"),
+                                       QStringLiteral("UnitID"), QStringLiteral("Name"), QString(),
+                                       QString()};
+
+// A value is stored as text, the empty one too (never as NULL).
+QString NotNull(const QString& v) { return v.isNull() ? QStringLiteral("") : v; }
+
+void TellCentralError(const ado::Connection& c) {
+  vb::MsgBox(c.LastError().Description, vb::vbCritical, QStringLiteral("错误信息"));
+}
+
+// Leaves the one row (`id`, `value`) of unit `unit` and name `key`, in one
+// transaction; False when it could not (nothing changed then).
+bool KeepOneRow(ado::Connection& c, const QString& unit, const QString& key, const QString& id,
+                const QString& value) {
+  if (!c.BeginTrans()) return false;
+  if (c.Execute(QStringLiteral("delete from ") + kParameterTable +
+                    QStringLiteral(" where UnitID=? and Name=?"),
+                {unit, key}) &&
+      c.Execute(QStringLiteral("insert into ") + kParameterTable +
+                    QStringLiteral(" (ID,Name,Value,UnitID) values(?,?,?,?)"),
+                {id, key, value, unit}) &&
+      c.CommitTrans())
+    return true;
+  c.RollbackTrans();
+  return false;
+}
+
+// Reads the rows of unit `unit` and name `key`: `found` whether there is one,
+// `value` the first value that is not empty (by ID), else the first's. With
+// several rows, the rest are removed. False when the read failed (shown).
+bool ReadRows(ado::Connection& c, const QString& unit, const QString& key, bool* found,
+              QString* value) {
+  ado::Recordset rs;
+  if (!c.OpenRecordset(QStringLiteral("select ID,Value from ") + kParameterTable +
+                           QStringLiteral(" where UnitID=? and Name=? order by ID"),
+                       {unit, key}, &rs)) {
+    TellCentralError(c);
+    return false;
+  }
+  *found = !rs.Eof();
+  if (!*found) return true;
+  QString id;
+  int rows = 0;
+  value->clear();
+  for (; !rs.Eof(); rs.MoveNext(), ++rows) {
+    const QVariant v = rs.Fields(1).Value();
+    const QString text = vb::IsNull(v) ? QString() : v.toString();
+    if (rows == 0 || (value->isEmpty() && !text.isEmpty())) {
+      id = rs.Fields(0).Value().toString();
+      *value = text;
+    }
+  }
+  if (rows > 1) KeepOneRow(c, unit, key, id.isEmpty() ? myVBApi().SoleID() : id, *value);
+  return true;
+}
+
+// Before the key goes on: every name of a unit kept in one row.
+void MendDoubledParameters() {
+  ado::Connection& c = myDbWeb().Connection;
+  ado::Recordset groups;
+  if (!c.OpenRecordset(QStringLiteral("select UnitID,Name from ") + kParameterTable +
+                           QStringLiteral(" group by UnitID,Name having count(*)>1"),
+                       {}, &groups))
+    return;
+  for (; !groups.Eof(); groups.MoveNext()) {
+    bool found = false;
+    QString value;
+    ReadRows(c, groups.Fields(0).Value().toString(), groups.Fields(1).Value().toString(), &found,
+             &value);
+  }
+}
+
+// Opens the central connection and sees to the key. False when the
+// connection or the catalogue failed (shown). `keyed` tells whether the key
+// is in place.
+bool OpenCentralStore(bool* keyed) {
+  VBDbOper& web = myDbWeb();
+  if (!web.OpenDataBase(QString(), true, false)) return false;
+  const central::KeyState state = central::EnsureUniqueKey(web, kParameterKey, &MendDoubledParameters);
+  *keyed = state == central::KeyState::InPlace;
+  return state != central::KeyState::Failed;
+}
+
+// Writes without the key would double rows again: refused, with the reason.
+void RefuseUnkeyedWrite() {
+  vb::MsgBox(QStringLiteral("中央数据库的参数表qovantrel.Forest_UnitParameter缺少(UnitID,Name)唯一键,"
+                            "当前登录无权添加,无法保存参数！请管理员运行中央数据库脚本添加唯一键。"),
+             vb::vbInformation, QStringLiteral("提示"));
+}
+
+QString UpsertSql() {
+  if (central::KindOfCentral() == central::Kind::SqlServer)
+    return QStringLiteral(
+               "merge ") + kParameterTable +
+           QStringLiteral(" with (holdlock) as t using (select ? as ID,? as Name,? as Value,? as UnitID) "
+                          "as s on t.UnitID=s.UnitID and t.Name=s.Name "
+                          "when matched then update set Value=s.Value "
+                          "when not matched then insert (ID,Name,Value,UnitID) "
+                          "values(s.ID,s.Name,s.Value,s.UnitID);");
+  return QStringLiteral("insert into ") + kParameterTable +
+         QStringLiteral(" (ID,Name,Value,UnitID) values(?,?,?,?) "
+                        "on conflict (UnitID,Name) do update set Value=excluded.Value");
+}
+
+}  // namespace
+
+bool ReadParameterDB_Web(const QString& Key, QString* Value, bool* Found) {
+  bool keyed = false;
+  if (!OpenCentralStore(&keyed)) return false;
+  return ReadRows(myDbWeb().Connection, myUnitCode(), Key, Found, Value);
+}
 
 QString GetParameterDB_Web(const QString& Key, const QString& dValue) {
+  bool keyed = false;
+  if (!OpenCentralStore(&keyed)) return QString();
+  ado::Connection& c = myDbWeb().Connection;
   bool found = false;
   QString value;
-  if (!ReadValue(myDbWeb(),
-                 QStringLiteral("select Value from qovantrel.Forest_UnitParameter") + WebCondition(Key),
-                 &found, &value))
+  if (!ReadRows(c, myUnitCode(), Key, &found, &value)) return QString();
+  if (found) return value;
+  if (!keyed) {
+    RefuseUnkeyedWrite();
     return QString();
-  if (!found) return SetParameterDB_Web(Key, dValue);
+  }
+  // Created with the default unless another installation was first; the
+  // row that is there then is the value.
+  if (!c.Execute(QStringLiteral("insert into ") + kParameterTable +
+                     QStringLiteral(" (ID,Name,Value,UnitID) values(?,?,?,?)"),
+                 {myVBApi().SoleID(), Key, NotNull(dValue), myUnitCode()}) &&
+      c.LastError().Number != ado::DB_E_INTEGRITYVIOLATION) {
+    TellCentralError(c);
+    return QString();
+  }
+  if (!ReadRows(c, myUnitCode(), Key, &found, &value) || !found) return QString();
   return value;
 }
 
 QString SetParameterDB_Web(const QString& Key, const QString& Value, bool* ok) {
-  const QString insert =
-      QStringLiteral("insert into qovantrel.Forest_UnitParameter (ID,Name,Value,UnitID) values(") +
-      Lit(myVBApi().SoleID()) + QLatin1Char(',') + Lit(Key) + QLatin1Char(',') + Lit(Value) +
-      QLatin1Char(',') + Lit(myUnitCode()) + QLatin1Char(')');
-  const bool written = Replace(
-      myDbWeb(), QStringLiteral("delete from qovantrel.Forest_UnitParameter") + WebCondition(Key),
-      insert);
-  if (ok) *ok = written;
-  return written ? Value : QString();
+  if (ok) *ok = false;
+  bool keyed = false;
+  if (!OpenCentralStore(&keyed)) return QString();
+  if (!keyed) {
+    RefuseUnkeyedWrite();
+    return QString();
+  }
+  ado::Connection& c = myDbWeb().Connection;
+  if (!c.Execute(UpsertSql(), {myVBApi().SoleID(), Key, NotNull(Value), myUnitCode()})) {
+    TellCentralError(c);
+    return QString();
+  }
+  if (ok) *ok = true;
+  return Value;
 }
 
 // ---- registry and file store ------------------------------------------------

@@ -11,10 +11,15 @@
 // Also the central database's connection (SetWebDBLink), the comparison of
 // version texts and the system version.
 //
-// A database write replaces the key's rows in one transaction (delete, then
-// insert; rolled back when either fails). The Set… functions return `Value`
-// as callers expect (the central one "" on failure); `ok`, when given, tells
-// whether the value was really written.
+// A write of the system or project store replaces the key's rows in one
+// transaction (delete, then insert; rolled back when either fails). The
+// central store keeps one row per unit and key under a unique key on
+// (UnitID, Name), added where it is missing and the login may (a table that
+// keeps it out is read, but not written, with a message why): a write is
+// one upsert, and a read that finds several rows uses one and removes the
+// rest. The Set… functions return `Value` as callers expect (the central
+// one "" on failure); `ok`, when given, tells whether the value was really
+// written.
 
 #include <QString>
 
@@ -30,6 +35,9 @@ QString SetParameterDB2(VBDbOper& VBDbOper1, const QString& Key, const QString& 
 // "" when the central database cannot be reached or the statement fails.
 QString GetParameterDB_Web(const QString& Key, const QString& dValue = QString());
 QString SetParameterDB_Web(const QString& Key, const QString& Value, bool* ok = nullptr);
+// Reads the unit's value of `Key` without creating it: `Found` whether a row
+// is there. False when the central database cannot be read.
+bool ReadParameterDB_Web(const QString& Key, QString* Value, bool* Found);
 
 QString GetParameter(const QString& Key, const QString& dValue = QString());
 QString SetParameter(const QString& Key, const QString& Value, bool* ok = nullptr);

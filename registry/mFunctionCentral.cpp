@@ -1,12 +1,15 @@
 #include "registry/mFunctionCentral.h"
 
 #include <QDate>
+#include <QHash>
+#include <algorithm>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 #include <cmath>
 
+#include "data/CentralKeys.h"
 #include "data/ParameterStores.h"
 #include "data/Settings.h"
 #include "data/UserContext.h"
@@ -87,17 +90,10 @@ bool SplitStored(const QString& stored, QByteArray* salt, QByteArray* hash) {
 }
 
 // The unit's stored password, never created here: False when it cannot be
-// read; "" when the unit has none (no row, NULL or empty).
-bool ReadStoredPassword(QString* stored) {
-  ado::Recordset rs;
-  if (!myDbWeb().Query(QStringLiteral("select Value from qovantrel.Forest_UnitParameter "
-                                      "where UnitID=? and Name=?"),
-                       {myUnitCode(), kPasswordKey}, rs, true))
-    return false;
-  stored->clear();
-  // Of several rows, one with a value counts.
-  for (; !rs.Eof() && stored->isEmpty(); rs.MoveNext()) *stored = Field(rs, QStringLiteral("Value"));
-  return true;
+// read; "" when the unit has none (no row, NULL or empty); `found` whether
+// it has a row.
+bool ReadStoredPassword(QString* stored, bool* found) {
+  return ReadParameterDB_Web(kPasswordKey, stored, found);
 }
 
 // ---- certificate numbers ------------------------------------------------------
@@ -122,79 +118,13 @@ qint64 LowestFreeCode(ado::Recordset& codes) {
 // insert the same code. The key is looked for before every allocation and
 // added where the login may; otherwise approval is refused.
 
-enum class CentralKind { Embedded, PostgreSql, SqlServer };
-
-CentralKind KindOfCentral() {
-  const Settings& s = mySettings();
-  if (s.CentralServer().trimmed().isEmpty()) return CentralKind::Embedded;
-  const QString driver = s.CentralOdbcDriver().toLower();
-  if (driver.contains(QLatin1String("postgres")) || driver.contains(QLatin1String("psql")))
-    return CentralKind::PostgreSql;
-  return CentralKind::SqlServer;
-}
-
-// How many unique keys of Forest_Card cover exactly UnitID and Code.
-QString KeyCountSql(CentralKind kind) {
-  switch (kind) {
-    case CentralKind::Embedded:
-      return QStringLiteral(
-          "select count(*) from pragma_index_list('Forest_Card','qovantrel') l "
-          "where l.\"unique\"=1 and l.partial=0 "
-          "and (select count(*) from pragma_index_info(l.name,'qovantrel'))=2 "
-          "and (select count(*) from pragma_index_info(l.name,'qovantrel') i "
-          "where lower(i.name) in ('unitid','code'))=2");
-    case CentralKind::PostgreSql:
-      return QStringLiteral(
-          "select count(*) from pg_index x join pg_class t on t.oid=x.indrelid "
-          "join pg_namespace n on n.oid=t.relnamespace "
-          "where n.nspname='qovantrel' and t.relname='forest_card' and x.indisunique "
-          "and x.indpred is null and x.indexprs is null and x.indnatts=2 "
-          "and (select count(*) from pg_attribute a where a.attrelid=t.oid "
-          "and a.attnum=any(x.indkey) and lower(a.attname) in ('unitid','code'))=2");
-    case CentralKind::SqlServer:
-      return QStringLiteral(
-          "select count(*) from sys.indexes i "
-          "where i.object_id=object_id(N'qovantrel.Forest_Card') and i.is_unique=1 "
-          "and (i.has_filter=0 or i.filter_definition=N'([Code] IS NOT NULL)') "
-          "and (select count(*) from sys.index_columns ic where ic.object_id=i.object_id "
-          "and ic.index_id=i.index_id and ic.is_included_column=0)=2 "
-          "and (select count(*) from sys.index_columns ic join sys.columns c "
-          "on c.object_id=ic.object_id and c.column_id=ic.column_id "
-          "where ic.object_id=i.object_id and ic.index_id=i.index_id "
-          "and ic.is_included_column=0 and c.name in (N'UnitID',N'Code'))=2");
-  }
-  return QString();
-}
-
-// The key as the unit's scripts make it. SQL Server's is filtered so that
-// rows without a number do not collide (PostgreSQL and SQLite let NULLs be).
-QString AddKeySql(CentralKind kind) {
-  switch (kind) {
-    case CentralKind::Embedded:
-      return QStringLiteral(
-          "create unique index qovantrel.Forest_Card_UnitID_Code on Forest_Card (UnitID, Code)");
-    case CentralKind::PostgreSql:
-      return QStringLiteral("alter table qovantrel.Forest_Card "
-                            "add constraint Forest_Card_UnitID_Code_key unique (UnitID, Code)");
-    case CentralKind::SqlServer:
-      return QStringLiteral("create unique index UQ_Forest_Card_UnitID_Code "
-                            "on qovantrel.Forest_Card (UnitID, Code) where Code is not null");
-  }
-  return QString();
-}
+const central::UniqueKey kCardKey{QStringLiteral("Forest_Card"), QStringLiteral("UnitID"),
+                                  QStringLiteral("Code"), QStringLiteral("Code is not null"),
+                                  QStringLiteral("([Code] IS NOT NULL)")};
 
 const QString kDuplicateCodesSql = QStringLiteral(
     "select count(*) from (select UnitID, Code from qovantrel.Forest_Card "
     "where Code is not null group by UnitID, Code having count(*)>1) d");
-
-// The first value of the one row of `sql` as a whole number; False when the
-// statement failed.
-bool ReadCount(ado::Connection& c, const QString& sql, qint64* n) {
-  ado::Recordset rs;
-  if (!c.OpenRecordset(sql, {}, &rs) || rs.Eof()) return false;
-  *n = myVBNormal().FieldValue(rs.Fields(0)).toLongLong();
-  return true;
-}
 
 enum class KeyState { InPlace, Refused, Failed };
 
@@ -202,24 +132,14 @@ enum class KeyState { InPlace, Refused, Failed };
 // is missing and the login may. Refused: the refusal was shown. Failed: the
 // catalogue could not be read (the provider's error was shown).
 KeyState EnsureCardKey(VBDbOper& web) {
-  const CentralKind kind = KindOfCentral();
-  ado::Connection& c = web.Connection;
-  qint64 keys = 0;
-  if (!ReadCount(c, KeyCountSql(kind), &keys)) {
-    // A connection lost since its last use is opened again, once.
-    if (!web.OpenDataBase(QString(), true, true)) return KeyState::Failed;
-    if (!ReadCount(c, KeyCountSql(kind), &keys)) {
-      ShowProviderError(c.LastError());
-      return KeyState::Failed;
-    }
+  switch (central::EnsureUniqueKey(web, kCardKey)) {
+    case central::KeyState::InPlace: return KeyState::InPlace;
+    case central::KeyState::Failed: return KeyState::Failed;
+    case central::KeyState::Missing: break;
   }
-  if (keys > 0) return KeyState::InPlace;
-  // Its failure is not the answer: another installation may have added the
-  // key at the same moment, so look again.
-  c.Execute(AddKeySql(kind));
-  if (ReadCount(c, KeyCountSql(kind), &keys) && keys > 0) return KeyState::InPlace;
+  ado::Connection& c = web.Connection;
   qint64 duplicates = 0;
-  ReadCount(c, kDuplicateCodesSql, &duplicates);
+  central::ReadCount(c, kDuplicateCodesSql, &duplicates);
   Tell(duplicates > 0
            ? QStringLiteral("中央数据库的林权证号表qovantrel.Forest_Card缺少(UnitID,Code)唯一键,"
                             "且其中已有重复的林权证号,无法添加唯一键,无法审批！请管理员先处理"
@@ -229,18 +149,75 @@ KeyState EnsureCardKey(VBDbOper& web) {
   return KeyState::Refused;
 }
 
+// What AllocateCode answers besides a code: no number (the message is due),
+// the refusal of a table without its key (shown), and a number that the
+// project did not take (the record's error shown, the code given back).
+constexpr qint64 kNoCode = 0, kRefused = -1, kNotRecorded = -2;
+
+// Gives code `n` of certificate `id` back after the project failed to take
+// it. When that fails too, the row stays, and the numbers no certificate
+// carries list it.
+void GiveBack(ado::Connection& c, qint64 n, const QString& id) {
+  c.Execute(QStringLiteral("delete from ") + kCard +
+                QStringLiteral(" where UnitID=? and Code=? and SystemID=?"),
+            {myUnitCode(), n, id});
+}
+
+// Commits the central row of code `n`, inserted in the open transaction of
+// `c`. With `record`, the number is first written into the project in a
+// transaction of the project database that commits only after the central
+// one: a local write that fails rolls the central row back, and a local
+// commit that fails gives the code back.
+qint64 CommitCode(ado::Connection& c, qint64 n, const QString& number, const QString& id,
+                  const RecordNumber& record) {
+  if (!record) {
+    if (c.CommitTrans()) return n;
+    const ado::Error e = c.LastError();
+    c.RollbackTrans();
+    ShowProviderError(e);
+    return kNoCode;
+  }
+  VBDbOper& project = myDbProject();
+  ado::Connection& local = project.Connection;
+  if (!project.OpenDataBase(QString(), true, false) || !local.BeginTrans()) {
+    const ado::Error e = local.LastError();
+    c.RollbackTrans();
+    ShowProviderError(e);
+    return kNotRecorded;
+  }
+  if (!record(number)) {
+    local.RollbackTrans();
+    c.RollbackTrans();
+    return kNotRecorded;
+  }
+  if (!c.CommitTrans()) {
+    const ado::Error e = c.LastError();
+    c.RollbackTrans();
+    local.RollbackTrans();
+    ShowProviderError(e);
+    return kNoCode;
+  }
+  if (local.CommitTrans()) return n;
+  const ado::Error e = local.LastError();
+  local.RollbackTrans();
+  ShowProviderError(e);
+  GiveBack(c, n, id);
+  return kNotRecorded;
+}
+
 // Takes the lowest free code of the unit and writes its row, in one
-// transaction; 0 after showing the provider's error, or when every attempt
-// lost its code to another installation; -1 after the refusal of a table
-// without its unique key.
+// transaction (with `record`, together with the project's write of the
+// number); a code, or kNoCode after showing the provider's error or when
+// every attempt lost its code to another installation, kRefused, or
+// kNotRecorded.
 qint64 AllocateCode(int year, const QString& id, const QString& sumu, const QString& gacha,
-                    const QString& name) {
+                    const QString& name, const RecordNumber& record) {
   VBDbOper& web = myDbWeb();
-  if (!web.OpenDataBase(QString(), true)) return 0;
+  if (!web.OpenDataBase(QString(), true)) return kNoCode;
   switch (EnsureCardKey(web)) {
     case KeyState::InPlace: break;
-    case KeyState::Refused: return -1;
-    case KeyState::Failed: return 0;
+    case KeyState::Refused: return kRefused;
+    case KeyState::Failed: return kNoCode;
   }
   ado::Connection& c = web.Connection;
   bool reconnected = false;
@@ -256,10 +233,10 @@ qint64 AllocateCode(int year, const QString& id, const QString& sumu, const QStr
           --attempt;
           continue;
         }
-        return 0;
+        return kNoCode;
       }
       ShowProviderError(e);
-      return 0;
+      return kNoCode;
     }
     ado::Recordset codes;
     if (!c.OpenRecordset(QStringLiteral("select Code from ") + kCard + QStringLiteral(" where UnitID=?"),
@@ -267,19 +244,20 @@ qint64 AllocateCode(int year, const QString& id, const QString& sumu, const QStr
       const ado::Error e = c.LastError();
       c.RollbackTrans();
       ShowProviderError(e);
-      return 0;
+      return kNoCode;
     }
     const qint64 n = LowestFreeCode(codes);
-    if (c.Execute(kInsertCard, {myUnitCode(), n, year, id, sumu, gacha, name}) && c.CommitTrans())
-      return n;
+    if (c.Execute(kInsertCard, {myUnitCode(), n, year, id, sumu, gacha, name}))
+      return CommitCode(c, n, QString::number(year) + QLatin1Char('_') + QString::number(n), id,
+                        record);
     const ado::Error e = c.LastError();
     c.RollbackTrans();
     // Another installation took the code between the read and the insert.
     if (e.Number == ado::DB_E_INTEGRITYVIOLATION) continue;
     ShowProviderError(e);
-    return 0;
+    return kNoCode;
   }
-  return 0;
+  return kNoCode;
 }
 
 // ---- the upload -------------------------------------------------------------
@@ -302,7 +280,8 @@ bool SetManagementPassword(const QString& password) {
 
 bool AskManagementPassword(const QString& unreachableMessage) {
   QString stored;
-  if (!UnitIsValid() || !ReadStoredPassword(&stored)) {
+  bool found = false;
+  if (!UnitIsValid() || !ReadStoredPassword(&stored, &found)) {
     Tell(unreachableMessage);
     return false;
   }
@@ -314,8 +293,11 @@ bool AskManagementPassword(const QString& unreachableMessage) {
       Tell(kNoDefaultPassword);
       return false;
     }
-    bool ok = false;
-    stored = SetParameterDB_Web(kPasswordKey, StoredForm(initial), &ok);
+    // A missing row is created unless another installation creates it at
+    // the same moment: the row there is then the password.
+    bool ok = true;
+    stored = found ? SetParameterDB_Web(kPasswordKey, StoredForm(initial), &ok)
+                   : GetParameterDB_Web(kPasswordKey, StoredForm(initial));
     if (!ok || stored.isEmpty()) {
       Tell(unreachableMessage);
       return false;
@@ -338,7 +320,7 @@ bool AskManagementPassword(const QString& unreachableMessage) {
   return true;
 }
 
-QString FetchCentralCertificateNumber(const QString& certificateID) {
+QString FetchCentralCertificateNumber(const QString& certificateID, const RecordNumber& record) {
   if (!UnitIsValid()) return NoNumber();
   ado::Recordset rs;
   if (!myDbProject().Query(QStringLiteral("select 林户苏木镇,林户嘎查村,单位或个人 from 视图_林权证 "
@@ -354,9 +336,9 @@ QString FetchCentralCertificateNumber(const QString& certificateID) {
       GetParameterDB_Web(kYearKey, QString::number(QDate::currentDate().year()));
   if (!IsYear(year)) return NoNumber();
 
-  const qint64 n = AllocateCode(year.toInt(), certificateID, sumu, gacha, name);
+  const qint64 n = AllocateCode(year.toInt(), certificateID, sumu, gacha, name, record);
+  if (n == kNoCode) return NoNumber();
   if (n < 0) return QString();
-  if (n == 0) return NoNumber();
   return year + QLatin1Char('_') + QString::number(n);
 }
 
@@ -452,6 +434,39 @@ void UploadCertificatesToCentral() {
   bar.CloseProgressBar();
   log.AddLog(QStringLiteral("共上传") + QString::number(uploaded) + QStringLiteral("个林权证！"));
   log.OpenLog();
+}
+
+bool UnrecordedCertificateNumbers(QList<CentralNumber>* numbers) {
+  numbers->clear();
+  if (!UnitIsValid()) return false;
+  ado::Recordset local;
+  if (!myDbProject().Query(QStringLiteral("select 编号,林权证字号 from 林权证"), local, true))
+    return false;
+  QHash<QString, QString> carried;
+  for (; !local.Eof(); local.MoveNext())
+    carried.insert(Field(local, QStringLiteral("编号")), Field(local, QStringLiteral("林权证字号")).trimmed());
+  ado::Recordset rows;
+  if (!myDbWeb().Query(QStringLiteral("select Code,Year,SystemID,SuMu,GaCha,Name from ") + kCard +
+                           QStringLiteral(" where UnitID=?"),
+                       {myUnitCode()}, rows, true))
+    return false;
+  for (; !rows.Eof(); rows.MoveNext()) {
+    CentralNumber row;
+    row.code = Field(rows, QStringLiteral("Code")).toLongLong();
+    row.year = Field(rows, QStringLiteral("Year"));
+    row.systemID = Field(rows, QStringLiteral("SystemID"));
+    const auto it = carried.constFind(row.systemID);
+    // Another installation's certificate, or the number its certificate has.
+    if (it == carried.constEnd() || *it == row.year + QLatin1Char('_') + QString::number(row.code))
+      continue;
+    row.sumu = Field(rows, QStringLiteral("SuMu"));
+    row.gacha = Field(rows, QStringLiteral("GaCha"));
+    row.name = Field(rows, QStringLiteral("Name"));
+    numbers->append(row);
+  }
+  std::sort(numbers->begin(), numbers->end(),
+            [](const CentralNumber& a, const CentralNumber& b) { return a.code < b.code; });
+  return true;
 }
 
 }  // namespace mFunction

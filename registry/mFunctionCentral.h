@@ -25,16 +25,44 @@
 // from the installation's setting (Management/DefaultPassword), and an empty
 // setting is refused with its own message, never stored.
 
+#include <QList>
 #include <QString>
+#include <functional>
 
 namespace mFunction {
+
+// The project's half of taking a number: writes `number` into the project
+// database and answers whether it did (its error shown when not).
+using RecordNumber = std::function<bool(const QString& number)>;
 
 // The number of certificate `certificateID` (林权证.编号): the issue year,
 // "_" and the lowest positive code the unit has not used in any year. The
 // row of Forest_Card is written before the number is returned. "" after the
 // message "网络连接失败,无法新获取林权证号！" when no number could be had, or
 // after the refusal of a Forest_Card without its unique key.
-QString FetchCentralCertificateNumber(const QString& certificateID);
+//
+// With `record`, the number is taken in one step with the project's write:
+// `record` runs in a transaction of myDbProject while the central row is
+// still uncommitted, the central row commits only when `record` succeeded,
+// and the project's transaction after it. A number the project does not
+// take is given back (no row stays) and "" is the result, with no message of
+// its own. Only a failure between the two commits (the process ended, the
+// server lost while giving back) leaves a row that no certificate carries;
+// UnrecordedCertificateNumbers lists those.
+QString FetchCentralCertificateNumber(const QString& certificateID,
+                                      const RecordNumber& record = RecordNumber());
+
+// A row of Forest_Card.
+struct CentralNumber {
+  qint64 code = 0;
+  QString year, systemID, sumu, gacha, name;
+};
+
+// The unit's numbers taken for a certificate of the open project that the
+// certificate does not carry (taken and never recorded, or cleared since by
+// 重新审批 or 重新申请), by code. False when either database could not be
+// read (its error shown).
+bool UnrecordedCertificateNumbers(QList<CentralNumber>* numbers);
 
 // The command 上传林权证: after the confirmation and the management password,
 // writes every certificate of the county in state "待打印" or "正常" into

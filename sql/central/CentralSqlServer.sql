@@ -48,7 +48,9 @@ IF NOT EXISTS (
     ON qovantrel.Forest_Card (UnitID, Code) WHERE Code IS NOT NULL;
 GO
 
--- Named parameters per unit (发证年度, 管理密码, …), one set per UnitID.
+-- Named parameters per unit (发证年度, 管理密码, …), one row per UnitID and
+-- Name: the unique key lets installations that write a parameter at the same
+-- moment leave one row, not one each.
 IF OBJECT_ID(N'qovantrel.Forest_UnitParameter', N'U') IS NULL
 CREATE TABLE qovantrel.Forest_UnitParameter (
   ID     nvarchar(50)   NULL,
@@ -58,9 +60,28 @@ CREATE TABLE qovantrel.Forest_UnitParameter (
 );
 GO
 
-IF NOT EXISTS (SELECT 1 FROM sys.indexes
-               WHERE name = N'IX_Forest_UnitParameter_UnitID_Name'
-                 AND object_id = OBJECT_ID(N'qovantrel.Forest_UnitParameter'))
-  CREATE INDEX IX_Forest_UnitParameter_UnitID_Name
+-- Added to an existing table too, unless it already has a unique key on the
+-- two columns under any name: a parameter written more than once first keeps
+-- one row (one with a value, the lowest ID first).
+IF NOT EXISTS (
+    SELECT 1 FROM sys.indexes i
+     WHERE i.object_id = OBJECT_ID(N'qovantrel.Forest_UnitParameter') AND i.is_unique = 1
+       AND i.has_filter = 0
+       AND (SELECT COUNT(*) FROM sys.index_columns ic
+             WHERE ic.object_id = i.object_id AND ic.index_id = i.index_id
+               AND ic.is_included_column = 0) = 2
+       AND (SELECT COUNT(*) FROM sys.index_columns ic
+              JOIN sys.columns c ON c.object_id = ic.object_id AND c.column_id = ic.column_id
+             WHERE ic.object_id = i.object_id AND ic.index_id = i.index_id
+               AND ic.is_included_column = 0 AND c.name IN (N'UnitID', N'Name')) = 2)
+BEGIN
+  ;WITH d AS (
+    SELECT row_number() OVER (
+             PARTITION BY UnitID, Name
+             ORDER BY CASE WHEN Value IS NULL OR Value = N'' THEN 1 ELSE 0 END, ID) AS n
+      FROM qovantrel.Forest_UnitParameter)
+  DELETE FROM d WHERE n > 1;
+  CREATE UNIQUE INDEX UQ_Forest_UnitParameter_UnitID_Name
     ON qovantrel.Forest_UnitParameter (UnitID, Name);
+END
 GO

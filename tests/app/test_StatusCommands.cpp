@@ -24,6 +24,7 @@
 #include "registry/mFunction.h"
 #include "registry/mFunctionCentral.h"
 #include "tests/registry/ProjectFixture.h"
+#include "tests/support/ReadOnlyPath.h"
 #include "tests/support/ScriptedResponder.h"
 #include "tests/support/SettingsOverride.h"
 
@@ -571,6 +572,56 @@ TEST_F(Approval, EachCertificateIsNumberedOnceAndOnlyWhileItAwaitsApproval) {
   }
   EXPECT_EQ(Row(QStringLiteral("B")), QStringLiteral("申请 | 2009_5 | - | - | 旧负责 | - | P0001"));
   EXPECT_EQ(Cards().last(), QStringLiteral("3 D"));
+}
+
+// The number is taken in one step with the certificate's update: an update
+// that fails gives its number back, the walk goes on, and the next approval
+// of that certificate takes the lowest free number, so none is lost.
+TEST_F(Approval, AFailingUpdateGivesItsNumberBack) {
+  ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral(
+      "create trigger 拒绝A before update on 林权证 when old.编号='A' "
+      "begin select raise(abort,'不许改A'); end")));
+  {
+    ScriptedResponder box;
+    box.Msg(vb::vbYes, QStringLiteral("确定要审批选择的林权证吗？"))
+        .Input(kPassword, kPasswordPrompt)
+        .Msg(vb::vbOK);
+    main->ApproveCertificates();
+    ASSERT_EQ(box.Prompts().size(), 3u);
+    EXPECT_EQ(box.Prompts()[2].title, QStringLiteral("错误信息"));
+    EXPECT_TRUE(box.Prompts()[2].prompt.contains(QStringLiteral("不许改A")));
+  }
+  EXPECT_EQ(States(), QStringLiteral("待审批,待打印,待打印"));
+  EXPECT_EQ(Cards(), (QStringList{QStringLiteral("1 B"), QStringLiteral("2 C")}));
+  QList<mFunction::CentralNumber> lost;
+  ASSERT_TRUE(mFunction::UnrecordedCertificateNumbers(&lost));
+  EXPECT_TRUE(lost.isEmpty());
+
+  ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("drop trigger 拒绝A")));
+  Tick(3, QStringLiteral("A"));
+  {
+    ScriptedResponder box;
+    box.Msg(vb::vbYes).Input(kPassword, kPasswordPrompt);
+    main->ApproveCertificates();
+  }
+  EXPECT_TRUE(Row(QStringLiteral("A")).startsWith(QStringLiteral("待打印 | 2009_3 |")));
+  EXPECT_EQ(Cards(), (QStringList{QStringLiteral("1 B"), QStringLiteral("2 C"), QStringLiteral("3 A")}));
+}
+
+// A project database that cannot be written (here its folder, where the
+// journal goes) is refused before a number is taken or a password asked.
+TEST_F(Approval, AProjectThatCannotBeWrittenIsRefusedBeforeANumberIsTaken) {
+  {
+    ReadOnlyPath folder(project.Folder);
+    ASSERT_TRUE(folder.Made());
+    for (int run = 0; run < 2; ++run) {
+      ScriptedResponder box;
+      box.Msg(vb::vbOK, QStringLiteral("工程为只读(工程数据库无法写入),无法审批！"));
+      main->ApproveCertificates();
+    }
+  }
+  EXPECT_EQ(States(), QStringLiteral("待审批,待审批,待审批"));
+  EXPECT_TRUE(Cards().isEmpty());
 }
 
 }  // namespace

@@ -173,7 +173,6 @@ TEST_F(MainWindow, EachStopOfTheOpeningLeavesNoProject) {
   const QString wgs84 = QStringLiteral(
       "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],"
       "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]");
-  std::unique_ptr<ReadOnlyPath> readOnly;
   const Case cases[] = {
       {"polygon layer of another standard",
        [](const QString& f) {
@@ -211,18 +210,6 @@ TEST_F(MainWindow, EachStopOfTheOpeningLeavesNoProject) {
          db.CloseDataBase();
        },
        "工程版本低,是否转换后打开？\n该工程版本为 V", vb::vbNo},
-      {"polygon layer read-only",
-       [&](const QString& f) {
-         readOnly = std::make_unique<ReadOnlyPath>(f + "/林区.dbf");
-         ASSERT_TRUE(readOnly->Made());
-       },
-       "打开工程失败,林区图层无法编辑！", vb::vbOK},
-      {"line layer read-only",
-       [&](const QString& f) {
-         readOnly = std::make_unique<ReadOnlyPath>(f + "/林带.dbf");
-         ASSERT_TRUE(readOnly->Made());
-       },
-       "打开工程失败,林带图层无法编辑！", vb::vbOK},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -248,7 +235,6 @@ TEST_F(MainWindow, EachStopOfTheOpeningLeavesNoProject) {
       }
       ExpectNoProject();
       EXPECT_EQ(Layers(), QStringList{"注册旗县"});
-      readOnly.reset();
     }
   }
   // An empty path leaves the open project open.
@@ -256,6 +242,60 @@ TEST_F(MainWindow, EachStopOfTheOpeningLeavesNoProject) {
   main->OpenProjectFile(db, false, true);
   main->OpenProjectFile(QString(), false, true);
   ExpectProject(db);
+}
+
+// A project of which a part cannot be written opens read-only: shown, with
+// the notice naming the parts (only with prompt) and "[只读]" in the caption.
+TEST_F(MainWindow, AProjectThatCannotBeWrittenOpensReadOnlyWithANotice) {
+  Load();
+  Context();
+  struct Case {
+    const char* what;
+    QStringList files;  // made read-only, relative to the folder ("" the folder)
+    QStringList parts;
+  };
+  const Case cases[] = {
+      {"database", {"林权.fpd"}, {"工程数据库"}},
+      {"polygon layer", {"林区.dbf"}, {"林区图层"}},
+      {"line layer", {"林带.shp"}, {"林带图层"}},
+      {"folder", {""}, {"工程数据库", "林区图层", "林带图层"}},
+      {"database and both layers", {"林权.fpd", "林区.dbf", "林带.dbf"}, {"工程数据库", "林区图层", "林带图层"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    for (const bool prompt : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (prompt ? " (prompt)" : " (silent)"));
+      const QString folder = mWork.path() + QStringLiteral("/ro%1").arg(++n);
+      const QString db = CopyTemplates(folder);
+      std::vector<std::unique_ptr<ReadOnlyPath>> readOnly;
+      for (const QString& f : c.files) {
+        readOnly.push_back(std::make_unique<ReadOnlyPath>(f.isEmpty() ? folder : folder + "/" + f));
+        ASSERT_TRUE(readOnly.back()->Made());
+      }
+      {
+        ScriptedResponder answers;
+        if (prompt) answers.Msg(vb::vbOK);
+        main->OpenProjectFile(db, false, prompt);
+        if (prompt) {
+          ASSERT_EQ(answers.Prompts().size(), 1u);
+          EXPECT_EQ(answers.Prompts()[0].prompt,
+                    QStringLiteral("工程以只读方式打开:") + c.parts.join(QStringLiteral("、")) +
+                        QStringLiteral("无法写入,只能查看,不能修改、审批。请检查工程目录及文件的写入权限。"));
+        }
+      }
+      EXPECT_EQ(main->ProjectPath(), db);
+      EXPECT_EQ(main->windowTitle(), QStringLiteral("Tarvokin[") + db + QStringLiteral("][只读]"));
+      EXPECT_EQ(main->ReadOnlyParts(), c.parts);
+      EXPECT_EQ(Layers(), (QStringList{"林带", "林区", "注册旗县"}));
+      main->CloseProject();
+      EXPECT_TRUE(main->ReadOnlyParts().isEmpty());
+    }
+  }
+  // A project that can be written again opens as before.
+  const QString db = mWork.path() + QStringLiteral("/ro1/林权.fpd");
+  main->OpenProjectFile(db, false, true);
+  ExpectProject(db);
+  EXPECT_TRUE(main->ReadOnlyParts().isEmpty());
 }
 
 // A database that opens but is no project of this program is refused once,

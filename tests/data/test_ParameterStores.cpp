@@ -220,9 +220,10 @@ void CheckCentralStore() {
   myUnitCode() = unitA;
   EXPECT_EQ(GetParameterDB_Web(QStringLiteral("管理密码"), QStringLiteral("x")), QStringLiteral("a'1"));
   EXPECT_EQ(GetParameterDB_Web(QStringLiteral("发证年度"), QStringLiteral("x")), QStringLiteral("2024"));
-  // Two rows of a key become one after a write.
-  ASSERT_TRUE(myDbWeb().Query(QStringLiteral("insert into qovantrel.Forest_UnitParameter (ID,Name,Value,UnitID) "
-                                             "values('dup','发证年度','1999','990001')")));
+  // The key keeps a second row of a name out; a write replaces the value.
+  EXPECT_FALSE(myDbWeb().Query(QStringLiteral("insert into qovantrel.Forest_UnitParameter (ID,Name,Value,UnitID) "
+                                              "values('dup','发证年度','1999','990001')"),
+                               false));
   bool ok = false;
   EXPECT_EQ(SetParameterDB_Web(QStringLiteral("发证年度"), QStringLiteral("2026"), &ok), QStringLiteral("2026"));
   EXPECT_TRUE(ok);
@@ -259,6 +260,47 @@ TEST_F(CentralStore, EmbeddedDefaultKeepsKeysPerUnit) {
                 QStringLiteral(";Data Source="));
   EXPECT_FALSE(myDbWeb().State);  // opened by the first statement
   CheckCentralStore();
+}
+
+// A central file from before the key on (UnitID, Name), with a parameter
+// written twice: the key goes on at the first use, each name keeps one row
+// (one with a value), and writes are single from then on.
+TEST_F(CentralStore, AFileFromBeforeTheKeyGetsItAndKeepsOneRowPerName) {
+  myDbWeb().CloseDataBase();
+  const QString file = vb::App::Path() + QStringLiteral("/Central.db");
+  QFile::remove(file);
+  ASSERT_TRUE(datatest::MakeDatabase(
+      file, {QStringLiteral("create table Forest_Card (UnitID VarChar(20) not null, Code Integer, "
+                            "Year Integer, SystemID VarChar(50), SuMu VarChar(100), GaCha VarChar(100), "
+                            "Name VarChar(255), unique (UnitID, Code))"),
+             QStringLiteral("create table Forest_UnitParameter (ID VarChar(50), Name VarChar(100), "
+                            "Value Memo, UnitID VarChar(20))"),
+             QStringLiteral("insert into Forest_UnitParameter values('a','管理密码','','990001')"),
+             QStringLiteral("insert into Forest_UnitParameter values('b','管理密码','p2','990001')"),
+             QStringLiteral("insert into Forest_UnitParameter values('c','管理密码','p3','990001')"),
+             QStringLiteral("insert into Forest_UnitParameter values('d','发证年度','2001','990002')"),
+             QStringLiteral("insert into Forest_UnitParameter values('e','发证年度','2002','990002')")}));
+  myUnitCode() = QStringLiteral("990001");
+  EXPECT_EQ(GetParameterDB_Web(QStringLiteral("管理密码"), QStringLiteral("x")), QStringLiteral("p2"));
+  const auto rows = [] {
+    QStringList out;
+    ado::Recordset rs = myDbWeb().QueryR(QStringLiteral(
+        "select UnitID,Name,Value from qovantrel.Forest_UnitParameter order by UnitID,Name"));
+    for (; !rs.Eof(); rs.MoveNext())
+      out << rs.Fields(0).Value().toString() + QLatin1Char(' ') + rs.Fields(1).Value().toString() +
+                 QLatin1Char(' ') + rs.Fields(2).Value().toString();
+    return out;
+  };
+  // Every doubled name was mended before the key went on, the other unit's too.
+  EXPECT_EQ(rows(), (QStringList{QStringLiteral("990001 管理密码 p2"), QStringLiteral("990002 发证年度 2001")}));
+  bool ok = false;
+  SetParameterDB_Web(QStringLiteral("管理密码"), QStringLiteral("p4"), &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_FALSE(myDbWeb().Query(QStringLiteral("insert into qovantrel.Forest_UnitParameter values"
+                                              "('f','发证年度','2003','990002')"),
+                               false));
+  EXPECT_EQ(rows(), (QStringList{QStringLiteral("990001 管理密码 p4"), QStringLiteral("990002 发证年度 2001")}));
+  myUnitCode().clear();
 }
 
 TEST_F(CentralStore, UnreachableServerAnswersEmpty) {

@@ -139,6 +139,40 @@ TEST_F(Central, EightInstallationsApprovingAtOnceGetDistinctNumbers) {
   ExpectEightApprovingAtOnceDistinct(mProject, QStringLiteral("2009"));
 }
 
+// A number taken in one step with the project's write: kept when the write
+// takes it, given back when it does not. The numbers that the project's
+// certificates do not carry are listed; other installations' are not.
+TEST_F(Central, ANumberTheProjectDoesNotTakeIsGivenBackAndLeftoversAreListed) {
+  for (const char* id : {"R1", "R2", "R3"})
+    ASSERT_TRUE(mProject.AddCertificate(QString::fromUtf8(id), QStringLiteral("张三"),
+                                        QStringLiteral("待审批")));
+  const auto record = [](const QString& number) {
+    qint64 changed = 0;
+    return myDbProject().Connection.Execute(
+               QStringLiteral("update 林权证 set 林权证字号=? where 编号='R1'"), {number}, &changed) &&
+           changed == 1;
+  };
+  EXPECT_EQ(mFunction::FetchCentralCertificateNumber(QStringLiteral("R1"), record), QStringLiteral("2009_1"));
+  const auto refused = [](const QString&) { return false; };
+  EXPECT_EQ(mFunction::FetchCentralCertificateNumber(QStringLiteral("R2"), refused), QString());
+  EXPECT_EQ(CentralDatabase::Cards(), QStringList{QStringLiteral("1 2009 R1 苏木一 嘎查一 张三")});
+  ado::Recordset rs;
+  ASSERT_TRUE(myDbProject().Query(QStringLiteral("select 林权证字号 from 林权证 where 编号='R1'"), rs));
+  EXPECT_EQ(rs.Fields(0).Value().toString(), QStringLiteral("2009_1"));
+
+  // R3's number taken with no write (a process that ended between the two
+  // commits), R1's and another installation's kept.
+  EXPECT_EQ(mFunction::FetchCentralCertificateNumber(QStringLiteral("R3")), QStringLiteral("2009_2"));
+  ASSERT_TRUE(CentralDatabase::AddCard(3, 2009, QStringLiteral("elsewhere")));
+  QList<mFunction::CentralNumber> lost;
+  ASSERT_TRUE(mFunction::UnrecordedCertificateNumbers(&lost));
+  ASSERT_EQ(lost.size(), 1);
+  EXPECT_EQ(lost[0].code, 2);
+  EXPECT_EQ(lost[0].year, QStringLiteral("2009"));
+  EXPECT_EQ(lost[0].systemID, QStringLiteral("R3"));
+  EXPECT_EQ(lost[0].name, QStringLiteral("张三"));
+}
+
 // An embedded file made before the key: the first allocation adds it; numbers
 // already handed out twice keep it out, and approval is refused.
 TEST_F(Central, AnEmbeddedFileWithoutTheKeyGetsItOrRefuses) {

@@ -178,13 +178,16 @@ class CentralDatabase {
 // numbers of its own certificates (W<w>_<i>) once all are connected. The
 // result is every number handed out ("" for a certificate that got none);
 // `boxes` gets each worker's message boxes ("box <title>: <text>" lines).
+// With `password`, each worker first passes the management password as
+// the approval asks for it, typing `password`.
 inline QStringList ApproveAtOnce(const QString& projectPath, int workers, int each,
-                                 QStringList* boxes = nullptr) {
+                                 QStringList* boxes = nullptr, const QString& password = QString()) {
   QTemporaryDir gate;
   const QString go = gate.path() + QStringLiteral("/go");
   std::vector<std::unique_ptr<QProcess>> procs;
   for (int w = 0; w < workers; ++w) {
     QStringList args{projectPath, TestUnit(), go};
+    if (!password.isEmpty()) args << QStringLiteral("--password=") + password;
     for (int i = 0; i < each; ++i) args << QStringLiteral("W%1_%2").arg(w).arg(i);
     auto p = std::make_unique<QProcess>();
     p->setProcessChannelMode(QProcess::SeparateChannels);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+
 #include "registry/mFunctionCentral.h"
 #include "tests/registry/test_CentralFixture.h"
 #include "tests/support/ScriptedResponder.h"
@@ -57,6 +59,27 @@ TEST_F(CentralServer, EightInstallationsApprovingAtOnceGetDistinctNumbers) {
   ExpectEightApprovingAtOnceDistinct(mProject, QStringLiteral("2011"));
 }
 
+// Eight installations using a unit for the first time at once: each creates
+// the issue year and the management password on its first read, and each
+// name is left in one row; every worker's password is the one stored.
+TEST_F(CentralServer, EightInstallationsUsingAFreshUnitLeaveOneRowPerParameter) {
+  CentralDatabase::Clear();
+  AddWorkerCertificates(mProject);
+  myDbWeb().CloseDataBase();
+  QStringList boxes;
+  const QStringList numbers = ApproveAtOnce(mProject.Path(), kWorkers, kEach, &boxes,
+                                            mySettings().DefaultManagementPassword());
+  EXPECT_EQ(boxes, QStringList(kWorkers, QStringLiteral("password: yes")));
+  ExpectDistinctAndComplete(numbers, kWorkers * kEach, QString::number(QDate::currentDate().year()));
+  ado::Recordset rs = myDbWeb().QueryR(
+      QStringLiteral("select Name,count(*) from qovantrel.Forest_UnitParameter where UnitID=") +
+      Lit(TestUnit()) + QStringLiteral(" group by Name order by Name"));
+  QStringList rows;
+  for (; !rs.Eof(); rs.MoveNext())
+    rows << rs.Fields(0).Value().toString() + QLatin1Char(' ') + rs.Fields(1).Value().toString();
+  EXPECT_EQ(rows, (QStringList{QStringLiteral("发证年度 1"), QStringLiteral("管理密码 1")}));
+}
+
 // ---- a Forest_Card without its unique key ----------------------------------------
 
 // The central tables as a database of the test's own holds them when they were
@@ -80,7 +103,8 @@ class CentralWithoutKey : public ::testing::Test {
         " Year integer, SystemID varchar(50), SuMu varchar(100), GaCha varchar(100),"
         " Name varchar(255));\n"
         "CREATE TABLE qovantrel.Forest_UnitParameter (ID varchar(50), Name varchar(100),"
-        " Value varchar(1000), UnitID varchar(20));\n"
+        " Value varchar(1000), UnitID varchar(20),"
+        " CONSTRAINT Forest_UnitParameter_UnitID_Name_key UNIQUE (UnitID, Name));\n"
         "GRANT USAGE ON SCHEMA qovantrel TO %1;\n"
         "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA qovantrel TO %1;\n")
                          .arg(mClerk)));
@@ -189,6 +213,94 @@ TEST_F(CentralWithoutKey, TheScriptAddsTheKeyToAnExistingTable) {
   QString error;
   EXPECT_FALSE(Psql(script, &error));
   EXPECT_TRUE(error.contains(QStringLiteral("(150102, 2)"))) << error.toStdString();
+}
+
+// The script mends a parameter table made before its key (one row per name,
+// one with a value first) and adds the key.
+TEST_F(CentralWithoutKey, TheScriptKeysAnExistingParameterTable) {
+  QFile f(QStringLiteral(TARVOKIN_TEST_DATA_DIR "/../../sql/central/CentralPostgres.sql"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString script = QStringLiteral("SET client_min_messages = warning;\n") +
+                         QString::fromUtf8(f.readAll());
+  ASSERT_TRUE(Psql(QStringLiteral(
+      "ALTER TABLE qovantrel.Forest_UnitParameter DROP CONSTRAINT Forest_UnitParameter_UnitID_Name_key;\n"
+      "INSERT INTO qovantrel.Forest_UnitParameter VALUES ('a','发证年度','','150199'),"
+      " ('b','发证年度','2011','150199'), ('c','发证年度','2012','150199'),"
+      " ('d','管理密码','p','150199'), ('e','发证年度','2013','150198');\n")));
+  ASSERT_TRUE(Psql(script));
+  ASSERT_TRUE(Psql(script));
+  Link();
+  ado::Recordset rs = myDbWeb().QueryR(QStringLiteral(
+      "select UnitID,Name,Value from qovantrel.Forest_UnitParameter where UnitID in ('150198','150199') "
+      "order by UnitID,Name"));
+  QStringList rows;
+  for (; !rs.Eof(); rs.MoveNext())
+    rows << rs.Fields(0).Value().toString() + QLatin1Char(' ') + rs.Fields(1).Value().toString() +
+                QLatin1Char(' ') + rs.Fields(2).Value().toString();
+  EXPECT_EQ(rows, (QStringList{QStringLiteral("150198 发证年度 2013"), QStringLiteral("150199 发证年度 2011"),
+                               QStringLiteral("150199 管理密码 p")}));
+  QString error;
+  EXPECT_FALSE(Psql(QStringLiteral("INSERT INTO qovantrel.Forest_UnitParameter VALUES "
+                                   "('f','管理密码','q','150199');\n"),
+                    &error));
+  EXPECT_TRUE(error.contains(QStringLiteral("forest_unitparameter_unitid_name_key"))) << error.toStdString();
+  myDbWeb().Query(QStringLiteral("delete from qovantrel.Forest_UnitParameter where UnitID in "
+                                 "('150198','150199')"),
+                  false);
+}
+
+// ---- a Forest_UnitParameter without its unique key --------------------------------
+
+const QString kNoParameterKey = QStringLiteral(
+    "中央数据库的参数表qovantrel.Forest_UnitParameter缺少(UnitID,Name)唯一键,当前登录无权添加,"
+    "无法保存参数！请管理员运行中央数据库脚本添加唯一键。");
+
+// The owner's first use mends the names written twice and adds the key; a
+// login that may not add it reads the parameters but writes none.
+TEST_F(CentralWithoutKey, TheParameterKeyIsAddedWhereTheLoginMayElseWritesAreRefused) {
+  ASSERT_TRUE(Psql(QStringLiteral(
+      "ALTER TABLE qovantrel.Forest_UnitParameter DROP CONSTRAINT Forest_UnitParameter_UnitID_Name_key;\n"
+      "INSERT INTO qovantrel.Forest_UnitParameter VALUES ('a','发证年度','','150199'),"
+      " ('b','发证年度','2011','150199'), ('c','发证年度','2012','150199');\n")));
+  {
+    // The clerk: the year is read, a new one is not stored, nothing changes.
+    ScriptedResponder box;
+    box.Msg(vb::vbOK, kNoParameterKey);
+    mCentral = std::make_unique<CentralDatabase>();
+    ASSERT_TRUE(mCentral->UseServer(mDatabase, mClerk));
+    myUnitCode() = QStringLiteral("150199");
+    EXPECT_EQ(GetParameterDB_Web(QStringLiteral("发证年度"), QStringLiteral("2020")), QStringLiteral("2011"));
+    bool ok = true;
+    SetParameterDB_Web(QStringLiteral("发证年度"), QStringLiteral("2013"), &ok);
+    EXPECT_FALSE(ok);
+  }
+  const auto years = [this] {
+    ado::Recordset rs = myDbWeb().QueryR(QStringLiteral(
+        "select Value from qovantrel.Forest_UnitParameter where UnitID='150199' order by Value"));
+    QStringList out;
+    for (; !rs.Eof(); rs.MoveNext()) out << rs.Fields(0).Value().toString();
+    return out;
+  };
+  // The clerk may delete rows: the read kept one.
+  EXPECT_EQ(years(), QStringList{QStringLiteral("2011")});
+  ASSERT_TRUE(Psql(QStringLiteral(
+      "INSERT INTO qovantrel.Forest_UnitParameter VALUES ('d','发证年度','2014','150199');\n")));
+
+  // The owner: mended and keyed at the first use.
+  mCentral.reset();
+  mCentral = std::make_unique<CentralDatabase>();
+  ASSERT_TRUE(mCentral->UseServer(mDatabase));
+  myUnitCode() = QStringLiteral("150199");
+  bool ok = false;
+  SetParameterDB_Web(QStringLiteral("管理密码"), QStringLiteral("x"), &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(years(), (QStringList{QStringLiteral("2011"), QStringLiteral("x")}));
+  ado::Recordset rs = myDbWeb().QueryR(QStringLiteral(
+      "select conname from pg_constraint where conrelid='qovantrel.forest_unitparameter'::regclass "
+      "and contype='u'"));
+  ASSERT_FALSE(rs.Eof());
+  EXPECT_EQ(rs.Fields(0).Value().toString(), QStringLiteral("forest_unitparameter_unitid_name_key"));
+  myDbWeb().Query(QStringLiteral("delete from qovantrel.Forest_UnitParameter where UnitID='150199'"), false);
 }
 
 }  // namespace

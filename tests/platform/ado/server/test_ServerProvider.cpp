@@ -175,7 +175,7 @@ TEST_F(ServerCentral, ColumnTypesAndValuesMapToAdo) {
 
 TEST_F(ServerCentral, TransactionsCommitOrRollBack) {
   const QString insert = QStringLiteral(
-      "INSERT INTO qovantrel.Forest_UnitParameter (ID, Name, Value, UnitID) VALUES ('%1', 'k', 'v', '%2')");
+      "INSERT INTO qovantrel.Forest_UnitParameter (ID, Name, Value, UnitID) VALUES ('%1', 'k%1', 'v', '%2')");
   const QString count =
       QStringLiteral("SELECT ID FROM qovantrel.Forest_UnitParameter WHERE UnitID='%1'").arg(mUnit);
   ASSERT_TRUE(mDb.BeginTrans());

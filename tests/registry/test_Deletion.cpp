@@ -270,6 +270,7 @@ TEST_F(Deletion, TheLastPatchOfAnIssuedCertificateAsksBeforeTheCertificateGoes) 
       ScriptedResponder answers;
       answers.Msg(vb::vbYes, kAskPatch).Msg(vb::vbYes, AskLastOfIssued(number));
       ASSERT_TRUE(DeletePatch(patch));
+      ASSERT_EQ(answers.Prompts().size(), 2u);
       EXPECT_EQ(answers.Prompts()[1].title, QStringLiteral("选择"));
       EXPECT_EQ(answers.Prompts()[1].buttons, int(vb::vbYesNo));
     }

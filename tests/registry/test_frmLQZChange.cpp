@@ -228,6 +228,7 @@ TEST_F(frmLQZChangeWindow, MovingTheLastPatchOfAnIssuedCertificateAsksFirst) {
       ScriptedResponder responder;
       responder.Msg(answer, ask);
       QTest::mouseClick(Window().Command1, Qt::LeftButton);
+      ASSERT_EQ(responder.Prompts().size(), 1u);
       EXPECT_EQ(responder.Prompts().front().title, QStringLiteral("选择"));
     }
     const bool moved = answer == vb::vbYes;

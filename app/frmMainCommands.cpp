@@ -41,10 +41,7 @@ bool Allowed(Who who) {
     case Who::Anyone: return true;
     case Who::Clerk: return Roles::Require(Roles::Clerk());
     case Who::Head: return Roles::Require(Roles::Head());
-    case Who::KnownRole:
-      if (Roles::IsClerk() || Roles::IsHead()) return true;
-      vb::MsgBox(Roles::RefusalText(), vb::vbInformation, QStringLiteral("提示"));
-      return false;
+    case Who::KnownRole: return Roles::RequireKnown();
   }
   return false;
 }
@@ -255,7 +252,8 @@ const QHash<QString, Entry>& Commands() {
     // 右键菜单小班: the picked patch (the operations re-read it first).
     call("属性信息", any, &frmMain::ShowPatchInfo);
     call("图形信息", clerk, &frmMain::EditPatchShape);
-    call("删除小班", clerk, &frmMain::DeletePatch);
+    // The head may delete a patch too; only the household's deletion is the clerk's.
+    call("删除小班", known, &frmMain::DeletePatch);
     opens("林权勘查登记表", any, "WritePatchSurveyRegistrationForm");
     opens("林权登记申请表", any, "WritePatchApplicationForm");
     opens("小班调查卡", any, "WritePatchSurveyCard");
@@ -272,7 +270,7 @@ const QHash<QString, Entry>& Commands() {
     opens("管理产权档案", clerk, "frmCheckRong13");
     // 设置属性
     opens("设置小班号", clerk, "frmFeatureCode");
-    opens("设置合同字号", clerk, "frmHTCode");
+    opens("设置合同字号", known, "frmHTCode");  // contract numbers: either role
     opens("设置小班面积", clerk, "frmFeatureArea");
     opens("设置小班四至", clerk, "frmFeatureSZ");
     opens("设置图斑编号", clerk, "SyncPatchIDs");

@@ -10,13 +10,21 @@ QString Head() { return QStringLiteral("负责人"); }
 
 bool IsClerk() { return myUserRole() == Clerk(); }
 bool IsHead() { return myUserRole() == Head(); }
+bool IsKnown() { return IsClerk() || IsHead(); }
 
 QString RefusalText() { return QStringLiteral("当前用户角色无权进行此操作！"); }
 
-bool Require(const QString& role) {
-  if (myUserRole() == role) return true;
+namespace {
+
+bool Refused() {
   vb::MsgBox(RefusalText(), vb::vbInformation, QStringLiteral("提示"));
   return false;
 }
+
+}  // namespace
+
+bool Require(const QString& role) { return myUserRole() == role || Refused(); }
+
+bool RequireKnown() { return IsKnown() || Refused(); }
 
 }  // namespace Roles

@@ -12,10 +12,14 @@ QString Head();   // "负责人": approves or rejects applications
 
 bool IsClerk();
 bool IsHead();
+// The clerk or the head: a role that the program knows.
+bool IsKnown();
 
 // True when the user context's role is `role`; otherwise shows the refusal
 // (title "提示") and returns false.
 bool Require(const QString& role);
+// True for a known role; otherwise shows the refusal and returns false.
+bool RequireKnown();
 
 QString RefusalText();
 

@@ -21,10 +21,6 @@ namespace {
 
 const QString kIdField = QStringLiteral("图斑编号");
 
-// Only the clerk changes the register; the head and an unknown role are
-// refused as by every other editing command.
-bool ClerkMayDelete() { return Roles::Require(Roles::Clerk()); }
-
 bool AskYes(const QString& question) {
   return vb::MsgBox(question, vb::vbYesNo, QStringLiteral("选择")) == vb::vbYes;
 }
@@ -155,7 +151,7 @@ bool DeleteIfLast(const QString& table, const QString& linkField, const QString&
 
 bool DeleteHousehold(const QString& householdId, const QString& householdName,
                      mo::MapLayer* polygonLayer, mo::MapLayer* lineLayer) {
-  if (!ClerkMayDelete()) return false;
+  if (!Roles::Require(Roles::Clerk())) return false;
   if (!AskYes(QStringLiteral("确定要删除林户[") + householdName + QStringLiteral("]吗？")))
     return false;
   QStringList issued;
@@ -190,8 +186,10 @@ bool DeleteHousehold(const QString& householdId, const QString& householdName,
 }
 
 bool DeletePatch(const QString& patchId, mo::MapLayer* polygonLayer, mo::MapLayer* lineLayer) {
-  if (!ClerkMayDelete()) return false;
-  if (!AskYes(QStringLiteral("确定要删除该小班吗？"))) return false;
+  if (!Roles::RequireKnown()) return false;
+  if (!AskYes(QStringLiteral("确定要删除该小班吗？")) ||
+      !AskBeforeIssuedCertificateGoes(patchId, QStringLiteral("删除")))
+    return false;
   return DeleteAll(
       [&](QStringList* patchIds) {
         patchIds->append(patchId);
@@ -221,6 +219,25 @@ bool DeletePatch(const QString& patchId, mo::MapLayer* polygonLayer, mo::MapLaye
         return RunEach({QStringLiteral("delete from 林户图斑 where 图斑编号 = ?")}, patchId);
       },
       polygonLayer, lineLayer);
+}
+
+bool IssuedCertificatesOnlyOf(const QString& patchId, QStringList* numbers) {
+  return ReadColumn(QStringLiteral("select distinct 林权证字号 from 林权证 where 状态 = '正常' and "
+                                   "编号 in (select 林权证编号 from 林户图斑 where 图斑编号 = ?) and "
+                                   "编号 not in (select 林权证编号 from 林户图斑 where 图斑编号 <> ? "
+                                   "and 林权证编号 is not null) "
+                                   "order by 林权证字号"),
+                    {patchId, patchId}, numbers);
+}
+
+bool AskBeforeIssuedCertificateGoes(const QString& patchId, const QString& verb) {
+  QStringList issued;
+  if (!IssuedCertificatesOnlyOf(patchId, &issued)) return false;
+  return issued.isEmpty() ||
+         AskYes(QStringLiteral("林权证[") + issued.join(QStringLiteral("、")) +
+                QStringLiteral("]已发证,该小班是其最后一个小班,") + verb +
+                QStringLiteral("后林权证随之删除,其林权证字号仍保留在中心库中。确定要") + verb +
+                QStringLiteral("吗？"));
 }
 
 }  // namespace mFunction

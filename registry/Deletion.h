@@ -13,12 +13,19 @@
 // they were. The central database is not touched: numbers allocated there
 // for removed certificates stay allocated.
 //
-// Both deletions ask their question themselves (title "选择", Yes/No) and
-// refuse any role but the clerk ("经办人") with "当前用户角色无权进行此操作！";
-// the caller (the main window) refreshes its trees, selection and map after a
+// Both deletions ask their question themselves (title "选择", Yes/No). A
+// household is the clerk's ("经办人") to delete, a patch the clerk's or the
+// head's ("负责人"); any other role is refused with "当前用户角色无权进行此操作！".
+// The caller (the main window) refreshes its trees, selection and map after a
 // deletion that returned True. A null layer is a layer that is not open.
+//
+// An issued certificate ("正常") that loses its last patch goes with it, so
+// every window that takes a patch off its certificate (this deletion, the
+// household's patch list, the move to another certificate) asks first,
+// naming the certificate's 林权证字号.
 
 #include <QString>
+#include <QStringList>
 
 namespace mo {
 class MapLayer;
@@ -34,10 +41,24 @@ namespace mFunction {
 bool DeleteHousehold(const QString& householdId, const QString& householdName,
                      mo::MapLayer* polygonLayer, mo::MapLayer* lineLayer);
 
-// Deletes the patch `patchId` after "确定要删除该小班吗？": its own rows, its
-// link rows, the contract and certificate no other patch uses, and its
-// features. The household's other patches keep their numbers, certificates
-// and contracts. True when deleted; False when refused, answered No or failed.
+// Deletes the patch `patchId` after "确定要删除该小班吗？" and, when it is the
+// last patch of an issued certificate, the question of
+// AskBeforeIssuedCertificateGoes: its own rows, its link rows, the contract
+// and certificate no other patch uses, and its features. The household's
+// other patches keep their numbers, certificates and contracts. True when
+// deleted; False when refused, answered No or failed.
 bool DeletePatch(const QString& patchId, mo::MapLayer* polygonLayer, mo::MapLayer* lineLayer);
+
+// The 林权证字号 of the issued certificates that no link row but those of the
+// patch `patchId` names: they go when the patch leaves them. False when the
+// read failed (its error box shown).
+bool IssuedCertificatesOnlyOf(const QString& patchId, QStringList* numbers);
+
+// Asks, when taking the patch `patchId` off its certificate would remove an
+// issued one, "林权证[numbers]已发证,该小班是其最后一个小班,<verb>后林权证随之删除,
+// 其林权证字号仍保留在中心库中。确定要<verb>吗？" (title "选择", Yes/No). True when
+// no issued certificate goes or the answer is Yes; False on any other answer
+// or a failed read.
+bool AskBeforeIssuedCertificateGoes(const QString& patchId, const QString& verb);
 
 }  // namespace mFunction

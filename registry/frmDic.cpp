@@ -160,7 +160,7 @@ void frmDic::showEvent(QShowEvent* event) {
 }
 
 // Each showing starts afresh: the list refilled, the boxes empty, no row
-// current. A head gets the dictionary to read only.
+// current. A role the program does not know gets it to read only.
 void frmDic::Form_Load() {
   mHasCurrent = false;
   mCurrent = Key();
@@ -169,8 +169,7 @@ void frmDic::Form_Load() {
   Text1->clear();
   Check1->setChecked(false);
   Hint(QStringLiteral("提示:-"));
-  // Only the clerk changes the dictionary; the head and an unknown role read it.
-  const bool edit = Roles::IsClerk();
+  const bool edit = Roles::IsKnown();
   for (QWidget* w : {static_cast<QWidget*>(Command1), static_cast<QWidget*>(Command2),
                      static_cast<QWidget*>(Command4), static_cast<QWidget*>(Check1)})
     w->setEnabled(edit);
@@ -181,7 +180,7 @@ void frmDic::Form_Load() {
 void frmDic::Hint(const QString& text) { Label2->setText(text); }
 
 bool frmDic::MayEdit() {
-  if (Roles::IsClerk()) return true;
+  if (Roles::IsKnown()) return true;
   Hint(QStringLiteral("提示:") + Roles::RefusalText());
   return false;
 }

@@ -3,8 +3,8 @@
 // choose for a pair of a registry table and one of its fields, and the check
 // flag of each pair (the attribute check tests the pairs flagged "是"). The
 // window adds, changes and deletes values of the fixed pairs and sets the
-// flag of a pair; every change is written at once and the list rebuilt. A
-// head (负责人) sees the dictionary read-only.
+// flag of a pair; every change is written at once and the list rebuilt. The
+// clerk and the head both maintain it; an unknown role reads it only.
 
 #include <QDialog>
 #include <QString>

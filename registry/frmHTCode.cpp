@@ -121,7 +121,7 @@ bool Number(VBDbOper& db, bool keepNumbers, const NumberingProgress& progress) {
 }  // namespace
 
 bool NumberContracts(VBDbOper& db, bool keepNumbers, const NumberingProgress& progress) {
-  if (!Roles::Require(Roles::Clerk())) return false;
+  if (!Roles::RequireKnown()) return false;
   if (!db.OpenDataBase(QString(), true)) return false;
   ado::Connection& c = db.Connection;
   if (!c.BeginTrans()) return Fail(c);
@@ -198,7 +198,7 @@ void frmHTCode::showEvent(QShowEvent* event) {
   Check1->setChecked(true);
   ProgressBar1->SetMin(0);
   ProgressBar1->SetValue(0);
-  Command1->setEnabled(Roles::IsClerk());
+  Command1->setEnabled(Roles::IsKnown());
   CentreOnScreen(this);
 }
 
@@ -215,7 +215,7 @@ void frmHTCode::Command1_Click() {
       });
   if (done)
     vb::MsgBox(QStringLiteral("设置完毕！"), vb::vbOKOnly | vb::vbInformation, QStringLiteral("提示"));
-  else if (Roles::IsClerk())
+  else if (Roles::IsKnown())
     vb::MsgBox(QStringLiteral("设置失败,合同字号未改变！"), vb::vbOKOnly | vb::vbInformation,
                QStringLiteral("提示"));
 }

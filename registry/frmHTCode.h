@@ -8,8 +8,8 @@
 // village and form holds is never given again, so numbers stay unique, and
 // numbering the same contracts twice gives the same numbers.
 //
-// Only the clerk (经办人) numbers; the window opens read-only for anyone
-// else, and the run checks the role again.
+// The clerk and the head both number; the window opens read-only for a role
+// the program does not know, and the run checks the role again.
 
 #include <QDialog>
 #include <functional>

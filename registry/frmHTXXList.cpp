@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "data/VBDbOper.h"
@@ -92,36 +91,28 @@ frmHTXXList* frmHTXXList::ShowFor(QWidget* owner, const QString& householdId, mo
   w->SelectID = householdId;
   w->mMap1 = map;
   w->mMain = main;
-  // A window already shown lists the new household at once.
-  if (w->isVisible()) w->Form_Activate();
+  // Listed now, for a window already shown too (another household).
+  w->mActivation.ReloadForShowing(w->isActiveWindow());
   ShowCentred(w);
   return w;
 }
 
 void frmHTXXList::ShowAgain() {
+  mActivation.ReloadForShowing(isActiveWindow());
   show();
   raise();
   activateWindow();
 }
 
-void frmHTXXList::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (!event->spontaneous()) Form_Activate();
+bool frmHTXXList::event(QEvent* e) {
+  // Back from another window: the register may have changed meanwhile.
+  mActivation.Event(e);
+  return QWidget::event(e);
 }
 
-void frmHTXXList::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() != QEvent::ActivationChange || !isVisible()) return;
-  if (!isActiveWindow()) {
-    mLeft = true;
-  } else if (mLeft) {
-    // Back from another window: the register may have changed meanwhile.
-    Form_Activate();
-  }
-}
+void frmHTXXList::Form_Activate() { mActivation.Reload(); }
 
-void frmHTXXList::Form_Activate() {
-  mLeft = false;
+void frmHTXXList::Reload() {
   mFunction::GroupHouseholdCertificates(SelectID);
   ListView1->ListItems().Clear();
   ado::Recordset rs;

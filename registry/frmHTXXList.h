@@ -16,6 +16,7 @@
 
 #include "platform/ctl/ListView.h"
 #include "registry/frmHTXX.h"
+#include "registry/frmLQZList.h"
 
 class QPushButton;
 
@@ -52,12 +53,14 @@ class frmHTXXList : public QWidget {
   void Command2_Click();
 
  protected:
-  void showEvent(QShowEvent* event) override;
-  void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
+  void Reload();
+
   QPointer<mo::Map> mMap1;
   frmHTXX::MainLink mMain;
-  // The user went to another window since the list was last filled.
-  bool mLeft = false;
+  // A failing regroup's error box gives the activation back: that is not a
+  // new activation, so the list does not reload and fail again without end.
+  ReloadOnActivation mActivation{[this] { Reload(); }};
 };

@@ -16,6 +16,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/vb/Screen.h"
+#include "registry/Deletion.h"
 
 namespace {
 
@@ -207,6 +208,9 @@ QString frmLQZChange::MovePatch(const QString& patchId, const QString& certifica
 void frmLQZChange::Command1_Click() {
   const ctl::ListItem item = ListView1->SelectedItem();
   if (item.IsNothing() || !item.Checked()) return;
+  // An issued certificate left without patches goes: the clerk is asked first.
+  if (Roles::IsClerk() && !mFunction::AskBeforeIssuedCertificateGoes(SelectID, QStringLiteral("转移")))
+    return;
   const QString result = MovePatch(SelectID, item.Tag().toString());
   if (!result.isEmpty()) {
     SetStatus(result);

@@ -4,9 +4,9 @@
 // "申请", must not be the patch's own certificate and must hold fewer than
 // six patches (the size limit of the regroup). The move relinks the patch in
 // 林户图斑 and deletes the 林权证 row of the former certificate when it is
-// left without patches, all in one transaction: a failed statement leaves
-// every row as it was and the window says so. Only the clerk (经办人) moves;
-// any other role may look at the list.
+// left without patches (asking first when it is issued), all in one
+// transaction: a failed statement leaves every row as it was and the window
+// says so. Only the clerk (经办人) moves; any other role may look at the list.
 //
 // The window reloads its list every time it becomes the active window.
 

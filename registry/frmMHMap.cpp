@@ -25,6 +25,7 @@
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
+#include "registry/Deletion.h"
 #include "registry/PatchData.h"
 #include "registry/mFunction.h"
 
@@ -409,7 +410,8 @@ void frmMHMap::Command4_Click() {
     return;
   }
   if (vb::MsgBox(QStringLiteral("确定要删除选择的图斑吗？"), vb::vbYesNo, QStringLiteral("选择")) !=
-      vb::vbYes)
+          vb::vbYes ||
+      !mFunction::AskBeforeIssuedCertificateGoes(PickedPatchID, QStringLiteral("删除")))
     return;
 
   // The link row goes with the contract and the certificate (whatever its

@@ -7,8 +7,8 @@
 // household; the patch in hand is highlighted on the main map. A save
 // regroups the household into certificates and contracts and writes the
 // patch's registry values onto its feature; a removal deletes the contract
-// and the certificate (with its booklet pages) that lose their last patch.
-// Each change runs in one transaction of the project database. Any role but
+// and the certificate (with its booklet pages) that lose their last patch,
+// after a second question when that certificate is issued. Each change runs in one transaction of the project database. Any role but
 // the clerk (经办人) only looks: it may choose rows, which highlights and
 // zooms to the patch, and nothing else.
 //

@@ -160,12 +160,14 @@ TEST_F(MainCommands, CommandsOpenTheirWindowsThroughTheRegistry) {
 }
 
 // The editing commands check the role themselves: the head may view a
-// household but not add, delete or draw one; a role the program does not
-// know has no rights; the central register is the head's.
+// household but not add, delete or draw one, and may delete a patch and
+// number the contracts; a role the program does not know has no rights; the
+// central register is the head's.
 TEST_F(MainCommands, EditingCommandsRefuseRolesWithoutTheRight) {
   FakeWindow household(QStringLiteral("frmMHAdd"));
   FakeWindow deletion(QStringLiteral("DeleteHousehold"));
   FakeWindow central(QStringLiteral("frmForestCode"));
+  FakeWindow numbering(QStringLiteral("frmHTCode"));
   const ctl::Node h = main->TreeView1->Nodes().Add(QString(), ctl::tvwLast, QString(), QStringLiteral("张三"), 2);
   h.SetTag(QStringLiteral("H1"));
   main->CurrentHouseholdNode = h;
@@ -180,22 +182,25 @@ TEST_F(MainCommands, EditingCommandsRefuseRolesWithoutTheRight) {
       {"负责人", "林户栏", "修改林户", false}, {"访客", "林户栏", "修改林户", true},
       {"访客", "林户栏", "添加林户", true},   {"", "添加小班", "林区", true},
       {"经办人", "工程", "管理林权证", true},  {"经办人", "林户栏", "删除林户", false},
+      {"负责人", "右键菜单小班", "删除小班", false}, {"访客", "右键菜单小班", "删除小班", true},
+      {"负责人", "设置属性", "设置合同字号", false}, {"访客", "设置属性", "设置合同字号", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.role) + " " + c.tool);
     myUserRole() = QString::fromUtf8(c.role);
-    const size_t before =
-        household.requests.size() + deletion.requests.size() + central.requests.size();
+    const size_t before = household.requests.size() + deletion.requests.size() +
+                          central.requests.size() + numbering.requests.size();
     {
       ScriptedResponder answers;
       if (c.refused) answers.Msg(vb::vbOK, Roles::RefusalText());
       Click(c.band, c.tool);
     }
-    const size_t after =
-        household.requests.size() + deletion.requests.size() + central.requests.size();
-    // The patch commands open no window through the registry: a refusal is
-    // the message alone.
-    const bool opensWindow = std::string(c.tool) != "林区" && std::string(c.tool) != "图形信息";
+    const size_t after = household.requests.size() + deletion.requests.size() +
+                         central.requests.size() + numbering.requests.size();
+    // The patch commands open no window through the registry (without a
+    // picked patch they do nothing): a refusal is the message alone.
+    const std::string tool = c.tool;
+    const bool opensWindow = tool != "林区" && tool != "图形信息" && tool != "删除小班";
     EXPECT_EQ(after - before, c.refused || !opensWindow ? 0u : 1u);
   }
 }

@@ -18,6 +18,8 @@
 #include <QTreeView>
 #include <QStyle>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/WindowRegistry.h"
 #include "app/frmMain.h"
@@ -552,6 +554,46 @@ TEST_F(MainSelection, DeletePatchRemovesThePickedPatchOnYesOnly) {
   // The household's other patches stay, with their line across the gone one.
   EXPECT_EQ(FeaturesWithId(*main->ProjectMapLayerPolygon, "P2"), 1);
   EXPECT_EQ(FeaturesWithId(*main->ProjectMapLayerLine, "L1"), 1);
+}
+
+// The head deletes a patch from the patch menu as the clerk does; a role the
+// program does not know is refused. The last patch of an issued certificate
+// asks a second time, naming the certificate, and No keeps everything.
+TEST_F(MainSelection, TheHeadDeletesAPatchAndIsAskedBeforeAnIssuedCertificateGoes) {
+  ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("update 林权证 set 林权证字号='2020_3' where 编号='C3'")));
+  ASSERT_TRUE(ProjectFixture::Exec(
+      QStringLiteral("insert into 林权证本 (编号,林权证编号,页号) values ('B1','C3',1)")));
+  const QString ask = QStringLiteral("确定要删除该小班吗？");
+  const QString askIssued = QStringLiteral(
+      "林权证[2020_3]已发证,该小班是其最后一个小班,删除后林权证随之删除,其林权证字号仍保留在中心库中。"
+      "确定要删除吗？");
+  auto count = [](const char* sql) { return ProjectFixture::Scalar(QString::fromUtf8(sql)); };
+  SetPage("林户列表");
+  const struct {
+    const char* role;
+    std::vector<std::pair<int, QString>> answers;
+    bool gone;
+  } cases[] = {
+      {"访客", {{vb::vbOK, QStringLiteral("当前用户角色无权进行此操作！")}}, false},
+      {"负责人", {{vb::vbYes, ask}, {vb::vbNo, askIssued}}, false},
+      {"负责人", {{vb::vbYes, ask}, {vb::vbYes, askIssued}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.role) + " " + std::to_string(c.answers.size()));
+    myUserRole() = QString::fromUtf8(c.role);
+    Press(50, 250);
+    ASSERT_EQ(PickedId(main->SelectRecordset), QStringLiteral("P3"));
+    {
+      ScriptedResponder answers;
+      for (const auto& [answer, prompt] : c.answers) answers.Msg(answer, prompt);
+      main->RunCommand(QStringLiteral("删除小班"));
+    }
+    EXPECT_EQ(FeaturesWithId(*main->ProjectMapLayerPolygon, "P3"), c.gone ? 0 : 1);
+    const QString kept = c.gone ? QStringLiteral("0") : QStringLiteral("1");
+    EXPECT_EQ(count("select count(*) from 图斑 where 编号='P3'"), kept);
+    EXPECT_EQ(count("select count(*) from 林权证 where 编号='C3'"), kept);
+    EXPECT_EQ(count("select count(*) from 林权证本 where 林权证编号='C3'"), kept);
+  }
 }
 
 // The saved query 图斑删除 lists features to take out of both layers; their

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <tuple>
 
 #include "data/UserContext.h"
 #include "platform/mo/FeatureStore.h"
@@ -27,6 +28,11 @@ const QString kAskHousehold = QStringLiteral("确定要删除林户[甲'家]吗�
 const QString kAskIssued =
     QStringLiteral("林户[甲'家]的林权证[2026_7]已发证,删除后其林权证字号仍保留在中心库中。确定要删除吗？");
 const QString kAskPatch = QStringLiteral("确定要删除该小班吗？");
+QString AskLastOfIssued(const char* number) {
+  return QStringLiteral("林权证[") + QString::fromUtf8(number) +
+         QStringLiteral("]已发证,该小班是其最后一个小班,删除后林权证随之删除,其林权证字号仍保留在中心库中。"
+                        "确定要删除吗？");
+}
 const QString kRefused = QStringLiteral("当前用户角色无权进行此操作！");
 
 // Household 甲'家 (kH): polygon patches A'1 and A2 on the issued certificate
@@ -73,6 +79,8 @@ class Deletion : public ::testing::Test {
         QStringLiteral("update 林权证 set 林权证字号 = '2026_7' where 编号 = %1").arg(Q("C'1"))));
     ASSERT_TRUE(ProjectFixture::AddCertificate(QStringLiteral("C2"), QStringLiteral("申请")));
     ASSERT_TRUE(ProjectFixture::AddCertificate(QStringLiteral("C9"), QStringLiteral("正常")));
+    ASSERT_TRUE(ProjectFixture::Exec(
+        QStringLiteral("update 林权证 set 林权证字号 = '2026_9' where 编号 = 'C9'")));
     for (const char* page : {"C'1", "C'1", "C2", "C9"}) {
       ++n;
       ASSERT_TRUE(ProjectFixture::Exec(
@@ -127,6 +135,7 @@ class Deletion : public ::testing::Test {
       EXPECT_EQ(Exists(QStringLiteral("林权证"), QString::fromUtf8(c)), 1) << c;
     EXPECT_EQ(Pages(QStringLiteral("C'1")), 2);
     EXPECT_EQ(Pages(QStringLiteral("C2")), 1);
+    EXPECT_EQ(Pages(QStringLiteral("C9")), 1);
   }
   void ExpectOtherHouseholdKept() const {
     EXPECT_EQ(PatchRows(kB), 4);
@@ -230,33 +239,67 @@ TEST_F(Deletion, AnsweringNoKeepsEverything) {
   struct {
     const char* name;
     std::function<void(ScriptedResponder&)> script;
-    bool household;
+    QString patch;  // empty: the household is deleted
   } cases[] = {
-      {"household, first question", [](ScriptedResponder& a) { a.Msg(vb::vbNo, kAskHousehold); },
-       true},
+      {"household, first question", [](ScriptedResponder& a) { a.Msg(vb::vbNo, kAskHousehold); }, {}},
       {"household, issued certificate",
-       [](ScriptedResponder& a) { a.Msg(vb::vbYes, kAskHousehold).Msg(vb::vbNo, kAskIssued); },
-       true},
-      {"patch", [](ScriptedResponder& a) { a.Msg(vb::vbNo, kAskPatch); }, false},
+       [](ScriptedResponder& a) { a.Msg(vb::vbYes, kAskHousehold).Msg(vb::vbNo, kAskIssued); }, {}},
+      {"patch", [](ScriptedResponder& a) { a.Msg(vb::vbNo, kAskPatch); }, kL},
+      {"patch, last of an issued certificate",
+       [](ScriptedResponder& a) { a.Msg(vb::vbYes, kAskPatch).Msg(vb::vbNo, AskLastOfIssued("2026_9")); },
+       kB},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedResponder answers;
     c.script(answers);
-    EXPECT_FALSE(c.household ? DeleteHousehold() : DeletePatch(kL));
+    EXPECT_FALSE(c.patch.isEmpty() ? DeleteHousehold() : DeletePatch(c.patch));
     ExpectAllKept();
   }
 }
 
-TEST_F(Deletion, TheHeadAndAnUnknownRoleAreRefused) {
-  for (const QString& role : {QStringLiteral("负责人"), QString()}) {
-    myUserRole() = role;
+// An issued certificate goes with its last patch only after a second
+// question that names it; a patch that leaves the certificate to others
+// asks once.
+TEST_F(Deletion, TheLastPatchOfAnIssuedCertificateAsksBeforeTheCertificateGoes) {
+  DeletePatchAnsweringYes(kA);  // C'1 keeps A2: no second question
+  for (const auto& [patch, number, certificate] :
+       {std::tuple{kA2, "2026_7", "C'1"}, std::tuple{kB, "2026_9", "C9"}}) {
+    SCOPED_TRACE(number);
+    {
+      ScriptedResponder answers;
+      answers.Msg(vb::vbYes, kAskPatch).Msg(vb::vbYes, AskLastOfIssued(number));
+      ASSERT_TRUE(DeletePatch(patch));
+      ASSERT_EQ(answers.Prompts().size(), 2u);
+      EXPECT_EQ(answers.Prompts()[1].title, QStringLiteral("选择"));
+      EXPECT_EQ(answers.Prompts()[1].buttons, int(vb::vbYesNo));
+    }
+    EXPECT_EQ(PatchRows(patch), 0);
+    EXPECT_EQ(Exists(QStringLiteral("林权证"), QString::fromUtf8(certificate)), 0);
+    EXPECT_EQ(Pages(QString::fromUtf8(certificate)), 0);
+  }
+}
+
+// A household is the clerk's to delete; a patch the clerk's or the head's. A
+// role the program does not know deletes nothing.
+TEST_F(Deletion, TheHeadDeletesAPatchButNotAHouseholdAndAnUnknownRoleNeither) {
+  myUserRole() = QString();
+  {
     ScriptedResponder answers;
     answers.Msg(vb::vbOK, kRefused).Msg(vb::vbOK, kRefused);
     EXPECT_FALSE(DeleteHousehold());
     EXPECT_FALSE(DeletePatch(kL));
-    ExpectAllKept();
   }
+  ExpectAllKept();
+  myUserRole() = QStringLiteral("负责人");
+  {
+    ScriptedResponder answers;
+    answers.Msg(vb::vbOK, kRefused);
+    EXPECT_FALSE(DeleteHousehold());
+  }
+  ExpectAllKept();
+  DeletePatchAnsweringYes(kL);
+  EXPECT_EQ(Exists(QStringLiteral("林权证"), QStringLiteral("C2")), 0);
 }
 
 TEST_F(Deletion, AStatementFailingMidwayRollsBackEveryRowAndFeature) {

@@ -314,32 +314,43 @@ TEST_F(DicTest, ARowOutsideTheOfferedPairsCanOnlyBeDeleted) {
   EXPECT_EQ(Rows(kTuban, QStringLiteral("面积"), QStringLiteral("1")), 0);
 }
 
-TEST_F(DicTest, AHeadReadsTheDictionaryButChangesNothing) {
-  mForm->close();
-  myUserRole() = QStringLiteral("负责人");
-  mForm->show();
-  EXPECT_GT(mForm->ListView1->ListItems().Count(), 0);
-  for (QWidget* w : {static_cast<QWidget*>(mForm->Command1), static_cast<QWidget*>(mForm->Command2),
-                     static_cast<QWidget*>(mForm->Command4), static_cast<QWidget*>(mForm->Check1)})
-    EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-  EXPECT_TRUE(mForm->Text1->isReadOnly());
-  EXPECT_TRUE(mForm->Command3->isEnabled());
+// The head maintains the dictionary as the clerk does; a role the program
+// does not know reads it only.
+TEST_F(DicTest, TheHeadChangesTheDictionaryAndAnUnknownRoleOnlyReadsIt) {
+  const struct {
+    const char* role;
+    bool edits;
+  } cases[] = {{"负责人", true}, {"访客", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.role);
+    mForm->close();
+    myUserRole() = QString::fromUtf8(c.role);
+    mForm->show();
+    EXPECT_GT(mForm->ListView1->ListItems().Count(), 0);
+    for (QWidget* w : {static_cast<QWidget*>(mForm->Command1), static_cast<QWidget*>(mForm->Command2),
+                       static_cast<QWidget*>(mForm->Command4), static_cast<QWidget*>(mForm->Check1)})
+      EXPECT_EQ(w->isEnabled(), c.edits) << w->objectName().toStdString();
+    EXPECT_EQ(mForm->Text1->isReadOnly(), !c.edits);
+    EXPECT_TRUE(mForm->Command3->isEnabled());
 
-  // Picking a row still shows it; Enter in the value box is refused in its handler.
-  ClickRow(Row(kDiaocha, QStringLiteral("坡位"), QStringLiteral("上坡")));
-  EXPECT_EQ(mForm->Text1->text(), QStringLiteral("上坡"));
-  ChoosePair(kDiaocha, QStringLiteral("坡向"));
-  mForm->Text1->setFocus();
-  QTest::keyClick(mForm->Text1, Qt::Key_Return);
-  EXPECT_EQ(HintText(), QStringLiteral("提示:当前用户角色无权进行此操作！"));
-  EXPECT_EQ(Rows(kDiaocha, QStringLiteral("坡向"), QStringLiteral("上坡")), 0);
-
-  // A clerk opening it again may edit.
-  mForm->close();
-  myUserRole() = QStringLiteral("经办人");
-  mForm->show();
-  EXPECT_TRUE(mForm->Command1->isEnabled());
-  EXPECT_FALSE(mForm->Text1->isReadOnly());
+    // Picking a row shows it; Enter in the value box adds it, or is refused
+    // in its handler.
+    ClickRow(Row(kDiaocha, QStringLiteral("坡位"), QStringLiteral("上坡")));
+    EXPECT_EQ(mForm->Text1->text(), QStringLiteral("上坡"));
+    ChoosePair(kDiaocha, QStringLiteral("坡向"));
+    mForm->Text1->setFocus();
+    QTest::keyClick(mForm->Text1, Qt::Key_Return);
+    EXPECT_EQ(HintText(), c.edits ? QStringLiteral("提示:添加成功！")
+                                  : QStringLiteral("提示:当前用户角色无权进行此操作！"));
+    EXPECT_EQ(Rows(kDiaocha, QStringLiteral("坡向"), QStringLiteral("上坡")), c.edits ? 1 : 0);
+    if (c.edits) {
+      // Its flag and its deletion are the head's too.
+      ClickRow(Row(kDiaocha, QStringLiteral("坡向"), QStringLiteral("上坡")));
+      mBoxes.Msg(vb::vbYes, QStringLiteral("确定要删除选择的记录吗？"));
+      QTest::mouseClick(mForm->Command4, Qt::LeftButton);
+      EXPECT_EQ(Rows(kDiaocha, QStringLiteral("坡向"), QStringLiteral("上坡")), 0);
+    }
+  }
 }
 
 TEST_F(DicTest, TheCommandShowsOneInstanceThatLoadsAfreshAfterClosing) {

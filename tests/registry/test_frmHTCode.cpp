@@ -185,26 +185,36 @@ TEST_F(ContractNumbering, ASecondRunOnAnotherConnectionWaitsAndFailsWholeInstead
   EXPECT_EQ(Numbers(), expected);
 }
 
-TEST_F(ContractNumbering, TheHeadAndAnUnknownRoleAreRefusedAndTheWindowOffersThemNothing) {
+// The head numbers as the clerk does; a role the program does not know is
+// refused by the run and offered nothing by the window.
+TEST_F(ContractNumbering, TheHeadNumbersAndAnUnknownRoleIsRefused) {
   AddAll({{QStringLiteral("A"), kV1, kFamily, kNone}});
-  for (const QString& role : {QStringLiteral("负责人"), QStringLiteral("访客")}) {
-    SCOPED_TRACE(role.toStdString());
-    myUserRole() = role;
-    {
-      ScriptedResponder responder;
-      responder.Msg(vb::vbOK, QStringLiteral("当前用户角色无权进行此操作！"));
-      EXPECT_FALSE(mFunction::NumberContracts(myDbProject(), true));
-    }
-    frmHTCode* w = frmHTCode::ShowWindow(nullptr);
-    EXPECT_FALSE(w->Command1->isEnabled());
-    {
-      ScriptedResponder responder;
-      responder.Msg(vb::vbOK, QStringLiteral("当前用户角色无权进行此操作！"));
-      w->Command1_Click();
-    }
-    w->close();
-    EXPECT_EQ(Numbers().at(QStringLiteral("A")), kNone);
+  const QString refused = QStringLiteral("当前用户角色无权进行此操作！");
+  myUserRole() = QStringLiteral("访客");
+  {
+    ScriptedResponder responder;
+    responder.Msg(vb::vbOK, refused);
+    EXPECT_FALSE(mFunction::NumberContracts(myDbProject(), true));
   }
+  frmHTCode* w = frmHTCode::ShowWindow(nullptr);
+  EXPECT_FALSE(w->Command1->isEnabled());
+  {
+    ScriptedResponder responder;
+    responder.Msg(vb::vbOK, refused);
+    w->Command1_Click();
+  }
+  w->close();
+  EXPECT_EQ(Numbers().at(QStringLiteral("A")), kNone);
+
+  myUserRole() = QStringLiteral("负责人");
+  w = frmHTCode::ShowWindow(nullptr);
+  EXPECT_TRUE(w->Command1->isEnabled());
+  {
+    ScriptedResponder responder;
+    responder.Msg(vb::vbOK, kDone);
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+  }
+  EXPECT_EQ(Numbers().at(QStringLiteral("A")), 1);
 }
 
 TEST_F(ContractNumbering, TheWindowNumbersAsItsCheckBoxSaysAndEndsWithItsNotice) {

@@ -30,8 +30,10 @@
 #include "registry/frmHTXXList.h"
 #include "registry/mFunction.h"
 #include "tests/registry/ProjectFixture.h"
+#include "tests/support/ActivatingBoxes.h"
 #include "tests/support/ScriptedResponder.h"
 
+using testing_support::ActivatingBoxes;
 using testing_support::ProjectFixture;
 using testing_support::ScriptedResponder;
 
@@ -641,6 +643,45 @@ TEST_F(ContractWindows, TheListRegroupsTheHouseholdWhenTheUserComesBackToIt) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(list));
   EXPECT_EQ(Field(contract, QStringLiteral("合同形式")), kFamily);
   EXPECT_EQ(list->ListView1->CellText(1, 5), kFamily);
+}
+
+// A regroup that fails on activation shows its error, and the return of the
+// activation from that box is not a new activation: one failure per return
+// of the user, not a reload without end.
+TEST_F(ContractWindows, AFailingRegroupShowsItsErrorOncePerActivation) {
+  Household(QStringLiteral("H1"), kV1, QStringLiteral("个体"), QStringLiteral("P1"));
+  frmHTXXList* list = frmHTXXList::ShowFor(nullptr, QStringLiteral("H1"), &map, link);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+  ASSERT_EQ(list->ListView1->ListItems().Count(), 1);
+  // A patch of another ownership wants a new contract, which cannot be written.
+  ASSERT_TRUE(ProjectFixture::AddPatch(QStringLiteral("H1"), QStringLiteral("P2"), 2, kV1,
+                                       QStringLiteral("国有"), QStringLiteral("国有")));
+  ASSERT_TRUE(ProjectFixture::Exec(
+      QStringLiteral("create trigger 拒绝 before insert on 合同 begin select raise(abort, '拒绝'); end")));
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+  ActivatingBoxes boxes(list);
+  list->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+  QTest::qWait(50);  // the return of the activation after the box
+  ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+  const qsizetype shown = boxes.Titles.size();
+  ASSERT_GT(shown, 0);
+  EXPECT_EQ(boxes.Titles.front(), QStringLiteral("错误信息"));
+  QTest::qWait(50);
+  EXPECT_EQ(boxes.Titles.size(), shown);
+  EXPECT_EQ(list->ListView1->ListItems().Count(), 1);  // the contract there is listed
+
+  // A real return to the list tries again, once.
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  list->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+  QTest::qWait(50);
+  EXPECT_EQ(boxes.Titles.size(), 2 * shown);
 }
 
 }  // namespace

@@ -25,8 +25,10 @@
 #include "registry/frmLQZList.h"
 #include "registry/mFunction.h"
 #include "tests/registry/ProjectFixture.h"
+#include "tests/support/ActivatingBoxes.h"
 #include "tests/support/ScriptedResponder.h"
 
+using testing_support::ActivatingBoxes;
 using testing_support::ProjectFixture;
 using testing_support::ScriptedResponder;
 using testing_support::UserContextScope;
@@ -41,35 +43,6 @@ const QString kJT = QStringLiteral("集体"), kGT = QStringLiteral("个体"), kG
 const QString kLine = QStringLiteral("PATCH-LINE-01");
 const QString kLost = QStringLiteral("PATCH-LOST-01");  // a patch row without a feature
 constexpr double kX0 = 500000, kY0 = 4400000;
-
-// Message boxes as the program shows them: real windows that take the
-// activation while they are open and give it back when they close.
-class ActivatingBoxes final : public vb::Responder {
- public:
-  explicit ActivatingBoxes(QWidget* returnTo) : mReturnTo(returnTo), mBefore(vb::SetResponder(this)) {}
-  ~ActivatingBoxes() override { vb::SetResponder(mBefore); }
-  int MsgBox(const QString&, int, const QString& title) override {
-    Titles << title;
-    {
-      QWidget box;
-      box.setWindowTitle(title);
-      box.show();
-      box.activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
-    }
-    mReturnTo->activateWindow();
-    return vb::vbOK;
-  }
-  QString InputBox(const QString&, const QString&, const QString&, bool* cancelled) override {
-    if (cancelled) *cancelled = true;
-    return QString();
-  }
-  QStringList Titles;
-
- private:
-  QWidget* mReturnTo;
-  vb::Responder* mBefore;
-};
 
 QString P(int i) { return QStringLiteral("PATCH-%1").arg(i, 4, 10, QLatin1Char('0')); }
 

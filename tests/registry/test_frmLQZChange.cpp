@@ -213,6 +213,31 @@ TEST_F(frmLQZChangeWindow, MovingTheLastPatchRemovesOnlyTheFormerCertificatesRow
   EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 合同")), before);
 }
 
+// The move out of an issued certificate that leaves it empty asks first,
+// naming the certificate; No leaves the patch where it was.
+TEST_F(frmLQZChangeWindow, MovingTheLastPatchOfAnIssuedCertificateAsksFirst) {
+  const QString ask = QStringLiteral(
+      "林权证[2024_3]已发证,该小班是其最后一个小班,转移后林权证随之删除,其林权证字号仍保留在中心库中。"
+      "确定要转移吗？");
+  for (const int answer : {vb::vbNo, vb::vbYes}) {
+    SCOPED_TRACE(answer);
+    Open(QStringLiteral("I-1"));
+    ClickRow(RowOf(kRoomy));
+    ASSERT_EQ(Checked(), 1);
+    {
+      ScriptedResponder responder;
+      responder.Msg(answer, ask);
+      QTest::mouseClick(Window().Command1, Qt::LeftButton);
+      ASSERT_EQ(responder.Prompts().size(), 1u);
+      EXPECT_EQ(responder.Prompts().front().title, QStringLiteral("选择"));
+    }
+    const bool moved = answer == vb::vbYes;
+    EXPECT_EQ(CertificateOf(QStringLiteral("I-1")), moved ? kRoomy : kIssued);
+    EXPECT_EQ(Exists(kIssued), !moved);
+    EXPECT_EQ(Window().isVisible(), !moved);
+  }
+}
+
 TEST_F(frmLQZChangeWindow, APatchInNoHouseholdOffersNothingAndALinkWithoutCertificateDeletesNothing) {
   Open(QStringLiteral("NOBODY'S"));
   EXPECT_EQ(Window().ListView1->ListItems().Count(), 0);

@@ -418,6 +418,49 @@ TEST_F(frmMHMapWindow, RemovalTakesTheCertificateAndContractOnlyWithTheirLastPat
   EXPECT_EQ(count(QStringLiteral("select count(*) from 合同 where 编号=%1"), contract), QStringLiteral("0"));
 }
 
+// Removing the last patch of an issued certificate asks again, naming the
+// certificate; No keeps the link and the certificate with its pages.
+TEST_F(frmMHMapWindow, RemovingTheLastPatchOfAnIssuedCertificateAsksFirst) {
+  mFunction::GroupHouseholdCertificates(kHousehold);
+  const QString certificate = Link(QStringLiteral("林权证编号"), kA);
+  ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("update 林权证 set 状态='正常',林权证字号='2021_4' where 编号=%1")
+                                       .arg(ProjectFixture::Q(certificate))));
+  ASSERT_TRUE(ProjectFixture::Exec(
+      QStringLiteral("insert into 林权证 (编号,状态) values ('证二','申请')")));
+  ASSERT_TRUE(ProjectFixture::Exec(
+      QStringLiteral("update 林户图斑 set 林权证编号='证二' where 林户编号=%1 and 图斑编号<>%2")
+          .arg(ProjectFixture::Q(kHousehold), ProjectFixture::Q(kA))));
+  ASSERT_TRUE(ProjectFixture::Exec(
+      QStringLiteral("insert into 林权证本 (编号,林权证编号,状态) values ('页1',%1,'已打印')")
+          .arg(ProjectFixture::Q(certificate))));
+  const QString ask = QStringLiteral("确定要删除选择的图斑吗？");
+  const QString askIssued = QStringLiteral(
+      "林权证[2021_4]已发证,该小班是其最后一个小班,删除后林权证随之删除,其林权证字号仍保留在中心库中。"
+      "确定要删除吗？");
+  const auto count = [&](const char* table, const char* field) {
+    return ProjectFixture::Scalar(
+        QStringLiteral("select count(*) from %1 where %2=%3")
+            .arg(QString::fromUtf8(table), QString::fromUtf8(field), ProjectFixture::Q(certificate)));
+  };
+  Open();
+  for (const int answer : {vb::vbNo, vb::vbYes}) {
+    SCOPED_TRACE(answer);
+    ClickRow(1);
+    ASSERT_EQ(Window().PickedPatchID, kA);
+    {
+      ScriptedResponder responder;
+      responder.Msg(vb::vbYes, ask).Msg(answer, askIssued);
+      QTest::mouseClick(Window().Command4, Qt::LeftButton);
+    }
+    const QString left = answer == vb::vbYes ? QStringLiteral("0") : QStringLiteral("1");
+    EXPECT_EQ(count("林户图斑", "林权证编号"), left);
+    EXPECT_EQ(count("林权证", "编号"), left);
+    EXPECT_EQ(count("林权证本", "林权证编号"), left);
+    EXPECT_EQ(Column(0).size(), answer == vb::vbYes ? 2 : 3);
+  }
+  EXPECT_EQ(Status(), QStringLiteral("提示:删除成功！"));
+}
+
 TEST_F(frmMHMapWindow, AHeadLooksAndHighlightsButChangesNothing) {
   myUserRole() = QStringLiteral("负责人");
   Open();

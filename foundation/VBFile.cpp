@@ -96,6 +96,26 @@ QString VBFile::SafeFileName(const QString& Name) const {
   return name.isEmpty() ? QStringLiteral("_") : name;
 }
 
+QString VBFile::PathInside(const QString& Root, const QStringList& Parts) const {
+  if (Root.isEmpty()) return QString();
+  const QString root = QDir::cleanPath(Root);
+  QString path = root;
+  for (const QString& part : Parts) {
+    if (!path.endsWith(u'/')) path += u'/';
+    path += SafeFileName(part);
+  }
+  const QString realRoot = QFileInfo(root).canonicalFilePath();
+  if (realRoot.isEmpty()) return path;  // nothing made yet: no link to follow
+  // The deepest level that is there (a link that leads nowhere included)
+  // must resolve to a place inside the root.
+  QString level = path;
+  while (level != root && !QFileInfo::exists(level) && !QFileInfo(level).isSymLink())
+    level = QFileInfo(level).path();
+  const QString real = QFileInfo(level).canonicalFilePath();
+  const QString inside = realRoot.endsWith(u'/') ? realRoot : realRoot + u'/';
+  return real == realRoot || real.startsWith(inside) ? path : QString();
+}
+
 QString VBFile::NotRepeatFolderPath(const QString& FolderPath) const {
   if (!QFileInfo(FolderPath).isDir()) return FolderPath;
   for (qint64 k = 1;; ++k) {

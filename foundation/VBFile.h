@@ -32,6 +32,12 @@ class VBFile {
   // characters) become "_", blanks and dots at either end go, and the name
   // is cut to 80 characters; "_" for a name that has nothing left.
   QString SafeFileName(const QString& Name) const;
+  // The path inside the folder `Root` of `Parts` (folder names, then the
+  // name of the file, each made a safe name as above), so that no part of a
+  // name can lead out of `Root` or into a folder of its own. "" when the
+  // path would still not lie inside `Root`: a link among the levels that
+  // exist already points out of it.
+  QString PathInside(const QString& Root, const QStringList& Parts) const;
   // `FolderPath` when no folder of that name exists, else the first free
   // `FolderPath` & "(k)".
   QString NotRepeatFolderPath(const QString& FolderPath) const;

@@ -245,8 +245,9 @@ void frmPrintLQZ::RefreshButtons() {
 }
 
 bool frmPrintLQZ::PrintPage(int index) {
-  // Only the values go onto the pre-printed paper, the page turned.
-  return VBPrint().PrintPictureBox(Picture1[index], false, true, false);
+  // Only the values go onto the pre-printed paper, the page turned; a page
+  // the printer does not take is told to the user with the reason.
+  return VBPrint().PrintPictureBox(Picture1[index], false, true, true);
 }
 
 void frmPrintLQZ::Command2_Click() {

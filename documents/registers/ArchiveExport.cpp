@@ -77,6 +77,7 @@ class Output {
  public:
   Output(const QString& templatePath, const QString& target, const std::vector<WordPlace>& places)
       : mTarget(target) {
+    if (target.isEmpty()) mError = QStringLiteral("路径不在导出文件夹内");
     mWord.SetPlaces(places);
     Note(mWord.OpenDoc(templatePath));
     mOpen = mError.isEmpty();
@@ -236,35 +237,49 @@ QDate FileDate(const QVariant& value) {
 Result Export(const Request& r, VBLog& log, const Progress& progress) {
   Result result;
   Tally tally{result, log};
+  std::vector<Household> households;
+  if (!ReadHouseholds(r, &households)) {
+    const QString why = myDbProject().Connection.LastError().Description;
+    result.error = why.isEmpty() ? QStringLiteral("读取林户失败") : QStringLiteral("读取林户失败：") + why;
+    return result;
+  }
   QString root = r.folder;
   MakeDir(root);
-  if (!root.endsWith(QLatin1Char('/'))) root += QLatin1Char('/');
-
-  std::vector<Household> households;
-  ReadHouseholds(r, &households);
   result.households = int(households.size());
   if (households.empty()) return result;
 
+  // A path of the run inside its folder; "" (and the document fails) when
+  // it is not.
+  const auto in = [&](const QStringList& parts, const QString& extension = QString()) {
+    const QString path = myVBFile().PathInside(root, parts);
+    return path.isEmpty() ? path : path + extension;
+  };
+  const QString docx = QStringLiteral(".docx");
   const QString templates = r.templates.isEmpty() ? ArchiveTemplates::Folder() : r.templates;
   const QString catalogueTemplate = templates + S(ArchiveTemplates::CatalogueFile);
   const QString archiveTemplate = templates + S(ArchiveTemplates::ArchiveFile);
-  const QString catalogueName = QStringLiteral("_归档文件目录.docx");
+  const QString catalogueName = QStringLiteral("_归档文件目录");
   const QString bureau = QStringLiteral("林业局");
+  const QString archivePrefix = QStringLiteral("档案_");
   ArchiveNumbers numbers(r.countyCode);
   const QString county = r.upperName + r.countyName;
 
   if (progress) progress(0, result.households);
-  auto countyCatalogue = std::make_unique<Catalogue>(catalogueTemplate, root + bureau + catalogueName, bureau, r.year);
+  auto countyCatalogue = std::make_unique<Catalogue>(catalogueTemplate, in({bureau + catalogueName}, docx), bureau, r.year);
   std::unique_ptr<Catalogue> townshipCatalogue, villageCatalogue;
-  QString township, village, villageFolder;
+  QString township, village;
   Events();
 
+  auto makeDir = [&](const QStringList& parts) {
+    QString path = in(parts);
+    if (!path.isEmpty()) MakeDir(path);
+  };
   auto openVillage = [&](const Household& h) {
     village = h.village;
-    villageFolder = root + township + QLatin1Char('/') + village + QLatin1Char('/');
-    MakeDir(villageFolder);
-    villageCatalogue = std::make_unique<Catalogue>(catalogueTemplate, villageFolder + village + catalogueName, village, r.year);
-    for (const QString& level : {bureau, township, village}) MakeDir(villageFolder + QStringLiteral("档案_") + level);
+    makeDir({township, village});
+    villageCatalogue = std::make_unique<Catalogue>(catalogueTemplate, in({township, village, village + catalogueName}, docx),
+                                                   village, r.year);
+    for (const QString& level : {bureau, township, village}) makeDir({township, village, archivePrefix + level});
     Events();
   };
 
@@ -273,9 +288,9 @@ Result Export(const Request& r, VBLog& log, const Progress& progress) {
     if (i == 0 || h.township != township) {
       if (townshipCatalogue) townshipCatalogue->Close(tally);
       township = h.township;
-      MakeDir(root + township);
-      townshipCatalogue = std::make_unique<Catalogue>(
-          catalogueTemplate, root + township + QLatin1Char('/') + township + catalogueName, township, r.year);
+      makeDir({township});
+      townshipCatalogue = std::make_unique<Catalogue>(catalogueTemplate, in({township, township + catalogueName}, docx),
+                                                      township, r.year);
       if (villageCatalogue) villageCatalogue->Close(tally);
       openVillage(h);
     } else if (h.village != village) {
@@ -288,12 +303,11 @@ Result Export(const Request& r, VBLog& log, const Progress& progress) {
     villageCatalogue->AddRow(h, township, village);
 
     // The three copies differ only in their archive number.
-    const QString file = h.number + QLatin1Char('_') + h.holder + QStringLiteral(".docx");
+    const QString file = h.number + QLatin1Char('_') + h.holder;
     const std::pair<QString, QString> copies[] = {
         {bureau, numbers.Of(QString())}, {township, numbers.Of(h.townshipCode)}, {village, numbers.Of(h.villageCode)}};
     for (const auto& [level, archiveNumber] : copies) {
-      Output copy(archiveTemplate, villageFolder + QStringLiteral("档案_") + level + QLatin1Char('/') + file,
-                  ArchivePlaces());
+      Output copy(archiveTemplate, in({township, village, archivePrefix + level, file}, docx), ArchivePlaces());
       copy.Cell(1, 1, archiveNumber);
       copy.Cell(1, 2, r.year);
       copy.Cell(1, 3, h.number);
@@ -306,8 +320,11 @@ Result Export(const Request& r, VBLog& log, const Progress& progress) {
       if (h.date.isValid()) copy.AtLine(18, true, h.date.toString(QStringLiteral("yyyy年MM月dd日")));
       copy.Close(tally);
     }
-    if (progress) progress(i + 1, result.households);
     Events();
+    if (progress && !progress(i + 1, result.households)) {
+      result.stopped = i + 1 < result.households;
+      break;
+    }
   }
   countyCatalogue->Close(tally);
   townshipCatalogue->Close(tally);

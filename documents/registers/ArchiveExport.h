@@ -37,6 +37,8 @@ struct Result {
   int households = 0;
   int written = 0;  // documents written completely
   int failed = 0;   // documents that could not be written
+  bool stopped = false;  // the progress asked the run to stop
+  QString error;         // why the households could not be read ("" when they were)
 };
 
 // The export folder for a click at `when`: `parent` (ending in a separator)
@@ -53,10 +55,15 @@ QString RegionArchiveNumber(const QString& code, const QString& countyCode);
 QString UpperName(const QString& countyCode);
 
 // Called with (0, households) before the first household and (i, households)
-// after the i-th; the caller lets window events run there.
-using Progress = std::function<void(int value, int max)>;
+// after the i-th; the caller lets window events run there. False after the
+// i-th stops the run there: the catalogues are written with the households
+// so far.
+using Progress = std::function<bool(int value, int max)>;
 
-// Runs the export; each document that failed has a line in `log`.
+// Runs the export; each document that failed has a line in `log`. Every
+// folder and file lies inside `request.folder`: the names of townships,
+// villages and holders are made safe file names first. When the households
+// cannot be read, nothing is made and `error` says why.
 Result Export(const Request& request, VBLog& log, const Progress& progress = {});
 
 // The date of a 文件日期 value; invalid when it holds none.

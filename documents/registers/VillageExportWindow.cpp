@@ -14,10 +14,10 @@
 #include "foundation/SingleWindow.h"
 #include "data/VBDbOper.h"
 #include "foundation/VBDialog.h"
+#include "foundation/VBFile.h"
 #include "foundation/VBNormal.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ctl/ProgressBar.h"
-#include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
 
 namespace {
@@ -40,12 +40,9 @@ void FillCombo(QComboBox* combo, ado::Recordset& rs) {
 
 VillageExportWindow::VillageExportWindow(const QString& objectName, const QString& caption, const QString& view,
                                          QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      mView(view) {
+    : ExportWindow(parent), mView(view) {
   setObjectName(objectName);
   setWindowTitle(caption);
-  setAttribute(Qt::WA_DeleteOnClose, true);
 
   auto* frame = new QGroupBox(this);
   Combo1 = new QComboBox(frame);
@@ -68,8 +65,6 @@ VillageExportWindow::VillageExportWindow(const QString& objectName, const QStrin
   grid->addWidget(ProgressBar1, 3, 1, 1, 2);
   grid->setColumnMinimumWidth(1, vb::Screen::PxX(3600));
 
-  Label2 = new QLabel(QStringLiteral("提示:-"), this);
-  Label2->setStyleSheet(QStringLiteral("color: red"));
   Command1 = new QPushButton(QStringLiteral("导出(&O)"), this);
   Command1->setDefault(true);
   Command2 = new QPushButton(QStringLiteral("返回(&C)"), this);
@@ -148,18 +143,39 @@ void VillageExportWindow::ProgressDone() {
   ProgressBar1->SetValue(1);
 }
 
-void VillageExportWindow::BeginBatch(int count) {
-  Command1->setEnabled(false);
+void VillageExportWindow::RunBatch(ado::Recordset& rs, const QString& unit,
+                                   const std::function<Row(ado::Recordset&)>& row) {
+  const Run run(this, Command1);
+  const QString folder = Text1->text();
   ProgressBar1->SetMin(0);
-  ProgressBar1->SetMax(count);
+  ProgressBar1->SetMax(int(rs.RecordCount()));
   ProgressBar1->SetValue(0);
   mLog.NewLog();
   mOwners.clear();
   mWritten.clear();
   mFailed.clear();
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const Row r = row(rs);
+    const QString path = UniqueTarget(folder, r.name, r.id);
+    if (path.isEmpty()) {
+      Failed(folder + r.name, QStringLiteral("文件不在所选的文件夹内"));
+    } else {
+      const Outcome o = r.write(path);
+      if (o.kind == Outcome::Written)
+        mWritten.insert(path);
+      else if (o.kind == Outcome::Failed)
+        Failed(path, o.error);
+    }
+    const bool goOn = KeepGoing();
+    ProgressBar1->SetValue(ProgressBar1->Value() + 1);
+    if (!goOn) break;
+  }
+  EndBatch(unit);
 }
 
-QString VillageExportWindow::UniqueTarget(const QString& base, const QString& id) {
+QString VillageExportWindow::UniqueTarget(const QString& folder, const QString& name, const QString& id) {
+  const QString base = myVBFile().PathInside(folder, {name});
+  if (base.isEmpty()) return QString();
   QString path = base + QStringLiteral(".docx");
   for (int k = 1; mOwners.contains(path) && mOwners.value(path) != id; ++k)
     path = base + QStringLiteral("(%1).docx").arg(k);
@@ -167,26 +183,19 @@ QString VillageExportWindow::UniqueTarget(const QString& base, const QString& id
   return path;
 }
 
-void VillageExportWindow::DocumentFailed(const QString& path, const QString& error) {
+void VillageExportWindow::Failed(const QString& path, const QString& error) {
   if (mFailed.contains(path)) return;
   mFailed.insert(path);
   mLog.AddLog(path + QStringLiteral(": ") + error);
 }
 
-void VillageExportWindow::RowDone() {
-  vb::DoEvents();
-  ProgressBar1->SetValue(ProgressBar1->Value() + 1);
-}
-
 void VillageExportWindow::EndBatch(const QString& unit) {
-  Command1->setEnabled(true);
+  const QString outcome = StopAsked() ? QStringLiteral("提示:导出已停止！") : QStringLiteral("提示:导出完毕！");
   if (mFailed.isEmpty()) {
-    Label2->setText(QStringLiteral("提示:导出完毕！共导出%1份%2。").arg(mWritten.size()).arg(unit));
+    Label2->setText(outcome + QStringLiteral("共导出%1份%2。").arg(mWritten.size()).arg(unit));
     return;
   }
-  Label2->setText(QStringLiteral("提示:导出结束，导出%1份%3，%2份失败，见日志！")
-                      .arg(mWritten.size())
-                      .arg(mFailed.size())
-                      .arg(unit));
+  Label2->setText((StopAsked() ? QStringLiteral("提示:导出已停止，") : QStringLiteral("提示:导出结束，")) +
+                  QStringLiteral("导出%1份%3，%2份失败，见日志！").arg(mWritten.size()).arg(mFailed.size()).arg(unit));
   mLog.OpenLog();
 }

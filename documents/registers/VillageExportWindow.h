@@ -5,22 +5,25 @@
 // red status line. A window of this kind is shown as the one instance of
 // its type, modeless, owned by the main window.
 
-#include <QDialog>
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <functional>
 
+#include "documents/registers/ExportWindow.h"
 #include "foundation/VBLog.h"
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
+namespace ado {
+class Recordset;
+}
 namespace ctl {
 class ProgressBar;
 }
 
-class VillageExportWindow : public QDialog {
+class VillageExportWindow : public ExportWindow {
   Q_OBJECT
  public:
   // `view` is the view the lists are read from; the window is loaded by
@@ -33,7 +36,6 @@ class VillageExportWindow : public QDialog {
   QLineEdit* Text1 = nullptr;   // 保存路径, filled by "..."
   QPushButton* Command3 = nullptr;
   ctl::ProgressBar* ProgressBar1 = nullptr;
-  QLabel* Label2 = nullptr;         // status line
   QPushButton* Command1 = nullptr;  // 导出(&O)
   QPushButton* Command2 = nullptr;  // 返回(&C)
 
@@ -51,24 +53,41 @@ class VillageExportWindow : public QDialog {
   // The progress bar full of one step, for an export with nothing to do.
   void ProgressDone();
 
-  // A batch of `count` rows. "导出(&O)" is disabled while it runs: the events
-  // let through after each row must not start a second export.
-  void BeginBatch(int count);
-  // `base` + ".docx" for the row `id`; two rows with one name in one batch
-  // get names of their own (a "(k)" after the first).
-  QString UniqueTarget(const QString& base, const QString& id);
-  // The outcome of one document; a failure goes into the log.
-  void DocumentWritten(const QString& path) { mWritten.insert(path); }
-  void DocumentFailed(const QString& path, const QString& error);
-  // After each row: pending events run and the progress bar moves on.
-  void RowDone();
-  // The closing status line counts the documents (`unit`: "合同", ...)
-  // written and failed; the log is shown when any failed.
-  void EndBatch(const QString& unit);
+  // What became of the document of one row.
+  struct Outcome {
+    enum Kind { Written, Skipped, Failed } kind = Skipped;
+    QString error;
+    // A document writer's result (Written, NothingToWrite or Failed, and
+    // its error).
+    template <class R>
+    static Outcome Of(const R& r) {
+      return {r.kind == R::Written ? Written : r.kind == R::Failed ? Failed : Skipped, r.error};
+    }
+  };
+  // One row of a batch: its record id, the file name of its document (no
+  // folder, no extension; made a safe name inside the chosen folder), and
+  // the writer of the document to the path it is given.
+  struct Row {
+    QString id, name;
+    std::function<Outcome(const QString& path)> write;
+  };
+  // Writes the document of every row of `rs` (`row` reads the current one)
+  // into the chosen folder. "导出(&O)" is disabled while it runs; after each
+  // row pending events run and the progress bar moves on, and a close asks
+  // the batch to stop at the next row. Two rows with one name get names of
+  // their own (a "(k)" after the first). A document that fails goes into the
+  // log; the closing status line counts the documents (`unit`: "合同", ...)
+  // written and failed, says when the batch was stopped, and the log is
+  // shown when any failed.
+  void RunBatch(ado::Recordset& rs, const QString& unit, const std::function<Row(ado::Recordset&)>& row);
 
   const QString mView;
 
  private:
+  QString UniqueTarget(const QString& folder, const QString& name, const QString& id);
+  void Failed(const QString& path, const QString& error);
+  void EndBatch(const QString& unit);
+
   VBLog mLog;
   QHash<QString, QString> mOwners;
   QSet<QString> mWritten, mFailed;

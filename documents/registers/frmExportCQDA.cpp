@@ -39,11 +39,8 @@ QLabel* Red(const QString& text, QWidget* parent) {
 }  // namespace
 
 frmExportCQDA::frmExportCQDA(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+    : ExportWindow(parent) {
   setWindowTitle(QStringLiteral("导出产权档案"));
-  setModal(false);
-  setAttribute(Qt::WA_DeleteOnClose);
 
   auto* frame = new QGroupBox(this);
   Combo1 = new QComboBox(frame);
@@ -74,7 +71,6 @@ frmExportCQDA::frmExportCQDA(QWidget* parent)
   grid->addWidget(ProgressBar1, 4, 1, 1, 2);
   grid->addWidget(Label5, 5, 0, 1, 3);
 
-  Label2 = Red(QStringLiteral("提示:-"), this);
   Command1 = new QPushButton(QStringLiteral("导出"), this);
   Command1->setDefault(true);
   Command5 = new QPushButton(QStringLiteral("生成"), this);
@@ -99,7 +95,7 @@ frmExportCQDA::frmExportCQDA(QWidget* parent)
   connect(Command3, &QPushButton::clicked, this, &frmExportCQDA::Command3_Click);
   connect(Command5, &QPushButton::clicked, this, [this] { frmCreateCQDA::ShowWindow(parentWidget()); });
   connect(Command4, &QPushButton::clicked, this, [this] { frmMHDQGL::ShowWindow(parentWidget()); });
-  connect(Command2, &QPushButton::clicked, this, &QDialog::close);
+  connect(Command2, &QPushButton::clicked, this, &QWidget::close);
 
   Form_Load();
 }
@@ -192,18 +188,26 @@ void frmExportCQDA::Command1_Click() {
 
   Label2->setText(QStringLiteral("提示:正在导出..."));
   VBLog log;
+  const Run run(this, Command1);
   const ArchiveExport::Result result = ArchiveExport::Export(r, log, [this](int value, int max) {
     if (value == 0) {
       ProgressBar1->SetValue(0);
       ProgressBar1->SetMax(max);
     }
     ProgressBar1->SetValue(value);
+    return KeepGoing();
   });
+  if (!result.error.isEmpty()) {
+    Label2->setText(QStringLiteral("提示:导出失败！") + result.error);
+    return;
+  }
+  const QString outcome = result.stopped ? QStringLiteral("提示:导出已停止,") : QStringLiteral("提示:导出结束,");
   if (result.failed == 0) {
-    Label2->setText(QStringLiteral("提示:导出完毕！"));
+    Label2->setText(result.stopped ? outcome + QStringLiteral("写入%1个文档！").arg(result.written)
+                                   : QStringLiteral("提示:导出完毕！"));
     return;
   }
   // Never "完毕" over documents that were not written: count them and show the log.
-  Label2->setText(QStringLiteral("提示:导出结束,写入%1个文档,%2个文档未能写入！").arg(result.written).arg(result.failed));
+  Label2->setText(outcome + QStringLiteral("写入%1个文档,%2个文档未能写入！").arg(result.written).arg(result.failed));
   mLastLog = log.OpenLog();
 }

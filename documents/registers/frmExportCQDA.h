@@ -5,8 +5,9 @@
 // the archive-number window, "设置" the regions window. The export itself
 // is ArchiveExport::Export; the window reports on its red status line.
 
-#include <QDialog>
 #include <QStringList>
+
+#include "documents/registers/ExportWindow.h"
 
 class QComboBox;
 class QLabel;
@@ -16,7 +17,7 @@ namespace ctl {
 class ProgressBar;
 }  // namespace ctl
 
-class frmExportCQDA : public QDialog {
+class frmExportCQDA : public ExportWindow {
   Q_OBJECT
  public:
   explicit frmExportCQDA(QWidget* parent = nullptr);
@@ -36,7 +37,6 @@ class frmExportCQDA : public QDialog {
   QPushButton* Command3 = nullptr;  // ...
   ctl::ProgressBar* ProgressBar1 = nullptr;
   QLabel* Label5 = nullptr;  // the county's archive number and 责任者
-  QLabel* Label2 = nullptr;  // status line
   QPushButton* Command1 = nullptr;  // 导出
   QPushButton* Command5 = nullptr;  // 生成
   QPushButton* Command4 = nullptr;  // 设置

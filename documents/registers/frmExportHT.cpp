@@ -57,20 +57,12 @@ void frmExportHT::Command1_Click() {
     Label2->setText(read ? QStringLiteral("提示:导出完毕！") : QStringLiteral("提示:读取合同失败！"));
     return;
   }
-  BeginBatch(int(rs.RecordCount()));
   const VBNormal& n = myVBNormal();
-  for (; !rs.Eof(); rs.MoveNext()) {
-    const QString id = n.FieldValue(rs.Fields(QStringLiteral("编号")));
-    const QString path =
-        UniqueTarget(Text1->text() + QStringLiteral("承包合同-") + n.FieldValue(rs.Fields(QStringLiteral("单位或个人"))) +
-                         QStringLiteral("-") + n.FieldValue(rs.Fields(QStringLiteral("身份证编号"))),
-                     id);
-    const ContractDocResult r = WriteContractDoc(id, n.FieldValue(rs.Fields(QStringLiteral("合同形式"))), path);
-    if (r.kind == ContractDocResult::Written)
-      DocumentWritten(path);
-    else if (r.kind == ContractDocResult::Failed)
-      DocumentFailed(path, r.error);
-    RowDone();
-  }
-  EndBatch(QStringLiteral("合同"));
+  RunBatch(rs, QStringLiteral("合同"), [this, &n](ado::Recordset& row) {
+    const QString id = n.FieldValue(row.Fields(QStringLiteral("编号")));
+    const QString form = n.FieldValue(row.Fields(QStringLiteral("合同形式")));
+    const QString name = QStringLiteral("承包合同-") + n.FieldValue(row.Fields(QStringLiteral("单位或个人"))) +
+                         QStringLiteral("-") + n.FieldValue(row.Fields(QStringLiteral("身份证编号")));
+    return Row{id, name, [this, id, form](const QString& path) { return Outcome::Of(WriteContractDoc(id, form, path)); }};
+  });
 }

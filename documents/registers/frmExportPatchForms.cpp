@@ -93,22 +93,13 @@ void frmExportPatchForm::Command1_Click() {
     Label2->setText(read ? QStringLiteral("提示:导出完毕！") : QStringLiteral("提示:读取小班失败！"));
     return;
   }
-  BeginBatch(int(rs.RecordCount()));
   const VBNormal& n = myVBNormal();
-  for (; !rs.Eof(); rs.MoveNext()) {
-    const QString id = n.FieldValue(rs.Fields(QStringLiteral("图斑编号")));
-    const QString path =
-        UniqueTarget(Text1->text() + Prefix(mForm) + n.FieldValue(rs.Fields(QStringLiteral("单位或个人"))) +
-                         QStringLiteral("-") + n.FieldValue(rs.Fields(QStringLiteral("小班号"))),
-                     id);
-    const Result r = Write(id, path);
-    if (r.kind == Result::Written)
-      DocumentWritten(path);
-    else if (r.kind == Result::Failed)
-      DocumentFailed(path, r.error);
-    RowDone();
-  }
-  EndBatch(QStringLiteral("文档"));
+  RunBatch(rs, QStringLiteral("文档"), [this, &n](ado::Recordset& row) {
+    const QString id = n.FieldValue(row.Fields(QStringLiteral("图斑编号")));
+    const QString name = Prefix(mForm) + n.FieldValue(row.Fields(QStringLiteral("单位或个人"))) + QStringLiteral("-") +
+                         n.FieldValue(row.Fields(QStringLiteral("小班号")));
+    return Row{id, name, [this, id](const QString& path) { return Outcome::Of(Write(id, path)); }};
+  });
 }
 
 frmExportSQ::frmExportSQ(QWidget* parent) : frmExportPatchForm(Form::Application, parent) {}

@@ -197,6 +197,37 @@ TEST(VBFileNames, ASafeFileNameHasNoCharacterADesktopRefusesAndFitsANameLength) 
   EXPECT_LE(myVBFile().SafeFileName(QString(300, u'林')).toUtf8().size(), 240);
 }
 
+// Names from the register become path levels inside the chosen folder:
+// none climbs out of it or splits into folders of its own.
+TEST_F(VBFileTest, APathInsideItsFolderStaysInsideWhateverTheNamesHold) {
+  const QString root = mDir.path();
+  const struct {
+    QStringList parts;
+    QString inside;
+  } cases[] = {
+      {{QStringLiteral("../../x")}, QStringLiteral("/_.._x")},
+      {{QStringLiteral(".."), QStringLiteral("."), QStringLiteral("a")}, QStringLiteral("/_/_/a")},
+      {{QStringLiteral("甲/乙"), QStringLiteral("丙:丁"), QStringLiteral(" .隐藏. ")}, QStringLiteral("/甲_乙/丙_丁/隐藏")},
+      {{QStringLiteral("/etc/passwd")}, QStringLiteral("/_etc_passwd")},
+      {{QStringLiteral("C:\\Windows\\x")}, QStringLiteral("/C__Windows_x")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(myVBFile().PathInside(root, c.parts), root + c.inside) << S(c.parts.join(u'|'));
+    EXPECT_EQ(myVBFile().PathInside(root + u'/', c.parts), root + c.inside) << S(c.parts.join(u'|'));
+  }
+  EXPECT_EQ(myVBFile().PathInside(QString(), {QStringLiteral("a")}), QString());
+
+  // A link already there that leads out of the folder (or nowhere) is refused.
+  QTemporaryDir elsewhere;
+  ASSERT_TRUE(QFile::link(elsewhere.path(), Path("out")));
+  ASSERT_TRUE(QFile::link(elsewhere.path() + QStringLiteral("/missing"), Path("dangling")));
+  ASSERT_TRUE(QDir().mkdir(Path("in")));
+  ASSERT_TRUE(QFile::link(Path("in"), Path("inner")));
+  EXPECT_EQ(myVBFile().PathInside(root, {QStringLiteral("out"), QStringLiteral("f")}), QString());
+  EXPECT_EQ(myVBFile().PathInside(root, {QStringLiteral("dangling")}), QString());
+  EXPECT_EQ(myVBFile().PathInside(root, {QStringLiteral("inner"), QStringLiteral("f")}), Path("inner/f"));
+}
+
 TEST_F(VBFileTest, NotRepeatFilePathNumbersBeforeTheExtension) {
   const QString temp = Path("Temp.doc");
   EXPECT_EQ(S(myVBFile().NotRepeatFilePath(temp)), S(temp));

@@ -409,6 +409,28 @@ TEST_F(PrintWindow, AnUnconfirmedPrintRecordsNothing) {
                   "select count(*) from 林权证本 where 印刷编号='0000012345'")) == QStringLiteral("0"));
 }
 
+// A print the printer does not take says so, with the reason, and records
+// nothing: the page stays to be printed and the serial box is free again.
+TEST_F(PrintWindow, AFailedPrintSaysWhyAndRecordsNothing) {
+  AddPatches(1);
+  frmPrintLQZ& w = Open();
+  w.Text1->setText(kSerial);
+  const QString pdf = QStringLiteral("/nonexistent-folder/x/page.pdf");
+  vb::Printer().SetOutputFileName(pdf);
+  ScriptedResponder answers;
+  answers.Msg(vb::vbOK);
+  w.Command2->click();
+  ASSERT_EQ(answers.Prompts().size(), 1u);
+  const ScriptedResponder::Prompt& said = answers.Prompts()[0];
+  EXPECT_TRUE(said.prompt.startsWith(QStringLiteral("打印失败！"))) << said.prompt.toStdString();
+  EXPECT_TRUE(said.prompt.contains(pdf)) << said.prompt.toStdString();
+  EXPECT_EQ(said.title, QStringLiteral("提示"));
+  EXPECT_EQ(PageStates().first(), QStringLiteral("未打印"));
+  EXPECT_TRUE(w.Text1->isEnabled());
+  EXPECT_EQ(w.Command2->text(), QStringLiteral("打印"));
+  EXPECT_EQ(Certificate("状态"), QStringLiteral("待打印"));
+}
+
 // 作废/换证: the booklet is voided, six fresh rows made, the certificate back
 // to 待打印; the voided serial number can never be used again.
 TEST_F(PrintWindow, AVoidedBookletIsReplacedAndItsNumberSpent) {

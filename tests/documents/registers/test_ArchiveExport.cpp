@@ -6,14 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "documents/registers/ArchiveExport.h"
+#include "documents/registers/ArchiveTemplates.h"
 #include "documents/registers/frmExportCQDA.h"
 #include "foundation/VBLog.h"
 #include "foundation/VBString.h"
@@ -21,6 +28,7 @@
 #include "platform/office/Document.h"
 #include "platform/win/Shell.h"
 #include "tests/documents/registers/ArchiveFixture.h"
+#include "tests/support/ScriptedResponder.h"
 
 using namespace archive_test;
 
@@ -56,6 +64,18 @@ class ArchiveExportTest : public ::testing::Test {
     r.countyName = QStringLiteral("松山区");
     r.upperName = ArchiveExport::UpperName(kCounty);
     return r;
+  }
+  // The window shown with the folder, the year 2023 and, when given, the
+  // village `village` of 红山镇 chosen.
+  frmExportCQDA* ChosenVillage(const QString& village) {
+    frmExportCQDA* w = frmExportCQDA::ShowWindow(nullptr);
+    w->Text1->setText(mOut.path() + QStringLiteral("/"));
+    w->Combo3->setCurrentIndex(w->Combo3->findText(QStringLiteral("2023")));
+    if (village.isEmpty()) return w;
+    w->Combo1->setCurrentIndex(w->Combo1->findText(QStringLiteral("红山镇")));
+    w->Combo1_Click();
+    w->Combo2->setCurrentIndex(w->Combo2->findText(village == kV2 ? QStringLiteral("二村") : QStringLiteral("一村")));
+    return w;
   }
   QString Out(const QString& rel) const { return mOut.path() + QStringLiteral("/out/") + rel; }
 
@@ -153,19 +173,43 @@ TEST_F(ArchiveExportTest, ANameLongerThanSixteenUnitsIsCutOnItsLine) {
 }
 
 TEST_F(ArchiveExportTest, AFileThatCannotBeWrittenIsLoggedAndTheOthersAreWritten) {
-  // A holder whose name makes no valid file name: its three copies fail.
-  ASSERT_TRUE(ArchiveCounty::Household(QStringLiteral("H8"), kV1, QStringLiteral("甲/乙"), 3,
+  // A folder stands where one copy of a household would go.
+  ASSERT_TRUE(ArchiveCounty::Household(QStringLiteral("H8"), kV1, QStringLiteral("丙"), 3,
                                        QStringLiteral("2023-05-08"), 4, QStringLiteral("一组")));
+  ASSERT_TRUE(QDir().mkpath(Out(QStringLiteral("红山镇/一村/档案_林业局/3_丙.docx"))));
   VBLog log;
   const ArchiveExport::Result result = ArchiveExport::Export(Request(kTown1), log);
   EXPECT_EQ(result.households, 4);
-  EXPECT_EQ(result.failed, 3);
-  EXPECT_EQ(result.written, 3 * 3 + 1 + 1 + 2);
-  ASSERT_EQ(log.Lines().size(), 3);
-  EXPECT_TRUE(log.Lines()[0].contains(QStringLiteral("3_甲/乙.docx"))) << log.Lines()[0].toStdString();
-  // The household after it and the catalogues (with its row) are written.
+  EXPECT_EQ(result.failed, 1);
+  EXPECT_EQ(result.written, 4 * 3 - 1 + 1 + 1 + 2);
+  ASSERT_EQ(log.Lines().size(), 1);
+  EXPECT_TRUE(log.Lines()[0].contains(QStringLiteral("3_丙.docx"))) << log.Lines()[0].toStdString();
+  // Its other copies, the household after it and the catalogues (with its row) are written.
+  EXPECT_TRUE(QFileInfo(Out(QStringLiteral("红山镇/一村/档案_一村/3_丙.docx"))).isFile());
   EXPECT_TRUE(QFileInfo::exists(Out(QStringLiteral("红山镇/二村/档案_二村/1_其木格.docx"))));
   EXPECT_EQ(Rows(*Open(Out(QStringLiteral("红山镇/一村/一村_归档文件目录.docx")))).size(), 3);
+}
+
+// Township, village and holder names are made safe file names: a township
+// "../../x" and names with "/" and ":" stay inside the export folder.
+TEST_F(ArchiveExportTest, NamesThatLookLikePathsStayInsideTheExportFolder) {
+  ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("update 地区管理 set 名称='../../x' where 编号='%1'").arg(kTown2)));
+  ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("update 地区管理 set 名称='甲/乙:丙' where 编号='%1'").arg(kV3)));
+  ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("update 林户 set 单位或个人='../那仁' where 编号='H4'")));
+  VBLog log;
+  const ArchiveExport::Result result = ArchiveExport::Export(Request(kTown2), log);
+  EXPECT_EQ(result.failed, 0) << log.Lines().join('\n').toStdString();
+  EXPECT_EQ(result.written, 3 + 3);
+  // Nothing beside the export folder, and every document written inside it.
+  EXPECT_EQ(QDir(mOut.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("out")});
+  int files = 0;
+  for (QDirIterator it(Out(QString()), QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next()) ++files;
+  EXPECT_EQ(files, result.written);
+  EXPECT_TRUE(QFileInfo(Out(QStringLiteral("_.._x/_.._x_归档文件目录.docx"))).isFile());
+  EXPECT_TRUE(QFileInfo(Out(QStringLiteral("_.._x/甲_乙_丙/档案_甲_乙_丙/1_.._那仁.docx"))).isFile());
+  // The documents keep the names as they are.
+  auto copy = Open(Out(QStringLiteral("_.._x/甲_乙_丙/档案_林业局/1_.._那仁.docx")));
+  EXPECT_EQ(Line(*copy, QStringLiteral("苏木乡镇：")), QStringLiteral("苏木乡镇：") + Fixed16(QStringLiteral("../../x")));
 }
 
 TEST_F(ArchiveExportTest, TheWindowListsRegionsAndYearsAndExportsTheChosenVillage) {
@@ -208,18 +252,67 @@ TEST_F(ArchiveExportTest, TheWindowListsRegionsAndYearsAndExportsTheChosenVillag
 }
 
 TEST_F(ArchiveExportTest, TheWindowCountsWrittenAndFailedDocumentsAndShowsTheLog) {
-  ASSERT_TRUE(ArchiveCounty::Household(QStringLiteral("H8"), kV2, QStringLiteral("甲/乙"), 3,
-                                       QStringLiteral("2023-05-08"), 4, QStringLiteral("一组")));
-  frmExportCQDA* w = frmExportCQDA::ShowWindow(nullptr);
-  w->Text1->setText(mOut.path() + QStringLiteral("/"));
-  w->Combo1->setCurrentIndex(w->Combo1->findText(QStringLiteral("红山镇")));
-  w->Combo1_Click();
-  w->Combo2->setCurrentIndex(w->Combo2->findText(QStringLiteral("二村")));
-  w->Combo3->setCurrentIndex(w->Combo3->findText(QStringLiteral("2023")));
+  // An archive template that is no document: every copy fails, the catalogues are written.
+  const QString archiveTemplate = ArchiveTemplates::Folder() + QString::fromUtf16(ArchiveTemplates::ArchiveFile);
+  const QString kept = mOut.path() + QStringLiteral("/kept.docx");
+  ASSERT_TRUE(QFile::copy(archiveTemplate, kept));
+  ASSERT_TRUE(QFile::remove(archiveTemplate));
+  {
+    QFile broken(archiveTemplate);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a document");
+  }
+  frmExportCQDA* w = ChosenVillage(kV2);
   w->Command1_Click();
-  EXPECT_EQ(w->Label2->text(), QStringLiteral("提示:导出结束,写入6个文档,3个文档未能写入！"));
+  QFile::remove(archiveTemplate);
+  ASSERT_TRUE(QFile::copy(kept, archiveTemplate));
+  EXPECT_EQ(w->Label2->text(), QStringLiteral("提示:导出结束,写入3个文档,3个文档未能写入！"));
   ASSERT_FALSE(w->LastLog().isEmpty());
   EXPECT_EQ(mOpened, QStringList{w->LastLog()});
+}
+
+// A household query that fails says so with the reason, after the data
+// layer's box; no export folder is made.
+TEST_F(ArchiveExportTest, AFailedHouseholdQuerySaysTheExportFailed) {
+  frmExportCQDA* w = ChosenVillage(kV2);
+  ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("drop view 视图_林户")));
+  testing_support::ScriptedResponder box;
+  box.Msg(vb::vbOK);
+  w->Command1_Click();
+  EXPECT_TRUE(w->Label2->text().startsWith(QStringLiteral("提示:导出失败！读取林户失败："))) << w->Label2->text().toStdString();
+  EXPECT_GT(w->Label2->text().size(), QStringLiteral("提示:导出失败！读取林户失败：").size());
+  EXPECT_EQ(QDir(mOut.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+  EXPECT_TRUE(mOpened.isEmpty());
+}
+
+// 返回, the close box or Escape while the export runs stops it after the
+// household in hand: the catalogues are written with the households so far,
+// the window stays and says so, and the next 返回 closes it.
+TEST_F(ArchiveExportTest, AClosedWindowStopsTheRunAtTheNextHousehold) {
+  enum class How { Button, CloseBox, Escape };
+  for (How how : {How::Button, How::CloseBox, How::Escape}) {
+    QPointer<frmExportCQDA> w = ChosenVillage(QString());
+    QTimer::singleShot(0, w, [w, how] {
+      if (how == How::Button)
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+      else if (how == How::CloseBox)
+        w->close();
+      else
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(w) << int(how);
+    EXPECT_TRUE(w->isVisible());
+    // One household: its three copies and the county, township and village catalogues.
+    EXPECT_EQ(w->Label2->text(), QStringLiteral("提示:导出已停止,写入6个文档！")) << int(how);
+    EXPECT_EQ(w->ProgressBar1->Value(), 1);
+    EXPECT_TRUE(w->Command1->isEnabled());
+    EXPECT_EQ(Rows(*Open(w->LastFolder() + QStringLiteral("/林业局_归档文件目录.docx"))).size(), 1);
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w) << int(how);
+  }
 }
 
 }  // namespace

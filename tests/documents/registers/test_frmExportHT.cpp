@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "documents/registers/frmExportHT.h"
@@ -73,6 +76,12 @@ class ExportHT : public ::testing::Test {
     });
   }
   void TearDown() override { win::SetShellHandler(mShellBefore); }
+  // The folder and 红山镇's 东风嘎查 chosen.
+  void ChooseVillage(frmExportHT& w) const {
+    w.Text1->setText(mFolder);
+    Choose(w.Combo1, QStringLiteral("红山镇"));
+    Choose(w.Combo2, QStringLiteral("东风嘎查"));
+  }
   QString Doc(const QString& holder, const QString& card) const {
     return mFolder + QStringLiteral("承包合同-") + holder + QStringLiteral("-") + card + QStringLiteral(".docx");
   }
@@ -134,9 +143,7 @@ TEST_F(ExportHT, ADocumentThatCannotBeWrittenIsLoggedAndTheOthersAreWritten) {
   // A folder stands where 其木格's document would go.
   ASSERT_TRUE(QDir().mkdir(Doc(QStringLiteral("其木格"), QStringLiteral("153"))));
   frmExportHT w;
-  w.Text1->setText(mFolder);
-  Choose(w.Combo1, QStringLiteral("红山镇"));
-  Choose(w.Combo2, QStringLiteral("东风嘎查"));
+  ChooseVillage(w);
   QTest::mouseClick(w.Command1, Qt::LeftButton);
   EXPECT_EQ(w.Label2->text(), QStringLiteral("提示:导出结束，导出3份合同，1份失败，见日志！"));
   EXPECT_TRUE(QFileInfo(Doc(QStringLiteral("巴特尔"), QStringLiteral("151"))).isFile());
@@ -150,6 +157,39 @@ TEST_F(ExportHT, ADocumentThatCannotBeWrittenIsLoggedAndTheOthersAreWritten) {
   QFile::remove(mOpened.front());
   EXPECT_TRUE(text.contains(QStringLiteral("其木格"))) << text.toStdString();
   EXPECT_FALSE(text.contains(QStringLiteral("巴特尔")));
+}
+
+// A holder's name that looks like a path gives a file of the chosen folder.
+TEST_F(ExportHT, AHolderNamedLikeAPathIsWrittenInsideTheFolder) {
+  ScriptedResponder quiet;
+  ASSERT_TRUE(ContractFixture::Exec(QStringLiteral("update 林户 set 单位或个人='../../x:y' where 编号='H1'")));
+  frmExportHT w;
+  ChooseVillage(w);
+  QTest::mouseClick(w.Command1, Qt::LeftButton);
+  EXPECT_EQ(w.Label2->text(), QStringLiteral("提示:导出完毕！共导出4份合同。"));
+  EXPECT_TRUE(QFileInfo(mFolder + QStringLiteral("承包合同-.._.._x_y-151.docx")).isFile());
+  EXPECT_EQ(QDir(mOut.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 4);
+}
+
+// 返回 while the export runs stops it at the next contract; the window stays
+// and says so, and the next 返回 closes it.
+TEST_F(ExportHT, ReturnDuringTheExportStopsItAtTheNextContract) {
+  ScriptedResponder quiet;
+  QPointer<frmExportHT> w = frmExportHT::ShowWindow(nullptr);
+  ChooseVillage(*w);
+  QTimer::singleShot(0, w, [w] { QTest::mouseClick(w->Command2, Qt::LeftButton); });
+  QTest::mouseClick(w->Command1, Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->ProgressBar1->Value(), 1);
+  const int files = int(QDir(mOut.path()).entryList(QDir::Files).size());
+  EXPECT_LE(files, 1);
+  EXPECT_EQ(w->Label2->text(), QStringLiteral("提示:导出已停止！共导出%1份合同。").arg(files));
+  EXPECT_TRUE(w->Command1->isEnabled());
+  QTest::mouseClick(w->Command2, Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(w);
 }
 
 TEST_F(ExportHT, AVillageWithoutContractsFillsTheBarAndWritesNothing) {

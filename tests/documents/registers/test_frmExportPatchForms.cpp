@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "documents/registers/frmExportPatchForms.h"
 #include "platform/ctl/ProgressBar.h"
@@ -152,6 +155,37 @@ TEST_P(ExportPatchForms, AnUnwritableFormIsLoggedAndTheOthersAreWritten) {
   EXPECT_TRUE(text.contains(QFileInfo(Doc(QStringLiteral("李四"), QStringLiteral("8"))).fileName()))
       << text.toStdString();
   EXPECT_FALSE(text.contains(QStringLiteral("张三")));
+}
+
+// The close box while the export runs stops it after the form in hand; the
+// window stays and says so, and 返回 then closes it.
+TEST_P(ExportPatchForms, ClosingDuringTheExportStopsItAtTheNextPatch) {
+  ScriptedResponder quiet;
+  QPointer<frmExportPatchForm> w = Ready().release();
+  w->show();
+  QTimer::singleShot(0, w, [w] { w->close(); });
+  QTest::mouseClick(w->Command1, Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->Label2->text(), QStringLiteral("提示:导出已停止！共导出1份文档。"));
+  EXPECT_EQ(w->ProgressBar1->Value(), 1);
+  EXPECT_EQ(QDir(mOut.path()).entryList(QDir::Files).size(), 1);
+  QTest::mouseClick(w->Command2, Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(w);
+}
+
+// A holder's name that looks like a path gives a file of the chosen folder.
+TEST_P(ExportPatchForms, AHolderNamedLikeAPathIsWrittenInsideTheFolder) {
+  ScriptedResponder quiet;
+  ASSERT_TRUE(testing_support::ProjectFixture::Exec(
+      QStringLiteral("update 林户 set 单位或个人='../甲/乙:丙' where 单位或个人='张三'")));
+  auto w = Ready();
+  QTest::mouseClick(w->Command1, Qt::LeftButton);
+  EXPECT_EQ(w->Label2->text(), QStringLiteral("提示:导出完毕！共导出3份文档。"));
+  EXPECT_TRUE(QFileInfo(Doc(QStringLiteral(".._甲_乙_丙"), QStringLiteral("7"))).isFile());
+  EXPECT_EQ(QDir(mOut.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ExportPatchForms,

@@ -33,6 +33,10 @@ void SyncFolder(const QString& folder) {
   ::close(fd);
 }
 
+bool Writable(const QString& path) {
+  return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
 bool RenameOver(const QString& from, const QString& to) {
   return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
@@ -229,9 +233,12 @@ bool ProjectUnit::WriteIntent() {
 bool ProjectUnit::Commit() {
   if (!mActive) return Fail(QStringLiteral("工作单元未开始"));
   Mark("prepared");
+  // A target that cannot be replaced stops the unit here, before the point of
+  // no return (access() also sees an immutable file, as root does not by
+  // the permission bits).
   for (const Entry& e : mReplaced) {
     const QFileInfo t(e.target);
-    if ((t.exists() && !t.isWritable()) || !QFileInfo(t.absolutePath()).isWritable())
+    if ((t.exists() && !Writable(e.target)) || !Writable(t.absolutePath()))
       return Fail(QStringLiteral("不能改写文件：") + QDir::toNativeSeparators(e.target));
   }
   if ((!mReplaced.empty() || !mRemoved.isEmpty()) && !WriteIntent())

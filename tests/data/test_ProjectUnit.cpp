@@ -10,13 +10,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "data/ProjectUnit.h"
 #include "data/Settings.h"
 #include "data/VBDbOper.h"
 #include "platform/vb/App.h"
+#include "tests/support/ReadOnlyPath.h"
 #include "tests/support/ShapeBytes.h"
 
 namespace {
@@ -129,8 +129,8 @@ TEST(ProjectUnit, AStopAtAnyPointRecoversToAllOrNothing) {
 // place: the row is rolled back and the prepared files go.
 TEST(ProjectUnit, ATargetThatCannotBeWrittenLeavesEverythingAsItWas) {
   Folder f;
-  ASSERT_TRUE(QFile::setPermissions(f.Apart(), QFileDevice::ReadOwner));
-  if (QFileInfo(f.Apart()).isWritable()) GTEST_SKIP() << "running with rights over every file";
+  ReadOnlyPath ro(f.Apart());
+  ASSERT_TRUE(ro.Made());
   VBDbOper conn;
   ASSERT_TRUE(conn.OpenDataBaseAccess(f.db, mySettings().DatabasePassword(), false));
   {
@@ -143,7 +143,6 @@ TEST(ProjectUnit, ATargetThatCannotBeWrittenLeavesEverythingAsItWas) {
   EXPECT_TRUE(QFile::exists(f.Index()));
   EXPECT_EQ(f.Leftovers(), 0);
   conn.CloseDataBase();
-  QFile::setPermissions(f.Apart(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 // Empty scratch folders that finished or cut-short units left, beside the

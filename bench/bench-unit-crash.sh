@@ -47,9 +47,13 @@ for writer in add-patch modify-patch; do
     args=("$writer" "$copy/林权.fpd")
     [ "$writer" = modify-patch ] && args+=("$patch")
     t0=$(now)
-    TARVOKIN_KILL_AT=$point "$CHILD" "${args[@]}" 2>/dev/null && { echo "$writer $point: not killed"; failures=$((failures + 1)); }
+    # In a subshell of its own, so that the shell does not report the kill.
+    if { (TARVOKIN_KILL_AT=$point "$CHILD" "${args[@]}"); } 2>/dev/null; then
+      echo "$writer $point: not killed"
+      failures=$((failures + 1))
+    fi
     t1=$(now)
-    opens=$("$CHILD" check "$copy/林权.fpd" 2>&1 || true)
+    opens=$("$CHILD" check "$copy/林权.fpd" 2>/dev/null || true)
     t2=$(now)
     integrity=$(sqlite3 "$copy/林权.fpd" "PRAGMA integrity_check;")
     layer=$(ogrinfo -ro -q -al -geom=NO "$copy/林区.shp" 2>/dev/null | sed -n 's/^ *图斑编号 (String) = //p' | sort)

@@ -134,6 +134,15 @@ bool RollForward(const LeftUnit& u) {
   return true;
 }
 
+// The empty scratch folders that a project coordinate conversion stopped
+// before its end leaves in the folder it wrote; one that still holds files
+// keeps them for the user.
+void RemoveEmptyScratch(const QString& folder) {
+  for (const QString& d : QDir(folder).entryList({QStringLiteral(".工程转换-*")},
+                                                 QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+    QDir(folder).rmdir(d);
+}
+
 }  // namespace
 
 ProjectUnit::ProjectUnit(VBDbOper& db, const QString& databasePath)
@@ -300,6 +309,7 @@ void ProjectUnit::RemoveScratch() {
 
 bool ProjectUnit::Recover(VBDbOper& db, const QString& databasePath, const QStringList& otherFolders) {
   const QString folder = FolderOf(databasePath);
+  RemoveEmptyScratch(folder);
   bool ok = true;
   const std::vector<LeftUnit> left = FindLeft(folder, otherFolders);
   // A unit's scratch folders beside layers elsewhere go with its intent.
@@ -329,6 +339,7 @@ bool ProjectUnit::Recover(VBDbOper& db, const QString& databasePath, const QStri
 
 bool ProjectUnit::Recover(const QString& databasePath, const QString& password,
                           const QStringList& otherFolders) {
+  RemoveEmptyScratch(FolderOf(databasePath));
   if (FindLeft(FolderOf(databasePath), otherFolders).empty()) return true;
   VBDbOper db;
   if (!db.OpenDataBaseAccess(databasePath, password, false)) return false;

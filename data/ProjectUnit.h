@@ -60,7 +60,8 @@ class ProjectUnit : public mo::shp::FileStager {
 
   // Finishes or undoes the units that a stopped process left in the folder
   // of `databasePath` (and in `otherFolders`, where layers may lie apart),
-  // and removes scratch folders of finished units. `db` is open on that
+  // and removes scratch folders of finished units and the empty ones of a
+  // project coordinate conversion. `db` is open on that
   // database. False when a unit could not be finished (it stays for the next
   // time).
   static bool Recover(VBDbOper& db, const QString& databasePath,

@@ -145,13 +145,20 @@ TEST(ProjectUnit, ATargetThatCannotBeWrittenLeavesEverythingAsItWas) {
   conn.CloseDataBase();
 }
 
-// Empty scratch folders that finished or cut-short units left, beside the
-// database and beside the layers, are removed.
+// Scratch folders that finished or cut-short units left, beside the
+// database and beside the layers, are removed, and so are the empty ones of
+// a coordinate conversion.
 TEST(ProjectUnit, LeftoverScratchFoldersAreRemoved) {
   Folder f;
   ASSERT_TRUE(QDir().mkpath(f.dir.path() + QStringLiteral("/.工作单元-12ab")));
   ASSERT_TRUE(QDir().mkpath(f.layers + QStringLiteral("/.工作单元-34cd")));
+  // A coordinate conversion's: the empty one goes, one with files stays.
+  ASSERT_TRUE(QDir().mkpath(f.dir.path() + QStringLiteral("/.工程转换-AbC123")));
+  const QString kept = f.dir.path() + QStringLiteral("/.工程转换-DeF456");
+  ASSERT_TRUE(QDir().mkpath(kept));
+  Put(kept + QStringLiteral("/林区.shp"), "old");
   EXPECT_TRUE(ProjectUnit::Recover(f.db, mySettings().DatabasePassword(), {f.layers}));
-  EXPECT_EQ(f.Leftovers(), 0);
+  EXPECT_EQ(f.Leftovers(), 1);
+  EXPECT_EQ(Bytes(kept + QStringLiteral("/林区.shp")), QByteArray("old"));
   EXPECT_EQ(Bytes(f.Near()), QByteArray("old near"));
 }

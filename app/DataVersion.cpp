@@ -7,7 +7,9 @@
 #include <iterator>
 
 #include "data/ParameterStores.h"
+#include "data/ProjectUnit.h"
 #include "data/VBDbOper.h"
+#include "platform/mo/ShapeFileIo.h"
 
 namespace DataVersion {
 namespace {
@@ -146,16 +148,6 @@ bool CopyFile(const QString& from, const QString& to) {
   const QByteArray data = f.readAll();
   if (f.error() != QFileDevice::NoError) return false;
   return PutBytes(to, data) && Bytes(to) == data;
-}
-
-bool gFailRestores = false;
-
-// Puts `path` back to the bytes of `backup` when it differs from them.
-bool Restore(const QString& path, const QString& backup) {
-  if (gFailRestores) return false;
-  const QByteArray saved = Bytes(backup);
-  if (saved.isEmpty()) return false;
-  return Bytes(path) == saved || PutBytes(path, saved);
 }
 
 // The statements of one conversion on its own connection. A statement runs
@@ -334,7 +326,7 @@ bool RunSteps(Steps& s, int first) {
 // The layers' attribute tables in the folder of the project database whose
 // column needs the new name.
 struct LayerTable {
-  QString table, dbf, scratch;
+  QString table, dbf;
 };
 
 QVector<LayerTable> LayersToRename(const QString& folder, QString* error) {
@@ -354,52 +346,48 @@ QVector<LayerTable> LayersToRename(const QString& folder, QString* error) {
       return {};
     }
     for (int i = 0; i < rs.FieldCount(); ++i)
-      if (rs.Fields(i).Name() == kOldLayerColumn)
-        out.push_back({layer, dbf, dbf + QStringLiteral(".转换前")});
+      if (rs.Fields(i).Name() == kOldLayerColumn) out.push_back({layer, dbf});
   }
   return out;
 }
 
-// Renames 发包方表人 to 发包方法人 in both layers, or in neither. A layer
-// table that cannot be put back keeps its copy, named in *notRestored.
-bool RenameLayerColumns(const QString& folder, QString* error, QStringList* notRestored) {
+// Prepares both layer tables with 发包方表人 renamed to 发包方法人, as new
+// files of `unit`: copies in its scratch folder are renamed there, and go in
+// place with the database's commit.
+bool PrepareLayerColumns(const QString& folder, ProjectUnit& unit, QString* error) {
   error->clear();
   const QVector<LayerTable> layers = LayersToRename(folder, error);
   if (!error->isEmpty()) return false;
   for (const LayerTable& l : layers) {
-    if (!CopyFile(l.dbf, l.scratch)) {
+    const QString prepared = unit.PreparedPathFor(l.dbf);
+    const QString scratch = QFileInfo(prepared).absolutePath();
+    // The code page goes along so that the copy reads as the layer does.
+    const QString cpg = mo::shp::Sibling(folder + QLatin1Char('/') + l.table + QStringLiteral(".shp"),
+                                         QStringLiteral("cpg"));
+    if (prepared.isEmpty() || !CopyFile(l.dbf, prepared) ||
+        (!cpg.isEmpty() &&
+         !CopyFile(cpg, scratch + QLatin1Char('/') + l.table + QStringLiteral(".cpg")))) {
       *error = QStringLiteral("不能备份图层属性表：") + QDir::toNativeSeparators(l.dbf);
-      for (const LayerTable& done : layers) QFile::remove(done.scratch);
       return false;
     }
-  }
-  bool ok = true;
-  for (const LayerTable& l : layers) {
     VBDbOper dbase;
-    ok = dbase.OpenDataBaseFoxpro(folder, false) &&
-         dbase.Query(QStringLiteral("alter table %1 rename column 发包方表人 to 发包方法人").arg(l.table), false);
-    if (!ok) {
+    if (!dbase.OpenDataBaseFoxpro(scratch, false) ||
+        !dbase.Query(QStringLiteral("alter table %1 rename column 发包方表人 to 发包方法人").arg(l.table),
+                     false)) {
       const QString why = dbase.Connection.LastError().Description;
       *error = QStringLiteral("不能改写图层属性表：") + QDir::toNativeSeparators(l.dbf) +
                (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why);
-      break;
+      return false;
     }
+    dbase.CloseDataBase();
+    unit.Replace(l.dbf, prepared);
   }
-  for (const LayerTable& l : layers) {
-    if (!ok && !Restore(l.dbf, l.scratch)) {
-      *notRestored << l.scratch;
-      continue;
-    }
-    QFile::remove(l.scratch);
-  }
-  return ok;
+  return true;
 }
 
 }  // namespace
 
 QString Current() { return QStringLiteral("4.1.1"); }
-
-void FailRestoresForTests(bool fail) { gFailRestores = fail; }
 
 const QStringList& ProjectTables() {
   static const QStringList tables = {
@@ -468,6 +456,9 @@ Result Convert(const QString& path, const QString& password, const QString& temp
   Result r;
   VBDbOper db;
   if (!QFileInfo(path).isFile() || !db.OpenDataBaseAccess(path, password, false)) return r;
+  // A conversion (or another change) that a stop cut short is finished or
+  // undone before the version is read.
+  ProjectUnit::Recover(db, path);
 
   // The version as stored; a database without it counts as current.
   const ado::Recordset rs = db.QueryR(
@@ -496,30 +487,29 @@ Result Convert(const QString& path, const QString& password, const QString& temp
     }
   }
 
+  // The database's steps and, for the oldest version, the layers' column as
+  // one unit: a stop at any moment leaves both converted or neither.
   Steps steps(db, password, templatePath);
-  bool ok = db.Connection.BeginTrans();
-  if (!ok) steps.error = db.Connection.LastError().Description;
-  bool inTransaction = ok;
+  ProjectUnit unit(db, path);
+  bool ok = unit.Begin();
+  if (!ok) steps.error = unit.Error();
   if (ok && first >= 0) ok = RunSteps(steps, first);
   if (ok) {
     SetParameterDB2(db, kVersionKey, Current(), &ok);
     if (!ok) steps.error = QStringLiteral("不能写入数据版本");
   }
-  if (ok) {
-    ok = db.Connection.CommitTrans();
-    if (!ok) steps.error = db.Connection.LastError().Description;
-    else inTransaction = false;
-  }
-  if (!ok && inTransaction) db.Connection.RollbackTrans();
-  db.CloseDataBase();
-
   if (ok && r.versionRead == KnownVersions().first()) {
     QString why;
-    ok = RenameLayerColumns(QFileInfo(path).absolutePath(), &why, &r.notRestored);
+    ok = PrepareLayerColumns(QFileInfo(path).absolutePath(), unit, &why);
     if (!ok) steps.error = why;
   }
+  if (ok) {
+    ok = unit.Commit();
+    if (!ok) steps.error = unit.Error();
+  }
+  if (!ok) unit.Rollback();
+  db.CloseDataBase();
   if (!ok) {
-    if (!r.backupPath.isEmpty() && !Restore(path, r.backupPath)) r.notRestored.prepend(r.backupPath);
     r.outcome = Outcome::Failed;
     r.error = steps.error;
     return r;

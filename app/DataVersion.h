@@ -5,9 +5,10 @@
 // column rename in the attribute tables of the two project layers.
 //
 // A conversion is all or nothing: the database is copied to a backup beside
-// it first, the steps run in one transaction, and a failure anywhere (a
-// step, a saved query, the dictionary refill, the layer rename) leaves the
-// database and the layers as they were.
+// it first, and the steps with the layer rename are one unit of work on the
+// project (ProjectUnit): a failure anywhere (a step, a saved query, the
+// dictionary refill, the layer rename) or a stop at any moment leaves the
+// database and the layers both converted or both as they were.
 
 #include <QString>
 #include <QStringList>
@@ -41,15 +42,7 @@ struct Result {
   QString versionRead;  // the data version found ("" when none could be read)
   QString backupPath;   // the copy made before the steps ("" when none was needed)
   QString error;        // what failed (Failed only)
-  // Failed only: the copies of the files that could not be put back (the
-  // database backup, a layer table's copy). Empty when everything is as it
-  // was before the conversion.
-  QStringList notRestored;
 };
-
-// Makes every putting back after a failed conversion fail, as a full disk
-// or a file taken away would (tests of the failure report).
-void FailRestoresForTests(bool fail);
 
 // What an open project database holds, as the project opening sees it.
 struct DatabaseCheck {

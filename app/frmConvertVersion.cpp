@@ -1,6 +1,5 @@
 #include "app/frmConvertVersion.h"
 
-#include <QDir>
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -118,19 +117,10 @@ void frmConvertVersion::Command2_Click() {
       vb::MsgBox(QStringLiteral("工程的数据版本[%1]不是可以转换的版本，工程未作改动！").arg(r.versionRead),
                  vb::vbExclamation, QStringLiteral("提示"));
       return;
-    case DataVersion::Outcome::Failed: {
-      // Only a project that was put back is said to be unchanged; otherwise
-      // the user needs the copies to put it back by hand.
-      QString text = QStringLiteral("转换失败！工程保持转换前的状态。\r\n");
-      if (!r.notRestored.isEmpty()) {
-        QStringList copies;
-        for (const QString& c : r.notRestored) copies << QDir::toNativeSeparators(c);
-        text = QStringLiteral("转换失败！工程未能恢复到转换前的状态,转换前的文件保存在:\r\n") +
-               copies.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-      }
-      vb::MsgBox(text + r.error, vb::vbCritical, QStringLiteral("提示"));
+    case DataVersion::Outcome::Failed:
+      vb::MsgBox(QStringLiteral("转换失败！工程保持转换前的状态。\r\n") + r.error, vb::vbCritical,
+                 QStringLiteral("提示"));
       return;
-    }
     case DataVersion::Outcome::Converted:
       break;
   }

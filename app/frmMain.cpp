@@ -16,6 +16,7 @@
 #include "coords/MoSiteFormat.h"
 #include "coords/windows/frmSetProjectProjection.h"
 #include "data/ParameterStores.h"
+#include "data/ProjectUnit.h"
 #include "data/Settings.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
@@ -365,6 +366,9 @@ void frmMain::OpenProjectFile(const QString& given, bool isNew, bool prompt) {
   const QString path = QDir::isRelativePath(given) ? QDir::cleanPath(QDir::current().absoluteFilePath(given)) : given;
   CloseProject();
   const QString folder = LayerFolderOf(path);
+  // A change of layers and register that a stop cut short is finished or
+  // undone first, so that both agree when they are checked and opened.
+  if (QFileInfo(path).isFile()) ProjectUnit::Recover(path, mySettings().DatabasePassword());
 
   RecordsetPtr none;
   if (!myMoLayerStandard().AscertainLayer(QStringLiteral("林相图层"), QStringLiteral("面"), none,

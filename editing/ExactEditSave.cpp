@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/ProjectUnit.h"
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
 #include "editing/ExactEditCheck.h"
@@ -112,15 +113,17 @@ int OverlappedCount(const mo::MapLayer& layer, const mo::Polygon& polygon) {
 
 // --- one unit of rows and features ---
 
-// The statements and the layer edits of one save. Statements run in a
-// transaction of the project database, begun by the first; layer edits stay
-// in memory until Finish writes the layer and then commits. A unit that is
-// not finished, or whose finishing fails, rolls the database back and puts
-// the layer back as it was (into its files too once they were written).
+// The statements and the layer edits of one save, as one unit of work on
+// the project: statements run in its transaction, begun by the first; layer
+// edits stay in memory until Finish prepares the layer's new files and puts
+// them in place with the commit. A unit that is not finished, or whose
+// finishing fails, rolls the database back and puts the layer's records back
+// as they were.
 class SaveUnit {
  public:
   explicit SaveUnit(std::shared_ptr<mo::FeatureStore> store)
-      : mStore(std::move(store)), mGeneration(mStore->Generation()) {}
+      : mStore(std::move(store)), mGeneration(mStore->Generation()),
+        mUnit(myDbProject(), ProjectUnit::DatabasePathOf(myDbProject())) {}
   ~SaveUnit() {
     if (!mDone) Undo();
   }
@@ -130,13 +133,7 @@ class SaveUnit {
   // Runs one statement with bound values; false when it failed (its error
   // box shown).
   bool Run(const QString& sql, const QVariantList& params) {
-    if (!mInTransaction) {
-      if (!myDbProject().Connection.BeginTrans()) {
-        Failed();
-        return false;
-      }
-      mInTransaction = true;
-    }
+    if (!mUnit.Begin()) return Failed();
     return myDbProject().Query(sql, params, true);
   }
 
@@ -176,11 +173,12 @@ class SaveUnit {
   // Writes the layer and commits the statements; false (and everything put
   // back) when either fails.
   bool Finish() {
-    mWritten = mStore->Commit();
-    if (!mWritten || (mInTransaction && !myDbProject().Connection.CommitTrans())) {
-      Failed();
-      return false;
+    if (!mUnit.Begin()) return Failed();
+    {
+      mo::shp::StagedWrites staged(&mUnit);
+      mWritten = mStore->Commit();
     }
+    if (!mWritten || !mUnit.Commit()) return Failed();
     mDone = true;
     return true;
   }
@@ -225,15 +223,17 @@ class SaveUnit {
       }
     }
     mOps.clear();
+    mUnit.Rollback();
+    // The records as they were, written back where the store wrote them
+    // (into the prepared files, which the rollback removed: their targets
+    // hold the old records still, and the store is told so by this write).
     if (mWritten) mStore->Commit();
-    if (mInTransaction) myDbProject().Connection.RollbackTrans();
-    mInTransaction = false;
   }
 
   std::shared_ptr<mo::FeatureStore> mStore;
   int mGeneration;
   std::vector<Op> mOps;
-  bool mInTransaction = false;
+  ProjectUnit mUnit;
   bool mWritten = false;
   bool mDone = false;
 };

@@ -22,9 +22,10 @@ struct ExactEditSaveResult {
 // patches it overlaps, 24 modify cutting them) and keeps the patch rows
 // 图斑 and 调查 of the project database in step.
 //
-// The rows and the features of one save are one unit: the statements run in
-// a transaction first, the layer is written after, and the transaction is
-// committed only when the layer was written; a failed statement (its error
+// The rows and the features of one save are one unit of work on the project
+// (ProjectUnit): the statements run in its transaction, the layer's new files
+// are prepared beside it, and both are put in place together, so that a stop
+// at any moment leaves both saved or neither; a failed statement (its error
 // box shown) or a failed layer write (told as "保存失败,请重试！") keeps
 // nothing, shows no "保存成功！" and leaves the list as it is.
 //

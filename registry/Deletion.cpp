@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/ProjectUnit.h"
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
 #include "foundation/VBNormal.h"
@@ -85,27 +86,32 @@ class LayerCut {
   bool mWritten = false;
 };
 
-// Runs `rows` (the registry statements) in one transaction of the project
-// database, then takes the patches' features out of the line and the polygon
-// layer and writes each once. Everything is committed only when all of it
-// worked; otherwise the database is rolled back and the layers restored.
+// Runs `rows` (the registry statements) and takes the patches' features out
+// of the line and the polygon layer, as one unit of work on the project: the
+// statements in its transaction, each layer's new files prepared once and put
+// in place with the commit. Everything is kept only when all of it worked;
+// otherwise the database is rolled back and the layers restored.
 template <class F>
 bool DeleteAll(F rows, mo::MapLayer* polygonLayer, mo::MapLayer* lineLayer) {
-  ado::Connection& c = myDbProject().Connection;
-  if (!c.BeginTrans()) return false;
+  ProjectUnit unit(myDbProject(), ProjectUnit::DatabasePathOf(myDbProject()));
+  if (!unit.Begin()) return false;
   QStringList patchIds;
   if (!rows(&patchIds)) {
-    c.RollbackTrans();
+    unit.Rollback();
     return false;
   }
   LayerCut line(lineLayer), polygon(polygonLayer);
   line.Remove(patchIds);
   polygon.Remove(patchIds);
-  const bool ok = line.Write() && polygon.Write() && c.CommitTrans();
-  if (ok) return true;
+  bool ok = false;
+  {
+    mo::shp::StagedWrites staged(&unit);
+    ok = line.Write() && polygon.Write();
+  }
+  if (ok && unit.Commit()) return true;
+  unit.Rollback();
   polygon.PutBack();
   line.PutBack();
-  c.RollbackTrans();
   vb::MsgBox(QStringLiteral("删除失败,请重试！"), vb::vbOKOnly | vb::vbInformation,
              QStringLiteral("提示"));
   return false;

@@ -6,11 +6,12 @@
 // last link row, a household's 林户 and 附件 rows, and the features of the
 // patches in both project layers.
 //
-// A deletion is all or nothing: the statements run in one transaction of
-// myDbProject(), the features are taken out of the layers in memory and each
-// layer is written once; a failed statement (its provider error box shown)
-// or a failed layer write rolls the database back and leaves both layers as
-// they were. The central database is not touched: numbers allocated there
+// A deletion is all or nothing, also when the process stops at any moment:
+// the statements and the layers' new files are one unit of work on the
+// project (ProjectUnit); the features are taken out of the layers in memory
+// and each layer is written once; a failed statement (its provider error box
+// shown) or a failed layer write rolls the database back and leaves both
+// layers as they were. The central database is not touched: numbers allocated there
 // for removed certificates stay allocated.
 //
 // Both deletions ask their question themselves (title "选择", Yes/No). A

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/ProjectUnit.h"
 #include "data/VBDbOper.h"
 #include "foundation/VBNormal.h"
 #include "map/core/MoNormal.h"
@@ -150,13 +151,20 @@ double ShapeAreaMu(const mo::Shape& shape, const mo::CoordSys& system) {
 bool SyncPatchAttributes(const QString& patchId, const mo::MapLayer* polygonLayer,
                          const mo::MapLayer* lineLayer) {
   const QString type = PatchType(patchId);
+  // The derived columns and the features that mirror them as one unit of
+  // work on the project, so that a stop leaves both or neither.
+  ProjectUnit unit(myDbProject(), ProjectUnit::DatabasePathOf(myDbProject()));
+  const bool inUnit = unit.Begin();
   // The derived columns first, so that the features receive their new values.
   UpdateApplicationNumber(patchId);
   UpdateLocation(patchId);
 
   const mo::MapLayer* layer = LayerOfType(type, polygonLayer, lineLayer);
   std::shared_ptr<mo::Recordset> features = Features(layer, patchId);
-  if (!features || !features->Updatable() || features->Eof()) return false;
+  if (!features || !features->Updatable() || features->Eof()) {
+    if (inUnit) unit.Commit();
+    return false;
+  }
 
   const QString standard = QStringLiteral("林相图层");
   const QStringList names = myMoLayerStandard().GetIndeedFields(standard, type);
@@ -179,8 +187,22 @@ bool SyncPatchAttributes(const QString& patchId, const mo::MapLayer* polygonLaye
       features->Update();
     }
   }
-  features->StopEditing();
-  return true;
+  if (!inUnit) {
+    features->StopEditing();
+    return true;
+  }
+  bool written = false;
+  {
+    mo::shp::StagedWrites staged(&unit);
+    written = features->StopEditing();
+  }
+  // A layer that could not be written keeps its edits for the next write;
+  // the columns wait for the next sync with it.
+  if (!written) {
+    unit.Rollback();
+    return false;
+  }
+  return unit.Commit();
 }
 
 double PatchAreaMu(const QString& patchId, const mo::MapLayer* polygonLayer) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/ProjectUnit.h"
 #include "data/RecordBuilders.h"
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
@@ -223,9 +224,10 @@ bool SyncPatchIDs(mo::MapLayer* polygons, mo::MapLayer* lines) {
 
   VBDbOper& db = myDbProject();
   if (!db.OpenDataBase(QString(), true)) return false;
-  ado::Connection& c = db.Connection;
-  if (!c.BeginTrans()) {
-    records::ShowError(true, c.LastError().Description);
+  // The rows and both layers' ids as one unit of work on the project.
+  ProjectUnit unit(db, ProjectUnit::DatabasePathOf(db));
+  if (!unit.Begin()) {
+    records::ShowError(true, unit.Error());
     return false;
   }
   Sync sync(db, polygonIds, lineIds);
@@ -233,13 +235,17 @@ bool SyncPatchIDs(mo::MapLayer* polygons, mo::MapLayer* lines) {
   if (ok) {
     VBProgressBar progress;
     progress.SetProgressBar(1, false, sync.Steps(), QStringLiteral("正在设置..."));
-    ok = sync.Run(progress) && lineIds.Write() && polygonIds.Write() && c.CommitTrans();
+    {
+      mo::shp::StagedWrites staged(&unit);
+      ok = sync.Run(progress) && lineIds.Write() && polygonIds.Write();
+    }
+    ok = ok && unit.Commit();
     progress.CloseProgressBar();
   }
   if (ok) return true;
+  unit.Rollback();
   polygonIds.PutBack();
   lineIds.PutBack();
-  c.RollbackTrans();
   Tell(QStringLiteral("设置图斑编号失败,未做任何修改！"));
   return false;
 }

@@ -8,9 +8,10 @@
 // 林户图斑 rows; co-owners, contracts and certificates stay.
 //
 // All or nothing: the ids of both layers are read completely before any row
-// is removed; the rows are written in one transaction of myDbProject(), the
-// new ids reach each layer's files in one write, and a failed statement or
-// layer write rolls the database back and puts the layers' ids back. A layer
+// is removed; the rows and the new ids of each layer's files are one unit of
+// work on the project (ProjectUnit), which a stop at any moment leaves whole
+// or undone, and a failed statement or layer write rolls the database back
+// and puts the layers' ids back. A layer
 // that is not open or cannot be read stops the run before anything changes.
 // The trees, the selection and the map are not touched; no household is
 // regrouped. Only the clerk (经办人) runs it.

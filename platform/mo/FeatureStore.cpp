@@ -11,6 +11,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/mo/FileStager.h"
 #include "platform/mo/SpatialIndex.h"
 
 namespace mo {
@@ -632,6 +633,16 @@ bool FeatureStore::Commit(QString* error) {
   if (!shp::Write(d->key, out, error)) return false;
   d->dirty = false;
   d->stamp = StampOfSet(d->key);
+  if (shp::FileStager* stager = shp::StagedWrites::Current()) {
+    // Staged: the store holds the new records now, and the files go in place
+    // later, when the stager puts them there; the stamp is theirs from then.
+    const QString key = d->key;
+    stager->WhenPlaced([key]() {
+      auto& reg = Registry();
+      if (auto it = reg.find(key); it != reg.end())
+        if (std::shared_ptr<FeatureStore> s = it->second.lock()) s->d->stamp = StampOfSet(key);
+    });
+  }
   if (d->liveCount == d->Count()) return true;
 
   // The files are packed: renumber the records as they are now. Records not

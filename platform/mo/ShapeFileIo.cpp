@@ -1,5 +1,7 @@
 #include "platform/mo/ShapeFileIo.h"
 
+#include "platform/mo/FileStager.h"
+
 #include <fcntl.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -790,10 +792,31 @@ void RemoveFile(const QString& path) {
   if (!path.isEmpty()) QFile::remove(path);
 }
 
+thread_local FileStager* gStager = nullptr;
+
+// Writes every output at the path the stager gives and hands it over.
+bool Stage(FileStager& stager, std::vector<Output>& outs, QString* error) {
+  for (Output& o : outs) {
+    const QString prepared = stager.PreparedPathFor(o.path);
+    QFile f(prepared);
+    if (prepared.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      return Fail(error, QStringLiteral("cannot write ") + QFileInfo(o.path).fileName());
+    const bool ok = (o.produce ? o.produce(f) : f.write(o.data) == o.data.size()) && SyncFile(f);
+    f.close();
+    if (!ok || f.error() != QFileDevice::NoError) {
+      QFile::remove(prepared);
+      return Fail(error, QStringLiteral("cannot write ") + QFileInfo(o.path).fileName());
+    }
+    stager.Replace(o.path, prepared);
+  }
+  return true;
+}
+
 // Writes every output to a temporary file, then puts all in place. When any
 // step fails, the files already replaced get their old content back and the
 // temporaries are removed.
 bool Commit(std::vector<Output>& outs, QString* error) {
+  if (gStager) return Stage(*gStager, outs, error);
   auto cleanUp = [&]() {
     for (Output& o : outs) {
       RemoveFile(o.temp);
@@ -1776,9 +1799,17 @@ bool Write(const QString& shpPath, const StoredShapes& set, QString* error) {
   // would answer spatial and attribute queries wrongly there.
   for (const char* ext : {"sbn", "sbx", "qix", "ind", "idm"}) {
     const QString stale = Sibling(shpPath, QString::fromLatin1(ext));
-    if (!stale.isEmpty()) QFile::remove(stale);
+    if (stale.isEmpty()) continue;
+    if (gStager)
+      gStager->Remove(stale);
+    else
+      QFile::remove(stale);
   }
   return true;
 }
+
+StagedWrites::StagedWrites(FileStager* stager) : mPrevious(gStager) { gStager = stager; }
+StagedWrites::~StagedWrites() { gStager = mPrevious; }
+FileStager* StagedWrites::Current() { return gStager; }
 
 }  // namespace mo::shp

@@ -22,6 +22,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedResponder.h"
 #include "tests/support/ShapeBytes.h"
+#include "tests/app/VersionProject.h"
 
 namespace {
 
@@ -68,86 +69,7 @@ void ExpectSavedQueriesRun(VBDbOper& db, int rows) {
   }
 }
 
-// Runs a script of statements each ending with ";" at the end of a line.
-void RunScript(VBDbOper& db, const QString& script) {
-  QFile f(script);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << script.toStdString();
-  QString current;
-  for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
-    if (line.trimmed().startsWith(QLatin1String("--"))) continue;
-    current += line + QLatin1Char('\n');
-    if (line.trimmed().endsWith(QLatin1Char(';'))) {
-      current = current.trimmed();
-      current.chop(1);
-      ASSERT_TRUE(db.Query(current, false))
-          << current.toStdString() << "\n" << db.Connection.LastError().Description.toStdString();
-      current.clear();
-    }
-  }
-}
-
-// A project folder: 林权.fpd from the 1.0.0 script (or a copy of the
-// template), and the template layers whose column has its 1.0.0 name.
-class Project {
- public:
-  explicit Project(bool oldVersion = true) {
-    path = dir.path() + QStringLiteral("/林权.fpd");
-    if (oldVersion) {
-      QString error;
-      VBDbOper db;
-      EXPECT_TRUE(QFile::copy(vb::App::Path() + QStringLiteral("/Model/林权.fpd"), path));
-      // An empty file of the provider, stamped with the password by the copy.
-      EXPECT_TRUE(db.OpenDataBaseAccess(path, Password(), false));
-      for (const QString& t : db.GetTablesName(false, true)) db.Query(QStringLiteral("DROP VIEW ") + t, false);
-      for (const QString& t : db.GetTablesName(true, false))
-        if (!t.startsWith(QLatin1String("MSys"))) db.Query(QStringLiteral("DROP TABLE ") + t, false);
-      RunScript(db, QStringLiteral(TARVOKIN_TEST_DATA_DIR "/project/project-1.0.0.sql"));
-      db.CloseDataBase();
-    } else {
-      EXPECT_TRUE(QFile::copy(TemplatePath(), path));
-    }
-    for (const QString& layer : {QStringLiteral("林区"), QStringLiteral("林带")}) {
-      for (const QString& ext : {QStringLiteral("shp"), QStringLiteral("shx"), QStringLiteral("dbf"),
-                                 QStringLiteral("cpg"), QStringLiteral("prj")})
-        QFile::copy(vb::App::Path() + QStringLiteral("/Model/%1.%2").arg(layer, ext),
-                    dir.path() + QStringLiteral("/%1.%2").arg(layer, ext));
-      if (oldVersion) RenameLayerField(layer, QStringLiteral("发包方法人"), QStringLiteral("发包方表人"));
-    }
-  }
-
-  QString Dbf(const QString& layer) const { return dir.path() + QLatin1Char('/') + layer + QStringLiteral(".dbf"); }
-
-  // Both names are ten bytes in the code page of the layers.
-  void RenameLayerField(const QString& layer, const QString& from, const QString& to) {
-    QByteArray dbf = Bytes(Dbf(layer));
-    const QByteArray a = QByteArray::fromHex("b7a2b0fcb7bdb7a8c8cb");  // 发包方法人
-    const QByteArray b = QByteArray::fromHex("b7a2b0fcb7bdb1edc8cb");  // 发包方表人
-    const bool forward = from == QStringLiteral("发包方法人") && to == QStringLiteral("发包方表人");
-    const qsizetype at = dbf.indexOf(forward ? a : b);
-    ASSERT_GT(at, 0);
-    dbf.replace(at, 10, forward ? b : a);
-    shape_bytes::Put(Dbf(layer), dbf);
-  }
-
-  QStringList LayerFields(const QString& layer) {
-    VBDbOper dbase;
-    EXPECT_TRUE(dbase.OpenDataBaseFoxpro(dir.path(), false));
-    QStringList names;
-    ado::Recordset rs = dbase.QueryR(QStringLiteral("select * from ") + layer + QStringLiteral(" where 1=0"), false);
-    for (int i = 0; !rs.IsNothing() && i < rs.FieldCount(); ++i) names << rs.Fields(i).Name();
-    return names;
-  }
-
-  void Exec(const QString& sql) {
-    VBDbOper db;
-    ASSERT_TRUE(db.OpenDataBaseAccess(path, Password(), false));
-    ASSERT_TRUE(db.Query(sql, false)) << db.Connection.LastError().Description.toStdString();
-    db.CloseDataBase();
-  }
-
-  QTemporaryDir dir;
-  QString path;
-};
+using Project = testing_support::VersionProject;
 
 DataVersion::Result Convert(const Project& p) {
   return DataVersion::Convert(p.path, Password(), TemplatePath());
@@ -345,6 +267,9 @@ TEST(DataVersionConversion, ALayerThatCannotBeRewrittenLeavesTheDatabaseAndBothL
   EXPECT_EQ(Bytes(p.path), before);
   EXPECT_EQ(Bytes(p.Dbf(QStringLiteral("林区"))), area);
   EXPECT_EQ(Bytes(p.Dbf(QStringLiteral("林带"))), belt);
+  // Nothing of the unit is left beside the project.
+  EXPECT_EQ(QDir(p.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+            QDir(p.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
 }
 
 TEST(DataVersionConversion, ATemplateThatCannotBeReadFailsRatherThanEmptyTheDictionary) {
@@ -487,37 +412,4 @@ TEST(frmConvertVersion, ReportsEachOutcomeAndStaysOpenOnNo) {
   w.Command2->click();
   EXPECT_TRUE(main.opened.empty());
   EXPECT_EQ(w.Text1->text(), current.path);
-}
-
-// A failed conversion whose putting back fails too does not say the project
-// is unchanged: it names the copies the user can put back by hand, and keeps
-// them.
-TEST(frmConvertVersion, AFailureThatCannotBePutBackNamesTheCopies) {
-  Project p;
-  const QByteArray before = Bytes(p.path);
-  const QByteArray belt = Bytes(p.Dbf(QStringLiteral("林带")));
-  frmConvertVersion w;
-  testing_support::ScriptedResponder answers;
-  answers.Msg(vb::vbOK);
-  {
-    // 林区 is rewritten, 林带 cannot be, and nothing can be put back.
-    ReadOnlyPath ro(p.Dbf(QStringLiteral("林带")));
-    ASSERT_TRUE(ro.Made());
-    DataVersion::FailRestoresForTests(true);
-    w.Text1->setText(p.path);
-    w.Command2->click();
-    DataVersion::FailRestoresForTests(false);
-  }
-  ASSERT_EQ(answers.Prompts().size(), 1u);
-  const QString text = answers.Prompts()[0].prompt;
-  EXPECT_FALSE(text.contains(QStringLiteral("工程保持转换前的状态"))) << text.toStdString();
-  EXPECT_TRUE(text.startsWith(QStringLiteral("转换失败！工程未能恢复到转换前的状态"))) << text.toStdString();
-  const QString backup = DataVersion::BackupPath(p.path, QStringLiteral("1.0.0"));
-  const QString areaCopy = p.Dbf(QStringLiteral("林区")) + QStringLiteral(".转换前");
-  for (const QString& copy : {backup, areaCopy}) {
-    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(copy))) << text.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(copy)) << copy.toStdString();
-  }
-  EXPECT_EQ(Bytes(backup), before);
-  EXPECT_EQ(Bytes(p.Dbf(QStringLiteral("林带"))), belt);
 }

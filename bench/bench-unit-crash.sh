@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The crash test of the project's unit of work on the 10,000-household demo
+# county (made once by tools/mkcounty, kept under $DATA): each writer runs in
+# tests/unit_crash_child, killed with SIGKILL at every point of its unit, on a
+# fresh copy of the county; the copy is then recovered and checked:
+#   PRAGMA integrity_check   the sqlite3 shell
+#   the layers read          ogrinfo, every feature of 林区
+#   the ids on both sides    图斑编号 of 林区 (ogrinfo) = 图斑.编号 of the 面 rows
+#   the project opens        unit_crash_child check (recovery, the database
+#                            check of the project opening, both layers opened)
+# with the time of each writer's run and of the recovery.
+# Usage: bench/bench-unit-crash.sh [build folder]   (default: build)
+#   HOUSEHOLDS=10000 SEED=20240601
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${1:-${TARVOKIN_BUILD_DIR:-$ROOT/build}}
+DATA=${DATA:-/tmp/tarvokin-peers/unit-crash}
+HOUSEHOLDS=${HOUSEHOLDS:-10000}
+SEED=${SEED:-20240601}
+export QT_QPA_PLATFORM=offscreen
+CHILD=$BUILD/tests/unit_crash_child
+for exe in "$BUILD/tools/mkcounty" "$CHILD"; do
+  [ -x "$exe" ] || { echo "build $(basename "$exe") first (scripts/build --target $(basename "$exe"))"; exit 1; }
+done
+command -v sqlite3 >/dev/null || { echo "sqlite3 missing: apt-get install sqlite3"; exit 1; }
+command -v ogrinfo >/dev/null || { echo "ogrinfo missing: apt-get install gdal-bin"; exit 1; }
+# The program folder the child reads its settings and templates from.
+export TARVOKIN_HOME=${TARVOKIN_HOME:-$BUILD/bin}
+
+county=$DATA/county-$HOUSEHOLDS-$SEED
+if [ ! -f "$county/林权.fpd" ]; then
+  echo "== making the county of $HOUSEHOLDS households"
+  mkdir -p "$DATA"
+  "$BUILD/tools/mkcounty" "$county" --households "$HOUSEHOLDS" --seed "$SEED" 2>/dev/null
+fi
+# A patch of the county for the change of a shape.
+patch=$(sqlite3 "$county/林权.fpd" "select 编号 from 图斑 where 图斑类型='面' order by 编号 limit 1;")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+now() { date +%s.%N; }
+for writer in add-patch modify-patch; do
+  for point in begun prepared intent committed placing placed cleared; do
+    copy=$work/$writer-$point
+    cp -r "$county" "$copy"
+    args=("$writer" "$copy/林权.fpd")
+    [ "$writer" = modify-patch ] && args+=("$patch")
+    t0=$(now)
+    # In a subshell of its own, so that the shell does not report the kill.
+    if { (TARVOKIN_KILL_AT=$point "$CHILD" "${args[@]}"); } 2>/dev/null; then
+      echo "$writer $point: not killed"
+      failures=$((failures + 1))
+    fi
+    t1=$(now)
+    opens=$("$CHILD" check "$copy/林权.fpd" 2>/dev/null || true)
+    t2=$(now)
+    integrity=$(sqlite3 "$copy/林权.fpd" "PRAGMA integrity_check;")
+    layer=$(ogrinfo -ro -q -al -geom=NO "$copy/林区.shp" 2>/dev/null | sed -n 's/^ *图斑编号 (String) = //p' | sort)
+    rows=$(sqlite3 "$copy/林权.fpd" "select 编号 from 图斑 where 图斑类型='面';" | sort)
+    same=yes
+    [ "$layer" = "$rows" ] || same=no
+    printf '%-12s %-9s run %6.2f s  recovery %5.2f s  integrity %s  patches %s/%s  same ids %s  %s\n' \
+      "$writer" "$point" "$(awk "BEGIN{print $t1 - $t0}")" "$(awk "BEGIN{print $t2 - $t1}")" "$integrity" \
+      "$(printf '%s\n' "$layer" | grep -c .)" "$(printf '%s\n' "$rows" | grep -c .)" "$same" "$opens"
+    if [ "$integrity" != ok ] || [ "$same" != yes ] || [ "$opens" != opens ]; then failures=$((failures + 1)); fi
+    rm -rf "$copy"
+  done
+done
+echo "== $failures failures"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,365 @@
+#include "data/ProjectUnit.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QSet>
+#include <cstdio>
+#include <cstdlib>
+
+#include "data/VBDbOper.h"
+
+namespace {
+
+const QString kScratchPrefix = QStringLiteral(".工作单元-");
+const QString kIntentFile = QStringLiteral("intent.json");
+// The row of 系统参数 that says a unit's database change is committed.
+const QString kMarkerKey = QStringLiteral("工作单元");
+
+QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+void SyncFolder(const QString& folder) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+bool Writable(const QString& path) {
+  return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
+bool RenameOver(const QString& from, const QString& to) {
+  return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// A path of the unit's files as the intent file keeps it: relative to the
+// database's folder, so that a project folder moved whole still recovers.
+QString Relative(const QString& folder, const QString& path) {
+  return QDir(folder).relativeFilePath(path);
+}
+QString Absolute(const QString& folder, const QString& stored) {
+  return QDir::cleanPath(QDir(folder).absoluteFilePath(stored));
+}
+
+// Whether the unit's row is in the database; -1 when that cannot be read
+// (nothing may be decided then).
+int Committed(VBDbOper& db, const QString& token) {
+  ado::Recordset rs;
+  if (!db.Query(QStringLiteral("select count(*) from 系统参数 where 参数名称 = ? and 参数值 = ?"),
+                {kMarkerKey, token}, rs, false) ||
+      rs.Eof())
+    return -1;
+  return rs.Fields(0).Value().toLongLong() > 0 ? 1 : 0;
+}
+
+void ClearMarker(VBDbOper& db, const QString& token) {
+  db.Query(QStringLiteral("delete from 系统参数 where 参数名称 = ? and 参数值 = ?"), {kMarkerKey, token},
+           false);
+}
+
+// What a unit left: its intent (when it got that far) and its folders.
+struct LeftUnit {
+  QString token;
+  QString scratch;  // in the database's folder
+  bool hasIntent = false;
+  QStringList targets, prepared, removed, scratchFolders;
+};
+
+bool ReadIntent(const QString& folder, LeftUnit* u) {
+  QFile f(u->scratch + QLatin1Char('/') + kIntentFile);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+  if (o.value(QStringLiteral("unit")).toString() != u->token) return false;
+  for (const QJsonValue& v : o.value(QStringLiteral("replace")).toArray()) {
+    const QJsonArray pair = v.toArray();
+    u->targets << Absolute(folder, pair.at(0).toString());
+    u->prepared << Absolute(folder, pair.at(1).toString());
+  }
+  for (const QJsonValue& v : o.value(QStringLiteral("remove")).toArray())
+    u->removed << Absolute(folder, v.toString());
+  for (const QJsonValue& v : o.value(QStringLiteral("scratch")).toArray())
+    u->scratchFolders << Absolute(folder, v.toString());
+  return true;
+}
+
+std::vector<LeftUnit> FindLeft(const QString& folder, const QStringList& otherFolders) {
+  std::vector<LeftUnit> out;
+  QStringList folders{folder};
+  for (const QString& other : otherFolders) {
+    const QString f = QDir::cleanPath(QFileInfo(other).absoluteFilePath());
+    if (!f.isEmpty() && !folders.contains(f)) folders << f;
+  }
+  for (const QString& f : folders) {
+    const QStringList dirs = QDir(f).entryList({kScratchPrefix + QLatin1Char('*')},
+                                               QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& d : dirs) {
+      LeftUnit u;
+      u.token = d.mid(kScratchPrefix.size());
+      u.scratch = f + QLatin1Char('/') + d;
+      if (f == folder) u.hasIntent = ReadIntent(folder, &u);
+      out.push_back(std::move(u));
+    }
+  }
+  return out;
+}
+
+void RemoveFolders(const LeftUnit& u) {
+  for (const QString& s : u.scratchFolders) QDir(s).removeRecursively();
+  QDir(u.scratch).removeRecursively();
+}
+
+// Puts the prepared files of a committed unit in place; those already moved
+// are gone from the scratch folder.
+bool RollForward(const LeftUnit& u) {
+  QSet<QString> touched;
+  for (int i = 0; i < u.targets.size(); ++i) {
+    if (!QFileInfo::exists(u.prepared[i])) continue;
+    if (!RenameOver(u.prepared[i], u.targets[i])) return false;
+    touched << FolderOf(u.targets[i]);
+  }
+  for (const QString& r : u.removed) {
+    QFile::remove(r);
+    touched << FolderOf(r);
+  }
+  for (const QString& f : touched) SyncFolder(f);
+  return true;
+}
+
+// The empty scratch folders that a project coordinate conversion stopped
+// before its end leaves in the folder it wrote; one that still holds files
+// keeps them for the user.
+void RemoveEmptyScratch(const QString& folder) {
+  for (const QString& d : QDir(folder).entryList({QStringLiteral(".工程转换-*")},
+                                                 QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+    QDir(folder).rmdir(d);
+}
+
+}  // namespace
+
+ProjectUnit::ProjectUnit(VBDbOper& db, const QString& databasePath)
+    : mDb(db), mDatabasePath(databasePath), mFolder(FolderOf(databasePath)),
+      mToken(QString::number(QRandomGenerator::global()->generate64(), 16)) {}
+
+ProjectUnit::~ProjectUnit() {
+  if (mActive) Rollback();
+}
+
+bool ProjectUnit::Fail(const QString& why) {
+  mError = why;
+  Rollback();
+  return false;
+}
+
+bool ProjectUnit::Begin() {
+  if (mActive) return true;
+  mError.clear();
+  if (mDatabasePath.isEmpty()) {
+    mError = QStringLiteral("工程数据库未打开");
+    return false;
+  }
+  if (!mDb.Connection.BeginTrans()) {
+    mError = mDb.Connection.LastError().Description;
+    return false;
+  }
+  mActive = true;
+  Mark("begun");
+  return true;
+}
+
+QString ProjectUnit::PreparedPathFor(const QString& target) {
+  if (!mActive) return QString();
+  const QFileInfo fi(target);
+  const QString scratch = fi.absolutePath() + QLatin1Char('/') + kScratchPrefix + mToken;
+  if (!mScratch.contains(scratch)) {
+    // The database's folder holds the intent file: its scratch folder comes
+    // first, so that a recovery finds every unit there.
+    const QString own = mFolder + QLatin1Char('/') + kScratchPrefix + mToken;
+    for (const QString& s : {own, scratch}) {
+      if (mScratch.contains(s)) continue;
+      if (!QDir().mkpath(s)) return QString();
+      mScratch << s;
+    }
+  }
+  return scratch + QLatin1Char('/') + fi.fileName();
+}
+
+void ProjectUnit::Replace(const QString& target, const QString& prepared) {
+  const QString t = QFileInfo(target).absoluteFilePath();
+  for (Entry& e : mReplaced)
+    if (e.target == t) {
+      if (e.prepared != prepared) QFile::remove(e.prepared);
+      e.prepared = prepared;
+      return;
+    }
+  mReplaced.push_back({t, prepared});
+}
+
+void ProjectUnit::Remove(const QString& target) {
+  const QString t = QFileInfo(target).absoluteFilePath();
+  if (!mRemoved.contains(t)) mRemoved << t;
+}
+
+void ProjectUnit::WhenPlaced(std::function<void()> done) { mWhenPlaced.push_back(std::move(done)); }
+
+bool ProjectUnit::WriteIntent() {
+  QJsonArray replace, remove, scratch;
+  for (const Entry& e : mReplaced)
+    replace.append(QJsonArray{Relative(mFolder, e.target), Relative(mFolder, e.prepared)});
+  for (const QString& r : mRemoved) remove.append(Relative(mFolder, r));
+  for (const QString& s : mScratch) scratch.append(Relative(mFolder, s));
+  const QJsonObject o{{QStringLiteral("unit"), mToken},
+                      {QStringLiteral("replace"), replace},
+                      {QStringLiteral("remove"), remove},
+                      {QStringLiteral("scratch"), scratch}};
+  const QString own = mFolder + QLatin1Char('/') + kScratchPrefix + mToken;
+  if (!mScratch.contains(own)) {
+    if (!QDir().mkpath(own)) return false;
+    mScratch.prepend(own);
+  }
+  // Written whole under another name, then renamed: a recovery reads all of
+  // it or none.
+  const QString path = own + QLatin1Char('/') + kIntentFile;
+  QFile f(path + QStringLiteral(".part"));
+  const QByteArray data = QJsonDocument(o).toJson(QJsonDocument::Compact);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size() ||
+      !f.flush() || ::fsync(f.handle()) != 0)
+    return false;
+  f.close();
+  if (!RenameOver(path + QStringLiteral(".part"), path)) return false;
+  SyncFolder(own);
+  return true;
+}
+
+bool ProjectUnit::Commit() {
+  if (!mActive) return Fail(QStringLiteral("工作单元未开始"));
+  Mark("prepared");
+  // A target that cannot be replaced stops the unit here, before the point of
+  // no return (access() also sees an immutable file, as root does not by
+  // the permission bits).
+  for (const Entry& e : mReplaced) {
+    const QFileInfo t(e.target);
+    if ((t.exists() && !Writable(e.target)) || !Writable(t.absolutePath()))
+      return Fail(QStringLiteral("不能改写文件：") + QDir::toNativeSeparators(e.target));
+  }
+  if ((!mReplaced.empty() || !mRemoved.isEmpty()) && !WriteIntent())
+    return Fail(QStringLiteral("不能写入工作记录：") + QDir::toNativeSeparators(mFolder));
+  Mark("intent");
+  // The unit's row commits with the change: from here on it is done.
+  if (!mDb.Query(QStringLiteral("delete from 系统参数 where 参数名称 = ?"), QVariantList{kMarkerKey}, false) ||
+      !mDb.Query(QStringLiteral("insert into 系统参数 (参数名称, 参数值) values (?, ?)"),
+                 {kMarkerKey, mToken}, false))
+    return Fail(mDb.Connection.LastError().Description);
+  if (!mDb.Connection.CommitTrans()) return Fail(mDb.Connection.LastError().Description);
+  mActive = false;
+  Mark("committed");
+
+  QSet<QString> touched;
+  bool placed = true;
+  for (const Entry& e : mReplaced) {
+    if (!RenameOver(e.prepared, e.target)) {
+      placed = false;
+      mError = QStringLiteral("不能替换文件：") + QDir::toNativeSeparators(e.target);
+      break;
+    }
+    touched << FolderOf(e.target);
+    Mark("placing");
+  }
+  if (!placed) {
+    // The intent stays: the next recovery finishes it.
+    std::fprintf(stderr, "tarvokin: %s\n", qUtf8Printable(mError));
+    return true;
+  }
+  for (const QString& r : mRemoved) {
+    QFile::remove(r);
+    touched << FolderOf(r);
+  }
+  for (const QString& f : touched) SyncFolder(f);
+  Mark("placed");
+  for (const auto& done : mWhenPlaced) done();
+  mWhenPlaced.clear();
+  ClearMarker(mDb, mToken);
+  Mark("cleared");
+  RemoveScratch();
+  return true;
+}
+
+void ProjectUnit::Rollback() {
+  if (mActive) mDb.Connection.RollbackTrans();
+  mActive = false;
+  mWhenPlaced.clear();
+  RemoveScratch();
+}
+
+void ProjectUnit::RemoveScratch() {
+  // The database's folder last: its intent file is what a recovery looks at.
+  for (auto s = mScratch.crbegin(); s != mScratch.crend(); ++s) QDir(*s).removeRecursively();
+  mScratch.clear();
+  mReplaced.clear();
+  mRemoved.clear();
+}
+
+bool ProjectUnit::Recover(VBDbOper& db, const QString& databasePath, const QStringList& otherFolders) {
+  const QString folder = FolderOf(databasePath);
+  RemoveEmptyScratch(folder);
+  bool ok = true;
+  const std::vector<LeftUnit> left = FindLeft(folder, otherFolders);
+  // A unit's scratch folders beside layers elsewhere go with its intent.
+  QSet<QString> withIntent;
+  for (const LeftUnit& u : left)
+    if (u.hasIntent) withIntent << u.token;
+  for (const LeftUnit& u : left) {
+    if (!u.hasIntent && withIntent.contains(u.token)) continue;
+    const int committed = u.hasIntent ? Committed(db, u.token) : 0;
+    if (committed < 0) {
+      ok = false;
+      continue;
+    }
+    if (committed == 1) {
+      if (!RollForward(u)) {
+        ok = false;
+        continue;
+      }
+      ClearMarker(db, u.token);
+    }
+    // Not committed (its prepared files are thrown away, the targets were
+    // never touched), finished, or a leftover of either.
+    RemoveFolders(u);
+  }
+  return ok;
+}
+
+bool ProjectUnit::Recover(const QString& databasePath, const QString& password,
+                          const QStringList& otherFolders) {
+  RemoveEmptyScratch(FolderOf(databasePath));
+  if (FindLeft(FolderOf(databasePath), otherFolders).empty()) return true;
+  VBDbOper db;
+  if (!db.OpenDataBaseAccess(databasePath, password, false)) return false;
+  const bool ok = Recover(db, databasePath, otherFolders);
+  db.CloseDataBase();
+  return ok;
+}
+
+QString ProjectUnit::DatabasePathOf(const VBDbOper& db) {
+  const QString s = db.myConnectionString;
+  const QString key = QStringLiteral("Data Source=");
+  const int at = s.indexOf(key, 0, Qt::CaseInsensitive);
+  if (at < 0) return QString();
+  const int from = at + key.size();
+  const int end = s.indexOf(QLatin1Char(';'), from);
+  return s.mid(from, end < 0 ? -1 : end - from).trimmed();
+}
+
+void ProjectUnit::Mark(const char* point) {
+  // Read each time: a test sets it in a child it forks.
+  const QByteArray at = qgetenv("TARVOKIN_KILL_AT");
+  if (!at.isEmpty() && at == point) ::raise(SIGKILL);
+}

@@ -1,0 +1,151 @@
+// One writer of a project's layers and database, for the crash tests: run
+// with TARVOKIN_KILL_AT naming a point of the unit of work, it kills itself
+// there; the test then opens the project and checks both sides.
+//
+//   unit_crash_child add-patch <project database>   precise editor, a new polygon
+//   unit_crash_child modify-patch <project database> <patch id>   its shape and area
+//   unit_crash_child convert <project database>     data-version conversion
+//   unit_crash_child check <project database>       after a kill: the recovery,
+//       then the project opening's database check and both layers opened;
+//       prints "opens" (or why not)
+//
+// Exits 0 when the writer finished, 1 when it failed; message boxes are
+// written to standard error and answered Yes/OK.
+
+#include <QApplication>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "app/DataVersion.h"
+#include "data/ProjectUnit.h"
+#include "data/Roles.h"
+#include "data/Settings.h"
+#include "data/UserContext.h"
+#include "data/VBDbOper.h"
+#include "editing/ExactEditSave.h"
+#include "editing/MoEdit.h"
+#include "platform/mo/DataConnection.h"
+#include "platform/mo/FeatureStore.h"
+#include "platform/mo/GeoDataset.h"
+#include "platform/mo/Map.h"
+#include "platform/mo/MapLayer.h"
+#include "platform/mo/MoRecordset.h"
+#include "platform/vb/App.h"
+#include "platform/vb/Interaction.h"
+
+namespace {
+
+class YesResponder final : public vb::Responder {
+ public:
+  int MsgBox(const QString& prompt, int buttons, const QString& title) override {
+    std::fprintf(stderr, "box %s: %s\n", qUtf8Printable(title), qUtf8Printable(prompt));
+    return (buttons & 0xF) == vb::vbYesNo ? vb::vbYes : vb::vbOK;
+  }
+  QString InputBox(const QString& prompt, const QString&, const QString&, bool* cancelled) override {
+    std::fprintf(stderr, "input: %s\n", qUtf8Printable(prompt));
+    if (cancelled) *cancelled = true;
+    return QString();
+  }
+};
+
+mo::Shape Square(double x0, double y0, double side) {
+  const std::pair<double, double> corners[] = {
+      {x0, y0}, {x0, y0 + side}, {x0 + side, y0 + side}, {x0 + side, y0}};
+  mo::Points ring;
+  for (const auto& [x, y] : corners) ring.Add(mo::Point(x, y));
+  mo::Polygon p;
+  p.Parts().Add(ring);
+  return mo::Shape(p);
+}
+
+// The precise editor's save on 林区 of the project: mode 10 adds `shape`,
+// mode 3 gives patch `id` the shape.
+int SaveOnPolygons(const QString& database, int mode, const QString& id) {
+  if (!myDbProject().OpenDataBaseAccess(database, mySettings().DatabasePassword(), false)) return 1;
+  mo::DataConnection dc;
+  dc.SetDatabase(QFileInfo(database).absolutePath());
+  if (!dc.Connect()) return 1;
+  std::shared_ptr<mo::GeoDataset> dataset = dc.FindGeoDataset(QStringLiteral("林区"));
+  if (!dataset) return 1;
+  mo::MapLayer layer;
+  layer.SetGeoDataset(dataset);
+  layer.SetName(QStringLiteral("林区"));
+  mo::Map map;
+  map.resize(400, 400);
+  map.Layers().Add(mo::Layer(layer));
+  MoEdit engine;
+  if (!engine.IniClass(&map, MoEdit::LayerArg(layer), nullptr)) return 1;
+  ExactEditSaveInput in;
+  in.engine = &engine;
+  if (mode == 3) {
+    const std::shared_ptr<mo::FeatureStore> store = layer.Records()->Store();
+    const std::vector<int> fids = store->EqualTo(store->TableDesc().IndexOf(QStringLiteral("图斑编号")), id);
+    if (fids.size() != 1) return 1;
+    in.featureId = fids.front();
+    const mo::Rectangle box = store->ExtentOf(in.featureId);
+    in.shape = Square(box.Left(), std::min(box.Top(), box.Bottom()), 2 * box.Width());
+    engine.SetEditFeatures(in.featureId, store->ShapeOf(in.featureId));
+  } else {
+    in.shape = Square(-10000, -10000, 50);
+  }
+  engine.SetUserAction(mode);
+  const ExactEditSaveResult r = SaveExactEdit(in);
+  return r.after == (mode == 3 ? ExactEditSaveResult::After::Reload : ExactEditSaveResult::After::ClearList)
+             ? 0
+             : 1;
+}
+
+int Check(const QString& database) {
+  if (!ProjectUnit::Recover(database, mySettings().DatabasePassword())) {
+    std::printf("not recovered\n");
+    return 1;
+  }
+  VBDbOper db;
+  if (!db.OpenDataBaseAccess(database, mySettings().DatabasePassword(), false)) {
+    std::printf("database not opened\n");
+    return 1;
+  }
+  if (DataVersion::CheckDatabase(db).state != DataVersion::DatabaseCheck::State::Current) {
+    std::printf("database not current\n");
+    return 1;
+  }
+  for (const QString& layer : {QStringLiteral("林区"), QStringLiteral("林带")}) {
+    QString error;
+    if (!mo::FeatureStore::OfShapefile(QFileInfo(database).absolutePath() + QLatin1Char('/') + layer +
+                                           QStringLiteral(".shp"),
+                                       &error)) {
+      std::printf("%s not opened: %s\n", qUtf8Printable(layer), qUtf8Printable(error));
+      return 1;
+    }
+  }
+  std::printf("opens\n");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  if (args.size() < 3) {
+    std::fprintf(stderr, "usage: unit_crash_child add-patch|modify-patch|convert|check <database> [id]\n");
+    return 2;
+  }
+  YesResponder responder;
+  vb::SetResponder(&responder);
+  myUserRole() = Roles::Clerk();
+  const QString what = args[1], database = args[2];
+  if (what == QLatin1String("add-patch")) return SaveOnPolygons(database, 10, QString());
+  if (what == QLatin1String("modify-patch") && args.size() > 3) return SaveOnPolygons(database, 3, args[3]);
+  if (what == QLatin1String("check")) return Check(database);
+  if (what == QLatin1String("convert"))
+    return DataVersion::Convert(database, mySettings().DatabasePassword(),
+                                vb::App::Path() + QStringLiteral("/Model/林权.fpd"))
+                       .outcome == DataVersion::Outcome::Converted
+               ? 0
+               : 1;
+  return 2;
+}

@@ -1,0 +1,249 @@
+// The writers of a project's layers and database, each run in a child
+// process (unit_crash_child) that kills itself with SIGKILL at a point of its
+// unit of work. The project is then opened by the main window, as a user
+// would after the crash, and checked: the database is whole, the layers read
+// by OGR, the 图斑编号 of the layer and of the register are the same, and the
+// project opens. The fixture holds a few hundred patches.
+
+#include <gdal.h>
+#include <ogr_api.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QSet>
+
+#include "app/DataVersion.h"
+#include "data/ProjectUnit.h"
+#include "platform/mo/FeatureStore.h"
+#include "platform/mo/MoRecordset.h"
+#include "tests/app/ProjectMainWindow.h"
+#include "tests/app/VersionProject.h"
+
+namespace {
+
+constexpr int kPatches = 300;
+
+// The points of a unit, and whether its change is in after a stop there.
+struct Point {
+  const char* name;
+  bool done;
+};
+const Point kPoints[] = {{"begun", false},  {"prepared", false}, {"intent", false},
+                         {"committed", true}, {"placing", true},  {"placed", true},
+                         {"cleared", true}};
+
+bool CopyFolder(const QString& from, const QString& to) {
+  QDir().mkpath(to);
+  for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files))
+    if (!QFile::copy(f.absoluteFilePath(), to + QLatin1Char('/') + f.fileName())) return false;
+  return true;
+}
+
+// Runs the child; true when it killed itself at `point` ("" when it ended
+// with success).
+::testing::AssertionResult RunChild(const QStringList& args, const char* point) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  if (*point) env.insert(QStringLiteral("TARVOKIN_KILL_AT"), QString::fromLatin1(point));
+  child.setProcessEnvironment(env);
+  child.start(QStringLiteral(TARVOKIN_UNIT_CRASH_CHILD), args);
+  if (!child.waitForFinished(120000)) {
+    child.kill();
+    child.waitForFinished();
+    return ::testing::AssertionFailure() << "the child did not end";
+  }
+  const bool killed = child.exitStatus() == QProcess::CrashExit;
+  const bool ended = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+  if (*point ? killed : ended) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "exit " << child.exitCode() << ": "
+                                       << child.readAllStandardError().toStdString();
+}
+
+// The database file as SQLite sees it, read-only.
+class Sqlite {
+ public:
+  explicit Sqlite(const QString& path) {
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &mDb, SQLITE_OPEN_READONLY, nullptr);
+  }
+  ~Sqlite() { sqlite3_close(mDb); }
+  QStringList Column(const char* sql) const {
+    QStringList out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(mDb, sql, -1, &st, nullptr) != SQLITE_OK) return {QStringLiteral("<failed>")};
+    while (sqlite3_step(st) == SQLITE_ROW)
+      out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+  }
+
+ private:
+  sqlite3* mDb = nullptr;
+};
+
+// A layer as OGR reads it: its field names and the values of one field.
+struct OgrLayer {
+  bool read = false;
+  QStringList fields;
+  QStringList values;
+  QStringList second;  // of `also`
+};
+OgrLayer ReadLayer(const QString& shp, const char* field, const char* also = nullptr) {
+  OgrLayer out;
+  GDALAllRegister();
+  GDALDatasetH ds = GDALOpenEx(QFile::encodeName(shp).constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
+                               nullptr, nullptr, nullptr);
+  if (!ds) return out;
+  OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
+  OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
+  for (int i = 0; i < OGR_FD_GetFieldCount(defn); ++i)
+    out.fields << QString::fromUtf8(OGR_Fld_GetNameRef(OGR_FD_GetFieldDefn(defn, i)));
+  const int at = OGR_FD_GetFieldIndex(defn, field);
+  const int at2 = also ? OGR_FD_GetFieldIndex(defn, also) : -1;
+  OGR_L_ResetReading(layer);
+  out.read = true;
+  while (OGRFeatureH f = OGR_L_GetNextFeature(layer)) {
+    if (!OGR_F_GetGeometryRef(f)) out.read = false;
+    if (at >= 0) out.values << QString::fromUtf8(OGR_F_GetFieldAsString(f, at));
+    if (at2 >= 0) out.second << QString::number(OGR_F_GetFieldAsDouble(f, at2), 'g', 12);
+    OGR_F_Destroy(f);
+  }
+  GDALClose(ds);
+  return out;
+}
+
+QStringList Sorted(QStringList l) {
+  l.sort();
+  return l;
+}
+
+int Leftovers(const QString& folder) {
+  return int(QDir(folder).entryList({QStringLiteral(".工作单元-*")}, QDir::AllEntries | QDir::Hidden).size());
+}
+
+class UnitCrash : public ProjectMainWindow {
+ protected:
+  void SetUp() override {
+    ProjectMainWindow::SetUp();
+    if (HasFatalFailure()) return;
+    // The patches: one row in 图斑 and 调查 each, and a 10 × 10 square in 林区.
+    ASSERT_TRUE(myDbProject().Connection.BeginTrans());
+    const std::shared_ptr<mo::FeatureStore> store = project->Polygon->Records()->Store();
+    const int idField = store->TableDesc().IndexOf(QStringLiteral("图斑编号"));
+    const int areaField = store->TableDesc().IndexOf(QStringLiteral("面积"));
+    for (int i = 0; i < kPatches; ++i) {
+      const QString id = QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'));
+      ASSERT_TRUE(myDbProject().Query(
+          QStringLiteral("insert into 图斑 (编号, 图斑类型, 面积) values (?, '面', 0.15)"), {id}, false));
+      ASSERT_TRUE(myDbProject().Query(QStringLiteral("insert into 调查 (图斑编号) values (?)"), {id}, false));
+      QVariantList values;
+      for (int f = 0; f < store->TableDesc().FieldCount(); ++f) values.append(QVariant());
+      values[idField] = id;
+      values[areaField] = 0.15;
+      const double x = 1000 + 20 * (i % 20), y = 1000 + 20 * (i / 20);
+      const std::pair<double, double> corners[] = {{x, y}, {x, y + 10}, {x + 10, y + 10}, {x + 10, y}};
+      mo::Points ring;
+      for (const auto& [px, py] : corners) ring.Add(mo::Point(px, py));
+      ASSERT_GE(store->Append(values, mo::Shape(mo::Polygon(ring))), 0);
+    }
+    ASSERT_TRUE(store->Commit());
+    ASSERT_TRUE(myDbProject().Connection.CommitTrans());
+    OpenMain(900, 900, 1500, 1300);
+  }
+
+  // A copy of the fixture project in a folder of its own; its database.
+  QString Copy(QTemporaryDir& dir) {
+    const QString folder = dir.path() + QStringLiteral("/工程");
+    EXPECT_TRUE(CopyFolder(project->Folder, folder));
+    return folder + QStringLiteral("/林权.fpd");
+  }
+
+  // Opens the project as the user does; true when it opened.
+  bool Opens(const QString& database) {
+    main->OpenProjectFile(database, false, false);
+    Settle();
+    const bool opened = main->ProjectPath() == database;
+    main->CloseProject();
+    return opened;
+  }
+};
+
+}  // namespace
+
+// Both sides agree on every patch and area after a stop at any point of the
+// save of a new patch and of a changed one.
+TEST_F(UnitCrash, ThePreciseEditorsSaveLeavesLayerAndRegisterAgreeingAfterAKillAnywhere) {
+  struct Writer {
+    const char* name;
+    QStringList args;  // after the database
+  };
+  const Writer writers[] = {{"add-patch", {}}, {"modify-patch", {QStringLiteral("P0042")}}};
+  for (const Writer& w : writers) {
+    for (const Point& p : kPoints) {
+      SCOPED_TRACE(std::string(w.name) + " killed at " + p.name);
+      QTemporaryDir dir;
+      const QString database = Copy(dir);
+      const QString folder = QFileInfo(database).absolutePath();
+      ASSERT_TRUE(RunChild(QStringList{QString::fromLatin1(w.name), database} + w.args, p.name));
+      ASSERT_TRUE(Opens(database));
+      EXPECT_EQ(Leftovers(folder), 0);
+      const Sqlite db(database);
+      EXPECT_EQ(db.Column("PRAGMA integrity_check"), QStringList{QStringLiteral("ok")});
+      const OgrLayer layer = ReadLayer(folder + QStringLiteral("/林区.shp"), "图斑编号", "面积");
+      ASSERT_TRUE(layer.read);
+      const QStringList ids = db.Column("select 编号 from 图斑 where 图斑类型 = '面'");
+      EXPECT_EQ(Sorted(layer.values), Sorted(ids));
+      const bool added = std::string(w.name) == "add-patch";
+      EXPECT_EQ(ids.size(), kPatches + (added && p.done ? 1 : 0));
+      // Each patch's area is the same on both sides: the changed one's too.
+      QStringList registerAreas;
+      for (const QString& id : layer.values)
+        registerAreas << QString::number(
+            Sqlite(database)
+                .Column(("select 面积 from 图斑 where 编号 = '" + id.toStdString() + "'").c_str())
+                .value(0)
+                .toDouble(),
+            'g', 12);
+      EXPECT_EQ(layer.second, registerAreas);
+      if (!added) {
+        const QString area = registerAreas.value(layer.values.indexOf(QStringLiteral("P0042")));
+        EXPECT_EQ(area != QStringLiteral("0.15"), p.done) << area.toStdString();
+      }
+    }
+  }
+}
+
+// The data-version conversion of a 1.0.0 project: after a kill anywhere the
+// database's version and the layers' column name agree, and the project
+// opens (converted once more where the kill undid the conversion).
+TEST_F(UnitCrash, TheConversionLeavesVersionAndLayerColumnsAgreeingAfterAKillAnywhere) {
+  for (const Point& p : kPoints) {
+    SCOPED_TRACE(std::string("killed at ") + p.name);
+    testing_support::VersionProject old;
+    ASSERT_TRUE(RunChild({QStringLiteral("convert"), old.path}, p.name));
+    // Not converted, the project is refused by its layers' column; the
+    // opening recovers the unit all the same.
+    EXPECT_EQ(Opens(old.path), p.done);
+    EXPECT_EQ(Leftovers(old.dir.path()), 0);
+    {
+      const Sqlite db(old.path);
+      EXPECT_EQ(db.Column("PRAGMA integrity_check"), QStringList{QStringLiteral("ok")});
+      const bool converted =
+          db.Column("select 参数值 from 系统参数 where 参数名称 = '数据版本'") == QStringList{QStringLiteral("4.1.1")};
+      EXPECT_EQ(converted, p.done);
+      for (const QString& layer : {QStringLiteral("林区"), QStringLiteral("林带")}) {
+        const OgrLayer read = ReadLayer(old.dir.path() + QLatin1Char('/') + layer + QStringLiteral(".shp"), "");
+        ASSERT_TRUE(read.read) << layer.toStdString();
+        EXPECT_EQ(read.fields.contains(QStringLiteral("发包方法人")), converted) << layer.toStdString();
+        EXPECT_NE(read.fields.contains(QStringLiteral("发包方表人")), converted) << layer.toStdString();
+      }
+    }
+    if (p.done) continue;
+    ASSERT_EQ(DataVersion::Convert(old.path, mySettings().DatabasePassword(),
+                                   vb::App::Path() + QStringLiteral("/Model/林权.fpd"))
+                  .outcome,
+              DataVersion::Outcome::Converted);
+    EXPECT_TRUE(Opens(old.path));
+  }
+}

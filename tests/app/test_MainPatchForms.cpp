@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "app/frmMain.h"
+#include "coords/CoordinateGlobals.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/bar/Band.h"
 #include "platform/bar/Tool.h"
@@ -136,6 +137,20 @@ TEST_F(MainPatchForms, PatchMenuFormsKeepTheViewAndEachGoesUnderItsOwnName) {
 TEST_F(MainPatchForms, AFourCornerPatchListsFourBoundaryPoints) {
   Press(50, 50);
   ASSERT_EQ(PickedId(main->SelectRecordset), QStringLiteral("P1"));
+  // The fixture's patches lie near the origin, outside the system's zone:
+  // the points are listed in the system's own coordinates.
+  const mo::CoordSys exported = myExportCoordinateSystem();
+  const int decimals = myExportSiteDecimal();
+  myExportCoordinateSystem() = mySysCoordinateSystem();
+  myExportSiteDecimal() = 2;
+  struct Restore {
+    mo::CoordSys cs;
+    int decimals;
+    ~Restore() {
+      myExportCoordinateSystem() = cs;
+      myExportSiteDecimal() = decimals;
+    }
+  } restore{exported, decimals};
   const struct {
     const char* tool;
     int row;

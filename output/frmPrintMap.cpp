@@ -208,7 +208,7 @@ void frmPrintMap::Command1_Click() {
     double factor = 0;
     if (vb::IsNumeric(Text4->text()) && !Text3->text().trimmed().isEmpty() &&
         RatioFactor(Text4, &factor))
-      SavePicture(Text3->text(), factor);
+      SavePicture(Text3->text(), factor, vb::CDbl(Text4->text()));
   } else if (mode == QStringLiteral("复制到剪贴板")) {
     if (!Combo2->currentText().trimmed().isEmpty()) CopyPicture(vb::Val(Combo2->currentText()));
   } else if (mode == QStringLiteral("比例尺复制")) {
@@ -303,7 +303,7 @@ QString frmPrintMap::PictureFilter() {
   return pairs.join(QLatin1Char('|'));
 }
 
-void frmPrintMap::SavePicture(const QString& file, double factor) {
+void frmPrintMap::SavePicture(const QString& file, double factor, double ratio) {
   if (!myMap) return;
   const QString path = file.trimmed();
   const int type = PictureExportType(path);
@@ -316,7 +316,8 @@ void frmPrintMap::SavePicture(const QString& file, double factor) {
   bool written = false;
   {
     WaitCursor wait;
-    written = myMap->ExportMap(type, path, factor, 2);
+    written = ratio > 0 ? myMap->ExportMapAtRatio(type, path, factor, ratio)
+                        : myMap->ExportMap(type, path, factor, 2);
   }
   if (!written) {
     vb::MsgBox(QStringLiteral("图片文件“%1”不能写入。").arg(QDir::toNativeSeparators(path)),

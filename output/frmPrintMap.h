@@ -80,8 +80,11 @@ class frmPrintMap : public QDialog {
   void PrintPlain();
   void PrintAtScale();
   // Writes the picture in the format of the file's extension and tells the
-  // user where it went; a name of another extension writes nothing.
-  void SavePicture(const QString& file, double factor);
+  // user where it went; a name of another extension writes nothing. At a
+  // factor the picture is the map's size on screen in finer detail; at the
+  // ratio 1:`ratio` (> 0) it has the factor's pixels and measures the
+  // ground shown over the ratio on paper.
+  void SavePicture(const QString& file, double factor, double ratio = 0);
   void CopyPicture(double factor);
   // The factor of a ratio box for the picture and clipboard modes; false
   // (after a message for a ratio ≤ 0) when there is none.

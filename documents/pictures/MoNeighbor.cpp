@@ -11,6 +11,7 @@
 #include "platform/mo/Line.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/Renderers.h"
+#include "platform/mo/Rings.h"
 #include "platform/mo/Symbol.h"
 #include "platform/vb/Screen.h"
 
@@ -32,6 +33,15 @@ MoNeighbor::MoNeighbor(QObject* parent) : QObject(parent) {}
 
 double MoNeighbor::RingDistance(const mo::Rectangle& extent) {
   return std::nearbyint(std::max(extent.Width(), extent.Height()) / 20.0);
+}
+
+std::vector<mo::Point> MoNeighbor::Corners(const mo::Polygon& patch) {
+  std::vector<mo::Point> corners;
+  for (int p = 0; p < patch.Parts().Count(); ++p) {
+    const mo::Points& part = patch.Parts().Item(p);
+    for (int i = 0; i < mo::CornerCount(part); ++i) corners.push_back(part.Item(i));
+  }
+  return corners;
 }
 
 std::vector<int> MoNeighbor::NumberedVertices(const std::vector<mo::Point>& vertices, double spacing) {
@@ -120,11 +130,7 @@ void MoNeighbor::OnAfterTrackingLayerDraw(QPainter*) {
   outline.SetOutlineColor(255);
   mMap->DrawShape(*mPatch, outline);
 
-  std::vector<mo::Point> vertices;
-  for (int p = 0; p < mPatch->Parts().Count(); ++p) {
-    const mo::Points& part = mPatch->Parts().Item(p);
-    for (int i = 0; i < part.Count(); ++i) vertices.push_back(part.Item(i));
-  }
+  const std::vector<mo::Point> vertices = Corners(*mPatch);
   mo::Symbol marker;
   marker.SetSymbolType(mo::moPointSymbol);
   marker.SetStyle(mo::moCircleMarker);

@@ -45,6 +45,10 @@ class MoNeighbor : public QObject {
   // The ring distance: the larger side of the patch's extent / 20, rounded
   // to a whole number (halves to even).
   static double RingDistance(const mo::Rectangle& extent);
+  // The vertices marked and numbered on the sketch: the corners of all
+  // parts in order, each once (a stored ring's closing vertex is its first
+  // one again), so that the numbers are those of the boundary-point list.
+  static std::vector<mo::Point> Corners(const mo::Polygon& patch);
   // The positions (from 0) of the vertices that get a number: each vertex
   // considered that lies at least `spacing` from every vertex numbered
   // before it. Below 100 vertices every vertex is considered; from 100 on

@@ -6,6 +6,7 @@
 #include "coords/MoProjection.h"
 #include "map/core/MoNormal.h"
 #include "platform/mo/MoRecordset.h"
+#include "platform/mo/Rings.h"
 
 namespace {
 
@@ -13,6 +14,13 @@ const mo::Parts* PartsOf(const mo::ShapeRef& s) {
   if (const mo::Polygon* p = s.As<mo::Polygon>()) return &p->Parts();
   if (const mo::Line* l = s.As<mo::Line>()) return &l->Parts();
   return nullptr;
+}
+
+// The boundary points of one part: every vertex of a line, the corners of a
+// ring (its stored closing vertex is the first point again, not a point of
+// its own).
+int PointCount(const mo::ShapeRef& s, const mo::Points& part) {
+  return s.As<mo::Polygon>() ? mo::CornerCount(part) : part.Count();
 }
 
 }  // namespace
@@ -23,7 +31,7 @@ int BoundaryPoints::VertexCount(const mo::ShapeRef& shape) {
   const mo::Parts* parts = PartsOf(shape);
   if (!parts) return 0;
   int n = 0;
-  for (int i = 0; i < parts->Count(); ++i) n += parts->Item(i).Count();
+  for (int i = 0; i < parts->Count(); ++i) n += PointCount(shape, parts->Item(i));
   return n;
 }
 
@@ -60,7 +68,9 @@ QString BoundaryPoints::ListText(const mo::ShapeRef& shape, const std::vector<in
       lead();
       text += PartSeparator();
     }
-    for (const mo::Point& v : parts->Item(i).Vertices()) {
+    const mo::Points& part = parts->Item(i);
+    for (int k = 0; k < PointCount(shape, part); ++k) {
+      const mo::Point& v = part.Item(k);
       ++line;
       ++point;
       lead();

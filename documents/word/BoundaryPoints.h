@@ -1,6 +1,7 @@
 #pragma once
 // The boundary-point lists (界址点) of the Word forms of a patch: every vertex
-// of the patch's shape, numbered from 1 across all parts, with its
+// of the patch's shape (each corner of a ring once, without the closing
+// vertex that repeats the first), numbered from 1 across all parts, with its
 // coordinates in the export coordinate system and export number form, as one
 // text of lines:
 //   point line      n ":" X text "," Y text
@@ -43,7 +44,8 @@ class BoundaryPoints {
   // column break before each of `breakLines` (lines numbered from 1). ""
   // for other shapes.
   static QString ListText(const mo::ShapeRef& shape, const std::vector<int>& breakLines);
-  // The number of vertices of all parts of a line or polygon; 0 otherwise.
+  // The number of boundary points of all parts of a line or polygon (the
+  // corners of its rings); 0 otherwise.
   static int VertexCount(const mo::ShapeRef& shape);
 
   // "---------------------------": 27 minus signs.

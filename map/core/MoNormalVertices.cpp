@@ -15,6 +15,7 @@
 #include "coords/MoProjection.h"
 #include "foundation/VBString.h"
 #include "map/core/MoNormal.h"
+#include "platform/mo/Rings.h"
 #include "platform/vb/Conversion.h"
 
 namespace {
@@ -196,11 +197,14 @@ bool IsList(const QVariant& value) {
 // The vertex at `index` (from 0) counted across the parts of a line or
 // polygon, or of a point set.
 mo::Point VertexAt(const mo::ShapeRef& shape, int index) {
+  // Counted as the vertex walk counts them: a ring's corners only.
+  const bool rings = shape.As<mo::Polygon>() != nullptr;
   if (const mo::Parts* parts = PartsOf(shape)) {
     for (int i = 0; i < parts->Count(); ++i) {
       const mo::Points& part = parts->Item(i);
-      if (index < part.Count()) return part.Item(index);
-      index -= part.Count();
+      const int count = rings ? mo::CornerCount(part) : part.Count();
+      if (index < count) return part.Item(index);
+      index -= count;
     }
     return mo::Point();
   }

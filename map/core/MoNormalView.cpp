@@ -16,6 +16,7 @@
 #include "platform/mo/Expression.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/Renderers.h"
+#include "platform/mo/Rings.h"
 #include "platform/mo/ShapeFileIo.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Interaction.h"
@@ -129,34 +130,35 @@ struct Candidate {
 };
 
 // The vertex lists of a line or polygon (its parts in order) or of a point
-// set; none for other kinds.
-std::vector<const mo::Points *> VertexLists(const mo::ShapeRef &shape) {
-  std::vector<const mo::Points *> lists;
-  const mo::Parts *parts = nullptr;
-  if (const mo::Polygon *p = shape.As<mo::Polygon>())
-    parts = &p->Parts();
-  else if (const mo::Line *l = shape.As<mo::Line>())
-    parts = &l->Parts();
-  else if (const mo::Points *pts = shape.As<mo::Points>())
-    lists.push_back(pts);
-  if (parts)
-    for (int i = 0; i < parts->Count(); ++i) lists.push_back(&parts->Item(i));
+// set, each with the number of its vertices that count: a ring's corners,
+// without the closing vertex that repeats its first; none for other kinds.
+std::vector<std::pair<const mo::Points *, qsizetype>> VertexLists(const mo::ShapeRef &shape) {
+  std::vector<std::pair<const mo::Points *, qsizetype>> lists;
+  if (const mo::Polygon *p = shape.As<mo::Polygon>()) {
+    for (int i = 0; i < p->Parts().Count(); ++i)
+      lists.emplace_back(&p->Parts().Item(i), mo::CornerCount(p->Parts().Item(i)));
+  } else if (const mo::Line *l = shape.As<mo::Line>()) {
+    for (int i = 0; i < l->Parts().Count(); ++i)
+      lists.emplace_back(&l->Parts().Item(i), l->Parts().Item(i).Count());
+  } else if (const mo::Points *pts = shape.As<mo::Points>()) {
+    lists.emplace_back(pts, pts->Count());
+  }
   return lists;
 }
 
 // Every stride-th vertex of the combined list, without copying the rest.
 std::vector<Candidate> Candidates(const mo::ShapeRef &shape) {
-  const std::vector<const mo::Points *> lists = VertexLists(shape);
+  const auto lists = VertexLists(shape);
   qsizetype n = 0;
-  for (const mo::Points *l : lists) n += l->Count();
+  for (const auto &l : lists) n += l.second;
   std::vector<Candidate> out;
   if (n == 0) return out;
   const qsizetype stride = (n - 1) / 100 + 1;
   out.reserve(static_cast<size_t>((n - 1) / stride + 1));
   qsizetype base = 0, next = 0;
-  for (const mo::Points *l : lists) {
-    const std::vector<mo::Point> &v = l->Vertices();
-    const qsizetype end = base + static_cast<qsizetype>(v.size());
+  for (const auto &[list, count] : lists) {
+    const std::vector<mo::Point> &v = list->Vertices();
+    const qsizetype end = base + count;
     for (; next < end; next += stride)
       out.push_back({static_cast<int>(next), v[static_cast<size_t>(next - base)]});
     base = end;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/mo/Rings.h"
 #include "platform/mo/Shape.h"
 
 namespace mo::geos {
@@ -112,12 +113,6 @@ struct Ring {
   std::vector<int> holes;
 };
 
-std::size_t OpenCount(const std::vector<Point>& v) {
-  std::size_t n = v.size();
-  if (n > 1 && v.front() == v.back()) --n;
-  return n;
-}
-
 // A ring whose vertices all lie on one line covers nothing.
 bool Flat(const std::vector<Point>& v, std::size_t n) {
   const double x0 = v[0].X(), y0 = v[0].Y();
@@ -158,7 +153,7 @@ GEOSGeometry* PolygonOf(GEOSContextHandle_t h, const Polygon& poly) {
   std::vector<Ring> rings;
   for (int i = 0; i < poly.Parts().Count(); ++i) {
     const Points& part = poly.Parts().Item(i);
-    const std::size_t n = OpenCount(part.Vertices());
+    const std::size_t n = std::size_t(CornerCount(part));
     if (n < 3 || Flat(part.Vertices(), n)) continue;
     const Rectangle e = part.Extent();
     rings.push_back(Ring{&part.Vertices(), n, std::abs(Polygon::RingArea(part)), e.MinX(),
@@ -211,7 +206,7 @@ GEOSGeometry* LinesOf(GEOSContextHandle_t h, const Line& line) {
 }
 
 GEOSGeometry* RingPolygon(GEOSContextHandle_t h, const Points& ring) {
-  const std::size_t n = OpenCount(ring.Vertices());
+  const std::size_t n = std::size_t(CornerCount(ring));
   if (n < 3 || Flat(ring.Vertices(), n)) return GEOSGeom_createEmptyPolygon_r(h);
   return GEOSGeom_createPolygon_r(
       h, GEOSGeom_createLinearRing_r(h, Sequence(h, ring.Vertices(), n, true)), nullptr, 0);

@@ -387,6 +387,7 @@ struct Map::Impl {
   CoordSys cs;
   int backColor = 0xFFFFFF;
   int mousePointer = moDefault;
+  bool pictureOnPaper = false;  // while ExportMapAt draws
 
   QImage cache;            // the layers
   QImage frame;            // the layers with the tracking layer, as last shown
@@ -961,12 +962,34 @@ Shape Map::TrackCircle() {
 // documents and editors here take.
 bool Map::ExportMap(int exportType, const QString& path, double scale, int flags) {
   Q_UNUSED(flags);
+  return ExportPicture(exportType, path, scale, logicalDpiX() * scale, 0);
+}
+
+bool Map::ExportMapAtRatio(int exportType, const QString& path, double scale, double ratio) {
+  return ratio > 0 && ExportPicture(exportType, path, scale, 0, ratio);
+}
+
+bool Map::ExportPicture(int exportType, const QString& path, double scale, double dpi, double ratio) {
   if (path.isEmpty() || !(scale > 0) || width() <= 0 || height() <= 0) return false;
   if (exportType < moExportEMF || exportType > moExportPDF) return false;
   const QSize size(std::max(1, qRound(width() * scale)), std::max(1, qRound(height() * scale)));
-  const double dpi = logicalDpiX() * scale;
+  const bool onPaper = ratio > 0;
+  if (onPaper) {
+    // The extent drawn, as wide as the picture's shape asks: its ground in
+    // inches over the ratio is the picture's width on paper.
+    const double ground = d->ViewFor(QRectF(QPointF(0, 0), size), 96).extent.Width() * 39.37;
+    if (!(ground > 0)) return false;
+    dpi = size.width() / (ground / ratio);
+  }
+  if (!(dpi > 0)) return false;
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
+  struct PaperScope {
+    bool& flag;
+    bool before;
+    ~PaperScope() { flag = before; }
+  } paper{d->pictureOnPaper, d->pictureOnPaper};
+  d->pictureOnPaper = onPaper;
   switch (exportType) {
     case moExportEMF: {
       QSvgGenerator svg;
@@ -1054,7 +1077,8 @@ bool Map::PrintMap(const QString& docName, const QString& outputFile, bool lands
 double Map::PrintScale() const {
   const DrawContext* c = d->Current();
   const QPaintDevice* device = c ? c->painter->device() : nullptr;
-  if (!device || device->devType() != QInternal::Printer || !(c->view.dpi > 0)) return 0;
+  if (!device || !(c->view.dpi > 0)) return 0;
+  if (device->devType() != QInternal::Printer && !d->pictureOnPaper) return 0;
   const double inches = c->view.device.width() / c->view.dpi;
   return inches > 0 ? c->view.extent.Width() * 39.37 / inches : 0;
 }

@@ -175,9 +175,17 @@ class Map : public QWidget {
   Shape TrackCircle();  // an Ellipse
 
   // Output of the current extent with all layers and draw events, never
-  // changing the map. ExportMap: `scale` multiplies the widget's pixel size;
-  // `flags` is accepted and unused. False when the file cannot be written.
+  // changing the map. ExportMap: `scale` multiplies the widget's pixel size
+  // and its resolution, so the picture keeps the widget's size on paper, in
+  // finer detail; `flags` is accepted and unused. False when the file cannot
+  // be written.
   bool ExportMap(int exportType, const QString& path, double scale, int flags = 0);
+  // The same at the ratio scale 1:`ratio`: `scale` multiplies the pixel
+  // size, and the picture is drawn at and declares the resolution at which
+  // the ground shown measures itself over `ratio` on paper (a map unit taken
+  // as a metre of 39.37 inches, as PrintScale counts); symbols keep their
+  // size on paper. False also when the map shows nothing.
+  bool ExportMapAtRatio(int exportType, const QString& path, double scale, double ratio);
   // Into the device rectangle of a painter (printing, previews).
   void OutputMap(QPainter& painter, const QRectF& deviceRect);
   void CopyMap(double scale);
@@ -186,8 +194,9 @@ class Map : public QWidget {
   bool PrintMap(const QString& docName, const QString& outputFile, bool landscape,
                 QPrinter* printer = nullptr);
 
-  // Inside a draw event of a drawing on a printer: the scale denominator of
-  // the map on the paper (inches of ground per inch of paper); 0 otherwise.
+  // Inside a draw event of a drawing on a printer, or of a picture of
+  // ExportMapAtRatio: the scale denominator of the map on the paper (inches of
+  // ground per inch of paper); 0 otherwise.
   double PrintScale() const;
 
   // The cached picture of the layers (for tests and the scale bar preview).
@@ -228,6 +237,10 @@ class Map : public QWidget {
  private:
   friend class mo::Layers;
   void LayersChanged();
+  // The picture of both exports: at `dpi`, or with `ratio` > 0 at the
+  // resolution that gives the ground shown that ratio on paper.
+  bool ExportPicture(int exportType, const QString& path, double scale, double dpi, double ratio);
+
   struct Impl;
   std::unique_ptr<Impl> d;
 };

@@ -3,22 +3,14 @@
 #include <cmath>
 
 #include "platform/mo/Geos.h"
+#include "platform/mo/Rings.h"
 #include "platform/mo/Shape.h"
 
 namespace mo {
 
-namespace {
-// Vertices of a ring without a closing repeat of the first.
-std::size_t OpenCount(const std::vector<Point>& v) {
-  std::size_t n = v.size();
-  if (n > 1 && v.front() == v.back()) --n;
-  return n;
-}
-}  // namespace
-
 double Polygon::RingArea(const Points& ring) {
   const auto& v = ring.Vertices();
-  const std::size_t n = OpenCount(v);
+  const std::size_t n = std::size_t(CornerCount(v));
   if (n < 3) return 0;
   // Relative to the first vertex: projected coordinates run to millions of
   // metres, and the products would lose the small area otherwise.
@@ -45,7 +37,7 @@ double Polygon::Perimeter() const {
   double total = 0;
   for (int i = 0; i < mParts.Count(); ++i) {
     const auto& v = mParts.Item(i).Vertices();
-    const std::size_t n = OpenCount(v);
+    const std::size_t n = std::size_t(CornerCount(v));
     if (n < 2) continue;
     for (std::size_t k = 0; k < n; ++k) {
       const Point& a = v[k];

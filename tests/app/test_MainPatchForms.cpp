@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QSet>
 #include <QUrl>
 
 #include "app/frmMain.h"
+#include "coords/CoordinateGlobals.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/bar/Band.h"
 #include "platform/bar/Tool.h"
@@ -18,6 +20,7 @@
 #include "platform/ctl/TreeView.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MoRecordset.h"
+#include "platform/office/Document.h"
 #include "platform/vb/App.h"
 #include "platform/win/Shell.h"
 #include "registry/frmHTXXList.h"
@@ -126,6 +129,60 @@ TEST_F(MainPatchForms, PatchMenuFormsKeepTheViewAndEachGoesUnderItsOwnName) {
   Click("右键菜单小班", "小班调查卡");
   EXPECT_EQ(opened.back(), Temp(QStringLiteral("李四_P2_小班调查卡.docx")));
   ExpectExtent(view);
+}
+
+// P1 has four corners, its ring stored closed (the last vertex repeating the
+// first): each form of the patch menu lists the four corners once, in the
+// columns of its cells.
+TEST_F(MainPatchForms, AFourCornerPatchListsFourBoundaryPoints) {
+  Press(50, 50);
+  ASSERT_EQ(PickedId(main->SelectRecordset), QStringLiteral("P1"));
+  // The fixture's patches lie near the origin, outside the system's zone:
+  // the points are listed in the system's own coordinates.
+  const mo::CoordSys exported = myExportCoordinateSystem();
+  const int decimals = myExportSiteDecimal();
+  myExportCoordinateSystem() = mySysCoordinateSystem();
+  myExportSiteDecimal() = 2;
+  struct Restore {
+    mo::CoordSys cs;
+    int decimals;
+    ~Restore() {
+      myExportCoordinateSystem() = cs;
+      myExportSiteDecimal() = decimals;
+    }
+  } restore{exported, decimals};
+  const struct {
+    const char* tool;
+    int row;
+    std::vector<int> columnLines;  // of cells (1, row, 2) on
+  } cases[] = {
+      {"小班调查卡", 1, {2, 2}},
+      {"林权登记申请表", 9, {4, 0, 0}},
+      {"林权勘查登记表", 2, {2, 2}},
+  };
+  ScriptedResponder quiet;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    opened.clear();
+    Click("右键菜单小班", c.tool);
+    ASSERT_EQ(opened.size(), 1);
+    office::Document doc;
+    ASSERT_TRUE(doc.Open(opened[0]));
+    QStringList points;
+    for (size_t k = 0; k < c.columnLines.size(); ++k) {
+      const QString cell = doc.CellText(1, c.row, int(k) + 2);
+      const QStringList lines = cell.isEmpty() ? QStringList() : cell.split(u'\n');
+      EXPECT_EQ(lines.size(), c.columnLines[k]) << "column " << k + 1 << ": " << cell.toStdString();
+      points << lines;
+    }
+    ASSERT_EQ(points.size(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(points[i].startsWith(QString::number(i + 1) + u':')) << points[i].toStdString();
+    EXPECT_EQ(QSet<QString>({points[0].section(u':', 1), points[1].section(u':', 1), points[2].section(u':', 1),
+                             points[3].section(u':', 1)})
+                  .size(),
+              4)
+        << "four different corners";
+  }
 }
 
 TEST_F(MainPatchForms, ContractListPrintKeepsTheViewAndNamesTheFileWhenNothingOpensIt) {

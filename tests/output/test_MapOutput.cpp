@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "platform/ctl/SSTab.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/Symbol.h"
+#include "platform/vb/App.h"
 #include "platform/vb/Printer.h"
 #include "platform/vb/Screen.h"
 #include "tests/registry/ProjectFixture.h"
@@ -355,6 +357,75 @@ TEST_F(MapOutput, PicturesAndClipboardAtAFactorOrARatio) {
   EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(600, 400));
   const mo::Rectangle e = map.Extent();
   EXPECT_DOUBLE_EQ(e.Width(), 1500) << "no mode changes the map";
+}
+
+// A picture's size on paper, read back from the file: a raster picture's
+// pixels over the resolution it declares, an SVG's width and height in mm.
+QSizeF PaperSizeMm(const QString& path) {
+  if (path.endsWith(QStringLiteral(".svg"))) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QSizeF();
+    const QString head = QString::fromUtf8(file.read(2000));
+    const QRegularExpression w(QStringLiteral("<svg[^>]*\\swidth=\"([0-9.]+)mm\"")),
+        h(QStringLiteral("<svg[^>]*\\sheight=\"([0-9.]+)mm\""));
+    return QSizeF(w.match(head).captured(1).toDouble(), h.match(head).captured(1).toDouble());
+  }
+  const QImage img(path);
+  if (img.isNull() || img.dotsPerMeterX() <= 0 || img.dotsPerMeterY() <= 0) return QSizeF();
+  return QSizeF(img.width() * 1000.0 / img.dotsPerMeterX(), img.height() * 1000.0 / img.dotsPerMeterY());
+}
+
+// At a ratio the picture measures the ground shown over the ratio on paper,
+// in every format: the 1500 × 1000 m shown make 150 × 100 mm at 1:10,000,
+// twice that at 1:5,000 and half at 1:20,000, and the scale bar drawn on it
+// names the ratio. At a factor the picture keeps the map's size on screen.
+TEST_F(MapOutput, PictureAtARatioMeasuresTheGroundOverTheRatio) {
+  QWidget owner;
+  MoScaleBar bar(vb::App::Path() + QStringLiteral("/Model/ScaleBarSymbol.XML"));
+  bar.Ini(&map, &owner);
+  bar.ShowAtRightBotton(true, 3000, 300);
+  const struct {
+    int ratio;
+    QSizeF mm;
+  } ratios[] = {{10000, {150, 100}}, {5000, {300, 200}}, {20000, {75, 50}}};
+  for (const char* extension : {"png", "jpg", "bmp", "svg"}) {
+    for (const auto& r : ratios) {
+      const QString path = dir.filePath(QStringLiteral("ratio%1.%2").arg(r.ratio).arg(QLatin1String(extension)));
+      SCOPED_TRACE(path.toStdString());
+      ScriptedResponder answers;
+      answers.Msg(vb::vbOK, QStringLiteral("图片已保存到：\n") + QDir::toNativeSeparators(path));
+      window.SSTab1->SetTab(3);
+      window.Text3->setText(path);
+      window.Text4->setText(QString::number(r.ratio));
+      window.Command1_Click();
+      const QSizeF mm = PaperSizeMm(path);
+      EXPECT_NEAR(mm.width(), r.mm.width(), 0.5);
+      EXPECT_NEAR(mm.height(), r.mm.height(), 0.5);
+      if (QLatin1String(extension) == QLatin1String("svg")) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        // The texts of the picture, whose runs the SVG writes one by one.
+        QString texts;
+        static const QRegularExpression run(QStringLiteral(">([^<]*)</text>"));
+        for (auto it = run.globalMatch(QString::fromUtf8(file.readAll())); it.hasNext();)
+          texts += it.next().captured(1).simplified().remove(u' ');
+        EXPECT_TRUE(texts.contains(QStringLiteral("比例尺1：%1").arg(r.ratio)))
+            << "the scale bar names the picture's ratio: " << texts.toStdString();
+      }
+    }
+  }
+  // At the factor 3 the picture has three times the pixels and the map's
+  // size on screen.
+  const QString png = dir.filePath(QStringLiteral("factor.png"));
+  ScriptedResponder answers;
+  answers.Msg(vb::vbOK);
+  window.SSTab1->SetTab(2);
+  window.Text1->setText(png);
+  window.Combo1->setCurrentIndex(2);
+  window.Command1_Click();
+  EXPECT_EQ(QImage(png).size(), QSize(1800, 1200));
+  const double screenMm = 600 * vb::Screen::TwipsPerPixelX() / 1440.0 * 25.4;
+  EXPECT_NEAR(PaperSizeMm(png).width(), screenMm, 0.5);
 }
 
 // The picture is written in the format its name's extension asks for, in

@@ -362,9 +362,10 @@ TEST_F(LibreOffice, ApplicationFormKeepsEachBoundaryPointAndTheIdentityNumberOnO
   static const QRegularExpression point(QStringLiteral("(?<![\\d.])(\\d+):0385\\d{5}\\.\\d{3},441\\d{4}\\.\\d{3}(?![\\d.])"));
   QSet<int> numbers;
   for (auto it = point.globalMatch(text); it.hasNext();) numbers.insert(it.next().captured(1).toInt());
-  // The layer closes the ring: 26 vertices, the last on the first.
-  EXPECT_EQ(numbers.size(), 26) << text.toStdString();
-  for (int k = 1; k <= 26; ++k) EXPECT_TRUE(numbers.contains(k)) << k;
+  // The layer stores the ring closed; each of its 25 corners is one point,
+  // the closing vertex none of its own.
+  EXPECT_EQ(numbers.size(), 25) << text.toStdString();
+  for (int k = 1; k <= 25; ++k) EXPECT_TRUE(numbers.contains(k)) << k;
   EXPECT_TRUE(text.contains(QStringLiteral("150102197001010022"))) << text.toStdString();
 }
 

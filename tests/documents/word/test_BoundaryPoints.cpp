@@ -8,6 +8,7 @@
 #include "documents/word/BoundaryPoints.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/GeoDataset.h"
+#include "platform/mo/MoRecordset.h"
 #include "platform/mo/ShapeFileIo.h"
 #include "platform/mo/TableDesc.h"
 
@@ -159,6 +160,43 @@ TEST_F(BoundaryPointList, ColumnBreaksFallOnTheListsLines) {
   ASSERT_EQ(forty.size(), 2u);
   EXPECT_EQ(forty[1].front(), BoundaryPoints::PartSeparator());
   EXPECT_TRUE(forty[1][1].startsWith(QStringLiteral("21:")));
+}
+
+// A ring is stored closed, its last vertex repeating the first: each corner
+// is one boundary point, so a four-corner patch lists four points, the
+// numbers of a second ring run on from the corners of the first, and the
+// halfway column break of GetPoints2 counts corners.
+TEST_F(BoundaryPointList, ARingListsEachCornerOnce) {
+  mo::Polygon twoRings(Pts({{0, 0}, {0, 10}, {10, 10}, {10, 0}}));
+  twoRings.Parts().Add(Pts({{20, 20}, {20, 30}, {30, 20}}));
+  const auto layer =
+      Layer(mo::moShapeTypePolygon, {{QStringLiteral("Q"), mo::Polygon(Pts({{0, 0}, {0, 10}, {10, 10}, {10, 0}}))},
+                                     {QStringLiteral("R"), twoRings}});
+  myExportSiteDecimal() = 0;
+  const struct {
+    const char* id;
+    QString (*list)(const BoundaryPoints::LayerRef&, const BoundaryPoints::LayerRef&, const QString&,
+                    const QString&);
+    const char* text;  // columns separated by "|"
+  } cases[] = {
+      {"Q", &BoundaryPoints::GetPoints3, "1:00,0\n2:00,10\n3:010,10\n4:010,0"},
+      {"Q", &BoundaryPoints::GetPoints2, "1:00,0\n2:00,10|3:010,10\n4:010,0"},
+      {"R", &BoundaryPoints::GetPoints3,
+       "1:00,0\n2:00,10\n3:010,10\n4:010,0\n---------------------------\n5:020,20\n6:020,30\n7:030,20"},
+      {"R", &BoundaryPoints::GetPoints2,
+       "1:00,0\n2:00,10\n3:010,10\n4:010,0|---------------------------\n5:020,20\n6:020,30\n7:030,20"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    QString text = c.list(layer, lines, QString::fromUtf8(c.id), QStringLiteral("面"));
+    EXPECT_EQ(text.replace(QChar(u'\0'), u'|'), QString::fromUtf8(c.text));
+  }
+  ASSERT_TRUE(layer);
+  const std::shared_ptr<mo::Recordset> stored = layer->SearchExpression(QStringLiteral("图斑编号='Q'"));
+  ASSERT_TRUE(stored && !stored->Eof());
+  const mo::Shape square = stored->Fields(QStringLiteral("shape")).Value().value<mo::Shape>();
+  EXPECT_EQ(square.AsPolygon()->Parts().Item(0).Count(), 5) << "the layer keeps the ring closed";
+  EXPECT_EQ(BoundaryPoints::VertexCount(square), 4);
 }
 
 // The type chooses the layer: "面" the polygon layer, anything else (also "")

@@ -476,6 +476,25 @@ TEST(MoNormalVertexWalk, PartsAreNumberedInOneRunAndPointSetsToo) {
   EXPECT_TRUE(MoNormal::NumberedVertices(Rectangle(0, 1, 1, 0), 300).empty());
 }
 
+// A ring as a layer stores it repeats its first vertex: the walk counts each
+// corner once, so the numbers of a second ring follow the first one's
+// corners and the stride counts corners (100 corners, 101 stored: all).
+TEST(MoNormalVertexWalk, ARingsClosingVertexIsNoVertexOfItsOwn) {
+  const auto closed = [](Points ring) {
+    ring.Add(ring.Item(0));
+    return ring;
+  };
+  mo::Polygon twoRings;
+  twoRings.Parts().Add(closed(Points{{0, 0}, {0, 100}, {100, 100}, {100, 0}}));
+  twoRings.Parts().Add(closed(Points{{500, 500}, {500, 600}, {600, 600}}));
+  EXPECT_EQ(MoNormal::NumberedVertices(twoRings, 10), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+  const std::vector<int> hundred = MoNormal::NumberedVertices(mo::Polygon(closed(Ring(100, 1e6))), 1);
+  ASSERT_EQ(hundred.size(), 100u);
+  EXPECT_EQ(hundred.back(), 99);
+  // A line that comes back to its start keeps its last point.
+  EXPECT_EQ(MoNormal::NumberedVertices(mo::Line(closed(Row3(500))), 0).size(), 4u);
+}
+
 // ---- drawing features
 // ---------------------------------------------------------------------
 

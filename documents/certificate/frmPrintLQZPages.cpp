@@ -21,6 +21,7 @@
 #include "foundation/VBNormal.h"
 #include "map/core/MoNormal.h"
 #include "platform/ctl/PictureBox.h"
+#include "platform/mo/Rings.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/vb/App.h"
@@ -430,8 +431,14 @@ QString frmPrintLQZ::GetPoints(const QString& MapID, const QString& MapType) con
   const bool projected = myExportCoordinateSystem().IsProjected();
   QString text;
   int n = 0;
-  for (int i = 0; i < parts->Count(); ++i)
-    for (const mo::Point& v : parts->Item(i).Vertices()) {
+  const bool rings = shape.AsPolygon() != nullptr;
+  for (int i = 0; i < parts->Count(); ++i) {
+    // A ring's stored closing vertex is no corner of its own; the picture's
+    // numbers walk the corners too.
+    const std::vector<mo::Point>& vertices = parts->Item(i).Vertices();
+    const int count = rings ? mo::CornerCount(vertices) : static_cast<int>(vertices.size());
+    for (int k = 0; k < count; ++k) {
+      const mo::Point& v = vertices[k];
       ++n;
       // Three columns: vertices 1-9, 10-21 and 22 on; no part separators.
       if (n == 10 || n == 22)
@@ -443,6 +450,7 @@ QString frmPrintLQZ::GetPoints(const QString& MapID, const QString& MapType) con
               MoNormal::ExportCoordinateText(v.Y(), projected, false) + QLatin1Char(',') +
               MoNormal::ExportCoordinateText(v.X(), projected, true);
     }
+  }
   return text;
 }
 

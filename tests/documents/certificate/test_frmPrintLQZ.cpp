@@ -102,8 +102,10 @@ class PrintWindow : public ::testing::Test {
                        "values ('%1','面','%2',101,12.50,'用材林')")
             .arg(id, kVillage)));
     ASSERT_TRUE(ProjectFixture::Link(QStringLiteral("H1"), id, 1, kCertificate, QStringLiteral("C1")));
+    // `points` corners; the layer stores the ring closed, and the closing
+    // vertex is no boundary point of its own.
     mo::Points ring;
-    const int n = points - 1;
+    const int n = points;
     for (int k = 0; k < n; ++k) {
       // Clockwise, 100 m around (38500000, 4500000).
       const double a = -2 * M_PI * k / n;
@@ -243,8 +245,8 @@ TEST_F(PrintWindow, PageOneShowsTheNumberAndThePatchBlock) {
   const QStringList dates = {block[17]->text(), block[18]->text(), block[19]->text(),
                              block[20]->text(), block[21]->text(), block[22]->text()};
   EXPECT_EQ(dates, QStringList({"2025", "3", "7", "2025", "4", "19"}));
-  // Four corners and the ring's closing vertex, north value first.
-  EXPECT_EQ(block[23]->text().count(QLatin1Char('\n')), 4);
+  // Four corners, each once (not the ring's closing vertex), north value first.
+  EXPECT_EQ(block[23]->text().count(QLatin1Char('\n')), 3);
   EXPECT_TRUE(block[23]->text().startsWith(QStringLiteral("1:"))) << block[23]->text().toStdString();
   EXPECT_TRUE(w.PatchLabels[1][0]->text().isEmpty());
 }
@@ -270,7 +272,7 @@ TEST_F(PrintWindow, EveryBoundaryPointAndWholeNamesArePrinted) {
   EXPECT_EQ(points.rbegin()->first, 45);
   QSet<QString> coordinates;
   for (const auto& [n, text] : points) coordinates.insert(text);
-  EXPECT_EQ(coordinates, mVertices);  // the closing point repeats the first
+  EXPECT_EQ(coordinates, mVertices);  // each corner once
 
   // The county's first character before 林证字, the holder's whole name
   // wrapped within its box. (pdftotext reads some characters

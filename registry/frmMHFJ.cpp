@@ -217,7 +217,7 @@ void frmMHFJ::Browse() {
 }
 
 bool frmMHFJ::StorePicture() {
-  if (mPicture.isEmpty()) return false;
+  if (mPicture.isEmpty()) return true;  // nothing to store
   return myDbProject().Query(QStringLiteral("update 附件 set 文件=? where 编号=?"),
                              QVariantList{QVariant(mPicture), mCurrentID}, false);
 }
@@ -242,26 +242,33 @@ void frmMHFJ::Save() {
   }
   SetStatus(QStringLiteral("提示:正在保存..."));
   lblStatus->repaint();
+  // The row and its picture are stored together or not at all.
+  ado::Connection& c = myDbProject().Connection;
+  const bool inTransaction = c.BeginTrans();
+  const QString before = mCurrentID;
+  bool ok;
   if (!mCurrentID.isEmpty()) {
-    StorePicture();
-    if (!myDbProject().Query(QStringLiteral("update 附件 set 名称=?,类型=?,扩展名=? where 编号=?"),
-                             QVariantList{txtName->text(), type, mCurrentExpand, mCurrentID}, false)) {
-      SetStatus(QStringLiteral("提示:保存失败！"));
-      return;
-    }
+    ok = StorePicture() &&
+         myDbProject().Query(QStringLiteral("update 附件 set 名称=?,类型=?,扩展名=? where 编号=?"),
+                             QVariantList{txtName->text(), type, mCurrentExpand, mCurrentID}, false);
   } else {
     const QString id = myVBApi().SoleID();
-    if (!myDbProject().Query(
-            QStringLiteral("insert into 附件 (编号,名称,类型,上传时间,扩展名,林户编号) values (?,?,?,?,?,?)"),
-            QVariantList{id, txtName->text(), type,
-                         QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), mCurrentExpand,
-                         SelectID},
-            false)) {
-      SetStatus(QStringLiteral("提示:保存失败！"));
-      return;
+    ok = myDbProject().Query(
+        QStringLiteral("insert into 附件 (编号,名称,类型,上传时间,扩展名,林户编号) values (?,?,?,?,?,?)"),
+        QVariantList{id, txtName->text(), type, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+                     mCurrentExpand, SelectID},
+        false);
+    if (ok) {
+      mCurrentID = id;
+      ok = StorePicture();
     }
-    mCurrentID = id;
-    StorePicture();
+  }
+  if (ok && inTransaction) ok = c.CommitTrans();
+  if (!ok) {
+    if (inTransaction) c.RollbackTrans();
+    mCurrentID = before;
+    SetStatus(QStringLiteral("提示:保存失败！"));
+    return;
   }
   LoadList();
   SetStatus(QStringLiteral("提示:保存成功！"));

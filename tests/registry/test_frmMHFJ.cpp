@@ -228,6 +228,37 @@ TEST_F(frmMHFJWindow, AFileThatIsNoPictureStoresNothing) {
   EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 附件")), QStringLiteral("1"));
 }
 
+// A picture the database refuses is no saved attachment: the status says so
+// and neither a new row nor a changed name stays.
+TEST_F(frmMHFJWindow, APictureThatCannotBeStoredIsAFailedSave) {
+  ScriptedDialogs dialogs;
+  ScriptedResponder responder;
+  frmMHFJ::ShowFor(nullptr, kHousehold);
+  Add(dialogs, png, QStringLiteral("身份证"));
+  const QString id = Window().CurrentID();
+  ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral(
+      "create trigger 拒绝图片 before update of 文件 on 附件 begin select raise(abort,'磁盘已满'); end")));
+
+  // A new attachment: no row is left behind.
+  dialogs.Open(jpg);
+  QTest::mouseClick(Window().cmdBrowse, Qt::LeftButton);
+  Window().cboType->setEditText(QStringLiteral("户主照片"));
+  QTest::mouseClick(Window().cmdSave, Qt::LeftButton);
+  EXPECT_EQ(Window().lblStatus->text(), QStringLiteral("提示:保存失败！"));
+  EXPECT_TRUE(Window().CurrentID().isEmpty());
+  EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 附件")), QStringLiteral("1"));
+
+  // The stored one renamed: its picture cannot be written back, so the name
+  // stays as it was.
+  ClickRow(1);
+  ASSERT_EQ(Window().CurrentID(), id);
+  Window().txtName->setText(QStringLiteral("新名"));
+  QTest::mouseClick(Window().cmdSave, Qt::LeftButton);
+  EXPECT_EQ(Window().lblStatus->text(), QStringLiteral("提示:保存失败！"));
+  EXPECT_EQ(Cell(QStringLiteral("名称"), id), QStringLiteral("身份证"));
+  EXPECT_EQ(StoredBytes(id), ReadAll(png));
+}
+
 TEST_F(frmMHFJWindow, OpenedForAnotherHouseholdItNeverFilesIntoTheFirst) {
   ScriptedDialogs dialogs;
   frmMHFJ::ShowFor(nullptr, kHousehold);

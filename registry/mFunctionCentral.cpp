@@ -129,9 +129,10 @@ const QString kDuplicateCodesSql = QStringLiteral(
 enum class KeyState { InPlace, Refused, Failed };
 
 // Whether the key is in place on the open central connection, added when it
-// is missing and the login may. Refused: the refusal was shown. Failed: the
-// catalogue could not be read (the provider's error was shown).
-KeyState EnsureCardKey(VBDbOper& web) {
+// is missing and the login may. Refused: the refusal, naming what cannot be
+// done (`stopped`, e.g. "无法审批"), was shown. Failed: the catalogue could
+// not be read (the provider's error was shown).
+KeyState EnsureCardKey(VBDbOper& web, const QString& stopped = QStringLiteral("无法审批")) {
   switch (central::EnsureUniqueKey(web, kCardKey)) {
     case central::KeyState::InPlace: return KeyState::InPlace;
     case central::KeyState::Failed: return KeyState::Failed;
@@ -142,10 +143,12 @@ KeyState EnsureCardKey(VBDbOper& web) {
   central::ReadCount(c, kDuplicateCodesSql, &duplicates);
   Tell(duplicates > 0
            ? QStringLiteral("中央数据库的林权证号表qovantrel.Forest_Card缺少(UnitID,Code)唯一键,"
-                            "且其中已有重复的林权证号,无法添加唯一键,无法审批！请管理员先处理"
-                            "重复的林权证号,再运行中央数据库脚本。")
+                            "且其中已有重复的林权证号,无法添加唯一键,") +
+                 stopped +
+                 QStringLiteral("！请管理员先处理重复的林权证号,再运行中央数据库脚本。")
            : QStringLiteral("中央数据库的林权证号表qovantrel.Forest_Card缺少(UnitID,Code)唯一键,"
-                            "当前登录无权添加,无法审批！请管理员运行中央数据库脚本添加唯一键。"));
+                            "当前登录无权添加,") +
+                 stopped + QStringLiteral("！请管理员运行中央数据库脚本添加唯一键。"));
   return KeyState::Refused;
 }
 
@@ -347,6 +350,11 @@ void UploadCertificatesToCentral() {
                  QStringLiteral("选择")) != vb::vbYes)
     return;
   if (!AskManagementPassword(QStringLiteral("网络连接失败,无法上传数据！"))) return;
+  // Without the key an upload and an approval elsewhere could give one code
+  // to two certificates.
+  if (!myDbWeb().OpenDataBase(QString(), true) ||
+      EnsureCardKey(myDbWeb(), QStringLiteral("无法上传数据")) != KeyState::InPlace)
+    return;
 
   ado::Recordset rows;
   if (!myDbProject().Query(

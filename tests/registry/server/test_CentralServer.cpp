@@ -190,6 +190,21 @@ TEST_F(CentralWithoutKey, NumbersHandedOutTwiceAlreadyKeepTheKeyOutAndRefuse) {
   EXPECT_EQ(CentralDatabase::Cards().size(), 2);
 }
 
+// An upload is refused as approval is: without the key it could write a code
+// that an approval elsewhere hands out at the same time.
+TEST_F(CentralWithoutKey, AnUploadWhoseLoginCannotAddTheKeyIsRefused) {
+  Link(mClerk);
+  ASSERT_TRUE(mProject.AddCertificate(QStringLiteral("A"), QStringLiteral("甲"), QStringLiteral("正常"), "2009_1"));
+  ScriptedResponder box;
+  box.Msg(vb::vbYes, QStringLiteral("确定要上传林权证记录吗？"))
+      .Input(mySettings().DefaultManagementPassword(), QStringLiteral("请输入管理密码:"))
+      .Msg(vb::vbOK, QStringLiteral("中央数据库的林权证号表qovantrel.Forest_Card缺少(UnitID,Code)唯一键,"
+                                    "当前登录无权添加,无法上传数据！请管理员运行中央数据库脚本添加唯一键。"));
+  mFunction::UploadCertificatesToCentral();
+  EXPECT_EQ(box.Prompts().size(), 3u);
+  EXPECT_TRUE(CentralDatabase::Cards().isEmpty());
+}
+
 // The unit's script adds the key to a table made without it, keeps the rows,
 // and runs again unchanged; numbers handed out twice stop it.
 TEST_F(CentralWithoutKey, TheScriptAddsTheKeyToAnExistingTable) {

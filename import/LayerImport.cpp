@@ -2,11 +2,14 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QVariantList>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "data/ProjectUnit.h"
 #include "data/RecordBuilders.h"
 #include "data/VBDbOper.h"
 #include "foundation/VBApi.h"
@@ -58,6 +61,17 @@ const QStringList& HouseholdColumns() {
 
 QString Bracketed(const QString& name) { return QLatin1Char('[') + name + QLatin1Char(']'); }
 
+// The 系统参数 row of a run under way: {"file", "imported", "total"}.
+const QString kProgressKey = QStringLiteral("图层导入进度");
+
+QString ProgressValue(const QString& file, qsizetype imported, qsizetype total) {
+  QJsonObject o;
+  o.insert(QStringLiteral("file"), file);
+  o.insert(QStringLiteral("imported"), double(imported));
+  o.insert(QStringLiteral("total"), double(total));
+  return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
 // A statement's failure, with the provider's text.
 struct Failure {
   QString what;
@@ -82,6 +96,36 @@ struct LayerImport::Run_ {
   // Records made in this batch: (record id, feature number).
   std::vector<std::pair<QString, int>> pending;
   bool inBatch = false;
+
+  // The progress row: written at the start, updated with each batch,
+  // removed at the end.
+  QString sourceFile;
+  qsizetype total = 0;
+  bool progressKept = false;
+  void StartProgress() {
+    const bool began = db.Connection.BeginTrans();
+    progressKept =
+        began &&
+        db.Query(QStringLiteral("delete from 系统参数 where 参数名称=?"), {kProgressKey}, false) &&
+        db.Query(QStringLiteral("insert into 系统参数 (参数名称,参数值) values (?,?)"),
+                 {kProgressKey, ProgressValue(sourceFile, 0, total)}, false) &&
+        db.Connection.CommitTrans();
+    if (!progressKept) {
+      Note(QStringLiteral("导入进度无法记录：") + Error());
+      if (began) db.Connection.RollbackTrans();
+    }
+  }
+  // Inside the batch's transaction: the row commits with the batch's rows.
+  void UpdateProgress(qsizetype imported) {
+    if (!progressKept) return;
+    db.Query(QStringLiteral("update 系统参数 set 参数值=? where 参数名称=?"),
+             {ProgressValue(sourceFile, imported, total), kProgressKey}, false);
+  }
+  void EndProgress() {
+    if (progressKept)
+      db.Query(QStringLiteral("delete from 系统参数 where 参数名称=?"), {kProgressKey}, false);
+    progressKept = false;
+  }
 
   VBDbOper& db = myDbProject();
 
@@ -357,6 +401,7 @@ struct LayerImport::Run_ {
     const int generation = target->Generation();
     QString error;
     bool written = target->Commit(&error);
+    if (written) UpdateProgress(counts.imported + qsizetype(pending.size()));
     if (written && db.Connection.CommitTrans()) {
       counts.imported += qsizetype(pending.size());
       pending.clear();
@@ -485,8 +530,12 @@ LayerImport::LayerImport() = default;
 LayerImport::~LayerImport() = default;
 
 LayerImport::Counts LayerImport::Run(const mo::MapLayer& importLayer, const QString& layerType,
-                                     const mo::MapLayer& projectLayer) {
+                                     const mo::MapLayer& projectLayer, const QString& sourceFile) {
   mLog.NewLog();
+  ++sRunning;
+  struct Done {
+    ~Done() { --sRunning; }
+  } done;
   Run_ run(*this, layerType);
   std::shared_ptr<mo::Recordset> records = importLayer.Records();
   const std::vector<int> fids = records ? records->Ids() : std::vector<int>();
@@ -494,15 +543,40 @@ LayerImport::Counts LayerImport::Run(const mo::MapLayer& importLayer, const QStr
     run.counts.failed = qsizetype(fids.size());
     return run.counts;
   }
+  run.sourceFile = sourceFile.isEmpty() ? run.source->Path() : sourceFile;
+  run.total = qsizetype(fids.size());
+  run.StartProgress();
   int max = int(fids.size());
   mProgress.SetProgressBar(0, false, max, QStringLiteral("正在导入..."), nullptr);
+  int made = 0;
   for (const int fid : fids) {
     run.Record(fid);
+    // Crash tests stop the run after a given record.
+    ProjectUnit::Mark(("import-record-" + QByteArray::number(++made)).constData());
     mProgress.AddProgressBar(true);
   }
   run.EndBatch();
+  run.EndProgress();
   mProgress.CloseProgressBar();
   return run.counts;
+}
+
+QString LayerImport::TakeStoppedNote(VBDbOper& db) {
+  if (Running()) return QString();
+  QJsonObject o;
+  {
+    ado::Recordset rs;
+    if (!db.Query(QStringLiteral("select 参数值 from 系统参数 where 参数名称=?"), {kProgressKey}, rs,
+                  false) ||
+        rs.Eof())
+      return QString();
+    o = QJsonDocument::fromJson(myVBNormal().FieldValue(rs.Fields(0)).toUtf8()).object();
+  }
+  db.Query(QStringLiteral("delete from 系统参数 where 参数名称=?"), {kProgressKey}, false);
+  return QStringLiteral("上次导入“%1”未完成：已导入%2条，共%3条。")
+      .arg(o.value(QStringLiteral("file")).toString())
+      .arg(qint64(o.value(QStringLiteral("imported")).toDouble()))
+      .arg(qint64(o.value(QStringLiteral("total")).toDouble()));
 }
 
 QString LayerImport::Summary(const Counts& counts) {

@@ -16,6 +16,12 @@
 // Statements run with bound values and show no message boxes of their own;
 // their errors go to the log. The run ends with counts of imported, skipped
 // and failed records.
+//
+// While a run is under way the project's 系统参数 keeps a progress row (the
+// source file, the records made durable, the file's total), updated in the
+// transaction of each durable batch, so it never claims more than is in;
+// the run removes it at its end. A row found later tells of a run that
+// was stopped half-way (killed, a power cut).
 
 #include <QString>
 #include <QStringList>
@@ -27,6 +33,8 @@
 namespace mo {
 class MapLayer;
 }
+
+class VBDbOper;
 
 class LayerImport {
  public:
@@ -45,8 +53,17 @@ class LayerImport {
   // (myDbProject) and `projectLayer` (林区 for "面", 林带 for "线"), with the
   // progress window "正在导入..." on top. The field list of the standard
   // 导入图层 of `layerType` is read from the system database (myDbSystem).
+  // `sourceFile` is the file the user chose, named by the progress row
+  // (the import layer's own name when empty).
   Counts Run(const mo::MapLayer& importLayer, const QString& layerType,
-             const mo::MapLayer& projectLayer);
+             const mo::MapLayer& projectLayer, const QString& sourceFile = QString());
+
+  // Whether a run is under way in this process.
+  static bool Running() { return sRunning > 0; }
+  // The notice of a run on the project of `db` that stopped half-way,
+  // "上次导入“<file>”未完成：已导入n条，共n条。", and its progress row
+  // removed; "" when there is none.
+  static QString TakeStoppedNote(VBDbOper& db);
 
   // Records imported together between two durable points (at least 1).
   void SetBatchSize(int records) { mBatchSize = records < 1 ? 1 : records; }
@@ -68,4 +85,5 @@ class LayerImport {
   VBLog mLog;
   VBProgressBar mProgress;
   int mBatchSize = 500;
+  static inline int sRunning = 0;
 };

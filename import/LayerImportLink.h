@@ -32,5 +32,7 @@ struct LayerImportLink {
 // of imported, skipped and failed records (and the log when it holds
 // lines), then reloads the trees and refreshes the main map. Without an
 // open project every record counts as failed and the log says why.
+// `sourceFile` is the file the user chose (see LayerImport::Run).
 LayerImport::Counts RunLayerImport(const mo::MapLayer& importLayer, const QString& layerType,
-                                   const LayerImportLink& link);
+                                   const LayerImportLink& link,
+                                   const QString& sourceFile = QString());

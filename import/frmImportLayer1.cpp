@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include "data/VBDbOper.h"
 #include "foundation/SingleWindow.h"
 #include "coords/CoordinateGlobals.h"
 #include "coords/MoProjection.h"
@@ -129,11 +130,18 @@ frmImportLayer1::~frmImportLayer1() { delete frmImportLayer2::Instance(); }
 
 frmImportLayer1* frmImportLayer1::ShowWindow(QWidget* owner, const LayerImportLink& link) {
   QPointer<frmImportLayer1>& w = TheWindow();
-  if (!w) w = new frmImportLayer1(owner);
+  const bool made = !w;
+  if (made) w = new frmImportLayer1(owner);
   w->mLink = link;
   w->show();
   w->raise();
   w->activateWindow();
+  // A run of an earlier session that stopped half-way is told once, when
+  // the wizard starts anew.
+  if (made) {
+    const QString note = LayerImport::TakeStoppedNote(myDbProject());
+    if (!note.isEmpty()) vb::MsgBox(note, vb::vbInformation, QStringLiteral("提示"));
+  }
   return w;
 }
 
@@ -283,7 +291,7 @@ void frmImportLayer1::Command4_Click() {
 // The attribute check of the source, owned by the main window; it shows
 // this window again on "上一步" and unloads it on "取消" and "完成".
 void frmImportLayer1::ShowCheckWindow() {
-  frmImportLayer2::ShowWindow(parentWidget(), mSource, mGeometry, mLink);
+  frmImportLayer2::ShowWindow(parentWidget(), mSource, mGeometry, mLink)->Chosen = Text1->text();
 }
 
 void frmImportLayer1::Command3_Click() { Unload(); }

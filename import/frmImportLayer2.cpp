@@ -118,6 +118,7 @@ frmImportLayer2* frmImportLayer2::ShowWindow(QWidget* owner, const QString& path
   QPointer<frmImportLayer2>& w = TheWindow();
   if (!w) w = new frmImportLayer2(owner);
   w->Path = path;
+  w->Chosen.clear();
   w->LayerType = layerType;
   w->mLink = link;
   w->mBack = false;
@@ -306,7 +307,7 @@ void frmImportLayer2::Command4_Click() {
     return;
   }
   if (!mLayer || !mProjectEditable) return;
-  RunLayerImport(*mLayer, LayerType, mLink);
+  RunLayerImport(*mLayer, LayerType, mLink, Chosen);
   Command4->setText(QStringLiteral("完成"));
 }
 

@@ -45,6 +45,7 @@ class frmImportLayer2 : public QDialog {
   static frmImportLayer2* Instance();
 
   QString Path;       // the import file
+  QString Chosen;     // the user's file it was copied from ("" when not known)
   QString LayerType;  // "面" or "线"
 
   // The check: the list filled anew from the layer as it is now.

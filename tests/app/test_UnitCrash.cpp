@@ -16,10 +16,15 @@
 
 #include "app/DataVersion.h"
 #include "data/ProjectUnit.h"
+#include "import/frmImportLayer1.h"
+#include "platform/mo/CoordSys.h"
+#include "platform/mo/DataConnection.h"
+#include "platform/mo/GeoDataset.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/MoRecordset.h"
 #include "tests/app/ProjectMainWindow.h"
 #include "tests/app/VersionProject.h"
+#include "tests/support/ScriptedResponder.h"
 
 namespace {
 
@@ -116,6 +121,33 @@ OgrLayer ReadLayer(const QString& shp, const char* field, const char* also = nul
 QStringList Sorted(QStringList l) {
   l.sort();
   return l;
+}
+
+// An import layer (standard 导入图层, polygons) of `count` new patches
+// without household, 8 m squares in zone 38 beside the project's; its .shp.
+QString WriteImportLayer(const QString& folder, const QString& prj, int count) {
+  const QString path = folder + QStringLiteral("/新图斑.shp");
+  if (!myMoLayerStandard().CreateNewLayer(QStringLiteral("导入图层"), QStringLiteral("面"), path,
+                                          mo::ReadCoordSysFile(prj), false))
+    return QString();
+  mo::DataConnection dc;
+  dc.SetDatabase(folder);
+  if (!dc.Connect()) return QString();
+  mo::MapLayer layer;
+  layer.SetGeoDataset(dc.FindGeoDataset(QStringLiteral("新图斑")));
+  const std::shared_ptr<mo::Recordset> rs = layer.Records();
+  if (!rs) return QString();
+  for (int i = 0; i < count; ++i) {
+    const double x = 38500000 + 10 * i, y = 4500000;
+    mo::Points ring;
+    for (const auto& [px, py] : {std::pair{x, y}, {x, y + 8}, {x + 8, y + 8}, {x + 8, y}})
+      ring.Add(mo::Point(px, py));
+    rs->AddNew();
+    rs->Fields(QStringLiteral("shape")).SetValue(QVariant::fromValue(mo::Shape(mo::Polygon(ring))));
+    rs->Fields(QStringLiteral("图斑编号")).SetValue(QStringLiteral("导入图斑%1").arg(i, 6, 10, QLatin1Char('0')));
+    if (!rs->Update()) return QString();
+  }
+  return rs->StopEditing() ? path : QString();
 }
 
 int Leftovers(const QString& folder) {
@@ -245,5 +277,69 @@ TEST_F(UnitCrash, TheConversionLeavesVersionAndLayerColumnsAgreeingAfterAKillAny
                   .outcome,
               DataVersion::Outcome::Converted);
     EXPECT_TRUE(Opens(old.path));
+  }
+}
+
+// A layer import killed after k of its N records: the batches made durable
+// before are in both the layer and the register, the next start of the
+// import window tells how many of the file came in, once; a finished import
+// leaves nothing to tell.
+TEST_F(UnitCrash, AnImportStoppedHalfWayIsToldAtTheNextStartOfTheImportWindow) {
+  constexpr int kRecords = 8;
+  struct Case {
+    const char* stop;  // "" to let the import finish
+    int batch;
+    int in;  // records in the register and the layer afterwards
+  };
+  const Case cases[] = {
+      {"import-record-7", 3, 6},  // two batches durable, the third cut short
+      {"import-record-2", 3, 0},  // stopped inside the first batch
+      {"import-record-4", 2, 4},  // stopped just after a batch
+      {"", 3, kRecords},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("stopped at ") + c.stop);
+    QTemporaryDir dir;
+    const QString database = Copy(dir);
+    const QString folder = QFileInfo(database).absolutePath();
+    const QString source = WriteImportLayer(dir.path(), folder + QStringLiteral("/林区.prj"), kRecords);
+    ASSERT_FALSE(source.isEmpty());
+    ASSERT_TRUE(RunChild({QStringLiteral("import"), database, source, QString::number(c.batch)}, c.stop));
+
+    {
+      const Sqlite db(database);
+      EXPECT_EQ(db.Column("PRAGMA integrity_check"), QStringList{QStringLiteral("ok")});
+      const QStringList ids = db.Column("select 编号 from 图斑 where 图斑类型 = '面'");
+      EXPECT_EQ(ids.size(), kPatches + c.in);
+      const OgrLayer layer = ReadLayer(folder + QStringLiteral("/林区.shp"), "图斑编号");
+      ASSERT_TRUE(layer.read);
+      EXPECT_EQ(Sorted(layer.values), Sorted(ids));
+      EXPECT_EQ(db.Column("select count(*) from 系统参数 where 参数名称 = '图层导入进度'"),
+                QStringList{QString::number(*c.stop ? 1 : 0)});
+    }
+
+    main->OpenProjectFile(database, false, false);
+    Settle();
+    ASSERT_EQ(main->ProjectPath(), database);
+    {
+      testing_support::ScriptedResponder responder;
+      if (*c.stop)
+        responder.Msg(vb::vbOK, QStringLiteral("上次导入“%1”未完成：已导入%2条，共%3条。")
+                                    .arg(source)
+                                    .arg(c.in)
+                                    .arg(kRecords));
+      main->RunCommand(QStringLiteral("导入图层"));
+      Settle();
+      ASSERT_NE(frmImportLayer1::Instance(), nullptr);
+      EXPECT_EQ(responder.Pending(), 0u);
+      delete frmImportLayer1::Instance();
+      // Told once: the wizard started again says nothing.
+      main->RunCommand(QStringLiteral("导入图层"));
+      Settle();
+      delete frmImportLayer1::Instance();
+    }
+    main->CloseProject();
+    EXPECT_EQ(Sqlite(database).Column("select count(*) from 系统参数 where 参数名称 = '图层导入进度'"),
+              QStringList{QStringLiteral("0")});
   }
 }

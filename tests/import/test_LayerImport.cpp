@@ -9,9 +9,11 @@
 #include <QMap>
 #include <iterator>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <optional>
 
 #include "import/LayerImport.h"
+#include "import/frmImportLayer1.h"
 #include "platform/mo/CoordSys.h"
 #include "platform/mo/DataConnection.h"
 #include "platform/mo/FeatureStore.h"
@@ -393,6 +395,21 @@ TEST_F(LayerImportTest, TheSummaryIsShownAndAnEmptyLayerChangesNothing) {
   testing_support::ScriptedResponder responder;
   responder.Msg(vb::vbOK, QStringLiteral("导入完成：导入0条，跳过0条，失败0条。"));
   run.ShowResult(counts);
+}
+
+// The wizard started while a run processes window events is not told of
+// that run as of one stopped half-way; after the run nothing is left to tell.
+TEST_F(LayerImportTest, TheWizardStartedDuringARunSaysNothingOfIt) {
+  testing_support::ScriptedResponder noBox;
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    frmImportLayer1::ShowWindow(nullptr, LayerImportLink());
+    shown = true;
+  });
+  EXPECT_EQ(Import({Record(PatchId(1)), Record(PatchId(2))}).imported, 2);
+  EXPECT_TRUE(shown);
+  delete frmImportLayer1::Instance();
+  EXPECT_EQ(LayerImport::TakeStoppedNote(myDbProject()), QString());
 }
 
 }  // namespace

@@ -257,6 +257,8 @@ TEST_F(ImportWizard, AForeignShapefileIsReprojectedOnACopyAndImportedIntoTheRegi
             3);
   EXPECT_EQ(Count(QStringLiteral("select count(*) from 调查")), 3);
   EXPECT_EQ(Count(QStringLiteral("select count(*) from 林户图斑")), 3);
+  // A finished import leaves no progress behind for the next start to tell.
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from 系统参数 where 参数名称='图层导入进度'")), 0);
   // 王五's two patches share one certificate and one contract; 李'四 has his own.
   EXPECT_EQ(Count(QStringLiteral("select count(distinct 林权证编号) from 林户图斑")), 2);
   EXPECT_EQ(Scalar(QStringLiteral("select 林权证编号 from 林户图斑 where 图斑编号='%1'").arg(id1)),

@@ -5,6 +5,8 @@
 //   unit_crash_child add-patch <project database>   precise editor, a new polygon
 //   unit_crash_child modify-patch <project database> <patch id>   its shape and area
 //   unit_crash_child convert <project database>     data-version conversion
+//   unit_crash_child import <project database> <import layer> <batch size>
+//       the layer import into 林区 (kill points "import-record-<n>")
 //   unit_crash_child check <project database>       after a kill: the recovery,
 //       then the project opening's database check and both layers opened;
 //       prints "opens" (or why not)
@@ -19,6 +21,7 @@
 #include <optional>
 
 #include "app/DataVersion.h"
+#include "data/ParameterStores.h"
 #include "data/ProjectUnit.h"
 #include "data/Roles.h"
 #include "data/Settings.h"
@@ -26,6 +29,7 @@
 #include "data/VBDbOper.h"
 #include "editing/ExactEditSave.h"
 #include "editing/MoEdit.h"
+#include "import/LayerImport.h"
 #include "platform/mo/DataConnection.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/GeoDataset.h"
@@ -60,18 +64,24 @@ mo::Shape Square(double x0, double y0, double side) {
   return mo::Shape(p);
 }
 
+// The shapefile layer `name` of `folder`; false when it cannot be opened.
+bool OpenLayer(const QString& folder, const QString& name, mo::MapLayer* layer) {
+  mo::DataConnection dc;
+  dc.SetDatabase(folder);
+  if (!dc.Connect()) return false;
+  std::shared_ptr<mo::GeoDataset> dataset = dc.FindGeoDataset(name);
+  if (!dataset) return false;
+  layer->SetGeoDataset(dataset);
+  layer->SetName(name);
+  return true;
+}
+
 // The precise editor's save on 林区 of the project: mode 10 adds `shape`,
 // mode 3 gives patch `id` the shape.
 int SaveOnPolygons(const QString& database, int mode, const QString& id) {
   if (!myDbProject().OpenDataBaseAccess(database, mySettings().DatabasePassword(), false)) return 1;
-  mo::DataConnection dc;
-  dc.SetDatabase(QFileInfo(database).absolutePath());
-  if (!dc.Connect()) return 1;
-  std::shared_ptr<mo::GeoDataset> dataset = dc.FindGeoDataset(QStringLiteral("林区"));
-  if (!dataset) return 1;
   mo::MapLayer layer;
-  layer.SetGeoDataset(dataset);
-  layer.SetName(QStringLiteral("林区"));
+  if (!OpenLayer(QFileInfo(database).absolutePath(), QStringLiteral("林区"), &layer)) return 1;
   mo::Map map;
   map.resize(400, 400);
   map.Layers().Add(mo::Layer(layer));
@@ -95,6 +105,23 @@ int SaveOnPolygons(const QString& database, int mode, const QString& id) {
   return r.after == (mode == 3 ? ExactEditSaveResult::After::Reload : ExactEditSaveResult::After::ClearList)
              ? 0
              : 1;
+}
+
+// The layer import of `importPath` (standard 导入图层, polygons) into 林区,
+// `batch` records to a durable batch.
+int Import(const QString& database, const QString& importPath, int batch) {
+  if (!OpenSystemDataBase(false)) return 1;
+  if (!myDbProject().OpenDataBaseAccess(database, mySettings().DatabasePassword(), false)) return 1;
+  mo::MapLayer project, source;
+  const QFileInfo in(importPath);
+  if (!OpenLayer(QFileInfo(database).absolutePath(), QStringLiteral("林区"), &project) ||
+      !OpenLayer(in.absolutePath(), in.completeBaseName(), &source))
+    return 1;
+  LayerImport run;
+  run.SetBatchSize(batch);
+  const LayerImport::Counts counts = run.Run(source, QStringLiteral("面"), project);
+  for (const QString& line : run.Log().Lines()) std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+  return counts.failed == 0 ? 0 : 1;
 }
 
 int Check(const QString& database) {
@@ -131,7 +158,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() < 3) {
-    std::fprintf(stderr, "usage: unit_crash_child add-patch|modify-patch|convert|check <database> [id]\n");
+    std::fprintf(stderr, "usage: unit_crash_child add-patch|modify-patch|convert|import|check <database> [id]\n");
     return 2;
   }
   YesResponder responder;
@@ -141,6 +168,7 @@ int main(int argc, char** argv) {
   if (what == QLatin1String("add-patch")) return SaveOnPolygons(database, 10, QString());
   if (what == QLatin1String("modify-patch") && args.size() > 3) return SaveOnPolygons(database, 3, args[3]);
   if (what == QLatin1String("check")) return Check(database);
+  if (what == QLatin1String("import") && args.size() > 4) return Import(database, args[3], args[4].toInt());
   if (what == QLatin1String("convert"))
     return DataVersion::Convert(database, mySettings().DatabasePassword(),
                                 vb::App::Path() + QStringLiteral("/Model/林权.fpd"))

@@ -5,6 +5,8 @@
 //   unit_crash_child add-patch <project database>   precise editor, a new polygon
 //   unit_crash_child modify-patch <project database> <patch id>   its shape and area
 //   unit_crash_child convert <project database>     data-version conversion
+//   unit_crash_child attributes <project database> <patch id> <小班号>
+//       the attribute window's save of the patch with a new 小班号
 //   unit_crash_child check <project database>       after a kill: the recovery,
 //       then the project opening's database check and both layers opened;
 //       prints "opens" (or why not)
@@ -14,11 +16,15 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 
 #include "app/DataVersion.h"
+#include "data/ParameterStores.h"
 #include "data/ProjectUnit.h"
 #include "data/Roles.h"
 #include "data/Settings.h"
@@ -34,6 +40,8 @@
 #include "platform/mo/MoRecordset.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
+#include "registry/frmFeatureInfo.h"
+#include "standards/MoLayerStandard.h"
 
 namespace {
 
@@ -62,16 +70,23 @@ mo::Shape Square(double x0, double y0, double side) {
 
 // The precise editor's save on 林区 of the project: mode 10 adds `shape`,
 // mode 3 gives patch `id` the shape.
-int SaveOnPolygons(const QString& database, int mode, const QString& id) {
-  if (!myDbProject().OpenDataBaseAccess(database, mySettings().DatabasePassword(), false)) return 1;
+// The project database opened and its layer 林区 read; false when either
+// failed.
+bool OpenPolygons(const QString& database, mo::MapLayer* layer) {
+  if (!myDbProject().OpenDataBaseAccess(database, mySettings().DatabasePassword(), false)) return false;
   mo::DataConnection dc;
   dc.SetDatabase(QFileInfo(database).absolutePath());
-  if (!dc.Connect()) return 1;
+  if (!dc.Connect()) return false;
   std::shared_ptr<mo::GeoDataset> dataset = dc.FindGeoDataset(QStringLiteral("林区"));
-  if (!dataset) return 1;
+  if (!dataset) return false;
+  layer->SetGeoDataset(dataset);
+  layer->SetName(QStringLiteral("林区"));
+  return true;
+}
+
+int SaveOnPolygons(const QString& database, int mode, const QString& id) {
   mo::MapLayer layer;
-  layer.SetGeoDataset(dataset);
-  layer.SetName(QStringLiteral("林区"));
+  if (!OpenPolygons(database, &layer)) return 1;
   mo::Map map;
   map.resize(400, 400);
   map.Layers().Add(mo::Layer(layer));
@@ -95,6 +110,24 @@ int SaveOnPolygons(const QString& database, int mode, const QString& id) {
   return r.after == (mode == 3 ? ExactEditSaveResult::After::Reload : ExactEditSaveResult::After::ClearList)
              ? 0
              : 1;
+}
+
+// The attribute window's save of patch `id` with its 小班号 changed to
+// `number`, as the user makes it.
+int SaveAttributes(const QString& database, const QString& id, const QString& number) {
+  mo::MapLayer layer;
+  if (!OpenPolygons(database, &layer) || !OpenSystemDataBase(false) ||
+      !myMoLayerStandard().DataBaseLink(myDbSystem().myConnectionString, false))
+    return 1;
+  QWidget main;
+  frmFeatureInfo* w = frmFeatureInfo::Open(
+      &main, id, [&layer] { return &layer; }, []() -> const mo::MapLayer* { return nullptr; });
+  auto* box = qobject_cast<QLineEdit*>(w->Text1[0]);
+  if (!box) return 1;
+  box->setText(number);
+  w->Command5->click();
+  std::fprintf(stderr, "%s\n", qUtf8Printable(w->Label2->text()));
+  return w->Label2->text() == QStringLiteral("提示:保存成功！") ? 0 : 1;
 }
 
 int Check(const QString& database) {
@@ -131,7 +164,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() < 3) {
-    std::fprintf(stderr, "usage: unit_crash_child add-patch|modify-patch|convert|check <database> [id]\n");
+    std::fprintf(stderr, "usage: unit_crash_child add-patch|modify-patch|convert|attributes|check <database> [id] [小班号]\n");
     return 2;
   }
   YesResponder responder;
@@ -140,6 +173,7 @@ int main(int argc, char** argv) {
   const QString what = args[1], database = args[2];
   if (what == QLatin1String("add-patch")) return SaveOnPolygons(database, 10, QString());
   if (what == QLatin1String("modify-patch") && args.size() > 3) return SaveOnPolygons(database, 3, args[3]);
+  if (what == QLatin1String("attributes") && args.size() > 4) return SaveAttributes(database, args[3], args[4]);
   if (what == QLatin1String("check")) return Check(database);
   if (what == QLatin1String("convert"))
     return DataVersion::Convert(database, mySettings().DatabasePassword(),

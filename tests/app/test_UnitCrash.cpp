@@ -25,6 +25,9 @@ namespace {
 
 constexpr int kPatches = 300;
 const QString kVillage = QStringLiteral("9901010101");
+// The patch that the writers change, of household H1, and one of no household.
+const QString kChanged = QStringLiteral("9901010101000042");
+const QString kFree = QStringLiteral("9901010101000100");
 
 // The points of a unit, and whether its change is in after a stop there.
 struct Point {
@@ -134,7 +137,8 @@ class UnitCrash : public ProjectMainWindow {
     const int idField = store->TableDesc().IndexOf(QStringLiteral("图斑编号"));
     const int areaField = store->TableDesc().IndexOf(QStringLiteral("面积"));
     for (int i = 0; i < kPatches; ++i) {
-      const QString id = QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'));
+      // Long as real ones are: 小班管理 takes no shorter id.
+      const QString id = QStringLiteral("990101010100%1").arg(i, 4, 10, QLatin1Char('0'));
       ASSERT_TRUE(myDbProject().Query(
           QStringLiteral("insert into 图斑 (编号, 图斑类型, 面积) values (?, '面', 0.15)"), {id}, false));
       ASSERT_TRUE(myDbProject().Query(QStringLiteral("insert into 调查 (图斑编号) values (?)"), {id}, false));
@@ -154,7 +158,7 @@ class UnitCrash : public ProjectMainWindow {
     using testing_support::ProjectFixture;
     ASSERT_TRUE(ProjectFixture::AddVillage(kVillage, QStringLiteral("一村")));
     ASSERT_TRUE(ProjectFixture::AddHousehold(QStringLiteral("H1"), kVillage, QStringLiteral("张三")));
-    ASSERT_TRUE(ProjectFixture::Link(QStringLiteral("H1"), QStringLiteral("P0042"), 1));
+    ASSERT_TRUE(ProjectFixture::Link(QStringLiteral("H1"), kChanged, 1));
     ASSERT_TRUE(myDbProject().Query(
         QStringLiteral("update 图斑 set 嘎查村编号 = ?, 林地权属 = '集体', 林木权属 = '集体'"), {kVillage},
         false));
@@ -206,7 +210,7 @@ TEST_F(UnitCrash, ThePreciseEditorsSaveLeavesLayerAndRegisterAgreeingAfterAKillA
     const char* name;
     QStringList args;  // after the database
   };
-  const Writer writers[] = {{"add-patch", {}}, {"modify-patch", {QStringLiteral("P0042")}}};
+  const Writer writers[] = {{"add-patch", {}}, {"modify-patch", {kChanged}}};
   for (const Writer& w : writers) {
     for (const Point& p : kPoints) {
       SCOPED_TRACE(std::string(w.name) + " killed at " + p.name);
@@ -228,7 +232,7 @@ TEST_F(UnitCrash, ThePreciseEditorsSaveLeavesLayerAndRegisterAgreeingAfterAKillA
             'g', 12);
       EXPECT_EQ(layer.second, registerAreas);
       if (!added) {
-        const QString area = registerAreas.value(layer.values.indexOf(QStringLiteral("P0042")));
+        const QString area = registerAreas.value(layer.values.indexOf(kChanged));
         EXPECT_EQ(area != QStringLiteral("0.15"), p.done) << area.toStdString();
       }
     }
@@ -277,13 +281,32 @@ TEST_F(UnitCrash, TheAttributeSaveLeavesRowAndFeatureAgreeingAfterAKillAnywhere)
     QTemporaryDir dir;
     QString database;
     OgrLayer layer;
-    ASSERT_NO_FATAL_FAILURE(KillAndOpen(dir, "attributes", {QStringLiteral("P0042"), QStringLiteral("77")},
+    ASSERT_NO_FATAL_FAILURE(KillAndOpen(dir, "attributes", {kChanged, QStringLiteral("77")},
                                         p.name, "小班号", &database, &layer));
     const Sqlite db(database);
     // Before: no number on either side (an empty field reads as 0).
-    EXPECT_EQ(db.Column("select 小班号 from 图斑 where 编号 = 'P0042'"),
+    EXPECT_EQ(db.Column("select 小班号 from 图斑 where 编号 = '9901010101000042'"),
               QStringList{p.done ? QStringLiteral("77") : QString()});
-    EXPECT_EQ(layer.second.value(layer.values.indexOf(QStringLiteral("P0042"))),
+    EXPECT_EQ(layer.second.value(layer.values.indexOf(kChanged)),
               p.done ? QStringLiteral("77") : QStringLiteral("0"));
+  }
+}
+
+// 小班管理's addition of a free patch to a household: its link row and its
+// feature's household name are both there or neither is.
+TEST_F(UnitCrash, TheHouseholdsPatchAdditionLeavesLinkAndFeatureAgreeingAfterAKillAnywhere) {
+  for (const Point& p : kPoints) {
+    SCOPED_TRACE(std::string("killed at ") + p.name);
+    QTemporaryDir dir;
+    QString database;
+    OgrLayer layer;
+    ASSERT_NO_FATAL_FAILURE(KillAndOpen(dir, "household-patch", {QStringLiteral("H1"), kFree},
+                                        p.name, "面积", &database, &layer));
+    EXPECT_EQ(Sqlite(database).Column("select 林户编号 from 林户图斑 where 图斑编号 = '9901010101000100'"),
+              p.done ? QStringList{QStringLiteral("H1")} : QStringList{});
+    const OgrLayer names =
+        ReadLayer(QFileInfo(database).absolutePath() + QStringLiteral("/林区.shp"), "单位或个人");
+    EXPECT_EQ(names.values.value(layer.values.indexOf(kFree)),
+              p.done ? QStringLiteral("张三") : QString());
   }
 }

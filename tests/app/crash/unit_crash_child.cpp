@@ -7,6 +7,8 @@
 //   unit_crash_child convert <project database>     data-version conversion
 //   unit_crash_child attributes <project database> <patch id> <小班号>
 //       the attribute window's save of the patch with a new 小班号
+//   unit_crash_child household-patch <project database> <household> <patch id>
+//       小班管理's addition of the patch to the household
 //   unit_crash_child check <project database>       after a kill: the recovery,
 //       then the project opening's database check and both layers opened;
 //       prints "opens" (or why not)
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -40,7 +43,9 @@
 #include "platform/mo/MoRecordset.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
+#include "platform/vb/Screen.h"
 #include "registry/frmFeatureInfo.h"
+#include "registry/frmMHMap.h"
 #include "standards/MoLayerStandard.h"
 
 namespace {
@@ -130,6 +135,45 @@ int SaveAttributes(const QString& database, const QString& id, const QString& nu
   return w->Label2->text() == QStringLiteral("提示:保存成功！") ? 0 : 1;
 }
 
+// 小班管理's addition of the patch `id` to the household `household`, picked
+// on the map at its centre, as the user makes it.
+int AddToHousehold(const QString& database, const QString& household, const QString& id) {
+  mo::MapLayer layer;
+  if (!OpenPolygons(database, &layer) || !OpenSystemDataBase(false) ||
+      !myMoLayerStandard().DataBaseLink(myDbSystem().myConnectionString, false))
+    return 1;
+  const std::shared_ptr<mo::FeatureStore> store = layer.Records()->Store();
+  const std::vector<int> fids = store->EqualTo(store->TableDesc().IndexOf(QStringLiteral("图斑编号")), id);
+  if (fids.size() != 1) return 1;
+  const mo::Rectangle box = store->ExtentOf(fids.front());
+  mo::Map map;
+  map.resize(400, 400);
+  map.Layers().Add(mo::Layer(layer));
+  map.show();
+  if (!QTest::qWaitForWindowExposed(&map)) return 1;
+  map.SetExtent(box);
+  frmMHMap::MainLink link;
+  link.PolygonLayer = [&layer] { return &layer; };
+  link.LineLayer = [] { return nullptr; };
+  link.ClearSelection = [] {};
+  link.SelectToolChecked = [] { return true; };
+  link.AutoSet = [] {};
+  frmMHMap* w = frmMHMap::ShowFor(nullptr, household, &map, link);
+  QTest::mouseClick(w->Command1, Qt::LeftButton);
+  double tx = 0, ty = 0;
+  map.FromMapPoint(mo::Point(box.Left() + box.Width() / 2, (box.Top() + box.Bottom()) / 2), &tx, &ty);
+  QTest::mouseClick(&map, Qt::LeftButton, {},
+                    QPoint(qRound(tx / vb::Screen::TwipsPerPixelX()), qRound(ty / vb::Screen::TwipsPerPixelY())));
+  if (w->PickedPatchID != id) {
+    std::fprintf(stderr, "not picked: %s\n", qUtf8Printable(w->Label1->text()));
+    return 1;
+  }
+  w->Text1->setText(QStringLiteral("2"));
+  QTest::mouseClick(w->Command2, Qt::LeftButton);
+  std::fprintf(stderr, "%s\n", qUtf8Printable(w->Label1->text()));
+  return w->Label1->text() == QStringLiteral("提示:保存成功！") ? 0 : 1;
+}
+
 int Check(const QString& database) {
   if (!ProjectUnit::Recover(database, mySettings().DatabasePassword())) {
     std::printf("not recovered\n");
@@ -164,7 +208,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() < 3) {
-    std::fprintf(stderr, "usage: unit_crash_child add-patch|modify-patch|convert|attributes|check <database> [id] [小班号]\n");
+    std::fprintf(stderr, "usage: unit_crash_child add-patch|modify-patch|convert|attributes|household-patch|check <database> [args]\n");
     return 2;
   }
   YesResponder responder;
@@ -174,6 +218,8 @@ int main(int argc, char** argv) {
   if (what == QLatin1String("add-patch")) return SaveOnPolygons(database, 10, QString());
   if (what == QLatin1String("modify-patch") && args.size() > 3) return SaveOnPolygons(database, 3, args[3]);
   if (what == QLatin1String("attributes") && args.size() > 4) return SaveAttributes(database, args[3], args[4]);
+  if (what == QLatin1String("household-patch") && args.size() > 4)
+    return AddToHousehold(database, args[3], args[4]);
   if (what == QLatin1String("check")) return Check(database);
   if (what == QLatin1String("convert"))
     return DataVersion::Convert(database, mySettings().DatabasePassword(),

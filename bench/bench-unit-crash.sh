@@ -33,19 +33,20 @@ if [ ! -f "$county/林权.fpd" ]; then
   mkdir -p "$DATA"
   "$BUILD/tools/mkcounty" "$county" --households "$HOUSEHOLDS" --seed "$SEED" 2>/dev/null
 fi
-# A patch of the county for the change of a shape.
+# A patch of the county for the change of a shape and of its attributes.
 patch=$(sqlite3 "$county/林权.fpd" "select 编号 from 图斑 where 图斑类型='面' order by 编号 limit 1;")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 now() { date +%s.%N; }
-for writer in add-patch modify-patch; do
+for writer in add-patch modify-patch attributes; do
   for point in begun prepared intent committed placing placed cleared; do
     copy=$work/$writer-$point
     cp -r "$county" "$copy"
     args=("$writer" "$copy/林权.fpd")
     [ "$writer" = modify-patch ] && args+=("$patch")
+    [ "$writer" = attributes ] && args+=("$patch" 77)
     t0=$(now)
     # In a subshell of its own, so that the shell does not report the kill.
     if { (TARVOKIN_KILL_AT=$point "$CHILD" "${args[@]}"); } 2>/dev/null; then

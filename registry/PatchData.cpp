@@ -14,6 +14,7 @@
 #include "foundation/VBNormal.h"
 #include "map/core/MoNormal.h"
 #include "platform/mo/CoordSys.h"
+#include "platform/mo/FeatureStore.h"
 #include "platform/mo/MapLayer.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/Shape.h"
@@ -148,61 +149,123 @@ double ShapeAreaMu(const mo::Shape& shape, const mo::CoordSys& system) {
   return std::abs(area) * 3 / 2000;
 }
 
-bool SyncPatchAttributes(const QString& patchId, const mo::MapLayer* polygonLayer,
-                         const mo::MapLayer* lineLayer) {
-  const QString type = PatchType(patchId);
-  // The derived columns and the features that mirror them as one unit of
-  // work on the project, so that a stop leaves both or neither.
+namespace {
+
+// The registry values of a patch written into its features in memory. The
+// records as they were are kept, so that a unit of work that is not placed
+// puts them back (into the files too once they were written).
+class FeatureValues {
+ public:
+  FeatureValues(const mo::MapLayer* layer, const QString& patchId) : mFeatures(Features(layer, patchId)) {
+    if (!mFeatures || !mFeatures->Updatable() || mFeatures->Eof()) mFeatures.reset();
+    if (mFeatures) mStore = mFeatures->Store();
+    if (mStore) mGeneration = mStore->Generation();
+  }
+
+  // Whether the patch has a feature in a layer that can be written.
+  bool Found() const { return mFeatures && mStore; }
+
+  void Set(const QString& patchId, const QString& type) {
+    const QString standard = QStringLiteral("林相图层");
+    const QStringList names = myMoLayerStandard().GetIndeedFields(standard, type);
+    const QStringList aliases = myMoLayerStandard().GetAliasFields(standard, type);
+    VBNormal& n = myVBNormal();
+    const int fields = mStore->TableDesc().FieldCount();
+    for (; !mFeatures->Eof(); mFeatures->MoveNext()) {
+      ado::Recordset rows;
+      if (!myDbProject().Query(QStringLiteral("select * from 视图_林相图层 where 图斑编号 = ?"),
+                               {patchId}, rows, true))
+        continue;
+      const int fid = mFeatures->Fields(QStringLiteral("featureid")).Value().toInt();
+      Old old{fid, {}, mStore->ShapeOf(fid)};
+      for (int i = 0; i < fields; ++i) old.values.append(mStore->Value(fid, i));
+      mOld.push_back(std::move(old));
+      for (; !rows.Eof(); rows.MoveNext()) {
+        mFeatures->Edit();
+        for (qsizetype i = 0; i < names.size() && i < aliases.size(); ++i) {
+          if (names[i].contains(QStringLiteral("变更登记"))) continue;
+          mo::Field target = mFeatures->Fields(names[i]);
+          const ado::Field source = rows.Fields(aliases[i]);
+          if (target.IsNothing() || source.IsNothing()) continue;
+          target.SetValue(n.FieldValue(source));
+        }
+        mFeatures->Update();
+      }
+    }
+  }
+
+  bool Write() {
+    mWritten = mFeatures->StopEditing();
+    return mWritten;
+  }
+
+  void PutBack() {
+    for (auto o = mOld.rbegin(); o != mOld.rend(); ++o) {
+      const int fid = mStore->MapId(o->fid, mGeneration);
+      if (fid >= 0) mStore->SetRecord(fid, o->values, o->shape);
+    }
+    if (mWritten) mStore->Commit();
+    mOld.clear();
+  }
+
+ private:
+  struct Old {
+    int fid;
+    QVariantList values;
+    mo::Shape shape;
+  };
+  std::shared_ptr<mo::Recordset> mFeatures;
+  std::shared_ptr<mo::FeatureStore> mStore;
+  int mGeneration = 0;
+  std::vector<Old> mOld;
+  bool mWritten = false;
+};
+
+}  // namespace
+
+bool SavePatchRows(const QString& patchId, const mo::MapLayer* polygonLayer,
+                   const mo::MapLayer* lineLayer, const std::function<bool()>& rows,
+                   bool* featureWritten) {
+  if (featureWritten) *featureWritten = false;
+  // The rows, the derived columns and the features that mirror them as one
+  // unit of work on the project, so that a stop leaves all or nothing.
   ProjectUnit unit(myDbProject(), ProjectUnit::DatabasePathOf(myDbProject()));
   const bool inUnit = unit.Begin();
+  if (rows && !rows()) {
+    unit.Rollback();
+    return false;
+  }
   // The derived columns first, so that the features receive their new values.
   UpdateApplicationNumber(patchId);
   UpdateLocation(patchId);
 
-  const mo::MapLayer* layer = LayerOfType(type, polygonLayer, lineLayer);
-  std::shared_ptr<mo::Recordset> features = Features(layer, patchId);
-  if (!features || !features->Updatable() || features->Eof()) {
-    if (inUnit) unit.Commit();
-    return false;
-  }
-
-  const QString standard = QStringLiteral("林相图层");
-  const QStringList names = myMoLayerStandard().GetIndeedFields(standard, type);
-  const QStringList aliases = myMoLayerStandard().GetAliasFields(standard, type);
-  VBNormal& n = myVBNormal();
-  for (; !features->Eof(); features->MoveNext()) {
-    ado::Recordset rows;
-    if (!myDbProject().Query(
-            QStringLiteral("select * from 视图_林相图层 where 图斑编号 = ?"), {patchId}, rows, true))
-      continue;
-    for (; !rows.Eof(); rows.MoveNext()) {
-      features->Edit();
-      for (qsizetype i = 0; i < names.size() && i < aliases.size(); ++i) {
-        if (names[i].contains(QStringLiteral("变更登记"))) continue;
-        mo::Field target = features->Fields(names[i]);
-        const ado::Field source = rows.Fields(aliases[i]);
-        if (target.IsNothing() || source.IsNothing()) continue;
-        target.SetValue(n.FieldValue(source));
-      }
-      features->Update();
-    }
-  }
+  const QString type = PatchType(patchId);
+  FeatureValues features(LayerOfType(type, polygonLayer, lineLayer), patchId);
+  if (!features.Found()) return !inUnit || unit.Commit();
+  features.Set(patchId, type);
   if (!inUnit) {
-    features->StopEditing();
+    const bool written = features.Write();
+    if (featureWritten) *featureWritten = written;
     return true;
   }
   bool written = false;
   {
     mo::shp::StagedWrites staged(&unit);
-    written = features->StopEditing();
+    written = features.Write();
   }
-  // A layer that could not be written keeps its edits for the next write;
-  // the columns wait for the next sync with it.
-  if (!written) {
-    unit.Rollback();
-    return false;
+  if (written && unit.Commit()) {
+    if (featureWritten) *featureWritten = true;
+    return true;
   }
-  return unit.Commit();
+  unit.Rollback();
+  features.PutBack();
+  return false;
+}
+
+bool SyncPatchAttributes(const QString& patchId, const mo::MapLayer* polygonLayer,
+                         const mo::MapLayer* lineLayer) {
+  bool written = false;
+  return SavePatchRows(patchId, polygonLayer, lineLayer, {}, &written) && written;
 }
 
 double PatchAreaMu(const QString& patchId, const mo::MapLayer* polygonLayer) {

@@ -7,6 +7,7 @@
 // ProjectMapLayerLine); a null layer is a layer that is not open.
 
 #include <QString>
+#include <functional>
 
 namespace mo {
 class MapLayer;
@@ -24,6 +25,16 @@ namespace mFunction {
 // has no row for the patch); a layer may be null.
 bool SyncPatchAttributes(const QString& patchId, const mo::MapLayer* polygonLayer,
                          const mo::MapLayer* lineLayer);
+// `rows` (statements on the project database; none when empty), then the
+// same sync, as one unit of work on the project: after a stop at any moment
+// the rows, the derived columns and the patch's features all show the change
+// or none does. True when the rows are in; *featureWritten says whether a
+// feature was written too (a patch without one keeps its rows). False, with
+// the database, the layer's files and its features in memory as they were,
+// when the rows or the layer's write failed.
+bool SavePatchRows(const QString& patchId, const mo::MapLayer* polygonLayer,
+                   const mo::MapLayer* lineLayer, const std::function<bool()>& rows,
+                   bool* featureWritten = nullptr);
 // The area in 亩 of the patch's first feature in the polygon layer; 0 when it
 // has none. Projected layers are measured on their plane, geographic ones on
 // their spheroid.

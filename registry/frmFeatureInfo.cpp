@@ -799,16 +799,21 @@ void frmFeatureInfo::Command5_Click() {
     ShowRefused(bad);
     return;
   }
-  if (!SaveRows()) {
+  // The rows, the regroup of the household and the patch's feature stand or
+  // fall together.
+  const bool saved = mFunction::SavePatchRows(
+      SelectID, mPolygons ? mPolygons() : nullptr, mLines ? mLines() : nullptr, [this] {
+        if (!SaveRows()) return false;
+        ado::Recordset rs;
+        myDbProject().Query(QStringLiteral("select 林户编号 from 林户图斑 where 图斑编号=?"),
+                            QVariantList{SelectID}, rs, true);
+        if (!rs.IsNothing() && !rs.Eof())
+          mFunction::GroupHouseholdCertificates(myVBNormal().FieldValue(rs.Fields(0)));
+        return true;
+      });
+  if (!saved) {
     Hint(QStringLiteral("提示:保存失败！"));
     return;
   }
-  ado::Recordset rs;
-  myDbProject().Query(QStringLiteral("select 林户编号 from 林户图斑 where 图斑编号=?"),
-                      QVariantList{SelectID}, rs, true);
-  if (!rs.IsNothing() && !rs.Eof())
-    mFunction::GroupHouseholdCertificates(myVBNormal().FieldValue(rs.Fields(0)));
-  mFunction::SyncPatchAttributes(SelectID, mPolygons ? mPolygons() : nullptr,
-                                 mLines ? mLines() : nullptr);
   Hint(QStringLiteral("提示:保存成功！"));
 }

@@ -3,11 +3,12 @@
 // survey row of 调查. The lists come from the dictionary 字段值 and from the
 // values already in use; the township drives the village list, the village
 // the lists of 组社 and 小地名; the land kind "宜林地" empties and locks the
-// fields that describe a standing forest. Saving writes both rows in one
-// transaction, regroups the patch's household and writes the patch's
-// registry values onto its layer feature. Before anything is written every
-// value is checked against its column of 图斑 or 调查 and against the field of
-// the patch's layer it is copied into (GBK bytes of the dBase table).
+// fields that describe a standing forest. Saving writes both rows, regroups
+// the patch's household and writes the patch's registry values onto its
+// layer feature as one unit of work on the project (all of it or nothing).
+// Before anything is written every value is checked against its column of
+// 图斑 or 调查 and against the field of the patch's layer it is copied into
+// (GBK bytes of the dBase table).
 //
 // Every opening makes a new window, so that several patches can be open at
 // once. Only a clerk (经办人) saves; for any other role the window opens

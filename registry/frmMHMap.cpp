@@ -375,26 +375,22 @@ void frmMHMap::Command2_Click() {
     return;
   }
 
-  // The link row and the regroup of the household stand or fall together.
-  ado::Connection& c = db.Connection;
-  bool ok = c.BeginTrans();
-  if (ok) {
-    ok = listed > 0
-             ? db.Query(QStringLiteral("update 林户图斑 set 图斑号=? where 林户编号=? and 图斑编号=?"),
-                        {number, SelectID, PickedPatchID}, true)
-             : db.Query(QStringLiteral("insert into 林户图斑 (图斑编号,林户编号,图斑号) values (?,?,?)"),
-                        {PickedPatchID, SelectID, number}, true);
-    if (ok) mFunction::GroupHouseholdCertificates(SelectID);
-    ok = ok && c.CommitTrans();
-    if (!ok) c.RollbackTrans();
-  }
+  // The link row, the regroup of the household and the patch's feature stand
+  // or fall together.
+  const bool ok = mFunction::SavePatchRows(PickedPatchID, PolygonLayer(), LineLayer(), [&] {
+    if (!(listed > 0
+              ? db.Query(QStringLiteral("update 林户图斑 set 图斑号=? where 林户编号=? and 图斑编号=?"),
+                         {number, SelectID, PickedPatchID}, true)
+              : db.Query(QStringLiteral("insert into 林户图斑 (图斑编号,林户编号,图斑号) values (?,?,?)"),
+                         {PickedPatchID, SelectID, number}, true)))
+      return false;
+    mFunction::GroupHouseholdCertificates(SelectID);
+    return true;
+  });
   if (!ok) {
     SetStatus(QStringLiteral("提示:保存失败！"));
     return;
   }
-  // The feature mirrors what was committed; it is written once, and the next
-  // sync of the patch repeats it should it fail.
-  mFunction::SyncPatchAttributes(PickedPatchID, PolygonLayer(), LineLayer());
   LoadPatchList();
   SetStatus(QStringLiteral("提示:保存成功！"));
 }

@@ -29,6 +29,10 @@
 namespace {
 
 constexpr int kPatches = 300;
+const QString kVillage = QStringLiteral("9901010101");
+// The patch that the writers change, of household H1, and one of no household.
+const QString kChanged = QStringLiteral("9901010101000042");
+const QString kFree = QStringLiteral("9901010101000100");
 
 // The points of a unit, and whether its change is in after a stop there.
 struct Point {
@@ -165,7 +169,8 @@ class UnitCrash : public ProjectMainWindow {
     const int idField = store->TableDesc().IndexOf(QStringLiteral("图斑编号"));
     const int areaField = store->TableDesc().IndexOf(QStringLiteral("面积"));
     for (int i = 0; i < kPatches; ++i) {
-      const QString id = QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'));
+      // Long as real ones are: 小班管理 takes no shorter id.
+      const QString id = QStringLiteral("990101010100%1").arg(i, 4, 10, QLatin1Char('0'));
       ASSERT_TRUE(myDbProject().Query(
           QStringLiteral("insert into 图斑 (编号, 图斑类型, 面积) values (?, '面', 0.15)"), {id}, false));
       ASSERT_TRUE(myDbProject().Query(QStringLiteral("insert into 调查 (图斑编号) values (?)"), {id}, false));
@@ -180,6 +185,15 @@ class UnitCrash : public ProjectMainWindow {
       ASSERT_GE(store->Append(values, mo::Shape(mo::Polygon(ring))), 0);
     }
     ASSERT_TRUE(store->Commit());
+    // Every patch in a village, with the rights that the attribute window
+    // asks for; one of a household, so that its feature mirrors its rows.
+    using testing_support::ProjectFixture;
+    ASSERT_TRUE(ProjectFixture::AddVillage(kVillage, QStringLiteral("一村")));
+    ASSERT_TRUE(ProjectFixture::AddHousehold(QStringLiteral("H1"), kVillage, QStringLiteral("张三")));
+    ASSERT_TRUE(ProjectFixture::Link(QStringLiteral("H1"), kChanged, 1));
+    ASSERT_TRUE(myDbProject().Query(
+        QStringLiteral("update 图斑 set 嘎查村编号 = ?, 林地权属 = '集体', 林木权属 = '集体'"), {kVillage},
+        false));
     ASSERT_TRUE(myDbProject().Connection.CommitTrans());
     OpenMain(900, 900, 1500, 1300);
   }
@@ -189,6 +203,24 @@ class UnitCrash : public ProjectMainWindow {
     const QString folder = dir.path() + QStringLiteral("/工程");
     EXPECT_TRUE(CopyFolder(project->Folder, folder));
     return folder + QStringLiteral("/林权.fpd");
+  }
+
+  // Runs `writer` with `args` on a copy of the fixture in `dir`, killed at
+  // `point`, opens the project as the user does and checks what every writer
+  // leaves: no scratch folder, a whole database, 林区 read by OGR with the
+  // 图斑编号 of the register. *layer gets 林区 with the values of `field`.
+  void KillAndOpen(QTemporaryDir& dir, const char* writer, const QStringList& args, const char* point,
+                   const char* field, QString* database, OgrLayer* layer) {
+    *database = Copy(dir);
+    const QString folder = QFileInfo(*database).absolutePath();
+    ASSERT_TRUE(RunChild(QStringList{QString::fromLatin1(writer), *database} + args, point));
+    ASSERT_TRUE(Opens(*database));
+    EXPECT_EQ(Leftovers(folder), 0);
+    const Sqlite db(*database);
+    EXPECT_EQ(db.Column("PRAGMA integrity_check"), QStringList{QStringLiteral("ok")});
+    *layer = ReadLayer(folder + QStringLiteral("/林区.shp"), "图斑编号", field);
+    ASSERT_TRUE(layer->read);
+    EXPECT_EQ(Sorted(layer->values), Sorted(db.Column("select 编号 from 图斑 where 图斑类型 = '面'")));
   }
 
   // Opens the project as the user does; true when it opened.
@@ -210,22 +242,15 @@ TEST_F(UnitCrash, ThePreciseEditorsSaveLeavesLayerAndRegisterAgreeingAfterAKillA
     const char* name;
     QStringList args;  // after the database
   };
-  const Writer writers[] = {{"add-patch", {}}, {"modify-patch", {QStringLiteral("P0042")}}};
+  const Writer writers[] = {{"add-patch", {}}, {"modify-patch", {kChanged}}};
   for (const Writer& w : writers) {
     for (const Point& p : kPoints) {
       SCOPED_TRACE(std::string(w.name) + " killed at " + p.name);
       QTemporaryDir dir;
-      const QString database = Copy(dir);
-      const QString folder = QFileInfo(database).absolutePath();
-      ASSERT_TRUE(RunChild(QStringList{QString::fromLatin1(w.name), database} + w.args, p.name));
-      ASSERT_TRUE(Opens(database));
-      EXPECT_EQ(Leftovers(folder), 0);
-      const Sqlite db(database);
-      EXPECT_EQ(db.Column("PRAGMA integrity_check"), QStringList{QStringLiteral("ok")});
-      const OgrLayer layer = ReadLayer(folder + QStringLiteral("/林区.shp"), "图斑编号", "面积");
-      ASSERT_TRUE(layer.read);
-      const QStringList ids = db.Column("select 编号 from 图斑 where 图斑类型 = '面'");
-      EXPECT_EQ(Sorted(layer.values), Sorted(ids));
+      QString database;
+      OgrLayer layer;
+      ASSERT_NO_FATAL_FAILURE(KillAndOpen(dir, w.name, w.args, p.name, "面积", &database, &layer));
+      const QStringList ids = Sqlite(database).Column("select 编号 from 图斑 where 图斑类型 = '面'");
       const bool added = std::string(w.name) == "add-patch";
       EXPECT_EQ(ids.size(), kPatches + (added && p.done ? 1 : 0));
       // Each patch's area is the same on both sides: the changed one's too.
@@ -239,7 +264,7 @@ TEST_F(UnitCrash, ThePreciseEditorsSaveLeavesLayerAndRegisterAgreeingAfterAKillA
             'g', 12);
       EXPECT_EQ(layer.second, registerAreas);
       if (!added) {
-        const QString area = registerAreas.value(layer.values.indexOf(QStringLiteral("P0042")));
+        const QString area = registerAreas.value(layer.values.indexOf(kChanged));
         EXPECT_EQ(area != QStringLiteral("0.15"), p.done) << area.toStdString();
       }
     }
@@ -341,5 +366,43 @@ TEST_F(UnitCrash, AnImportStoppedHalfWayIsToldAtTheNextStartOfTheImportWindow) {
     main->CloseProject();
     EXPECT_EQ(Sqlite(database).Column("select count(*) from 系统参数 where 参数名称 = '图层导入进度'"),
               QStringList{QStringLiteral("0")});
+  }
+}
+
+// The attribute window's save of a patch: its row and its feature show the
+// new 小班号 together, or neither does.
+TEST_F(UnitCrash, TheAttributeSaveLeavesRowAndFeatureAgreeingAfterAKillAnywhere) {
+  for (const Point& p : kPoints) {
+    SCOPED_TRACE(std::string("killed at ") + p.name);
+    QTemporaryDir dir;
+    QString database;
+    OgrLayer layer;
+    ASSERT_NO_FATAL_FAILURE(KillAndOpen(dir, "attributes", {kChanged, QStringLiteral("77")},
+                                        p.name, "小班号", &database, &layer));
+    const Sqlite db(database);
+    // Before: no number on either side (an empty field reads as 0).
+    EXPECT_EQ(db.Column("select 小班号 from 图斑 where 编号 = '9901010101000042'"),
+              QStringList{p.done ? QStringLiteral("77") : QString()});
+    EXPECT_EQ(layer.second.value(layer.values.indexOf(kChanged)),
+              p.done ? QStringLiteral("77") : QStringLiteral("0"));
+  }
+}
+
+// 小班管理's addition of a free patch to a household: its link row and its
+// feature's household name are both there or neither is.
+TEST_F(UnitCrash, TheHouseholdsPatchAdditionLeavesLinkAndFeatureAgreeingAfterAKillAnywhere) {
+  for (const Point& p : kPoints) {
+    SCOPED_TRACE(std::string("killed at ") + p.name);
+    QTemporaryDir dir;
+    QString database;
+    OgrLayer layer;
+    ASSERT_NO_FATAL_FAILURE(KillAndOpen(dir, "household-patch", {QStringLiteral("H1"), kFree},
+                                        p.name, "面积", &database, &layer));
+    EXPECT_EQ(Sqlite(database).Column("select 林户编号 from 林户图斑 where 图斑编号 = '9901010101000100'"),
+              p.done ? QStringList{QStringLiteral("H1")} : QStringList{});
+    const OgrLayer names =
+        ReadLayer(QFileInfo(database).absolutePath() + QStringLiteral("/林区.shp"), "单位或个人");
+    EXPECT_EQ(names.values.value(layer.values.indexOf(kFree)),
+              p.done ? QStringLiteral("张三") : QString());
   }
 }

@@ -25,6 +25,7 @@
 #include "registry/frmFeatureInfo.h"
 #include "registry/frmGYQLR.h"
 #include "tests/registry/ProjectFixture.h"
+#include "tests/support/ReadOnlyPath.h"
 #include "tests/support/ScriptedResponder.h"
 
 using testing_support::ProjectFixture;
@@ -341,6 +342,33 @@ TEST_F(frmFeatureInfoWindow, APatchWithoutItsRowIsNotSaved) {
   w.Command5->click();
   EXPECT_EQ(w.Label2->text(), QStringLiteral("提示:没有该小班的图斑记录,保存失败！"));
   EXPECT_EQ(SurveyColumn(QStringLiteral("图斑编号"), QStringLiteral("没有的斑")), QStringLiteral("<no row>"));
+}
+
+// The rows and the feature go together: a layer that cannot be written
+// fails the save and leaves the rows, the regroup and the feature as they
+// were, in the files and in memory.
+TEST_F(frmFeatureInfoWindow, ALayerThatCannotBeWrittenLeavesRowsAndFeatureAsTheyWere) {
+  frmFeatureInfo& w = Open();
+  const QString feature = Feature(QStringLiteral("小班号"));
+  SetText(w.Text1[0], QStringLiteral("12"));
+  SetText(w.Text2[1], QStringLiteral("1200"));
+  {
+    ReadOnlyPath dbf(project.Folder + QStringLiteral("林区.dbf"));
+    ASSERT_TRUE(dbf.Made());
+    w.Command5->click();
+  }
+  EXPECT_EQ(w.Label2->text(), QStringLiteral("提示:保存失败！"));
+  EXPECT_EQ(PatchColumn(QStringLiteral("小班号")), QStringLiteral("1"));
+  EXPECT_EQ(SurveyColumn(QStringLiteral("海拔高")), QStringLiteral("<null>"));
+  EXPECT_EQ(Column(QStringLiteral("林户图斑"), QStringLiteral("林权证编号"), QStringLiteral("图斑编号"), kPatch),
+            QString());
+  EXPECT_EQ(Feature(QStringLiteral("小班号")), feature);
+
+  // Written again, all of it goes in.
+  w.Command5->click();
+  EXPECT_EQ(w.Label2->text(), QStringLiteral("提示:保存成功！"));
+  EXPECT_EQ(PatchColumn(QStringLiteral("小班号")), QStringLiteral("12"));
+  EXPECT_EQ(Feature(QStringLiteral("小班号")), QStringLiteral("12"));
 }
 
 TEST_F(frmFeatureInfoWindow, APatchWithoutItsSurveyRowGetsOneOnSave) {

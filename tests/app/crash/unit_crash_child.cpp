@@ -7,6 +7,10 @@
 //   unit_crash_child convert <project database>     data-version conversion
 //   unit_crash_child import <project database> <import layer> <batch size>
 //       the layer import into 林区 (kill points "import-record-<n>")
+//   unit_crash_child attributes <project database> <patch id> <小班号>
+//       the attribute window's save of the patch with a new 小班号
+//   unit_crash_child household-patch <project database> <household> <patch id>
+//       小班管理's addition of the patch to the household
 //   unit_crash_child check <project database>       after a kill: the recovery,
 //       then the project opening's database check and both layers opened;
 //       prints "opens" (or why not)
@@ -16,6 +20,10 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -38,6 +46,10 @@
 #include "platform/mo/MoRecordset.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
+#include "platform/vb/Screen.h"
+#include "registry/frmFeatureInfo.h"
+#include "registry/frmMHMap.h"
+#include "standards/MoLayerStandard.h"
 
 namespace {
 
@@ -78,10 +90,16 @@ bool OpenLayer(const QString& folder, const QString& name, mo::MapLayer* layer) 
 
 // The precise editor's save on 林区 of the project: mode 10 adds `shape`,
 // mode 3 gives patch `id` the shape.
+// The project database opened and its layer 林区 read; false when either
+// failed.
+bool OpenPolygons(const QString& database, mo::MapLayer* layer) {
+  return myDbProject().OpenDataBaseAccess(database, mySettings().DatabasePassword(), false) &&
+         OpenLayer(QFileInfo(database).absolutePath(), QStringLiteral("林区"), layer);
+}
+
 int SaveOnPolygons(const QString& database, int mode, const QString& id) {
-  if (!myDbProject().OpenDataBaseAccess(database, mySettings().DatabasePassword(), false)) return 1;
   mo::MapLayer layer;
-  if (!OpenLayer(QFileInfo(database).absolutePath(), QStringLiteral("林区"), &layer)) return 1;
+  if (!OpenPolygons(database, &layer)) return 1;
   mo::Map map;
   map.resize(400, 400);
   map.Layers().Add(mo::Layer(layer));
@@ -124,6 +142,63 @@ int Import(const QString& database, const QString& importPath, int batch) {
   return counts.failed == 0 ? 0 : 1;
 }
 
+// The attribute window's save of patch `id` with its 小班号 changed to
+// `number`, as the user makes it.
+int SaveAttributes(const QString& database, const QString& id, const QString& number) {
+  mo::MapLayer layer;
+  if (!OpenPolygons(database, &layer) || !OpenSystemDataBase(false) ||
+      !myMoLayerStandard().DataBaseLink(myDbSystem().myConnectionString, false))
+    return 1;
+  QWidget main;
+  frmFeatureInfo* w = frmFeatureInfo::Open(
+      &main, id, [&layer] { return &layer; }, []() -> const mo::MapLayer* { return nullptr; });
+  auto* box = qobject_cast<QLineEdit*>(w->Text1[0]);
+  if (!box) return 1;
+  box->setText(number);
+  w->Command5->click();
+  std::fprintf(stderr, "%s\n", qUtf8Printable(w->Label2->text()));
+  return w->Label2->text() == QStringLiteral("提示:保存成功！") ? 0 : 1;
+}
+
+// 小班管理's addition of the patch `id` to the household `household`, picked
+// on the map at its centre, as the user makes it.
+int AddToHousehold(const QString& database, const QString& household, const QString& id) {
+  mo::MapLayer layer;
+  if (!OpenPolygons(database, &layer) || !OpenSystemDataBase(false) ||
+      !myMoLayerStandard().DataBaseLink(myDbSystem().myConnectionString, false))
+    return 1;
+  const std::shared_ptr<mo::FeatureStore> store = layer.Records()->Store();
+  const std::vector<int> fids = store->EqualTo(store->TableDesc().IndexOf(QStringLiteral("图斑编号")), id);
+  if (fids.size() != 1) return 1;
+  const mo::Rectangle box = store->ExtentOf(fids.front());
+  mo::Map map;
+  map.resize(400, 400);
+  map.Layers().Add(mo::Layer(layer));
+  map.show();
+  if (!QTest::qWaitForWindowExposed(&map)) return 1;
+  map.SetExtent(box);
+  frmMHMap::MainLink link;
+  link.PolygonLayer = [&layer] { return &layer; };
+  link.LineLayer = [] { return nullptr; };
+  link.ClearSelection = [] {};
+  link.SelectToolChecked = [] { return true; };
+  link.AutoSet = [] {};
+  frmMHMap* w = frmMHMap::ShowFor(nullptr, household, &map, link);
+  QTest::mouseClick(w->Command1, Qt::LeftButton);
+  double tx = 0, ty = 0;
+  map.FromMapPoint(mo::Point(box.Left() + box.Width() / 2, (box.Top() + box.Bottom()) / 2), &tx, &ty);
+  QTest::mouseClick(&map, Qt::LeftButton, {},
+                    QPoint(qRound(tx / vb::Screen::TwipsPerPixelX()), qRound(ty / vb::Screen::TwipsPerPixelY())));
+  if (w->PickedPatchID != id) {
+    std::fprintf(stderr, "not picked: %s\n", qUtf8Printable(w->Label1->text()));
+    return 1;
+  }
+  w->Text1->setText(QStringLiteral("2"));
+  QTest::mouseClick(w->Command2, Qt::LeftButton);
+  std::fprintf(stderr, "%s\n", qUtf8Printable(w->Label1->text()));
+  return w->Label1->text() == QStringLiteral("提示:保存成功！") ? 0 : 1;
+}
+
 int Check(const QString& database) {
   if (!ProjectUnit::Recover(database, mySettings().DatabasePassword())) {
     std::printf("not recovered\n");
@@ -158,7 +233,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() < 3) {
-    std::fprintf(stderr, "usage: unit_crash_child add-patch|modify-patch|convert|import|check <database> [id]\n");
+    std::fprintf(stderr, "usage: unit_crash_child add-patch|modify-patch|convert|import|attributes|household-patch|check <database> [args]\n");
     return 2;
   }
   YesResponder responder;
@@ -167,6 +242,9 @@ int main(int argc, char** argv) {
   const QString what = args[1], database = args[2];
   if (what == QLatin1String("add-patch")) return SaveOnPolygons(database, 10, QString());
   if (what == QLatin1String("modify-patch") && args.size() > 3) return SaveOnPolygons(database, 3, args[3]);
+  if (what == QLatin1String("attributes") && args.size() > 4) return SaveAttributes(database, args[3], args[4]);
+  if (what == QLatin1String("household-patch") && args.size() > 4)
+    return AddToHousehold(database, args[3], args[4]);
   if (what == QLatin1String("check")) return Check(database);
   if (what == QLatin1String("import") && args.size() > 4) return Import(database, args[3], args[4].toInt());
   if (what == QLatin1String("convert"))

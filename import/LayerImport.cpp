@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QVariantList>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "import/ImportShapeCheck.h"
 #include "platform/ado/Recordset.h"
 #include "platform/mo/FeatureStore.h"
+#include "platform/mo/FileStager.h"
 #include "platform/mo/Field.h"
 #include "platform/mo/MapLayer.h"
 #include "platform/mo/MoRecordset.h"
@@ -96,6 +98,7 @@ struct LayerImport::Run_ {
   // Records made in this batch: (record id, feature number).
   std::vector<std::pair<QString, int>> pending;
   bool inBatch = false;
+  QString batchError;  // why the last batch could not begin
 
   // The progress row: written at the start, updated with each batch,
   // removed at the end.
@@ -386,23 +389,37 @@ struct LayerImport::Run_ {
   }
 
   // ---- batches --------------------------------------------------------------------
+  // Each batch is one unit of work on the project: its rows and the layer's
+  // files become durable together, so a stop leaves the batch whole or absent.
+  std::unique_ptr<ProjectUnit> unit;
+
   bool BeginBatch() {
     if (inBatch) return true;
-    inBatch = db.Connection.BeginTrans();
+    unit = std::make_unique<ProjectUnit>(db, ProjectUnit::DatabasePathOf(db));
+    inBatch = unit->Begin();
+    if (!inBatch) {
+      batchError = unit->Error();
+      unit.reset();
+    }
     return inBatch;
   }
 
-  // Makes the batch durable: the layer's files, then the database. When
-  // either fails, the batch's features and rows are taken back and its
-  // records count as failed.
+  // Makes the batch durable: the layer's files prepared, then the unit
+  // committed. When either fails, the batch's features and rows are taken
+  // back and its records count as failed.
   void EndBatch() {
     if (!inBatch) return;
     inBatch = false;
     const int generation = target->Generation();
     QString error;
-    bool written = target->Commit(&error);
+    bool written;
+    {
+      mo::shp::StagedWrites staged(unit.get());
+      written = target->Commit(&error);
+    }
     if (written) UpdateProgress(counts.imported + qsizetype(pending.size()));
-    if (written && db.Connection.CommitTrans()) {
+    if (written && unit->Commit()) {
+      unit.reset();
       counts.imported += qsizetype(pending.size());
       pending.clear();
       return;
@@ -411,13 +428,16 @@ struct LayerImport::Run_ {
       error = QStringLiteral("工程图层无法保存") +
               (error.isEmpty() ? QString() : QStringLiteral("：") + error);
     else
-      error = Error();
+      error = unit->Error().isEmpty() ? Error() : unit->Error();
     for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
       const int fid = written ? target->MapId(it->second, generation) : it->second;
       if (fid >= 0) target->Remove(fid);
     }
+    unit->Rollback();
+    unit.reset();
+    // The records as they were, written where the store wrote them (the
+    // prepared files are gone with the rollback; the targets still hold them).
     if (written) target->Commit();
-    db.Connection.RollbackTrans();
     for (const auto& [id, fid] : pending)
       Note(QStringLiteral("图斑[%1]导入失败：%2").arg(id, error));
     counts.failed += qsizetype(pending.size());
@@ -436,7 +456,7 @@ struct LayerImport::Run_ {
       return;
     }
     if (!BeginBatch()) {
-      Note(QStringLiteral("图斑[%1]导入失败：%2").arg(recordId, Error()));
+      Note(QStringLiteral("图斑[%1]导入失败：%2").arg(recordId, batchError.isEmpty() ? Error() : batchError));
       ++counts.failed;
       return;
     }

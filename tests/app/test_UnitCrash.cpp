@@ -198,6 +198,18 @@ class UnitCrash : public ProjectMainWindow {
     OpenMain(900, 900, 1500, 1300);
   }
 
+  // A copy of the fixture project into which a child imports `records`
+  // records, `batch` to a batch, killed at `point` ("" to let it finish);
+  // the copy's database and the import layer.
+  void ImportInto(QTemporaryDir& dir, int records, int batch, const char* point, QString* database,
+                  QString* source) {
+    *database = Copy(dir);
+    *source = WriteImportLayer(dir.path(), QFileInfo(*database).absolutePath() + QStringLiteral("/林区.prj"),
+                               records);
+    ASSERT_FALSE(source->isEmpty());
+    ASSERT_TRUE(RunChild({QStringLiteral("import"), *database, *source, QString::number(batch)}, point));
+  }
+
   // A copy of the fixture project in a folder of its own; its database.
   QString Copy(QTemporaryDir& dir) {
     const QString folder = dir.path() + QStringLiteral("/工程");
@@ -312,11 +324,9 @@ TEST_F(UnitCrash, AnImportBatchIsInBothSidesOrNeitherAfterAKillAnywhere) {
   for (const Point& p : kPoints) {
     SCOPED_TRACE(std::string("killed at ") + p.name);
     QTemporaryDir dir;
-    const QString database = Copy(dir);
+    QString database, source;
+    ASSERT_NO_FATAL_FAILURE(ImportInto(dir, kRecords, kBatch, p.name, &database, &source));
     const QString folder = QFileInfo(database).absolutePath();
-    const QString source = WriteImportLayer(dir.path(), folder + QStringLiteral("/林区.prj"), kRecords);
-    ASSERT_FALSE(source.isEmpty());
-    ASSERT_TRUE(RunChild({QStringLiteral("import"), database, source, QString::number(kBatch)}, p.name));
     ASSERT_TRUE(Opens(database));
     const Sqlite db(database);
     EXPECT_EQ(db.Column("PRAGMA integrity_check"), QStringList{QStringLiteral("ok")});
@@ -348,11 +358,9 @@ TEST_F(UnitCrash, AnImportStoppedHalfWayIsToldAtTheNextStartOfTheImportWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("stopped at ") + c.stop);
     QTemporaryDir dir;
-    const QString database = Copy(dir);
+    QString database, source;
+    ASSERT_NO_FATAL_FAILURE(ImportInto(dir, kRecords, c.batch, c.stop, &database, &source));
     const QString folder = QFileInfo(database).absolutePath();
-    const QString source = WriteImportLayer(dir.path(), folder + QStringLiteral("/林区.prj"), kRecords);
-    ASSERT_FALSE(source.isEmpty());
-    ASSERT_TRUE(RunChild({QStringLiteral("import"), database, source, QString::number(c.batch)}, c.stop));
 
     {
       const Sqlite db(database);

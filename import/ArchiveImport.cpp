@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "coords/MoProjection.h"
+#include "data/ProjectUnit.h"
 #include "data/RecordBuilders.h"
 #include "data/VBDbOper.h"
 #include "foundation/VBApi.h"
 #include "import/ImportRules.h"
 #include "import/ImportShapeCheck.h"
 #include "platform/ado/Recordset.h"
+#include "platform/mo/FileStager.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/Points.h"
 #include "platform/mo/Polygon.h"
@@ -352,9 +354,12 @@ bool ArchiveImport::Run(mo::FeatureStore& store, VBLog& log, Repeats repeats) {
   // polygon carry the same id.
   const int idWidth = idField < 0 ? 0 : store.TableDesc().FieldLength(idField);
   ado::Connection& c = myDbProject().Connection;
-  if (idField < 0 || !c.BeginTrans()) {
+  // The whole run is one unit of work: the rows and the layer's files
+  // become durable together, so a stop leaves all of it or none.
+  ProjectUnit unit(myDbProject(), ProjectUnit::DatabasePathOf(myDbProject()));
+  if (idField < 0 || !unit.Begin()) {
     mError = idField < 0 ? QStringLiteral("林区图层没有字段[图斑编号]！")
-                         : QStringLiteral("无法开始数据库事务:") + c.LastError().Description;
+                         : QStringLiteral("无法开始数据库事务:") + unit.Error();
     log.AddLog(mError);
     return false;
   }
@@ -595,19 +600,31 @@ bool ArchiveImport::Run(mo::FeatureStore& store, VBLog& log, Repeats repeats) {
     step(g.rows.size());
   }
 
-  // The layer's files first, then the rows: a layer that cannot be written
-  // takes the whole run back.
+  // The layer's files prepared, then the unit put in place: a layer that
+  // cannot be written or a database that cannot commit takes the whole run
+  // back.
   QString why;
-  if (!store.Commit(&why)) {
+  const int generation = store.Generation();
+  bool written;
+  {
+    mo::shp::StagedWrites staged(&unit);
+    written = store.Commit(&why);
+  }
+  if (!written) {
     for (auto it = added.rbegin(); it != added.rend(); ++it) store.Remove(*it);
-    c.RollbackTrans();
+    unit.Rollback();
     log.AddLog(QStringLiteral("林区图层无法保存,本次导入已全部撤销:") + why);
     mCounts.failed += mCounts.imported;
     mCounts.imported = 0;
-  } else if (!c.CommitTrans()) {
-    const QString dbWhy = c.LastError().Description;
-    c.RollbackTrans();
-    for (auto it = added.rbegin(); it != added.rend(); ++it) store.Remove(*it);
+  } else if (!unit.Commit()) {
+    const QString dbWhy = unit.Error();
+    for (auto it = added.rbegin(); it != added.rend(); ++it) {
+      const int fid = store.MapId(*it, generation);
+      if (fid >= 0) store.Remove(fid);
+    }
+    unit.Rollback();
+    // The records as they were, written where the store wrote them (the
+    // prepared files are gone with the rollback; the targets still hold them).
     store.Commit();
     log.AddLog(QStringLiteral("数据库无法保存,本次导入已全部撤销:") + dbWhy);
     mCounts.failed += mCounts.imported;

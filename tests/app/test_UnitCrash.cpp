@@ -338,6 +338,25 @@ TEST_F(UnitCrash, AnImportBatchIsInBothSidesOrNeitherAfterAKillAnywhere) {
   }
 }
 
+// An archive import killed anywhere in putting its one unit in place: its
+// three patches are in the layer and the register together, or in neither.
+TEST_F(UnitCrash, AnArchiveImportIsInBothSidesOrNeitherAfterAKillAnywhere) {
+  for (const Point& p : kPoints) {
+    SCOPED_TRACE(std::string("killed at ") + p.name);
+    QTemporaryDir dir;
+    const QString database = Copy(dir);
+    ASSERT_TRUE(RunChild({QStringLiteral("archive"), database}, p.name));
+    ASSERT_TRUE(Opens(database));
+    const Sqlite db(database);
+    EXPECT_EQ(db.Column("PRAGMA integrity_check"), QStringList{QStringLiteral("ok")});
+    const QStringList ids = db.Column("select 编号 from 图斑 where 图斑类型 = '面'");
+    EXPECT_EQ(ids.size(), kPatches + (p.done ? 3 : 0));
+    const OgrLayer layer = ReadLayer(QFileInfo(database).absolutePath() + QStringLiteral("/林区.shp"), "图斑编号");
+    ASSERT_TRUE(layer.read);
+    EXPECT_EQ(Sorted(layer.values), Sorted(ids));
+  }
+}
+
 // A layer import killed after k of its N records: the batches made durable
 // before are in both the layer and the register, the next start of the
 // import window tells how many of the file came in, once; a finished import

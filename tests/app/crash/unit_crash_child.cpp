@@ -11,6 +11,8 @@
 //       the attribute window's save of the patch with a new 小班号
 //   unit_crash_child household-patch <project database> <household> <patch id>
 //       小班管理's addition of the patch to the household
+//   unit_crash_child archive <project database>
+//       the archive import of three new patches of the village 一村 into 林区
 //   unit_crash_child check <project database>       after a kill: the recovery,
 //       then the project opening's database check and both layers opened;
 //       prints "opens" (or why not)
@@ -37,6 +39,8 @@
 #include "data/VBDbOper.h"
 #include "editing/ExactEditSave.h"
 #include "editing/MoEdit.h"
+#include "import/ArchiveImport.h"
+#include "import/ArchiveWorkbook.h"
 #include "import/LayerImport.h"
 #include "platform/mo/DataConnection.h"
 #include "platform/mo/FeatureStore.h"
@@ -50,6 +54,7 @@
 #include "registry/frmFeatureInfo.h"
 #include "registry/frmMHMap.h"
 #include "standards/MoLayerStandard.h"
+#include "tests/import/ArchiveFixture.h"
 
 namespace {
 
@@ -199,6 +204,33 @@ int AddToHousehold(const QString& database, const QString& household, const QStr
   return w->Label1->text() == QStringLiteral("提示:保存成功！") ? 0 : 1;
 }
 
+// The archive import of a workbook of three new 8 m squares in zone 38,
+// beside the project's patches, into 林区.
+int ImportArchive(const QString& database) {
+  if (!OpenSystemDataBase(false)) return 1;
+  mo::MapLayer layer;
+  if (!OpenPolygons(database, &layer)) return 1;
+  std::vector<testing_support::ArchivePatch> patches;
+  for (int i = 0; i < 3; ++i) {
+    testing_support::ArchivePatch p = testing_support::Square(
+        QStringLiteral("档案%1").arg(i), 38500000 + 20 * i, 4500000, {{QStringLiteral("嘎查村"), QStringLiteral("一村")}});
+    for (auto& v : p.vertices) {
+      v.first = p.vertices.front().first + (v.first - p.vertices.front().first) * 0.8;
+      v.second = p.vertices.front().second + (v.second - p.vertices.front().second) * 0.8;
+    }
+    patches.push_back(p);
+  }
+  office::Workbook book;
+  testing_support::FillArchive(book, patches);
+  const mo::CoordSys system = layer.CoordinateSystem();
+  ArchiveImport run(ArchiveWorkbook::ReadTable(*book.SheetAt(1)), {}, system, system);
+  VBLog log;
+  log.NewLog();
+  const bool ran = run.Run(*layer.Records()->Store(), log, ArchiveImport::Repeats::Import);
+  for (const QString& line : log.Lines()) std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+  return ran && run.Result().imported == 3 ? 0 : 1;
+}
+
 int Check(const QString& database) {
   if (!ProjectUnit::Recover(database, mySettings().DatabasePassword())) {
     std::printf("not recovered\n");
@@ -233,7 +265,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() < 3) {
-    std::fprintf(stderr, "usage: unit_crash_child add-patch|modify-patch|convert|import|attributes|household-patch|check <database> [args]\n");
+    std::fprintf(stderr, "usage: unit_crash_child add-patch|modify-patch|convert|import|archive|attributes|household-patch|check <database> [args]\n");
     return 2;
   }
   YesResponder responder;
@@ -246,6 +278,7 @@ int main(int argc, char** argv) {
   if (what == QLatin1String("household-patch") && args.size() > 4)
     return AddToHousehold(database, args[3], args[4]);
   if (what == QLatin1String("check")) return Check(database);
+  if (what == QLatin1String("archive")) return ImportArchive(database);
   if (what == QLatin1String("import") && args.size() > 4) return Import(database, args[3], args[4].toInt());
   if (what == QLatin1String("convert"))
     return DataVersion::Convert(database, mySettings().DatabasePassword(),

@@ -37,6 +37,11 @@
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
 #include "query/MoSelect.h"
+#include "registry/PatchValueWindows.h"
+#include "registry/frmFeatureCode.h"
+#include "registry/frmFieldLink.h"
+#include "registry/frmFileSQ.h"
+#include "registry/frmSelectIncomplete.h"
 #include "registry/Deletion.h"
 #include "registry/frmDic.h"
 #include "registry/MapWindowLink.h"
@@ -258,6 +263,43 @@ void RegisterProvidedWindows() {
     static QPointer<MoSelect> select;
     if (!select) select = new MoSelect(r.main);
     select->Show(r.Map1, r.main);
+  });
+  // 设置小班号: numbers by distance from the main map's north-west corner.
+  Register(QStringLiteral("frmFeatureCode"), [](const WindowRequest& r) {
+    frmMain* main = r.main;
+    const MapWindowLink link = MapLink(main);
+    frmFeatureCode::ShowWindow(main, [main] { return main->Map1(); }, link.PolygonLayer,
+                               link.LineLayer);
+  });
+  Register(QStringLiteral("frmFieldLink"), [](const WindowRequest& r) { frmFieldLink::ShowWindow(r.main); });
+  // 设置小班面积 and 设置小班四至: the register's values from the features.
+  Register(QStringLiteral("frmFeatureArea"), [](const WindowRequest& r) {
+    frmFeatureArea::ShowWindow(r.main, MapLink(r.main).PolygonLayer);
+  });
+  Register(QStringLiteral("frmFeatureSZ"), [](const WindowRequest& r) {
+    const MapWindowLink link = MapLink(r.main);
+    frmFeatureSZ::ShowWindow(r.main, link.PolygonLayer, link.LineLayer);
+  });
+  // 申请材料: the flags of the certificates ticked on the current page.
+  Register(QStringLiteral("frmFileSQ"), [](const WindowRequest& r) {
+    frmMain* main = r.main;
+    frmFileSQ::ShowFor(main, [main] { return main->CheckedCertificatesOfCurrentPage(); });
+  });
+  // The finders of incomplete patches, on the main map.
+  Register(QStringLiteral("frmSelectLQZ"), [](const WindowRequest& r) {
+    frmSelectLQZ::ShowFor(r.main, r.Map1, MapLink(r.main));
+  });
+  Register(QStringLiteral("frmSelectFP"), [](const WindowRequest& r) {
+    frmSelectFP::ShowFor(r.main, r.Map1, MapLink(r.main));
+  });
+  Register(QStringLiteral("frmSelectXBH"), [](const WindowRequest& r) {
+    frmSelectXBH::ShowFor(r.main, r.Map1, MapLink(r.main));
+  });
+  Register(QStringLiteral("frmSelectXBMJ"), [](const WindowRequest& r) {
+    frmSelectXBMJ::ShowFor(r.main, r.Map1, MapLink(r.main));
+  });
+  Register(QStringLiteral("frmSelectHT"), [](const WindowRequest& r) {
+    frmSelectHT::ShowFor(r.main, r.Map1, MapLink(r.main));
   });
   // 导入图层: the layer import wizard; its import reloads the trees and
   // redraws the main map.

@@ -139,6 +139,9 @@ class frmMain : public QMainWindow, public MainWindowLink {
   // 审批, 不审批, 打印林权证, 重新审批, 注销, 重新打印, 重新申请, 回复正常,
   // 删除记录); false for any other name.
   bool RunStatusCommand(const QString& name);
+  // The certificates ticked on the current navigation page, in node order,
+  // each once; none when that page is not a certificate page.
+  QStringList CheckedCertificatesOfCurrentPage() const;
   // 审批: the checked certificates of TreeView3 numbered from the central
   // database behind the management password.
   void ApproveCertificates();

@@ -20,6 +20,8 @@
 #include "data/VBDbOper.h"
 #include "platform/ado/Recordset.h"
 #include "foundation/VBProgressBar.h"
+#include "platform/bar/ActiveBar.h"
+#include "platform/bar/Band.h"
 #include "platform/ctl/TreeView.h"
 #include "platform/vb/Interaction.h"
 #include "registry/mFunctionCentral.h"
@@ -173,6 +175,12 @@ void PrintCertificate(frmMain& main) {
 }
 
 }  // namespace
+
+QStringList frmMain::CheckedCertificatesOfCurrentPage() const {
+  bar::Band* nav = ActiveBar31 ? ActiveBar31->Bands(QStringLiteral("导航栏")) : nullptr;
+  const int page = TreePageNumber(nav && nav->CurrentPage() ? nav->CurrentPage()->Name() : QString());
+  return page >= 2 ? CheckedCertificates(TreeOfPage(page)) : QStringList();
+}
 
 bool frmMain::RunStatusCommand(const QString& name) {
   for (const StatusCommand& c : kCommands) {

@@ -748,13 +748,14 @@ std::vector<int> FeatureStore::Select(const Expression& e, const std::vector<int
   }
   if (const auto eq = e.PlainEquality();
       eq && (eq->field == Expression::kFeatureId || eq->field >= 0)) {
+    // Gathered, then sorted once: a union per value would grow with the
+    // square of a long id list.
     for (const QVariant& v : eq->values) {
-      std::vector<int> part = EqualTo(eq->field, v);
-      std::vector<int> merged;
-      merged.reserve(ids.size() + part.size());
-      std::set_union(ids.begin(), ids.end(), part.begin(), part.end(), std::back_inserter(merged));
-      ids = std::move(merged);
+      const std::vector<int> part = EqualTo(eq->field, v);
+      ids.insert(ids.end(), part.begin(), part.end());
     }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     if (within) {
       std::vector<int> w(*within);
       std::sort(w.begin(), w.end());

@@ -257,6 +257,25 @@ std::shared_ptr<Recordset> MapLayer::SearchExpression(const QString& expression)
   return std::make_shared<Recordset>(s, d->Restrict(*s, s->Select(*e)));
 }
 
+std::shared_ptr<Recordset> MapLayer::SearchValues(const QString& field,
+                                                  const QVariantList& values) const {
+  std::shared_ptr<FeatureStore> s = d->Store();
+  if (!s) return nullptr;
+  const TableDesc& t = s->TableDesc();
+  int index = -1;
+  for (int i = 0; i < t.FieldCount() && index < 0; ++i)
+    if (t.FieldName(i).compare(field, Qt::CaseInsensitive) == 0) index = i;
+  if (index < 0) return nullptr;
+  std::vector<int> ids;
+  for (const QVariant& v : values) {
+    const std::vector<int> part = s->EqualTo(index, v);
+    ids.insert(ids.end(), part.begin(), part.end());
+  }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return std::make_shared<Recordset>(s, d->Restrict(*s, ids));
+}
+
 std::shared_ptr<Recordset> MapLayer::SearchByDistance(const ShapeRef& shape, double distance,
                                                       const QString& expression) const {
   std::shared_ptr<FeatureStore> s = d->Store();

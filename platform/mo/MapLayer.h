@@ -11,6 +11,7 @@
 // without a dataset.
 
 #include <QString>
+#include <QVariantList>
 #include <memory>
 
 #include "platform/mo/CoordSys.h"
@@ -80,6 +81,11 @@ class MapLayer {
   std::shared_ptr<Recordset> Records() const;
   // Records matching the expression (empty: every record).
   std::shared_ptr<Recordset> SearchExpression(const QString& expression) const;
+  // Records whose field `field` (any case) equals one of `values` by the
+  // language's "=", answered from the field's index as one set; null when
+  // the layer has no such field. For long id lists, where an expression of
+  // thousands of "or" terms would be parsed for nothing.
+  std::shared_ptr<Recordset> SearchValues(const QString& field, const QVariantList& values) const;
   // Records within `distance` of `shape` (0: touching or overlapping it)
   // that match the expression, newest (largest feature id) first, so that a
   // pick among overlapping records takes the one drawn on top.

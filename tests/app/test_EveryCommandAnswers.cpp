@@ -36,10 +36,12 @@ const QString kVillage = QStringLiteral("9901010101");
 // the map tools switch the pointer, the zooms change the view, 刷新列表
 // loads the trees again, a recent project opens again, the layer list's
 // visibility and order commands redraw the list; 关闭工程 and 退出 are run
-// last and checked by what they do.
+// last and checked by what they do. 申请材料 with no certificate ticked
+// shows nothing at all.
 const QSet<QString> kAnswerOnTheMap = {
     "选择", "信息", "漫游", "放大", "缩小", "测量距离", "测量面积", "变大", "变小", "全屏",
-    "林区全屏", "林带全屏", "刷新列表", "工程列表", "显示所有", "隐藏所有", "移动到顶", "移动到底"};
+    "林区全屏", "林带全屏", "刷新列表", "工程列表", "显示所有", "隐藏所有", "移动到顶", "移动到底",
+    "申请材料"};
 
 // Answers every box as a user who declines: No, Cancel, OK; records it.
 class Decliner : public vb::Responder {

@@ -1,0 +1,42 @@
+#include "registry/RegisterRun.h"
+
+#include "data/RecordBuilders.h"
+#include "data/VBDbOper.h"
+#include "platform/ado/Connection.h"
+#include "platform/vb/Interaction.h"
+
+RegisterRun::RegisterRun() : mDb(myDbProject()) {
+  if (!mDb.OpenDataBase(QString(), true)) return;  // it says why
+  mOpen = mDb.Connection.BeginTrans();
+  if (!mOpen) records::ShowError(true, mDb.Connection.LastError().Description);
+}
+
+RegisterRun::~RegisterRun() {
+  if (mOpen) mDb.Connection.RollbackTrans();
+}
+
+bool RegisterRun::Exec(const QString& sql, const QVariantList& values) {
+  if (!mOpen) return false;
+  if (mDb.Query(sql, values, false)) return true;
+  if (++mFailed == 1) mFirstError = mDb.Connection.LastError().Description;
+  return false;
+}
+
+bool RegisterRun::Finish(const QString& what, const QString& done) {
+  if (!mOpen) return false;
+  mOpen = false;
+  if (mFailed == 0 && mDb.Connection.CommitTrans()) {
+    vb::MsgBox(done, vb::vbOKOnly | vb::vbInformation, QStringLiteral("提示"));
+    return true;
+  }
+  if (mFailed == 0) {
+    mFailed = 1;
+    mFirstError = mDb.Connection.LastError().Description;
+  }
+  mDb.Connection.RollbackTrans();
+  vb::MsgBox(QStringLiteral("设置失败：%1条记录没有写入（%2），%3没有改变。")
+                 .arg(mFailed)
+                 .arg(mFirstError, what),
+             vb::vbOKOnly | vb::vbExclamation, QStringLiteral("提示"));
+  return false;
+}

@@ -1,0 +1,246 @@
+#include "registry/frmFeatureCode.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "data/VBDbOper.h"
+#include "foundation/SingleWindow.h"
+#include "foundation/VBNormal.h"
+#include "map/core/MoNormal.h"
+#include "platform/ado/Recordset.h"
+#include "platform/ctl/ProgressBar.h"
+#include "platform/mo/Map.h"
+#include "platform/mo/MapLayer.h"
+#include "platform/mo/MoRecordset.h"
+#include "platform/mo/Rectangle.h"
+#include "platform/mo/Shape.h"
+#include "platform/vb/Conversion.h"
+#include "platform/vb/Interaction.h"
+#include "platform/vb/Screen.h"
+#include "registry/PatchData.h"
+#include "registry/RegisterRun.h"
+#include "registry/RunWindowLayout.h"
+
+namespace {
+
+constexpr double kFarAway = 99999999;
+
+void Full(ctl::ProgressBar* bar) {
+  bar->SetMin(0);
+  bar->SetMax(1);
+  bar->SetValue(1);
+}
+
+// A bar over `count` steps that moves in hundredths.
+class Steps {
+ public:
+  Steps(ctl::ProgressBar* bar, int count) : mBar(bar), mCount(count), mStep(std::max(1, count / 100)) {
+    bar->SetMin(0);
+    bar->SetMax(std::max(1, count));
+    bar->SetValue(0);
+  }
+  void Next() {
+    if (++mDone % mStep == 0 || mDone == mCount) mBar->SetValue(std::min(mDone, mBar->Max()));
+  }
+
+ private:
+  ctl::ProgressBar* mBar;
+  int mCount, mStep, mDone = 0;
+};
+
+// The patch ids of a village, and with `keep` the numbers in use there.
+bool VillagePatches(const QString& village, bool keep, QStringList* ids, std::set<qint32>* used) {
+  VBNormal& n = myVBNormal();
+  ado::Recordset rs;
+  if (!myDbProject().Query(QStringLiteral("select 编号, 小班号 from 图斑 where 嘎查村编号 = ?"),
+                           {village}, rs, true))
+    return false;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const QVariant number = rs.Fields(1).Value();
+    const bool numbered = !number.isNull() && number.toLongLong() != 0;
+    if (keep && numbered)
+      used->insert(qint32(number.toLongLong()));
+    else
+      ids->append(n.FieldValue(rs.Fields(0)));
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace mFunction {
+
+bool RecomputeApplicationNumbers(RegisterRun& run) {
+  VBNormal& n = myVBNormal();
+  ado::Recordset rs;
+  if (!myDbProject().Query(
+          QStringLiteral("select t.编号, t.嘎查村编号, t.林木权属, t.小班号, h.林地所有权, h.林地使用权, "
+                         "h.森林或林木所有权, h.森林或林木使用权 from (林户图斑 l inner join 合同 h "
+                         "on h.编号 = l.合同编号) inner join 图斑 t on t.编号 = l.图斑编号"),
+          rs, true))
+    return false;
+  const QString yes = QStringLiteral("是");
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const QVariant patchNumber = rs.Fields(3).Value();
+    QString number = ApplicationNumber(
+        n.FieldValue(rs.Fields(1)), n.FieldValue(rs.Fields(2)), n.FieldValue(rs.Fields(4)) == yes,
+        n.FieldValue(rs.Fields(5)) == yes, n.FieldValue(rs.Fields(6)) == yes,
+        n.FieldValue(rs.Fields(7)) == yes, patchNumber.toLongLong());
+    // A patch without 小班号 ends with its rights letters.
+    if (patchNumber.isNull()) number.chop(5);
+    run.Exec(QStringLiteral("update 图斑 set 申请编号 = ? where 编号 = ?"),
+             {number, n.FieldValue(rs.Fields(0))});
+  }
+  return true;
+}
+
+}  // namespace mFunction
+
+frmFeatureCode::frmFeatureCode(std::function<mo::Map*()> map, Layer polygons, Layer lines,
+                               QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      mMap(std::move(map)),
+      mPolygons(std::move(polygons)),
+      mLines(std::move(lines)) {
+  setWindowTitle(QStringLiteral("设置小班号"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  auto* frame = new QGroupBox(this);
+  Check2 = new QCheckBox(QStringLiteral("保留原有设置的小班号"), frame);
+  Check2->setChecked(true);
+  ProgressBar1 = new ctl::ProgressBar(frame);
+  ProgressBar2 = new ctl::ProgressBar(frame);
+  auto* grid = new QGridLayout(frame);
+  grid->addWidget(Check2, 0, 0, 1, 2);
+  grid->addWidget(new QLabel(QStringLiteral("总进度"), frame), 1, 0);
+  grid->addWidget(ProgressBar1, 1, 1);
+  grid->addWidget(new QLabel(QStringLiteral("分进度"), frame), 2, 0);
+  grid->addWidget(ProgressBar2, 2, 1);
+  for (ctl::ProgressBar* bar : {ProgressBar1, ProgressBar2}) {
+    bar->setTextVisible(false);
+    bar->SetValue(0);
+  }
+  LayRunWindow(this, frame, &Command2, &Command1, 4695, 2400);
+  connect(Command2, &QPushButton::clicked, this, &frmFeatureCode::Command2_Click);
+}
+
+frmFeatureCode* frmFeatureCode::ShowWindow(QWidget* owner, std::function<mo::Map*()> map,
+                                           Layer polygons, Layer lines) {
+  static QPointer<frmFeatureCode> window;
+  return ShowSingleWindow(window, [&] {
+    return new frmFeatureCode(std::move(map), std::move(polygons), std::move(lines), owner);
+  });
+}
+
+void frmFeatureCode::CollectPatchDistances(mo::MapLayer* layer, const mo::Point& reference,
+                                           std::vector<MoFeatureRange>& list, ctl::ProgressBar* bar) {
+  QCoreApplication::processEvents();
+  if (!layer) return;
+  const RecordsetPtr rs = layer->Records();
+  if (!rs) return;
+  const int count = myMoNormal().MoRecordCount(rs);
+  if (count <= 0) return;
+  Steps steps(bar, count);
+  for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext(), steps.Next()) {
+    const mo::Shape shape = rs->Fields(QStringLiteral("shape")).Value().value<mo::Shape>();
+    if (shape.IsNothing()) continue;
+    double x = 0, y = 0;
+    if (const mo::Point* p = shape.AsPoint()) {
+      x = p->X();
+      y = p->Y();
+    } else {
+      const mo::Rectangle e = shape.Extent();
+      x = e.MinX();
+      y = e.MaxY();
+    }
+    list.push_back({rs->Fields(QStringLiteral("图斑编号")).Value().toString(),
+                    std::hypot(x - reference.X(), y - reference.Y())});
+  }
+}
+
+std::vector<MoFeatureRange> frmFeatureCode::SortByDistance(const std::vector<MoFeatureRange>& list,
+                                                           ctl::ProgressBar* bar) {
+  std::vector<MoFeatureRange> sorted;
+  if (list.empty()) return sorted;
+  Steps steps(bar, int(list.size()));
+  for (const MoFeatureRange& r : list)
+    if (r.Length < kFarAway) sorted.push_back(r);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const MoFeatureRange& a, const MoFeatureRange& b) { return a.Length < b.Length; });
+  for (size_t i = 0; i < sorted.size(); ++i) steps.Next();
+  return sorted;
+}
+
+void frmFeatureCode::Command2_Click() {
+  ProgressBar1->SetValue(0);
+  mo::Map* map = mMap ? mMap() : nullptr;
+  const mo::Rectangle full = map ? map->FullExtent() : mo::Rectangle();
+  const mo::Point reference(full.MinX(), full.MaxY());
+  std::vector<MoFeatureRange> features;
+  CollectPatchDistances(mPolygons ? mPolygons() : nullptr, reference, features, ProgressBar2);
+  CollectPatchDistances(mLines ? mLines() : nullptr, reference, features, ProgressBar2);
+  if (features.empty()) {
+    Full(ProgressBar1);
+    Full(ProgressBar2);
+    vb::MsgBox(QStringLiteral("设置完毕！"), vb::vbOKOnly | vb::vbInformation, QStringLiteral("提示"));
+    return;
+  }
+  // The first feature of an id places it: the polygon one when both layers
+  // have it.
+  QHash<QString, double> distance;
+  distance.reserve(qsizetype(features.size()));
+  for (const MoFeatureRange& f : features)
+    if (!distance.contains(f.ID)) distance.insert(f.ID, f.Length);
+
+  RegisterRun run;
+  if (!run.Open()) return;
+  QStringList villages;
+  {
+    ado::Recordset rs;
+    if (myDbProject().Query(
+            QStringLiteral("select distinct 嘎查村编号 from 图斑 where 嘎查村编号 is not null"), rs, true))
+      for (; !rs.Eof(); rs.MoveNext()) villages << myVBNormal().FieldValue(rs.Fields(0));
+  }
+  const bool keep = Check2->isChecked();
+  if (villages.isEmpty()) Full(ProgressBar1);
+  Steps villageSteps(ProgressBar1, int(villages.size()));
+  for (const QString& village : villages) {
+    QStringList ids;
+    std::set<qint32> used;
+    if (!VillagePatches(village, keep, &ids, &used)) {
+      villageSteps.Next();
+      continue;
+    }
+    std::vector<MoFeatureRange> found;
+    for (const QString& id : ids)
+      if (const auto it = distance.constFind(id); it != distance.constEnd()) found.push_back({id, *it});
+    const std::vector<MoFeatureRange> sorted = SortByDistance(found, ProgressBar2);
+    if (sorted.empty()) {
+      Full(ProgressBar2);
+      villageSteps.Next();
+      continue;
+    }
+    Steps patchSteps(ProgressBar2, int(sorted.size()));
+    qint64 next = 1;
+    for (const MoFeatureRange& f : sorted) {
+      while (keep && used.count(qint32(next))) ++next;
+      run.Exec(QStringLiteral("update 图斑 set 小班号 = ? where 编号 = ?"), {next, f.ID});
+      ++next;
+      patchSteps.Next();
+    }
+    villageSteps.Next();
+  }
+  mFunction::RecomputeApplicationNumbers(run);
+  run.Finish(QStringLiteral("小班号"));
+}

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/office/Package.h"
@@ -310,33 +311,85 @@ struct Document::Impl {
   QString path;
   bool open = false;
 
+  // What a long document would otherwise count again at every step (a
+  // catalogue filled row by row): where each story paragraph starts, right
+  // for the first `startsKnown` entries (an edit of a paragraph leaves those
+  // up to it as they are); the index of each paragraph by its node, built
+  // when first asked; and the table row looked up last, from which the next
+  // lookup of that row or a later one walks on.
+  mutable std::vector<int> starts;
+  mutable size_t startsKnown = 0;
+  mutable std::unordered_map<pugi::xml_node_struct*, int> index;
+  mutable bool indexBuilt = false;
+  struct RowHint {
+    pugi::xml_node table, tr;
+    int row = 0;
+  };
+  mutable RowHint lastRow;
+
   void Rebuild() {
     paras.clear();
     CollectParagraphs(body, paras);
+    startsKnown = 0;
+    index.clear();
+    indexBuilt = false;
+    lastRow = {};
   }
-  std::vector<pugi::xml_node> Tables() const {
-    std::vector<pugi::xml_node> t;
-    for (pugi::xml_node c : body.children("w:tbl")) t.push_back(c);
-    return t;
+  // The text of paragraph p changed: the starts after it count again.
+  void Edited(int p) { startsKnown = std::min(startsKnown, size_t(std::max(p, 0)) + 1); }
+  // Story paragraphs `added` were put in, in story order, from index `at`.
+  void Inserted(int at, const std::vector<pugi::xml_node>& added) {
+    paras.insert(paras.begin() + at, added.begin(), added.end());
+    startsKnown = std::min(startsKnown, size_t(at) + 1);
+    if (indexBuilt)
+      for (size_t i = size_t(at); i < paras.size(); ++i) index[paras[i].internal_object()] = int(i);
+  }
+  // Characters of the story before paragraph p (0 <= p <= paragraphs).
+  int Start(int p) const {
+    starts.resize(paras.size() + 1);
+    if (startsKnown == 0) {
+      starts[0] = 0;
+      startsKnown = 1;
+    }
+    for (; startsKnown <= size_t(p); ++startsKnown)
+      starts[startsKnown] = starts[startsKnown - 1] + Length(int(startsKnown - 1)) + 1;
+    return starts[size_t(p)];
   }
   pugi::xml_node Table(int table) const {
-    const auto t = Tables();
-    return table >= 1 && table <= int(t.size()) ? t[size_t(table - 1)] : pugi::xml_node();
+    if (table < 1) return {};
+    int t = 0;
+    for (pugi::xml_node c : body.children("w:tbl"))
+      if (++t == table) return c;
+    return {};
+  }
+  pugi::xml_node Row(int table, int row) const {
+    pugi::xml_node tbl = Table(table);
+    if (!tbl || row < 1) return {};
+    pugi::xml_node tr = tbl.child("w:tr");
+    int r = 1;
+    if (lastRow.table == tbl && lastRow.row <= row) {
+      tr = lastRow.tr;
+      r = lastRow.row;
+    }
+    for (; tr && r < row; ++r) tr = tr.next_sibling("w:tr");
+    if (tr) lastRow = {tbl, tr, row};
+    return tr;
   }
   pugi::xml_node Cell(int table, int row, int column) const {
-    pugi::xml_node tbl = Table(table);
-    int r = 0;
-    for (pugi::xml_node tr : tbl.children("w:tr")) {
-      if (++r != row) continue;
-      int c = 0;
-      for (pugi::xml_node tc : tr.children("w:tc"))
-        if (++c == column) return tc;
-    }
+    int c = 0;
+    for (pugi::xml_node tc : Row(table, row).children("w:tc"))
+      if (++c == column) return tc;
     return {};
   }
   int IndexOf(pugi::xml_node p) const {
-    auto it = std::find(paras.begin(), paras.end(), p);
-    return it == paras.end() ? -1 : int(it - paras.begin());
+    if (!indexBuilt) {
+      index.clear();
+      index.reserve(paras.size());
+      for (size_t i = 0; i < paras.size(); ++i) index.emplace(paras[i].internal_object(), int(i));
+      indexBuilt = true;
+    }
+    auto it = index.find(p.internal_object());
+    return it == index.end() ? -1 : it->second;
   }
   QString Text(int p) const {
     QString s;
@@ -351,6 +404,7 @@ struct Document::Impl {
   // Removes characters [a, b) of paragraph p.
   void DeleteInParagraph(int p, int a, int b) {
     if (b <= a) return;
+    Edited(p);
     pugi::xml_node para = paras[size_t(p)];
     SpotAt(para, b);  // split at both ends
     SpotAt(para, a);
@@ -379,6 +433,7 @@ struct Document::Impl {
   // Inserts a run of `text` (no paragraph marks) at character k of p.
   void InsertRun(int p, int k, const QString& text, pugi::xml_node format, const RunFormat* over) {
     if (text.isEmpty()) return;
+    Edited(p);
     pugi::xml_node para = paras[size_t(p)];
     pugi::xml_node fmtCopy;
     pugi::xml_document holder;
@@ -436,7 +491,8 @@ struct Document::Impl {
     std::vector<pugi::xml_node> move;
     for (pugi::xml_node c = from; c; c = c.next_sibling()) move.push_back(c);
     for (pugi::xml_node c : move) next.append_move(c);
-    Rebuild();
+    Edited(p);
+    Inserted(p + 1, {next});
   }
 };
 
@@ -548,7 +604,14 @@ QStringList Document::Paragraphs() const {
   return out;
 }
 
-int Document::TableCount() const { return int(d->Tables().size()); }
+int Document::TableCount() const {
+  int n = 0;
+  for (pugi::xml_node t : d->body.children("w:tbl")) {
+    (void)t;
+    ++n;
+  }
+  return n;
+}
 
 int Document::RowCount(int table) const {
   int n = 0;
@@ -635,9 +698,11 @@ Status Document::GotoPlace(const QString& name) {
 }
 
 Position Document::SelectionStart() const {
+  if (mAnchor == mActive) return mActive;
   return CharIndex(mAnchor) <= CharIndex(mActive) ? mAnchor : mActive;
 }
 Position Document::SelectionEnd() const {
+  if (mAnchor == mActive) return mActive;
   return CharIndex(mAnchor) <= CharIndex(mActive) ? mActive : mAnchor;
 }
 
@@ -646,19 +711,21 @@ int Document::ParagraphLength(int paragraph) const {
 }
 
 int Document::CharIndex(Position p) const {
-  int n = 0;
-  for (int i = 0; i < p.paragraph && i < ParagraphCount(); ++i) n += d->Length(i) + 1;
-  return n + p.offset;
+  return d->Start(std::clamp(p.paragraph, 0, ParagraphCount())) + p.offset;
 }
 
 int Document::StoryLength() const { return CharIndex({ParagraphCount(), 0}); }
 
 Position Document::PositionAt(int charIndex) const {
   charIndex = std::max(0, charIndex);
-  for (int i = 0; i < ParagraphCount(); ++i) {
-    const int len = d->Length(i);
-    if (charIndex <= len) return {i, charIndex};
-    charIndex -= len + 1;
+  // The first paragraph that ends (its mark included) after the index.
+  const int n = ParagraphCount();
+  d->Start(n);
+  const auto ends = d->starts.begin() + 1;
+  const auto it = std::upper_bound(ends, ends + n, charIndex);
+  if (it != ends + n) {
+    const int i = int(it - ends);
+    return {i, charIndex - d->starts[size_t(i)]};
   }
   const int last = std::max(0, ParagraphCount() - 1);
   return {last, ParagraphLength(last)};
@@ -970,7 +1037,13 @@ Status Document::AppendRow(int table) {
       for (pugi::xml_node c : holder.first_child().children()) mark.append_copy(c);
     }
   }
-  d->Rebuild();
+  // The new row's paragraphs follow those of the row it copies in the story.
+  std::vector<pugi::xml_node> before, added;
+  CollectParagraphs(last, before);
+  CollectParagraphs(row, added);
+  const int at = before.empty() ? -1 : d->IndexOf(before.back());
+  if (at < 0) d->Rebuild();
+  else d->Inserted(at + 1, added);
   return Status::Ok();
 }
 

@@ -119,8 +119,14 @@ Status Package::Write(const QString& path) const {
     if (p.first != "[Content_Types].xml") order.push_back(&p);
   for (const auto* p : order) {
     zip_source_t* src = zip_source_buffer(z, p->second.constData(), zip_uint64_t(p->second.size()), 0);
-    if (!src || zip_file_add(z, p->first.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
-      if (src) zip_source_free(src);
+    const zip_int64_t index =
+        src ? zip_file_add(z, p->first.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : zip_int64_t(-1);
+    // A small part is stored as it is: packing it would save a disk block at
+    // most, and each packed part costs a compressor set up and torn down,
+    // which outweighs the rest of writing a small document.
+    if (index < 0 || (quint64(p->second.size()) < kStoreBelow &&
+                      zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_STORE, 0) < 0)) {
+      if (src && index < 0) zip_source_free(src);
       const QString err = QString::fromUtf8(zip_strerror(z));
       zip_discard(z);
       QFile::remove(tmpPath);

@@ -26,11 +26,12 @@ class Package {
   static constexpr quint64 kMaxTotalSize = quint64(1024) << 20; // all parts unpacked
   static constexpr quint64 kRatioFrom = quint64(8) << 20;       // parts judged by their ratio
   static constexpr quint64 kMaxRatio = 200;                      // unpacked to packed
+  static constexpr quint64 kStoreBelow = quint64(8) << 10;      // parts written unpacked
 
   // Reads every part of the zip at `path`; fails with the reason when a part
   // is beyond the limits above (nothing is unpacked then).
   Status Read(const QString& path);
-  // Writes the parts to `path` (atomic).
+  // Writes the parts to `path` (atomic); parts under kStoreBelow unpacked.
   Status Write(const QString& path) const;
 
   bool Has(const std::string& name) const { return mParts.count(name) != 0; }

@@ -118,6 +118,57 @@ TEST(Document, TextsKeepCharactersOutsideTheBmpAndLoseOnlyControlCharacters) {
   EXPECT_EQ(back.ParagraphText(++p), QStringLiteral("户主：𠮷吉"));
 }
 
+// A table filled row by row (rows appended, paragraphs split in cells, an
+// earlier row written again, a cell of two paragraphs typed over, another
+// table deleted) keeps the paragraphs, texts and character positions that
+// the same document read afresh has.
+TEST(Document, PositionsAfterFillingALongTableAgreeWithTheDocumentReadAfresh) {
+  QTemporaryDir dir;
+  Document d;
+  ASSERT_TRUE(d.New());
+  ASSERT_TRUE(d.AppendParagraph(QStringLiteral("目录")));
+  ASSERT_TRUE(d.AppendTable(2, 3));
+  ASSERT_TRUE(d.AppendTable(1, 1));
+  ASSERT_TRUE(d.AppendParagraph(QStringLiteral("完")));
+  for (int r = 2; r <= 40; ++r) {
+    if (r > 2) {
+      ASSERT_TRUE(d.AppendRow(1));
+    }
+    for (int c = 1; c <= 3; ++c) {
+      ASSERT_TRUE(d.SelectCell(1, r, c));
+      ASSERT_TRUE(d.TypeText(c == 2 && r % 7 == 0 ? QStringLiteral("甲%1\n乙").arg(r)
+                                                   : QStringLiteral("%1-%2").arg(r).arg(c)));
+    }
+  }
+  ASSERT_TRUE(d.SelectCell(1, 3, 1));
+  ASSERT_TRUE(d.TypeText(QStringLiteral("再")));
+  ASSERT_TRUE(d.SelectCell(1, 21, 2));
+  ASSERT_TRUE(d.TypeText(QStringLiteral("一")));
+  ASSERT_TRUE(d.DeleteTable(2));
+  ASSERT_TRUE(d.SelectCell(1, 40, 3));
+  ASSERT_TRUE(d.TypeText(QStringLiteral("末")));
+  EXPECT_EQ(d.CellText(1, 3, 1), QStringLiteral("再"));
+  EXPECT_EQ(d.CellText(1, 14, 2), QStringLiteral("甲14\n乙"));
+  EXPECT_EQ(d.CellText(1, 21, 2), QStringLiteral("一"));
+  EXPECT_EQ(d.RowCount(1), 40);
+  EXPECT_EQ(d.TableCount(), 1);
+
+  const QString path = dir.filePath(QStringLiteral("long.docx"));
+  ASSERT_TRUE(d.SaveAs(path));
+  Document back;
+  ASSERT_TRUE(back.Open(path));
+  ASSERT_EQ(d.Paragraphs(), back.Paragraphs());
+  ASSERT_EQ(d.StoryLength(), back.StoryLength());
+  for (int p = 0; p < back.ParagraphCount(); ++p) {
+    const office::Position end{p, back.ParagraphLength(p)};
+    ASSERT_EQ(d.CharIndex(end), back.CharIndex(end)) << "paragraph " << p;
+  }
+  for (int i = 0; i <= back.StoryLength(); i += 3) {
+    ASSERT_EQ(d.PositionAt(i), back.PositionAt(i)) << "character " << i;
+    ASSERT_EQ(back.CharIndex(back.PositionAt(i)), i) << "character " << i;
+  }
+}
+
 }  // namespace
 
 // A picture put into a table cell at its own size is narrowed to the cell,

@@ -268,25 +268,25 @@ class LayerPass {
     for (const Part& part : mParts) work += part.work > 0 ? part.work : qint64(part.rows.size());
     const draw::Bands bands(mP, int(std::min<qint64>(work, std::numeric_limits<int>::max())));
     const int n = bands.Count();
-    // The items of each part that reach into each band, in order.
-    std::vector<std::vector<std::vector<int>>> items(mParts.size(),
-                                                     std::vector<std::vector<int>>(size_t(n)));
-    for (size_t k = 0; k < mParts.size(); ++k) {
-      const Part& part = mParts[k];
-      if (n == 1) {
-        items[k][0].resize(part.rows.size());
-        for (size_t i = 0; i < part.rows.size(); ++i) items[k][0][i] = int(i);
-        continue;
+    if (n == 1) {
+      std::vector<int> all;
+      for (const Part& part : mParts) {
+        all.resize(part.rows.size());
+        for (size_t i = 0; i < all.size(); ++i) all[i] = int(i);
+        if (!all.empty()) part.draw(mP, all);
       }
-      for (size_t i = 0; i < part.rows.size(); ++i) {
-        int first, last;
-        bands.Span(part.rows[i].first, part.rows[i].second, &first, &last);
-        for (int b = first; b <= last; ++b) items[k][size_t(b)].push_back(int(i));
-      }
+      return;
     }
+    // Each band picks the items of each part that reach into it, in order,
+    // at the same time as the others.
     bands.Run([&](QPainter& p, int b) {
-      for (size_t k = 0; k < mParts.size(); ++k)
-        if (!items[k][size_t(b)].empty()) mParts[k].draw(p, items[k][size_t(b)]);
+      std::vector<int> mine;
+      for (const Part& part : mParts) {
+        mine.clear();
+        for (size_t i = 0; i < part.rows.size(); ++i)
+          if (bands.Reaches(part.rows[i].first, part.rows[i].second, b)) mine.push_back(int(i));
+        if (!mine.empty()) part.draw(p, mine);
+      }
     });
   }
 

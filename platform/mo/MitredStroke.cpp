@@ -112,6 +112,23 @@ void MitredStroke::Join(const QPointF& focal, const QLineF& next) {
   }
 }
 
+QLineF MitredStroke::Offset(const QPointF& a, const QPointF& b) const {
+  // What QLineF's normalVector, setLength(offset) and translate make of the
+  // side, in the same operations (so to the last bit), with one hypot
+  // where they take two.
+  const double ax = a.x(), ay = a.y(), bx = b.x(), by = b.y();
+  const double dx = bx - ax, dy = by - ay;
+  double nx = ax + dy, ny = ay + -dx;
+  const double ndx = nx - ax, ndy = ny - ay;
+  const double length = std::hypot(ndx, ndy);
+  if (length > 0) {
+    nx = ax + mOffset * (ndx / length);
+    ny = ay + mOffset * (ndy / length);
+  }
+  const double tx = nx - ax, ty = ny - ay;
+  return QLineF(ax + tx, ay + ty, bx + tx, by + ty);
+}
+
 template <class At>
 void MitredStroke::Side(At at, int n) {
   const QPointF start = at(0);
@@ -120,11 +137,8 @@ void MitredStroke::Side(At at, int n) {
   QLineF startTangent;
   for (int i = 1; i < n; ++i) {
     const QPointF e = at(i);
-    QLineF line(prev, e);
-    if (line.p1() == line.p2()) continue;
-    QLineF normal = line.normalVector();
-    normal.setLength(mOffset);
-    line.translate(normal.dx(), normal.dy());
+    if (prev == e) continue;
+    const QLineF line = Offset(prev, e);
     if (first) {
       MoveTo(line.p1());
       startTangent = line;

@@ -7,6 +7,7 @@
 // no stroker state between the rings. Wide outlines of areas are most of a
 // county map's drawing. Internal to the map objects.
 
+#include <QLineF>
 #include <QPainterPath>
 #include <QPointF>
 #include <vector>
@@ -39,6 +40,8 @@ class MitredStroke {
 
  private:
   // One side of a ring: its points in order (reversed for the other side).
+  // The side a -> b moved out by half the width, as the stroker moves it.
+  QLineF Offset(const QPointF& a, const QPointF& b) const;
   template <class At>
   void Side(At at, int n);
   void Join(const QPointF& focal, const QLineF& next);

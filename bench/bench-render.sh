@@ -83,6 +83,17 @@ ours() {
     "$BENCH" "$1" "$REPS" "$STYLES" 2>/dev/null
   fi | sed "s/^/$tag /" | tee -a "$OURS" | grep -E "ms" || true
 }
+# QGIS' lines as they come, shortened to one line a configuration.
+SHOW_QGIS=$(
+  cat <<'PY'
+import json, statistics, sys
+for line in sys.stdin:
+    if line.startswith("{"):
+        d = json.loads(line)
+        print(f"{d['size']} {d['mode']} | {d['row']:8s} {d['view']:6s} aa {d['aa']:3s} {d['job']:10s} "
+              f"first {d['first_ms']:8.1f} ms   median {statistics.median(d['ms']):8.1f} ms")
+PY
+)
 # qgis <layer> <mode>: one run of render_qgis.py, each object tagged.
 qgis() {
   local size
@@ -91,7 +102,8 @@ qgis() {
     taskset -c "$CORE" /usr/bin/python3 "$ROOT/bench/render_qgis.py" "$1" "$REPS" "$STYLES" sequential
   else
     /usr/bin/python3 "$ROOT/bench/render_qgis.py" "$1" "$REPS" "$STYLES" sequential,parallel
-  fi 2>/dev/null | sed "s/^{/{\"size\": \"$size\", \"mode\": \"$2\", /" | tee -a "$PEER" | cut -c1-130
+  fi 2>/dev/null | sed "s/^{/{\"size\": \"$size\", \"mode\": \"$2\", /" | tee -a "$PEER" |
+    /usr/bin/python3 -uc "$SHOW_QGIS"
 }
 
 for ((r = 1; r <= ROUNDS; r++)); do

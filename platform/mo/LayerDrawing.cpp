@@ -5,6 +5,7 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -338,23 +339,29 @@ class LayerPass {
     double reach = 0;
     for (Kind kind : {Kind::Marker, Kind::Line, Kind::Area})
       reach = std::max(reach, Style(s, kind, mV).Reach());
-    // The geometries are looked up here, once, so that the bands only read
-    // them.
-    std::vector<const shp::Geometry*> shapes;
-    shapes.reserve(ids.size());
+    // The geometries are looked up here, once (the store is not shared
+    // between threads), so that the bands only read them; their rows are
+    // found side by side.
+    std::vector<const shp::Geometry*> shapes(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) shapes[i] = &mSrc.Of(ids[i]);
     Part part;
-    part.rows.reserve(ids.size());
-    for (int fid : ids) {
-      const shp::Geometry& g = mSrc.Of(fid);
-      shapes.push_back(&g);
-      if (g.IsNull() || g.VertexCount() == 0) {
-        part.rows.emplace_back(kNowhere, kNowhere);
-        continue;
+    part.rows.resize(ids.size());
+    std::atomic<qint64> work{0};
+    draw::InParallel(int(ids.size()), qint64(ids.size()), [&](int begin, int end) {
+      qint64 vertices = 0;
+      for (int i = begin; i < end; ++i) {
+        const shp::Geometry& g = *shapes[size_t(i)];
+        if (g.IsNull() || g.VertexCount() == 0) {
+          part.rows[size_t(i)] = {kNowhere, kNowhere};
+          continue;
+        }
+        vertices += g.VertexCount();
+        const double y0 = g.ymax * mA.sy + mA.ty, y1 = g.ymin * mA.sy + mA.ty;
+        part.rows[size_t(i)] = {std::min(y0, y1) - reach, std::max(y0, y1) + reach};
       }
-      part.work += g.VertexCount();
-      const double y0 = g.ymax * mA.sy + mA.ty, y1 = g.ymin * mA.sy + mA.ty;
-      part.rows.emplace_back(std::min(y0, y1) - reach, std::max(y0, y1) + reach);
-    }
+      work += vertices;
+    });
+    part.work = work;
     part.draw = [this, shapes = std::move(shapes), symbol = s](QPainter& p,
                                                               const std::vector<int>& items) {
       GeometryPainter gp(p, mV);

@@ -34,6 +34,23 @@ bool Longer(const QPointF& a, const QPointF& b, double limit) {
   return QLineF(a, b).length() > limit;
 }
 
+// Where the lines through `s` and `l` cross, and whether within both, in
+// the operations of QLineF::intersects (so to the last bit), inline.
+QLineF::IntersectionType Crossing(const QLineF& s, const QLineF& l, QPointF* at) {
+  const double ax = s.x2() - s.x1(), ay = s.y2() - s.y1();
+  const double bx = l.x1() - l.x2(), by = l.y1() - l.y2();
+  const double cx = s.x1() - l.x1(), cy = s.y1() - l.y1();
+  const double denominator = ay * bx - ax * by;
+  if (denominator == 0 || !std::isfinite(denominator)) return QLineF::NoIntersection;
+  const double reciprocal = 1 / denominator;
+  const double na = (by * cx - bx * cy) * reciprocal;
+  *at = QPointF(s.x1() + ax * na, s.y1() + ay * na);
+  if (na < 0 || na > 1) return QLineF::UnboundedIntersection;
+  const double nb = (ax * cy - ay * cx) * reciprocal;
+  if (nb < 0 || nb > 1) return QLineF::UnboundedIntersection;
+  return QLineF::BoundedIntersection;
+}
+
 }  // namespace
 
 MitredStroke::MitredStroke(double width, double miterLimit)
@@ -88,7 +105,7 @@ void MitredStroke::Join(const QPointF& focal, const QLineF& next) {
   if (qFuzzyCompare(mBack1.x(), next.x1()) && qFuzzyCompare(mBack1.y(), next.y1())) return;
   const QLineF prev(mBack2, mBack1);
   QPointF isect;
-  const QLineF::IntersectionType type = prev.intersects(next, &isect);
+  const QLineF::IntersectionType type = Crossing(prev, next, &isect);
   // On the inside of the turn: through the vertex.
   if (type == QLineF::BoundedIntersection || Inner(QLineF(prev.p2(), next.p1()), prev)) {
     LineTo(focal);

@@ -64,19 +64,6 @@ void MitredStroke::Clear() {
   mStarts.clear();
 }
 
-void MitredStroke::MoveTo(const QPointF& p) {
-  mBack2 = mBack1;
-  mBack1 = p;
-  mStarts.push_back(int(mPts.size()));
-  mPts.push_back(p);
-}
-
-void MitredStroke::LineTo(const QPointF& p) {
-  mBack2 = mBack1;
-  mBack1 = p;
-  mPts.push_back(p);
-}
-
 QPainterPath MitredStroke::Path() const {
   QPainterPath path;
   path.setFillRule(Qt::WindingFill);
@@ -131,8 +118,7 @@ void MitredStroke::Join(const QPointF& focal, const QLineF& next) {
 
 QLineF MitredStroke::Offset(const QPointF& a, const QPointF& b) const {
   // What QLineF's normalVector, setLength(offset) and translate make of the
-  // side, in the same operations (so to the last bit), with one hypot
-  // where they take two.
+  // side, in the same operations (so to the last bit), without the calls.
   const double ax = a.x(), ay = a.y(), bx = b.x(), by = b.y();
   const double dx = bx - ax, dy = by - ay;
   double nx = ax + dy, ny = ay + -dx;

@@ -45,8 +45,17 @@ class MitredStroke {
   template <class At>
   void Side(At at, int n);
   void Join(const QPointF& focal, const QLineF& next);
-  void MoveTo(const QPointF& p);
-  void LineTo(const QPointF& p);
+  void MoveTo(const QPointF& p) {
+    mBack2 = mBack1;
+    mBack1 = p;
+    mStarts.push_back(int(mPts.size()));
+    mPts.push_back(p);
+  }
+  void LineTo(const QPointF& p) {
+    mBack2 = mBack1;
+    mBack1 = p;
+    mPts.push_back(p);
+  }
 
   double mWidth, mMiterLimit, mOffset, mLimit;
   QPointF mBack1, mBack2;  // the last two points put out

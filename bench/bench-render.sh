@@ -26,14 +26,15 @@
 # installed here when missing, for this benchmark only.
 # Usage: bench/bench-render.sh [build folder]   (default: build)
 #   QUICK=1        1-px and 4-px rows only, no labels, QGIS antialiasing off,
-#                  ROUNDS=2, REPS=3: about 3 minutes on a quiet machine
-#                  (the first QGIS round also copies the 100k layer, ~20 s)
+#                  ROUNDS=2, REPS=3: about 6 minutes at a load of 25 on 8
+#                  cores, less on a quiet machine
 #   SIZES=county10k,county100k  the layers of $DATA/plain (or SHP=<layer>)
 #   STYLES=thin,wide,labelled   a subset of the rows
 #   ROUNDS=3, REPS=5 frames a view a round; CORE=<n> the core of the one-core
 #   runs (default: the last); AA=off,on QGIS' antialiasing settings.
-#   The full run takes about 15 minutes: a QGIS labelled frame of the 100k
-#   county at full extent takes a minute or more.
+#   The full run (three rounds, labels, both antialiasing settings) takes
+#   about half an hour: a QGIS labelled frame of the 100k county at full
+#   extent takes a minute or more.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-${TARVOKIN_BUILD_DIR:-$ROOT/build}}
@@ -154,7 +155,7 @@ med = lambda v: statistics.median(v) if v else None
 sizes = sorted({k[0] for k in ours} | {k[0] for k in peer}, key=lambda s: (len(s), s))
 print("labels: field 图斑编号, DejaVu Sans 10 pt; QGIS over the centroid, greedy search, no obstacles")
 print(f"{'layer':11s} {'row':20s} {'view':7s} | {'one core: ours':>14s} {'QGIS':>8s} {'ratio':>6s}"
-      f" | {'all cores: ours':>15s} {'QGIS':>8s} {'ratio':>6s} | {'QGIS aa on: one':>15s} {'all':>7s}")
+      f" | {'all cores: ours':>15s} {'QGIS':>8s} {'ratio':>6s} | {'ratio to aa on: one':>19s} {'all':>5s}")
 def cell(o, q, w):
     return (f"{o:{w}.1f} " if o else f"{'-':>{w}s} ") + (f"{q:8.1f} {o / q:6.2f}" if o and q else f"{q or float('nan'):8.1f} {'-':>6s}")
 for size in sizes:
@@ -165,7 +166,7 @@ for size in sizes:
             if not (o1 or oa or q1 or qa):
                 continue
             n1, na = med(peer.get((size, "one", row, view, "on"), [])), med(peer.get((size, "all", row, view, "on"), []))
-            on = f"{o1 / n1:15.2f}" if o1 and n1 else f"{'-':>15s}"
-            on += f" {oa / na:7.2f}" if oa and na else f" {'-':>7s}"
+            on = f"{o1 / n1:19.2f}" if o1 and n1 else f"{'-':>19s}"
+            on += f" {oa / na:5.2f}" if oa and na else f" {'-':>5s}"
             print(f"{size:11s} {label:20s} {view:7s} | {cell(o1, q1, 14)} | {cell(oa, qa, 15)} |{on}")
 PY

@@ -1,24 +1,40 @@
 #!/usr/bin/env bash
-# Redraw of the 100,000-patch county into a 1920x1080 image, ours
-# (bench_render) against QGIS (bench/render_qgis.py) in the same run:
+# Redraw of the synthetic counties (10,000 and 100,000 patches) into a
+# 1920x1080 image, ours (bench_render) against QGIS (bench/render_qgis.py)
+# in the same run, on one core and on all cores:
 #   1-px outlines                     QGIS antialiasing off, and on beside it
 #   the default symbol's 4-px mitred  QGIS the same 4-pixel mitred outline,
 #     outline                         antialiasing off and on
 #   labelled (图斑编号, 10 pt)          QGIS' label engine on the same field and
 #                                     font size (settings in render_qgis.py)
-# at full extent and at 1:10,000. The two sides run in alternated rounds
-# (ours, QGIS, ours, QGIS, ...); each side's figure is the median of its
-# rounds (ours: each round's median frame; QGIS: each round's fastest job,
-# sequential or parallel, for each antialiasing setting), and the ratio is
-# our time / QGIS' time. ../shared/bench/bench-render.sh draws the same layer
-# with Mapnik and QGIS' other providers.
+# at full extent and at 1:10,000.
+#   one core:  both programs under `taskset -c $CORE`; ours draws on one
+#              thread (BANDS=1), QGIS runs its sequential job.
+#   all cores: ours in bands on every processor; QGIS' fastest of its
+#              sequential and parallel jobs (the parallel job draws layers
+#              side by side, so with one layer it is QGIS' best either way).
+# QGIS at its best fair setting: features in a memory layer with a spatial
+# index, its simplification on, labels as text (render_qgis.py). The two
+# sides run in alternated rounds (ours, QGIS, ours, QGIS, ...); each side's
+# figure is the median of its rounds (ours: each round's median frame;
+# QGIS: each round's fastest job for each antialiasing setting), and the
+# ratio is our time / QGIS' time. The machine's load (uptime) is printed
+# before each round and beside the table. ../shared/bench/bench-render.sh
+# draws the same layer with Mapnik and QGIS' other providers.
 #
 # The peers come from Debian (python3-qgis, qgis-providers) and are
 # installed here when missing, for this benchmark only.
 # Usage: bench/bench-render.sh [build folder]   (default: build)
-#   SHP=<layer> another layer (default: the shared 100k county), STYLES=thin,wide
-#   a subset of the styles; ROUNDS=3 rounds, REPS=5 frames a view a round; a QGIS labelled frame at
-#   full extent takes a minute or more, a round about five minutes.
+#   QUICK=1        1-px and 4-px rows only, no labels, QGIS antialiasing off,
+#                  ROUNDS=2, REPS=3: about 6 minutes at a load of 25 on 8
+#                  cores, less on a quiet machine
+#   SIZES=county10k,county100k  the layers of $DATA/plain (or SHP=<layer>)
+#   STYLES=thin,wide,labelled   a subset of the rows
+#   ROUNDS=3, REPS=5 frames a view a round; CORE=<n> the core of the one-core
+#   runs (default: the last); AA=off,on QGIS' antialiasing settings.
+#   The full run (three rounds, labels, both antialiasing settings) takes
+#   about half an hour: a QGIS labelled frame of the 100k county at full
+#   extent takes a minute or more.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-${TARVOKIN_BUILD_DIR:-$ROOT/build}}
@@ -26,13 +42,26 @@ BENCH=$BUILD/bench/bench_render
 SHARED=${TARVOKIN_SHARED_BENCH:-$ROOT/../shared/bench}
 export DATA=${DATA:-/tmp/tarvokin-peers/county}
 OUT=${OUT:-/tmp/tarvokin-peers/results}
+if [ "${QUICK:-0}" = 1 ]; then
+  : "${ROUNDS:=2}" "${REPS:=3}" "${STYLES:=thin,wide}" "${AA:=off}"
+fi
 ROUNDS=${ROUNDS:-3}
 REPS=${REPS:-5}
-export QT_QPA_PLATFORM=offscreen
-SHP=${SHP:-$DATA/plain/county100k.shp}
 STYLES=${STYLES:-thin,wide,labelled}
+export AA=${AA:-off,on}
+CORE=${CORE:-$(($(nproc) - 1))}
+export QT_QPA_PLATFORM=offscreen
+if [ -n "${SHP:-}" ]; then
+  LAYERS=("$SHP")
+else
+  IFS=, read -r -a names <<<"${SIZES:-county10k,county100k}"
+  LAYERS=()
+  for n in "${names[@]}"; do LAYERS+=("$DATA/plain/$n.shp"); done
+fi
 [ -x "$BENCH" ] || { echo "build bench_render first ($BENCH)"; exit 1; }
-[ -f "$SHP" ] || CHECK=0 bash "$SHARED/make-county.sh"
+for shp in "${LAYERS[@]}"; do
+  [ -f "$shp" ] || CHECK=0 bash "$SHARED/make-county.sh"
+done
 if ! /usr/bin/python3 -c 'import qgis.core' 2>/dev/null; then
   echo "installing the peer: python3-qgis qgis-providers"
   SUDO=
@@ -45,52 +74,99 @@ OURS=$OUT/r-render-ours.txt
 PEER=$OUT/r-render-qgis.jsonl
 : >"$OURS"
 : >"$PEER"
+
+# ours <layer> <mode>: one run of bench_render, its lines tagged.
+ours() {
+  local tag="$(basename "$1" .shp) $2 |"
+  if [ "$2" = one ]; then
+    BANDS=1 taskset -c "$CORE" "$BENCH" "$1" "$REPS" "$STYLES" 2>/dev/null
+  else
+    "$BENCH" "$1" "$REPS" "$STYLES" 2>/dev/null
+  fi | sed "s/^/$tag /" | tee -a "$OURS" | grep -E "ms" || true
+}
+# QGIS' lines as they come, shortened to one line a configuration.
+SHOW_QGIS=$(
+  cat <<'PY'
+import json, statistics, sys
+for line in sys.stdin:
+    if line.startswith("{"):
+        d = json.loads(line)
+        print(f"{d['size']} {d['mode']} | {d['row']:8s} {d['view']:6s} aa {d['aa']:3s} {d['job']:10s} "
+              f"first {d['first_ms']:8.1f} ms   median {statistics.median(d['ms']):8.1f} ms")
+PY
+)
+# qgis <layer> <mode>: one run of render_qgis.py, each object tagged.
+qgis() {
+  local size
+  size=$(basename "$1" .shp)
+  if [ "$2" = one ]; then
+    taskset -c "$CORE" /usr/bin/python3 "$ROOT/bench/render_qgis.py" "$1" "$REPS" "$STYLES" sequential
+  else
+    /usr/bin/python3 "$ROOT/bench/render_qgis.py" "$1" "$REPS" "$STYLES" sequential,parallel
+  fi 2>/dev/null | sed "s/^{/{\"size\": \"$size\", \"mode\": \"$2\", /" | tee -a "$PEER" |
+    /usr/bin/python3 -uc "$SHOW_QGIS"
+}
+
 for ((r = 1; r <= ROUNDS; r++)); do
-  echo "== round $r of $ROUNDS: ours"
-  "$BENCH" "$SHP" "$REPS" "$STYLES" 2>/dev/null | tee -a "$OURS" | grep -E "ms" || true
-  echo "== round $r of $ROUNDS: QGIS"
-  /usr/bin/python3 "$ROOT/bench/render_qgis.py" "$SHP" "$REPS" "$STYLES" \
-    2>/dev/null | tee -a "$PEER" | cut -c1-110
+  echo "== round $r of $ROUNDS, load:$(uptime | sed 's/.*load average://')"
+  for shp in "${LAYERS[@]}"; do
+    for mode in one all; do
+      echo "-- ours, $(basename "$shp" .shp), $mode"
+      ours "$shp" $mode
+      echo "-- QGIS, $(basename "$shp" .shp), $mode"
+      qgis "$shp" $mode
+    done
+  done
 done
 
-echo "== our time / QGIS' time, medians of $ROUNDS alternated rounds"
+echo "== our time / QGIS' time, medians of $ROUNDS alternated rounds; one core: core $CORE"
+echo "   load at the end:$(uptime | sed 's/.*load average://')"
 /usr/bin/python3 - "$OURS" "$PEER" <<'PY'
 import json, re, statistics, sys
 rows = {"thin": "1-px outlines", "wide": "4-px mitred outline", "labelled": "labelled"}
 names = {"": "thin", ", 4-px outline": "wide", ", labelled": "labelled"}
 ours = {}
 for line in open(sys.argv[1], encoding="utf-8"):
-    m = re.match(r"(full extent|1:10,000)(, 4-px outline|, labelled)?\s+first .* median\s+([\d.]+) ms", line)
+    m = re.match(r"(\S+) (one|all) \| (full extent|1:10,000)(, 4-px outline|, labelled)?"
+                 r"\s+first .* median\s+([\d.]+) ms", line)
     if m:
-        key = (names[m.group(2) or ""], "full" if m.group(1) == "full extent" else "1to10k")
-        ours.setdefault(key, []).append(float(m.group(3)))
+        key = (m.group(1), m.group(2), names[m.group(4) or ""],
+               "full" if m.group(3) == "full extent" else "1to10k")
+        ours.setdefault(key, []).append(float(m.group(5)))
 # QGIS: per round (a run of the script is one round) the fastest job.
 rounds, seen = [], set()
 for line in open(sys.argv[2], encoding="utf-8"):
     if not line.startswith("{"):
         continue
     d = json.loads(line)
-    key = (d["row"], d["view"], d["aa"], d["job"])
+    key = (d["size"], d["mode"], d["row"], d["view"], d["aa"], d["job"])
     if key in seen or not rounds:
         rounds.append({})
         seen = set()
     seen.add(key)
     ms = statistics.median(d["ms"])
-    k = (d["row"], d["view"], d["aa"])
+    k = (d["size"], d["mode"], d["row"], d["view"], d["aa"])
     rounds[-1][k] = min(ms, rounds[-1].get(k, ms))
 peer = {}
 for r in rounds:
     for k, ms in r.items():
         peer.setdefault(k, []).append(ms)
 med = lambda v: statistics.median(v) if v else None
+sizes = sorted({k[0] for k in ours} | {k[0] for k in peer}, key=lambda s: (len(s), s))
 print("labels: field 图斑编号, DejaVu Sans 10 pt; QGIS over the centroid, greedy search, no obstacles")
-print(f"{'row':22s} {'view':8s} {'ours ms':>9s} {'QGIS aa off':>12s} {'ratio':>6s} {'QGIS aa on':>11s} {'ratio':>6s}")
-for row, label in rows.items():
-    for view in ("full", "1to10k"):
-        o = med(ours.get((row, view), []))
-        cells = []
-        for aa in ("off", "on"):
-            q = med(peer.get((row, view, aa), []))
-            cells.append(f"{q:12.1f} {o / q:6.2f}" if q and o else f"{'-':>12s} {'-':>6s}")
-        print(f"{label:22s} {view:8s} {o if o else float('nan'):9.1f} {cells[0]} {cells[1][1:]}")
+print(f"{'layer':11s} {'row':20s} {'view':7s} | {'one core: ours':>14s} {'QGIS':>8s} {'ratio':>6s}"
+      f" | {'all cores: ours':>15s} {'QGIS':>8s} {'ratio':>6s} | {'ratio to aa on: one':>19s} {'all':>5s}")
+def cell(o, q, w):
+    return (f"{o:{w}.1f} " if o else f"{'-':>{w}s} ") + (f"{q:8.1f} {o / q:6.2f}" if o and q else f"{q or float('nan'):8.1f} {'-':>6s}")
+for size in sizes:
+    for row, label in rows.items():
+        for view in ("full", "1to10k"):
+            o1, oa = med(ours.get((size, "one", row, view), [])), med(ours.get((size, "all", row, view), []))
+            q1, qa = med(peer.get((size, "one", row, view, "off"), [])), med(peer.get((size, "all", row, view, "off"), []))
+            if not (o1 or oa or q1 or qa):
+                continue
+            n1, na = med(peer.get((size, "one", row, view, "on"), [])), med(peer.get((size, "all", row, view, "on"), []))
+            on = f"{o1 / n1:19.2f}" if o1 and n1 else f"{'-':>19s}"
+            on += f" {oa / na:5.2f}" if oa and na else f" {'-':>5s}"
+            print(f"{size:11s} {label:20s} {view:7s} | {cell(o1, q1, 14)} | {cell(oa, qa, 15)} |{on}")
 PY

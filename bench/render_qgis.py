@@ -8,8 +8,8 @@ a 1920x1080 image at 96 dpi, full extent and 1:10,000 in the middle, fill
   labelled  1-pixel outline and the labels of one field (DejaVu Sans 10 pt,
             QGIS' label engine: no overlaps, each label written once)
 
-the outlines each with antialiasing off and on, the labels with it off
-(LABEL_AA=off,on for both). QGIS' fastest fair settings: features copied
+the outlines each with antialiasing off and on (AA=off for one of them),
+the labels with it off (LABEL_AA=off,on for both). QGIS' fastest fair settings: features copied
 once into a memory layer with a spatial index (ours are in memory too),
 its simplification on (as its desktop canvas), labels drawn as text, not
 as outlines, over the centroid, with the greedy search (Falp) and no
@@ -108,7 +108,7 @@ for row in rows:
     for placement in (placements if row == "labelled" else [None]):
         labels(placement)
         for view, ext in ((k, views[k]) for k in VIEWS):
-            aas = os.environ.get("LABEL_AA", "off").split(",") if placement else ("off", "on")
+            aas = os.environ.get("LABEL_AA" if placement else "AA", "off" if placement else "off,on").split(",")
             n = min(reps, int(os.environ.get("LABEL_REPS", "1"))) if placement and view == "full" else reps
             for aa in aas:
                 for jobname in (os.environ.get("LABEL_JOBS", "sequential").split(",") if placement else jobs):

@@ -96,21 +96,13 @@ Bands::Bands(QPainter& p, int work) : mP(p) {
   for (int i = 0; i < n; ++i) mTop[size_t(i)] = int(std::lround(double(i) * mBottom / n));
 }
 
-void Bands::Span(double y0, double y1, int* first, int* last) const {
-  if (Count() == 1) {
-    *first = *last = 0;
-    return;
-  }
+bool Bands::Reaches(double y0, double y1, int band) const {
+  if (Count() == 1) return band == 0;
   const double a = y0 * mScale + mOffset, b = y1 * mScale + mOffset;
   const double top = std::floor(std::min(a, b)), bottom = std::floor(std::max(a, b));
-  if (!(bottom >= 0) || !(top < mBottom)) {
-    *first = 1;
-    *last = 0;
-    return;
-  }
-  const int r0 = int(std::max(top, 0.0)), r1 = int(std::min(bottom, double(mBottom - 1)));
-  *first = int(std::upper_bound(mTop.begin(), mTop.end(), r0) - mTop.begin()) - 1;
-  *last = int(std::upper_bound(mTop.begin(), mTop.end(), r1) - mTop.begin()) - 1;
+  const int next = band + 1 < Count() ? mTop[size_t(band) + 1] : mBottom;
+  // (false for a span of no rows: NaN compares false)
+  return bottom >= mTop[size_t(band)] && top < next && bottom >= 0 && top < mBottom;
 }
 
 void Bands::Run(const std::function<void(QPainter&, int)>& draw) const {

@@ -31,9 +31,9 @@ class Bands {
   Bands(QPainter& p, int work);
 
   int Count() const { return int(mTop.size()); }
-  // The bands that device rows reach into, for a span of painter y
-  // coordinates (any order): [*first, *last], empty when first > last.
-  void Span(double y0, double y1, int* first, int* last) const;
+  // Whether the device rows of a span of painter y coordinates (any
+  // order) reach into `band`.
+  bool Reaches(double y0, double y1, int band) const;
   // Runs `draw(painter, band)` for every band, at the same time; returns
   // when all are drawn. `draw` may only read what the bands share (records
   // already read from their store, styles, texts).

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -268,25 +269,25 @@ class LayerPass {
     for (const Part& part : mParts) work += part.work > 0 ? part.work : qint64(part.rows.size());
     const draw::Bands bands(mP, int(std::min<qint64>(work, std::numeric_limits<int>::max())));
     const int n = bands.Count();
-    // The items of each part that reach into each band, in order.
-    std::vector<std::vector<std::vector<int>>> items(mParts.size(),
-                                                     std::vector<std::vector<int>>(size_t(n)));
-    for (size_t k = 0; k < mParts.size(); ++k) {
-      const Part& part = mParts[k];
-      if (n == 1) {
-        items[k][0].resize(part.rows.size());
-        for (size_t i = 0; i < part.rows.size(); ++i) items[k][0][i] = int(i);
-        continue;
+    if (n == 1) {
+      std::vector<int> all;
+      for (const Part& part : mParts) {
+        all.resize(part.rows.size());
+        for (size_t i = 0; i < all.size(); ++i) all[i] = int(i);
+        if (!all.empty()) part.draw(mP, all);
       }
-      for (size_t i = 0; i < part.rows.size(); ++i) {
-        int first, last;
-        bands.Span(part.rows[i].first, part.rows[i].second, &first, &last);
-        for (int b = first; b <= last; ++b) items[k][size_t(b)].push_back(int(i));
-      }
+      return;
     }
+    // Each band picks the items of each part that reach into it, in order,
+    // at the same time as the others.
     bands.Run([&](QPainter& p, int b) {
-      for (size_t k = 0; k < mParts.size(); ++k)
-        if (!items[k][size_t(b)].empty()) mParts[k].draw(p, items[k][size_t(b)]);
+      std::vector<int> mine;
+      for (const Part& part : mParts) {
+        mine.clear();
+        for (size_t i = 0; i < part.rows.size(); ++i)
+          if (bands.Reaches(part.rows[i].first, part.rows[i].second, b)) mine.push_back(int(i));
+        if (!mine.empty()) part.draw(p, mine);
+      }
     });
   }
 
@@ -338,23 +339,29 @@ class LayerPass {
     double reach = 0;
     for (Kind kind : {Kind::Marker, Kind::Line, Kind::Area})
       reach = std::max(reach, Style(s, kind, mV).Reach());
-    // The geometries are looked up here, once, so that the bands only read
-    // them.
-    std::vector<const shp::Geometry*> shapes;
-    shapes.reserve(ids.size());
+    // The geometries are looked up here, once (the store is not shared
+    // between threads), so that the bands only read them; their rows are
+    // found side by side.
+    std::vector<const shp::Geometry*> shapes(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) shapes[i] = &mSrc.Of(ids[i]);
     Part part;
-    part.rows.reserve(ids.size());
-    for (int fid : ids) {
-      const shp::Geometry& g = mSrc.Of(fid);
-      shapes.push_back(&g);
-      if (g.IsNull() || g.VertexCount() == 0) {
-        part.rows.emplace_back(kNowhere, kNowhere);
-        continue;
+    part.rows.resize(ids.size());
+    std::atomic<qint64> work{0};
+    draw::InParallel(int(ids.size()), qint64(ids.size()), [&](int begin, int end) {
+      qint64 vertices = 0;
+      for (int i = begin; i < end; ++i) {
+        const shp::Geometry& g = *shapes[size_t(i)];
+        if (g.IsNull() || g.VertexCount() == 0) {
+          part.rows[size_t(i)] = {kNowhere, kNowhere};
+          continue;
+        }
+        vertices += g.VertexCount();
+        const double y0 = g.ymax * mA.sy + mA.ty, y1 = g.ymin * mA.sy + mA.ty;
+        part.rows[size_t(i)] = {std::min(y0, y1) - reach, std::max(y0, y1) + reach};
       }
-      part.work += g.VertexCount();
-      const double y0 = g.ymax * mA.sy + mA.ty, y1 = g.ymin * mA.sy + mA.ty;
-      part.rows.emplace_back(std::min(y0, y1) - reach, std::max(y0, y1) + reach);
-    }
+      work += vertices;
+    });
+    part.work = work;
     part.draw = [this, shapes = std::move(shapes), symbol = s](QPainter& p,
                                                               const std::vector<int>& items) {
       GeometryPainter gp(p, mV);

@@ -34,6 +34,23 @@ bool Longer(const QPointF& a, const QPointF& b, double limit) {
   return QLineF(a, b).length() > limit;
 }
 
+// Where the lines through `s` and `l` cross, and whether within both, in
+// the operations of QLineF::intersects (so to the last bit), inline.
+QLineF::IntersectionType Crossing(const QLineF& s, const QLineF& l, QPointF* at) {
+  const double ax = s.x2() - s.x1(), ay = s.y2() - s.y1();
+  const double bx = l.x1() - l.x2(), by = l.y1() - l.y2();
+  const double cx = s.x1() - l.x1(), cy = s.y1() - l.y1();
+  const double denominator = ay * bx - ax * by;
+  if (denominator == 0 || !std::isfinite(denominator)) return QLineF::NoIntersection;
+  const double reciprocal = 1 / denominator;
+  const double na = (by * cx - bx * cy) * reciprocal;
+  *at = QPointF(s.x1() + ax * na, s.y1() + ay * na);
+  if (na < 0 || na > 1) return QLineF::UnboundedIntersection;
+  const double nb = (ax * cy - ay * cx) * reciprocal;
+  if (nb < 0 || nb > 1) return QLineF::UnboundedIntersection;
+  return QLineF::BoundedIntersection;
+}
+
 }  // namespace
 
 MitredStroke::MitredStroke(double width, double miterLimit)
@@ -45,19 +62,6 @@ MitredStroke::MitredStroke(double width, double miterLimit)
 void MitredStroke::Clear() {
   mPts.clear();
   mStarts.clear();
-}
-
-void MitredStroke::MoveTo(const QPointF& p) {
-  mBack2 = mBack1;
-  mBack1 = p;
-  mStarts.push_back(int(mPts.size()));
-  mPts.push_back(p);
-}
-
-void MitredStroke::LineTo(const QPointF& p) {
-  mBack2 = mBack1;
-  mBack1 = p;
-  mPts.push_back(p);
 }
 
 QPainterPath MitredStroke::Path() const {
@@ -88,7 +92,7 @@ void MitredStroke::Join(const QPointF& focal, const QLineF& next) {
   if (qFuzzyCompare(mBack1.x(), next.x1()) && qFuzzyCompare(mBack1.y(), next.y1())) return;
   const QLineF prev(mBack2, mBack1);
   QPointF isect;
-  const QLineF::IntersectionType type = prev.intersects(next, &isect);
+  const QLineF::IntersectionType type = Crossing(prev, next, &isect);
   // On the inside of the turn: through the vertex.
   if (type == QLineF::BoundedIntersection || Inner(QLineF(prev.p2(), next.p1()), prev)) {
     LineTo(focal);
@@ -112,6 +116,22 @@ void MitredStroke::Join(const QPointF& focal, const QLineF& next) {
   }
 }
 
+QLineF MitredStroke::Offset(const QPointF& a, const QPointF& b) const {
+  // What QLineF's normalVector, setLength(offset) and translate make of the
+  // side, in the same operations (so to the last bit), without the calls.
+  const double ax = a.x(), ay = a.y(), bx = b.x(), by = b.y();
+  const double dx = bx - ax, dy = by - ay;
+  double nx = ax + dy, ny = ay + -dx;
+  const double ndx = nx - ax, ndy = ny - ay;
+  const double length = std::hypot(ndx, ndy);
+  if (length > 0) {
+    nx = ax + mOffset * (ndx / length);
+    ny = ay + mOffset * (ndy / length);
+  }
+  const double tx = nx - ax, ty = ny - ay;
+  return QLineF(ax + tx, ay + ty, bx + tx, by + ty);
+}
+
 template <class At>
 void MitredStroke::Side(At at, int n) {
   const QPointF start = at(0);
@@ -120,11 +140,8 @@ void MitredStroke::Side(At at, int n) {
   QLineF startTangent;
   for (int i = 1; i < n; ++i) {
     const QPointF e = at(i);
-    QLineF line(prev, e);
-    if (line.p1() == line.p2()) continue;
-    QLineF normal = line.normalVector();
-    normal.setLength(mOffset);
-    line.translate(normal.dx(), normal.dy());
+    if (prev == e) continue;
+    const QLineF line = Offset(prev, e);
     if (first) {
       MoveTo(line.p1());
       startTangent = line;

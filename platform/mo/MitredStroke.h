@@ -7,6 +7,7 @@
 // no stroker state between the rings. Wide outlines of areas are most of a
 // county map's drawing. Internal to the map objects.
 
+#include <QLineF>
 #include <QPainterPath>
 #include <QPointF>
 #include <vector>
@@ -39,11 +40,22 @@ class MitredStroke {
 
  private:
   // One side of a ring: its points in order (reversed for the other side).
+  // The side a -> b moved out by half the width, as the stroker moves it.
+  QLineF Offset(const QPointF& a, const QPointF& b) const;
   template <class At>
   void Side(At at, int n);
   void Join(const QPointF& focal, const QLineF& next);
-  void MoveTo(const QPointF& p);
-  void LineTo(const QPointF& p);
+  void MoveTo(const QPointF& p) {
+    mBack2 = mBack1;
+    mBack1 = p;
+    mStarts.push_back(int(mPts.size()));
+    mPts.push_back(p);
+  }
+  void LineTo(const QPointF& p) {
+    mBack2 = mBack1;
+    mBack1 = p;
+    mPts.push_back(p);
+  }
 
   double mWidth, mMiterLimit, mOffset, mLimit;
   QPointF mBack1, mBack2;  // the last two points put out

@@ -325,16 +325,17 @@ int GeometryPainter::Run(const double* xy, int n, bool closed) {
   out[0] = QPointF(lx, ly);
   int k = 1;
   bool dropped = false;
+  // Without branches: every vertex is written at the next place and only
+  // a kept one moves the place on (most vertices of a small area are
+  // dropped, at random).
   for (int i = 1; i < n; ++i) {
     const double x = xy[2 * i] * sx + tx, y = xy[2 * i + 1] * sy + ty;
-    if (std::abs(x - lx) >= 0.5 || std::abs(y - ly) >= 0.5) {
-      out[k++] = QPointF(x, y);
-      lx = x;
-      ly = y;
-      dropped = false;
-    } else {
-      dropped = true;
-    }
+    const bool keep = std::abs(x - lx) >= 0.5 || std::abs(y - ly) >= 0.5;
+    out[k] = QPointF(x, y);
+    k += keep;
+    lx = keep ? x : lx;
+    ly = keep ? y : ly;
+    dropped = !keep;
   }
   // A line keeps its end; a ring closes by itself.
   if (dropped && !closed) out[k++] = QPointF(xy[2 * n - 2] * sx + tx, xy[2 * n - 1] * sy + ty);

@@ -1361,7 +1361,7 @@ std::unique_ptr<ShapeReader> ShapeReader::Open(const QString& shpPath, QString* 
 // ---- TableReader ----------------------------------------------------------------------
 
 std::unique_ptr<TableReader> TableReader::Open(const QString& shpPath, qint64 count,
-                                               QString* error) {
+                                               QString* error, const QByteArray* deleted) {
   std::unique_ptr<TableReader> r(new TableReader());
   const auto [encoding, cpg] = ReadCpg(shpPath);
   const QString dbfPath = Sibling(shpPath, QStringLiteral("dbf"));
@@ -1394,6 +1394,10 @@ std::unique_ptr<TableReader> TableReader::Open(const QString& shpPath, qint64 co
   r->mLayout.cpg = cpg;
   r->mCount = int(count);
   r->mBlank = r->mLayout.BlankRecord();
+  if (deleted && deleted->size() == count) {
+    r->mDeleted.assign(deleted->begin(), deleted->end());
+    return r;
+  }
   // The deletion flags, read in one pass.
   r->mDeleted.assign(size_t(count), 0);
   Cursor records(*r);
@@ -1505,6 +1509,26 @@ bool ShapeReader::CheckRecords(QString* error) {
     mCopy.reset();
     return Fail(error, part.why);
   }
+  mChecked = true;
+  return true;
+}
+
+QByteArray ShapeReader::Checked() const {
+  if (!mChecked) return {};
+  const qsizetype boxes = qsizetype(mCount) * qsizetype(sizeof(Box));
+  QByteArray out(boxes + qsizetype(mCount) * qsizetype(sizeof(quint32)), Qt::Uninitialized);
+  std::memcpy(out.data(), mBoxes.get(), size_t(boxes));
+  std::memcpy(out.data() + boxes, mCopy.get(), size_t(mCount) * sizeof(quint32));
+  return out;
+}
+
+bool ShapeReader::Adopt(const QByteArray& checked) {
+  const qsizetype boxes = qsizetype(mCount) * qsizetype(sizeof(Box));
+  if (checked.size() != boxes + qsizetype(mCount) * qsizetype(sizeof(quint32))) return false;
+  mBoxes = std::make_unique_for_overwrite<Box[]>(size_t(mCount));
+  mCopy = std::make_unique_for_overwrite<quint32[]>(size_t(mCount));
+  std::memcpy(mBoxes.get(), checked.constData(), size_t(boxes));
+  std::memcpy(mCopy.get(), checked.constData() + boxes, size_t(mCount) * sizeof(quint32));
   mChecked = true;
   return true;
 }

@@ -188,6 +188,12 @@ class ShapeReader {
   // False, with *error naming the first damaged record ("record 3: ..."),
   // as Read refuses the set. Must pass before the records are read.
   bool CheckRecords(QString* error = nullptr);
+  // What CheckRecords found (each record's box and copy size), to be kept
+  // beside a set that passed; Adopt takes it back for the same unchanged
+  // set in place of CheckRecords. False, with nothing taken, when it does
+  // not fit this set.
+  QByteArray Checked() const;
+  bool Adopt(const QByteArray& checked);
 
   int ShapeType() const { return mShapeType; }          // the layer's: 0, 21, 22, 23, 24
   int FileShapeType() const { return mFileShapeType; }  // the header's code
@@ -262,8 +268,11 @@ std::optional<Table> ReadTable(const QString& shpPath, qint64 count, QString* er
 // Const members may be called from one thread at a time.
 class TableReader {
  public:
+  // `deleted`, when given, holds the deletion flags that an earlier Open of
+  // the same unchanged file read, so the records are not read for them.
   static std::unique_ptr<TableReader> Open(const QString& shpPath, qint64 count,
-                                           QString* error = nullptr);
+                                           QString* error = nullptr,
+                                           const QByteArray* deleted = nullptr);
   ~TableReader();
   TableReader(const TableReader&) = delete;
   TableReader& operator=(const TableReader&) = delete;

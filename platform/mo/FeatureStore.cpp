@@ -337,11 +337,12 @@ struct FeatureStore::Impl {
     if (!AsOpened()) return false;
     const auto kept = shp::LoadVerified(key, files, KeysRecordName(field, numeric));
     const std::size_t n = std::size_t(Count());
-    if (!kept || kept->size() != 2 || std::size_t((*kept)[0].size()) != n * sizeof(quint32) ||
-        std::size_t((*kept)[1].size()) != n)
+    if (!kept || kept->sections.size() != 2 ||
+        std::size_t(kept->sections[0].size()) != n * sizeof(quint32) ||
+        std::size_t(kept->sections[1].size()) != n)
       return false;
-    std::memcpy(hash, (*kept)[0].constData(), n * sizeof(quint32));
-    std::memcpy(keyed, (*kept)[1].constData(), n);
+    std::memcpy(hash, kept->sections[0].data(), n * sizeof(quint32));
+    std::memcpy(keyed, kept->sections[1].data(), n);
     return true;
   }
   void KeepKeys(int field, bool numeric, const quint32* hash, const char* keyed) const {
@@ -487,8 +488,10 @@ std::shared_ptr<FeatureStore> FeatureStore::OfShapefile(const QString& shpPath, 
   std::unique_ptr<shp::TableReader> table;
   const auto verified = files.IsValid() ? shp::LoadVerified(key, files, kCheckRecordName)
                                         : std::nullopt;
-  if (verified && verified->size() == 2 && reader->Adopt(verified->front())) {
-    table = shp::TableReader::Open(key, reader->Count(), error, &verified->back());
+  if (verified && verified->sections.size() == 2 &&
+      reader->Adopt(verified->data, verified->sections[0])) {
+    const QByteArray deleted = verified->sections[1].toByteArray();
+    table = shp::TableReader::Open(key, reader->Count(), error, &deleted);
     if (!table) return nullptr;
   } else {
     QString recordsError;

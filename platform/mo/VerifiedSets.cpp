@@ -9,6 +9,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,18 +43,28 @@ void Append(QByteArray& out, const void* p, qsizetype n) {
   out.append(static_cast<const char*>(p), n);
 }
 
-// A checksum of the record's bytes: finds a record damaged on disk.
+// A checksum of the record's bytes: finds a record damaged on disk. Four
+// lanes, so the multiplications overlap.
 quint64 Checksum(const char* p, qsizetype n) {
-  quint64 h = 0x243F6A8885A308D3ull ^ quint64(n);
+  quint64 h[4] = {0x243F6A8885A308D3ull ^ quint64(n), 0x13198A2E03707344ull,
+                  0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
   qsizetype i = 0;
-  for (; i + 8 <= n; i += 8) {
-    quint64 w;
-    std::memcpy(&w, p + i, 8);
-    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;
+  for (; i + 32 <= n; i += 32) {
+    quint64 w[4];
+    std::memcpy(w, p + i, 32);
+    for (int k = 0; k < 4; ++k) {
+      h[k] = (h[k] ^ w[k]) * 0x9E3779B97F4A7C15ull;
+      h[k] ^= h[k] >> 29;
+    }
   }
-  for (; i < n; ++i) h = (h ^ quint8(p[i])) * 0x100000001B3ull;
-  return h ^ (h >> 32);
+  quint64 r = h[0] ^ (h[1] * 3) ^ (h[2] * 5) ^ (h[3] * 7);
+  for (; i < n; ++i) r = (r ^ quint8(p[i])) * 0x100000001B3ull;
+  return r ^ (r >> 32);
+}
+
+// Zero bytes up to the next multiple of 8 (sections start aligned).
+void Pad(QByteArray& out) {
+  while (out.size() % 8 != 0) out.append('\0');
 }
 
 QString RecordPath(const QString& folder, const QString& shpPath, const QString& part) {
@@ -123,17 +134,27 @@ bool RecordsKeptFor(qint64 shpBytes) {
   return !folder.isEmpty() && shpBytes >= s.fromBytes;
 }
 
-std::optional<std::vector<QByteArray>> LoadVerified(const QString& shpPath, const SetStamp& stamp,
-                                                    const QString& part) {
+std::optional<VerifiedRecord> LoadVerified(const QString& shpPath, const SetStamp& stamp,
+                                           const QString& part) {
   const QString folder = VerifiedFolder();
   if (folder.isEmpty() || !stamp.IsValid() || !stamp.settled) return std::nullopt;
-  QFile f(RecordPath(folder, shpPath, part));
-  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray all = f.readAll();
-  const char* p = all.constData();
-  const qsizetype n = all.size();
-  if (n < qsizetype(sizeof kMagic + 4 + 8) || std::memcmp(p, kMagic, sizeof kMagic) != 0)
-    return std::nullopt;
+  // Mapped with its pages at once: reading it into fresh memory costs a
+  // page fault a page, more than the rest of an open.
+  const QByteArray native = QFile::encodeName(RecordPath(folder, shpPath, part));
+  const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st;
+  const qsizetype n = ::fstat(fd, &st) == 0 ? qsizetype(st.st_size) : 0;
+  void* map = n >= qsizetype(sizeof kMagic + 8)
+                  ? ::mmap(nullptr, size_t(n), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0)
+                  : MAP_FAILED;
+  ::close(fd);
+  if (map == MAP_FAILED) return std::nullopt;
+  VerifiedRecord r;
+  r.data = std::shared_ptr<const char>(static_cast<const char*>(map),
+                                       [n](const char* p) { ::munmap(const_cast<char*>(p), size_t(n)); });
+  const char* p = r.data.get();
+  if (std::memcmp(p, kMagic, sizeof kMagic) != 0) return std::nullopt;
   quint64 sum;
   std::memcpy(&sum, p + n - 8, 8);
   if (Checksum(p, n - 8) != sum) return std::nullopt;
@@ -146,6 +167,7 @@ std::optional<std::vector<QByteArray>> LoadVerified(const QString& shpPath, cons
     return q;
   };
   auto length = [&](qint64* v) {
+    at = (at + 7) / 8 * 8;
     const char* q = take(8);
     if (q) std::memcpy(v, q, 8);
     return q != nullptr;
@@ -161,13 +183,13 @@ std::optional<std::vector<QByteArray>> LoadVerified(const QString& shpPath, cons
   if (!q || std::memcmp(q, partBytes.constData(), size_t(len)) != 0) return std::nullopt;
   qint64 count = 0;
   if (!length(&count) || count < 0 || count > 64) return std::nullopt;
-  std::vector<QByteArray> sections;
   for (qint64 i = 0; i < count; ++i) {
     if (!length(&len) || !(q = take(len))) return std::nullopt;
-    sections.emplace_back(q, qsizetype(len));
+    r.sections.emplace_back(q, qsizetype(len));
   }
+  at = (at + 7) / 8 * 8;
   if (at != end) return std::nullopt;
-  return sections;
+  return r;
 }
 
 bool SaveVerified(const QString& shpPath, const SetStamp& stamp, const QString& part,
@@ -176,14 +198,15 @@ bool SaveVerified(const QString& shpPath, const SetStamp& stamp, const QString& 
   if (folder.isEmpty() || !stamp.IsValid() || !stamp.settled) return false;
   if (!QDir().mkpath(folder)) return false;
   QByteArray out;
-  qsizetype size = sizeof kMagic + 8 * 4 + stamp.bytes.size() + part.size() * 3 + 8;
-  for (const QByteArray& s : sections) size += 8 + s.size();
+  qsizetype size = sizeof kMagic + 8 * 4 + stamp.bytes.size() + part.size() * 3 + 32;
+  for (const QByteArray& s : sections) size += 16 + s.size();
   out.reserve(size);
   Append(out, kMagic, sizeof kMagic);
   auto put = [&](const QByteArray& b) {
     const qint64 len = b.size();
     Append(out, &len, 8);
     out.append(b);
+    Pad(out);
   };
   put(stamp.bytes);
   put(part.toUtf8());

@@ -17,7 +17,9 @@
 // does not read back whole and with its checksum is ignored.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -39,10 +41,17 @@ QString VerifiedFolder();
 // Whether a set of this .shp size has records kept at all.
 bool RecordsKeptFor(qint64 shpBytes);
 
-// Record `part` of the set at canonical path `shpPath` for `stamp`: its
-// sections as saved; nullopt when there is none for the files as they are.
-std::optional<std::vector<QByteArray>> LoadVerified(const QString& shpPath, const SetStamp& stamp,
-                                                    const QString& part);
+// A record as read: its bytes (mapped from the file, which is only ever
+// replaced, never written in place), and its sections within them (each
+// starts 8-byte aligned), valid while `data` is held.
+struct VerifiedRecord {
+  std::shared_ptr<const char> data;
+  std::vector<QByteArrayView> sections;
+};
+// Record `part` of the set at canonical path `shpPath` for `stamp`; nullopt
+// when there is none for the files as they are.
+std::optional<VerifiedRecord> LoadVerified(const QString& shpPath, const SetStamp& stamp,
+                                           const QString& part);
 // Keeps record `part` for `stamp` (only for a settled stamp); false when it
 // was not kept.
 bool SaveVerified(const QString& shpPath, const SetStamp& stamp, const QString& part,

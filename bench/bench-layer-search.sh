@@ -13,10 +13,18 @@
 # Ratios are our time / the peer's. The growth rows divide the 300k figure
 # by the 100k one; the 300k county (600 x 500 cells) is made with the shared
 # generator when it is missing.
+# The open + first search rows are timed twice: on every core, and with both
+# programs pinned to one (taskset -c $CPU, default 2).
+# A big set that passed its open check once is opened again from what the
+# check found, kept in the cache folder while its files stay unchanged: the
+# rounds time that (the first open of the whole run, which checks every
+# record and keeps the record, is the warm-up).
 # With a second build folder, its bench_layer_search is timed in the same
 # rounds too (a "before" column).
+# Run time: about 3 minutes with ROUNDS=5 once the counties exist (making
+# the 300k county takes a minute or two, once).
 # Usage: bench/bench-layer-search.sh [build folder [before build folder]]
-#        (default: build; ROUNDS=5)
+#        (default: build; ROUNDS=5, CPU=2)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-${TARVOKIN_BUILD_DIR:-$ROOT/build}}
@@ -27,6 +35,7 @@ DATA=${DATA:-/tmp/tarvokin-peers/county}
 DATA300=${DATA300:-/tmp/tarvokin-peers/county300k}
 BIN=${BIN:-/tmp/tarvokin-peers/bin}
 ROUNDS=${ROUNDS:-5}
+CPU=${CPU:-2}
 export QT_QPA_PLATFORM=offscreen
 [ -x "$BENCH" ] || { echo "build bench_layer_search first ($BENCH)"; exit 1; }
 [ -z "$BEFORE" ] || [ -x "$BEFORE" ] || { echo "no bench_layer_search in $2"; exit 1; }
@@ -62,12 +71,14 @@ done
 
 RESULTS=$WORK/results.txt
 : >"$RESULTS"
+# PIN: the command both sides run under (empty: every core).
+PIN=()
 # ours <row> <layer> <benchmark> [binary column]: one sample of our
 # benchmark (or the before build's), in ms.
 ours() {
   local bin=${4:-$BENCH} col=${5:-ours}
   BENCH_LAYER=${PLAIN[$2]} BENCH_ID=${ID[$2]} BENCH_POINT=${POINT[$2]} BENCH_WARMUP=$WARM_PLAIN \
-    BENCH_ITERATIONS=1 "$bin" --benchmark_filter="^$3/" --benchmark_format=json \
+    BENCH_ITERATIONS=1 "${PIN[@]}" "$bin" --benchmark_filter="^$3/" --benchmark_format=json \
     2>/dev/null >"$WORK/ours.json"
   python3 - "$WORK/ours.json" "$1" "$col" >>"$RESULTS" <<'PY'
 import json, sys
@@ -81,7 +92,7 @@ PY
 }
 # peer <row> <column> <file> <step> <id|->: one sample of the GDAL API.
 peer() {
-  PEER_WARMUP=$WARM_INDEXED "$PEER" "$4" "$3" "$5" 1 | awk -v r="$1" -v c="$2" '{print r, c, $2}' >>"$RESULTS"
+  PEER_WARMUP=$WARM_INDEXED "${PIN[@]}" "$PEER" "$4" "$3" "$5" 1 | awk -v r="$1" -v c="$2" '{print r, c, $2}' >>"$RESULTS"
 }
 # ogrinfo -where on the indexed copy, the whole process.
 ogr() {
@@ -98,6 +109,10 @@ for round in $(seq "$ROUNDS"); do
     ours "open-search-$n" "$n" BM_OpenAndFirstIdSearch
     peer "open-search-$n" indexed "${INDEXED[$n]}" open-search "${ID[$n]}"
     ogr "$n"
+    PIN=(taskset -c "$CPU")
+    ours "open-search-$n-1" "$n" BM_OpenAndFirstIdSearch
+    peer "open-search-$n-1" indexed "${INDEXED[$n]}" open-search "${ID[$n]}"
+    PIN=()
     ours "first-search-$n" "$n" BM_FirstIdSearch
     peer "first-search-$n" indexed "${INDEXED[$n]}" first-search "${ID[$n]}"
     ours "delete-$n" "$n" BM_DeleteFivePercent
@@ -106,9 +121,10 @@ for round in $(seq "$ROUNDS"); do
   peer open-search-100k plain "${PLAIN[100k]}" open-search "${ID[100k]}"
 done
 
-python3 - "$RESULTS" "${ID[100k]}" "${ID[300k]}" "$ROUNDS" <<'PY'
+echo "load: $(uptime | sed 's/.*load average: //')"
+python3 - "$RESULTS" "${ID[100k]}" "${ID[300k]}" "$ROUNDS" "$CPU" <<'PY'
 import collections, statistics, sys
-path, id100, id300, rounds = sys.argv[1:]
+path, id100, id300, rounds, cpu = sys.argv[1:]
 samples = collections.defaultdict(list)
 for line in open(path):
     row, col, ms = line.split()
@@ -145,7 +161,9 @@ def growth(label, row):
     print(out + f"{'x%.2f' % p:>11}")
 
 line("open + first id search, 100k", "open-search-100k")
+line(f"  the same on core {cpu} alone", "open-search-100k-1")
 line("open + first id search, 300k", "open-search-300k")
+line(f"  the same on core {cpu} alone", "open-search-300k-1")
 line("first id search (layer open), 100k", "first-search-100k")
 line("first id search (layer open), 300k", "first-search-300k")
 growth("  growth 100k -> 300k", "first-search")

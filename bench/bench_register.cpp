@@ -175,13 +175,25 @@ void BM_Pick(benchmark::State& state) {
     state.SkipWithError("no patch");
     return;
   }
-  size_t i = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    const auto [x, y] = points[i++ % points.size()];
+  // Clicks at the i-th point, the map centred there.
+  auto at = [&](size_t i) {
+    const auto [x, y] = points[i % points.size()];
     map->SetExtent(mo::Rectangle(x - 5000, y + 3500, x + 5000, y - 3500));
     double tx = 0, ty = 0;
     map->FromMapPoint(mo::Point(x, y), &tx, &ty);
+    return std::pair{tx, ty};
+  };
+  // One pick first, untimed: it builds what is built once after a load (the
+  // layer's spatial index, which the program's first redraw builds before
+  // anyone can click, and the tree's index of tags).
+  {
+    const auto [tx, ty] = at(points.size() - 1);
+    w.main->Map1_MouseDown(1, 0, tx, ty);
+  }
+  size_t i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto [tx, ty] = at(i++);
     state.ResumeTiming();
     w.main->Map1_MouseDown(1, 0, tx, ty);
     if (!w.main->SelectRecordset) state.SkipWithError("nothing picked");
@@ -210,7 +222,7 @@ BENCHMARK(BM_OpenProjectWithTrees)->Unit(benchmark::kMillisecond)->Iterations(3)
 BENCHMARK(BM_LoadTree)->DenseRange(1, 6)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ReadHouseholdRows)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_SearchById)->Unit(benchmark::kMicrosecond)->Iterations(200)->UseRealTime();
-BENCHMARK(BM_Pick)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_Pick)->Unit(benchmark::kMicrosecond)->Iterations(200)->UseRealTime();
 BENCHMARK(BM_RegroupAll)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char** argv) {

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -34,6 +35,10 @@ struct TreeNodeData {
   int row = 0;        // position among its siblings
   int published = 0;  // leading children the view knows of
   int index = 0;      // 0-based position among all nodes (valid when compact)
+  // The row's size as the delegate measured it, while hintEpoch is the
+  // model's (0: to be measured again).
+  QSize hint;
+  quint32 hintEpoch = 0;
 };
 
 // Node storage in blocks of fixed-size slots: a load of tens of thousands
@@ -330,7 +335,15 @@ class TreeModel : public QAbstractItemModel {
     Compact();
     return n->index + 1;
   }
+  // Every row's measured size is stale (font, style, images or check boxes
+  // changed).
+  void ForgetHints() {
+    if (++mHintEpoch == 0) mHintEpoch = 1;
+  }
+  quint32 HintEpoch() const { return mHintEpoch; }
+
   void Changed(TreeNodeData* n, bool structural) {
+    if (structural) n->hintEpoch = 0;
     const QModelIndex idx = IndexOf(n);
     if (!idx.isValid()) return;
     if (structural) Q_EMIT dataChanged(idx, idx);
@@ -377,6 +390,7 @@ class TreeModel : public QAbstractItemModel {
   }
 
   TreeView* mTree;
+  quint32 mHintEpoch = 1;
   std::shared_ptr<NodePool> mPool = std::make_shared<NodePool>();
   TreeNodeData mRoot;
   mutable std::vector<std::shared_ptr<TreeNodeData>> mAll;  // in order of addition
@@ -389,6 +403,28 @@ class TreeModel : public QAbstractItemModel {
   std::vector<TreeNodeData*> mPendingExpand;
   QTimer mTimer;
   bool mUserChecked = false;
+};
+
+// The view's delegate, measuring each row once: the column is as wide as
+// its widest label (ResizeToContents), and the header measures up to a
+// thousand rows on every expansion, so a label is laid out again only when
+// its node or the tree's look changed.
+class HintCache : public QStyledItemDelegate {
+ public:
+  HintCache(TreeModel* model, QObject* parent) : QStyledItemDelegate(parent), mModel(model) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& idx) const override {
+    TreeNodeData* n = idx.isValid() ? TreeModel::Ptr(idx) : nullptr;
+    if (n && n->hintEpoch == mModel->HintEpoch()) return n->hint;
+    const QSize size = QStyledItemDelegate::sizeHint(option, idx);
+    if (n) {
+      n->hint = size;
+      n->hintEpoch = mModel->HintEpoch();
+    }
+    return size;
+  }
+
+ private:
+  TreeModel* mModel;
 };
 
 }  // namespace detail
@@ -621,6 +657,9 @@ TreeView::TreeView(QWidget* parent)
   mView->setTextElideMode(Qt::ElideNone);
   mView->header()->setStretchLastSection(false);
   mView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  mView->setItemDelegate(new detail::HintCache(mModel, mView));
+  connect(mView, &QAbstractItemView::iconSizeChanged, this, [this] { mModel->ForgetHints(); });
+  mView->installEventFilter(this);
   mView->viewport()->installEventFilter(this);
   setFocusProxy(mView);
 
@@ -666,6 +705,7 @@ void TreeView::SetSelectedItem(const Node& node) {
 void TreeView::SetCheckboxes(bool on) {
   if (mCheckboxes == on) return;
   mCheckboxes = on;
+  mModel->ForgetHints();
   mModel->Publish();
   // Flags and check states of every row change: let the view ask again.
   Q_EMIT mModel->layoutAboutToBeChanged();
@@ -678,9 +718,16 @@ ImageList* TreeView::ImageList() const { return mImages; }
 void TreeView::SetImageList(ctl::ImageList* list) {
   if (mImages) disconnect(mImages, nullptr, this, nullptr);
   mImages = list;
+  mModel->ForgetHints();
   if (list) {
-    connect(list, &ctl::ImageList::Changed, this, [this] { mView->viewport()->update(); });
-    connect(list, &QObject::destroyed, this, [this] { mImages = nullptr; });
+    connect(list, &ctl::ImageList::Changed, this, [this] {
+      mModel->ForgetHints();
+      mView->viewport()->update();
+    });
+    connect(list, &QObject::destroyed, this, [this] {
+      mImages = nullptr;
+      mModel->ForgetHints();
+    });
     if (!list->ImageSize().isEmpty()) mView->setIconSize(list->ImageSize());
   }
   mView->viewport()->update();
@@ -701,7 +748,12 @@ Node TreeView::HitTest(const QPoint& pos) const {
 void TreeView::Refresh() const { mModel->Publish(); }
 
 bool TreeView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == mView->viewport()) {
+  if (watched == mView) {
+    const QEvent::Type t = event->type();
+    if (t == QEvent::FontChange || t == QEvent::StyleChange || t == QEvent::Polish ||
+        t == QEvent::LayoutDirectionChange)
+      mModel->ForgetHints();
+  } else if (watched == mView->viewport()) {
     if (event->type() == QEvent::Paint) {
       Refresh();
     } else if (event->type() == QEvent::MouseButtonDblClick) {

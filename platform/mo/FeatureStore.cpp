@@ -7,12 +7,14 @@
 #include <QtDebug>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <thread>
 #include <unordered_map>
 
 #include "platform/mo/FileStager.h"
 #include "platform/mo/SpatialIndex.h"
+#include "platform/mo/VerifiedSets.h"
 
 namespace mo {
 
@@ -60,6 +62,17 @@ int FileTypeOf(int shapeType) {
 quint32 HashBytes(QByteArrayView b) { return quint32(qHash(b, 0)); }
 quint32 HashText(const QString& t) { return quint32(qHash(QStringView(t), 0)); }
 quint32 HashNumber(double d) { return quint32(qHash(d == 0 ? 0.0 : d, 0)); }
+
+// The name of the kept keys of a field's index: with the hashes of two
+// probes, so keys made by another build of the hashes are not taken.
+QString KeysRecordName(int field, bool numeric) {
+  const quint32 probe = HashBytes("\xcd\xbc\xb0\xdf 1507") ^ HashNumber(1507.25) ^ HashText(QStringLiteral("图斑"));
+  return QStringLiteral("keys%1%2-%3")
+      .arg(field)
+      .arg(numeric ? QLatin1Char('n') : QLatin1Char('t'))
+      .arg(probe, 8, 16, QLatin1Char('0'));
+}
+const QString kCheckRecordName = QStringLiteral("check");
 
 // The equality index of one field: the hash of each record's key, grouped
 // by its leading bits, with the records changed or added since the build
@@ -174,6 +187,9 @@ struct FeatureStore::Impl {
   std::vector<std::vector<int>> remaps;  // [g]: number in generation g -> g + 1
   int liveCount = 0;
   QString stamp;
+  // The files as they were opened, when what their check found is kept
+  // (a big set); invalid once the store wrote them.
+  shp::SetStamp files;
 
   mutable SpatialIndex spatial;
   mutable std::vector<std::unique_ptr<FieldIndex>> indexes;  // by field; null until asked
@@ -313,6 +329,30 @@ struct FeatureStore::Impl {
     for (std::thread& h : helpers) h.join();
   }
 
+  // The records are still those of the files as they were opened.
+  bool AsOpened() const { return files.IsValid() && changed.empty() && source.empty(); }
+  // The keys of `field` kept for these files, into hash and keyed; false
+  // when none are kept.
+  bool KeptKeys(int field, bool numeric, quint32* hash, char* keyed) const {
+    if (!AsOpened()) return false;
+    const auto kept = shp::LoadVerified(key, files, KeysRecordName(field, numeric));
+    const std::size_t n = std::size_t(Count());
+    if (!kept || kept->sections.size() != 2 ||
+        std::size_t(kept->sections[0].size()) != n * sizeof(quint32) ||
+        std::size_t(kept->sections[1].size()) != n)
+      return false;
+    std::memcpy(hash, kept->sections[0].data(), n * sizeof(quint32));
+    std::memcpy(keyed, kept->sections[1].data(), n);
+    return true;
+  }
+  void KeepKeys(int field, bool numeric, const quint32* hash, const char* keyed) const {
+    if (!AsOpened()) return;
+    const std::size_t n = std::size_t(Count());
+    shp::SaveVerified(key, files, KeysRecordName(field, numeric),
+                      {QByteArray(reinterpret_cast<const char*>(hash), qsizetype(n * sizeof(quint32))),
+                       QByteArray(keyed, qsizetype(n))});
+  }
+
   FieldIndex* IndexOf(int field) const {
     if (field < 0 || field >= table.FieldCount()) return nullptr;
     if (indexes.size() < std::size_t(table.FieldCount())) indexes.resize(std::size_t(table.FieldCount()));
@@ -334,8 +374,9 @@ struct FeatureStore::Impl {
           keyed[std::size_t(fid)] = h ? 1 : 0;
           if (other) ix->other.push_back(fid);
         }
-      } else {
+      } else if (!KeptKeys(field, ix->numeric, hash.get(), keyed.get())) {
         KeyFile(field, ix->numeric, hash.get(), keyed.get());
+        KeepKeys(field, ix->numeric, hash.get(), keyed.get());
       }
       ix->Build(hash.get(), keyed.get(), std::size_t(Count()));
     }
@@ -434,19 +475,40 @@ std::shared_ptr<FeatureStore> FeatureStore::OfShapefile(const QString& shpPath, 
       if (s->d->dirty || s->d->stamp == stamp) return s;
     }
   }
+  // The files as they are before anything of them is read: what is found
+  // below is kept for this stamp, so a change made meanwhile is checked
+  // again at the next open.
+  shp::SetStamp files;
+  if (shp::RecordsKeptFor(fi.size())) files = shp::StampOfSet(key);
   // The headers, then the table and the check of every record at once: a
-  // damaged set is refused here, with the reason Read gives.
+  // damaged set is refused here, with the reason Read gives. A big set that
+  // passed before, unchanged since, takes what its check found then.
   std::unique_ptr<shp::ShapeReader> reader = shp::ShapeReader::Open(key, error);
   if (!reader) return nullptr;
-  QString recordsError;
-  bool recordsSound = false;
-  std::thread check([&] { recordsSound = reader->CheckRecords(&recordsError); });
-  std::unique_ptr<shp::TableReader> table = shp::TableReader::Open(key, reader->Count(), error);
-  check.join();
-  if (!table) return nullptr;
-  if (!recordsSound) {
-    if (error) *error = recordsError;
-    return nullptr;
+  std::unique_ptr<shp::TableReader> table;
+  const auto verified = files.IsValid() ? shp::LoadVerified(key, files, kCheckRecordName)
+                                        : std::nullopt;
+  if (verified && verified->sections.size() == 2 &&
+      reader->Adopt(verified->data, verified->sections[0])) {
+    const QByteArray deleted = verified->sections[1].toByteArray();
+    table = shp::TableReader::Open(key, reader->Count(), error, &deleted);
+    if (!table) return nullptr;
+  } else {
+    QString recordsError;
+    bool recordsSound = false;
+    std::thread check([&] { recordsSound = reader->CheckRecords(&recordsError); });
+    table = shp::TableReader::Open(key, reader->Count(), error);
+    check.join();
+    if (!table) return nullptr;
+    if (!recordsSound) {
+      if (error) *error = recordsError;
+      return nullptr;
+    }
+    if (files.IsValid()) {
+      const std::vector<char>& deleted = table->Deleted();
+      shp::SaveVerified(key, files, kCheckRecordName,
+                        {reader->Checked(), QByteArray(deleted.data(), qsizetype(deleted.size()))});
+    }
   }
 
   std::shared_ptr<FeatureStore> s(new FeatureStore());
@@ -468,6 +530,7 @@ std::shared_ptr<FeatureStore> FeatureStore::OfShapefile(const QString& shpPath, 
                 (dbf.isEmpty() || QFileInfo(dbf).isWritable()) &&
                 QFileInfo(fi.absolutePath()).isWritable();
   d.stamp = stamp;
+  d.files = std::move(files);
   reg[key] = s;
   return s;
 }
@@ -632,6 +695,7 @@ bool FeatureStore::Commit(QString* error) {
   out.source = [this](int fid) { return d->Source(fid); };
   if (!shp::Write(d->key, out, error)) return false;
   d->dirty = false;
+  d->files = shp::SetStamp();
   d->stamp = StampOfSet(d->key);
   if (shp::FileStager* stager = shp::StagedWrites::Current()) {
     // Staged: the store holds the new records now, and the files go in place

@@ -1361,7 +1361,7 @@ std::unique_ptr<ShapeReader> ShapeReader::Open(const QString& shpPath, QString* 
 // ---- TableReader ----------------------------------------------------------------------
 
 std::unique_ptr<TableReader> TableReader::Open(const QString& shpPath, qint64 count,
-                                               QString* error) {
+                                               QString* error, const QByteArray* deleted) {
   std::unique_ptr<TableReader> r(new TableReader());
   const auto [encoding, cpg] = ReadCpg(shpPath);
   const QString dbfPath = Sibling(shpPath, QStringLiteral("dbf"));
@@ -1394,6 +1394,10 @@ std::unique_ptr<TableReader> TableReader::Open(const QString& shpPath, qint64 co
   r->mLayout.cpg = cpg;
   r->mCount = int(count);
   r->mBlank = r->mLayout.BlankRecord();
+  if (deleted && deleted->size() == count) {
+    r->mDeleted.assign(deleted->begin(), deleted->end());
+    return r;
+  }
   // The deletion flags, read in one pass.
   r->mDeleted.assign(size_t(count), 0);
   Cursor records(*r);
@@ -1503,19 +1507,47 @@ bool ShapeReader::CheckRecords(QString* error) {
     if (part.damaged < 0) continue;
     mBoxes.reset();
     mCopy.reset();
+    mBoxAt = nullptr;
+    mCopyAt = nullptr;
     return Fail(error, part.why);
   }
+  mBoxAt = mBoxes.get();
+  mCopyAt = mCopy.get();
+  mKept.reset();
+  mChecked = true;
+  return true;
+}
+
+QByteArray ShapeReader::Checked() const {
+  if (!mChecked) return {};
+  const qsizetype boxes = qsizetype(mCount) * qsizetype(sizeof(Box));
+  QByteArray out(boxes + qsizetype(mCount) * qsizetype(sizeof(quint32)), Qt::Uninitialized);
+  std::memcpy(out.data(), mBoxAt, size_t(boxes));
+  std::memcpy(out.data() + boxes, mCopyAt, size_t(mCount) * sizeof(quint32));
+  return out;
+}
+
+bool ShapeReader::Adopt(std::shared_ptr<const char> kept, QByteArrayView checked) {
+  const qsizetype boxes = qsizetype(mCount) * qsizetype(sizeof(Box));
+  if (!kept || checked.size() != boxes + qsizetype(mCount) * qsizetype(sizeof(quint32)) ||
+      reinterpret_cast<quintptr>(checked.data()) % alignof(Box) != 0)
+    return false;
+  mKept = std::move(kept);
+  mBoxes.reset();
+  mCopy.reset();
+  mBoxAt = reinterpret_cast<const Box*>(checked.data());
+  mCopyAt = reinterpret_cast<const quint32*>(checked.data() + boxes);
   mChecked = true;
   return true;
 }
 
 bool ShapeReader::IsNull(int i) const {
-  return !mChecked || i < 0 || i >= mCount || std::isnan(mBoxes[size_t(i)].xmin);
+  return !mChecked || i < 0 || i >= mCount || std::isnan(mBoxAt[size_t(i)].xmin);
 }
 
 Bounds ShapeReader::BoxOf(int i) const {
   if (IsNull(i)) return Bounds();
-  const Box& b = mBoxes[size_t(i)];
+  const Box& b = mBoxAt[size_t(i)];
   return {b.xmin, b.ymin, b.xmax, b.ymax};
 }
 
@@ -1544,8 +1576,8 @@ const char* ShapeReader::Cursor::Content(int i) {
   quint32 copy;
   if (!p ||
       !ScanRecord(p, mShapes.Length(i), mShapes.mFileShapeType, &box, &copy, nullptr, nullptr) ||
-      std::memcmp(&box, &mShapes.mBoxes[size_t(i)], sizeof(Box)) != 0 ||
-      copy != mShapes.mCopy[size_t(i)])
+      std::memcmp(&box, &mShapes.mBoxAt[size_t(i)], sizeof(Box)) != 0 ||
+      copy != mShapes.mCopyAt[size_t(i)])
     return nullptr;
   return p;
 }

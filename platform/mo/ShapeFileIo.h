@@ -188,6 +188,14 @@ class ShapeReader {
   // False, with *error naming the first damaged record ("record 3: ..."),
   // as Read refuses the set. Must pass before the records are read.
   bool CheckRecords(QString* error = nullptr);
+  // What CheckRecords found (each record's box and copy size), to be kept
+  // beside a set that passed; Adopt takes it back for the same unchanged
+  // set in place of CheckRecords. False, with nothing taken, when it does
+  // not fit this set.
+  // `checked` lies in what `kept` holds, which the reader keeps, so nothing
+  // is copied.
+  QByteArray Checked() const;
+  bool Adopt(std::shared_ptr<const char> kept, QByteArrayView checked);
 
   int ShapeType() const { return mShapeType; }          // the layer's: 0, 21, 22, 23, 24
   int FileShapeType() const { return mFileShapeType; }  // the header's code
@@ -203,7 +211,7 @@ class ShapeReader {
   // are into a file of the same type (0: it must be read and re-encoded),
   // and that content, checked again, from a window read around it (valid
   // until the next call; null when the file no longer holds it).
-  quint32 CopySize(int i) const { return mCopy[size_t(i)]; }
+  quint32 CopySize(int i) const { return mCopyAt[size_t(i)]; }
   const char* Content(int i) const;
 
   // Reads records as Read and Content do, through a window of its own: one
@@ -241,6 +249,10 @@ class ShapeReader {
   };
   std::unique_ptr<Box[]> mBoxes;
   std::unique_ptr<quint32[]> mCopy;  // bytes of content Write may copy as stored; 0: re-encode
+  // Where the boxes and copy sizes are read: those arrays, or what Adopt kept.
+  const Box* mBoxAt = nullptr;
+  const quint32* mCopyAt = nullptr;
+  std::shared_ptr<const char> mKept;
   bool mChecked = false;
   mutable std::unique_ptr<Cursor> mCursor;  // of Read and Content
 };
@@ -262,8 +274,11 @@ std::optional<Table> ReadTable(const QString& shpPath, qint64 count, QString* er
 // Const members may be called from one thread at a time.
 class TableReader {
  public:
+  // `deleted`, when given, holds the deletion flags that an earlier Open of
+  // the same unchanged file read, so the records are not read for them.
   static std::unique_ptr<TableReader> Open(const QString& shpPath, qint64 count,
-                                           QString* error = nullptr);
+                                           QString* error = nullptr,
+                                           const QByteArray* deleted = nullptr);
   ~TableReader();
   TableReader(const TableReader&) = delete;
   TableReader& operator=(const TableReader&) = delete;

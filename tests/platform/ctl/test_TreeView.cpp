@@ -357,3 +357,48 @@ TEST_F(CountyTree, NodesAreFoundByTagAfterEveryChange) {
   nodes.Clear();
   EXPECT_TRUE(nodes.ItemsByTag(QStringLiteral("LHID221")).isEmpty());
 }
+
+// Labels are shown whole: the column follows a label that grows, a bigger
+// font, pictures that come with an image list and check boxes, on the rows
+// measured before as well.
+TEST(TreeView, TheColumnFollowsEveryChangeOfALabelsSize) {
+  ctl::TreeView tree;
+  tree.resize(200, 300);
+  tree.show();
+  const Node village = tree.Nodes().Add(QString(), ctl::tvwLast, "v", S("一村"), 1);
+  const Node household = tree.Nodes().Add("v", ctl::tvwChild, "h", S("张三"), 1);
+  for (int i = 0; i < 50; ++i)
+    tree.Nodes().Add("v", ctl::tvwChild, QStringLiteral("o%1").arg(i), S("李四"), 1);
+  household.EnsureVisible();
+  QTreeView* view = tree.View();
+  auto width = [&] {
+    QCoreApplication::processEvents();
+    view->doItemsLayout();
+    return view->columnWidth(0);
+  };
+  const int before = width();
+  ASSERT_GT(before, 0);
+
+  const QString longName = S("冯家沟村第三村民小组集体林场联户经营体");
+  household.SetText(longName);
+  const int longer = width();
+  EXPECT_GE(longer, view->fontMetrics().horizontalAdvance(longName));
+
+  QFont big = view->font();
+  big.setPointSizeF(big.pointSizeF() * 2);
+  view->setFont(big);
+  const int bigger = width();
+  EXPECT_GE(bigger, QFontMetrics(big).horizontalAdvance(longName));
+
+  ctl::ImageList images;
+  QPixmap picture(48, 48);
+  picture.fill(Qt::green);
+  images.ListImages().Add(QStringLiteral("g"), picture);
+  tree.SetImageList(&images);
+  const int pictured = width();
+  EXPECT_GE(pictured, bigger + 30);
+
+  tree.SetCheckboxes(true);
+  EXPECT_GT(width(), pictured);
+  EXPECT_TRUE(village.Expanded());
+}

@@ -37,6 +37,7 @@
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
 #include "query/MoSelect.h"
+#include "query/frmOrientation.h"
 #include "registry/Deletion.h"
 #include "registry/frmDic.h"
 #include "registry/MapWindowLink.h"
@@ -258,6 +259,13 @@ void RegisterProvidedWindows() {
     static QPointer<MoSelect> select;
     if (!select) select = new MoSelect(r.main);
     select->Show(r.Map1, r.main);
+  });
+  // 坐标定位: the one locate window over the main map.
+  Register(QStringLiteral("frmOrientation"), [](const WindowRequest& r) {
+    static QPointer<frmOrientation> locate;
+    if (!locate) locate = new frmOrientation(r.main);
+    locate->Map1 = r.Map1;
+    locate->ShowForm(r.main);
   });
   // 导入图层: the layer import wizard; its import reloads the trees and
   // redraws the main map.

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "coords/GeoMeasure.h"
 #include "map/core/MoNormal.h"
 #include "map/display/MoSymbol.h"
 #include "platform/ctl/CommonDialog.h"
@@ -545,14 +546,20 @@ void frmSelectMap::Map_AfterLayerDraw() {
   }
   if (MoSelect1) MoSelect1->FoundRecords = found;
 
+  // Degrees are no metres: a geographic layer is measured on its ellipsoid.
+  mo::CoordSys cs = l->CoordinateSystem();
+  if (cs.IsNothing()) cs = myMap->CoordinateSystem();
+  const bool ellipsoid = GeoMeasure::OnEllipsoid(cs);
   int count = 0;
   double area = 0;
   double length = 0;
   for (found->MoveFirst(); !found->Eof(); found->MoveNext()) {
     ++count;
     const mo::Shape shape = found->Fields(QStringLiteral("shape")).Value().value<mo::Shape>();
-    if (shape.ShapeType() == mo::moShapeTypePolygon) area += std::abs(shape.Area());
-    if (shape.ShapeType() == mo::moShapeTypeLine) length += std::abs(shape.Length());
+    if (shape.ShapeType() == mo::moShapeTypePolygon)
+      area += ellipsoid ? GeoMeasure::Area(shape, cs) : std::abs(shape.Area());
+    if (shape.ShapeType() == mo::moShapeTypeLine)
+      length += ellipsoid ? GeoMeasure::Length(shape, cs) : std::abs(shape.Length());
   }
   found->MoveFirst();
   myMap->DrawShape(*found, mSymbol);

@@ -95,7 +95,7 @@ MeasureWindow::MeasureWindow(Kind kind, QWidget* parent) : QDialog(parent), mKin
   v->setSpacing(PxY(30));
   v->addWidget(Text1);
   v->addLayout(bottom);
-  resize(std::max(PxX(4110), v->minimumSize().width()), std::max(PxY(1605), v->minimumSize().height()));
+  setFixedSize(std::max(PxX(4110), v->minimumSize().width()), std::max(PxY(1605), v->minimumSize().height()));
 
   connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
   connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -45,6 +46,22 @@ constexpr int kRowMarginTwips = 60;
 const QString& Quote() {
   static const QString q = QStringLiteral("'");
   return q;
+}
+
+// A number as the expression language writes one: digits with a sign, a
+// point and an exponent, nothing else (no "inf", no "0x10").
+bool IsPlainNumber(const QString& text) {
+  static const QRegularExpression number(
+      QStringLiteral("^\\s*-?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?\\s*$"));
+  return number.match(text).hasMatch();
+}
+
+// A field name as written in the expression: bare when it is a plain name,
+// else in brackets (a name with a blank or an operator sign in it).
+QString FieldReference(const QString& name) {
+  for (const QChar c : name)
+    if (!c.isLetterOrNumber() && c != u'_') return u'[' + name + u']';
+  return name;
 }
 
 QStringList Captions(std::initializer_list<int> indexes) {
@@ -409,11 +426,18 @@ void frmSelectMap::BuildExpression() {
     if (op < 0) continue;
     const QString& opText = Operators()[op].second;
     const QString wildcard = opText.contains(QStringLiteral("Like")) ? QStringLiteral("%") : QString();
-    // A text value's own quotes are doubled, so that a value such as 王'林
-    // stays one literal.
+    // A value is always one literal: a text value's own quotes are doubled
+    // (王'林 stays one name), and a value of another field that is no plain
+    // number (a date, a typed "1 or 1=1") is written as a quoted text, which
+    // the search compares as a date or as nothing, never as more expression.
     QString value = Combo3[k]->currentText();
-    if (!mQuote[k].isEmpty()) value.replace(mQuote[k], mQuote[k] + mQuote[k]);
-    piece += Combo1[k]->currentText() + opText + mQuote[k] + wildcard + value + wildcard + mQuote[k];
+    QString quote = mQuote[k];
+    if (quote.isEmpty() && !wildcard.isEmpty()) quote = Quote();
+    // (No value at all stays bare: the search then refuses the row.)
+    if (quote.isEmpty() && !value.trimmed().isEmpty() && !IsPlainNumber(value)) quote = Quote();
+    value.replace(Quote(), Quote() + Quote());
+    piece += FieldReference(Combo1[k]->currentText()) + opText + quote + wildcard + value + wildcard +
+             quote;
     text += piece;
   }
   Text1->setPlainText(text);

@@ -287,6 +287,9 @@ TEST_F(QueryWindow, TheRowsBuildTheExpressionThatTheQueryRuns) {
        "图斑编号='B''20'", 0},
       {"also inside 包含", {{"图斑编号", "包含", "'", ""}, {"面积", "大于", "10", "或"}},
        "图斑编号 Like '%''%' or 面积>10", 2},
+      {"a number field's value that is no number stays one literal",
+       {{"面积", "大于", "0 or 图斑编号='A15'", ""}}, "面积>'0 or 图斑编号=''A15'''", 0},
+      {"a negative number is bare", {{"面积", "大于", "-1.5e1", ""}}, "面积>-1.5e1", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

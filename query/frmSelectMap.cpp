@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -75,6 +76,10 @@ QComboBox* NewList(QWidget* parent, bool editable) {
   c->setEditable(editable);
   if (editable) c->setInsertPolicy(QComboBox::NoInsert);
   c->setFixedSize(PxX(kListWidthTwips), PxY(kListHeightTwips));
+  // A value list holds a value per record, 100,000 in a county: its rows
+  // are of one height and its width is fixed, so nothing measures them all.
+  c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  if (auto* view = qobject_cast<QListView*>(c->view())) view->setUniformItemSizes(true);
   return c;
 }
 

@@ -622,6 +622,8 @@ TEST(QueryValueList, HoldsEveryValueOfALayerBeyond32767Records) {
   Choose(w->Combo1[0], "编号");
   ASSERT_EQ(w->Combo3[0]->count(), 40000);
   EXPECT_EQ(w->Combo3[0]->itemText(39999), "39999");
+  w->Combo3[0]->showPopup();
+  w->Combo3[0]->hidePopup();
   w->Combo3[0]->setEditText("39990");
   Choose(w->Combo2[0], "大于");
   w->Command1->click();

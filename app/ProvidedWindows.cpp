@@ -37,6 +37,7 @@
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
 #include "query/MoSelect.h"
+#include "query/frmOrientation.h"
 #include "registry/PatchValueWindows.h"
 #include "registry/frmFeatureCode.h"
 #include "registry/frmFieldLink.h"
@@ -300,6 +301,13 @@ void RegisterProvidedWindows() {
   });
   Register(QStringLiteral("frmSelectHT"), [](const WindowRequest& r) {
     frmSelectHT::ShowFor(r.main, r.Map1, MapLink(r.main));
+  });
+  // 坐标定位: the one locate window over the main map.
+  Register(QStringLiteral("frmOrientation"), [](const WindowRequest& r) {
+    static QPointer<frmOrientation> locate;
+    if (!locate) locate = new frmOrientation(r.main);
+    locate->Map1 = r.Map1;
+    locate->ShowForm(r.main);
   });
   // 导入图层: the layer import wizard; its import reloads the trees and
   // redraws the main map.

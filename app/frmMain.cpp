@@ -21,6 +21,7 @@
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
 #include "editing/MOSnap.h"
+#include "query/MeasureWindow.h"
 #include "editing/MoEdit.h"
 #include "foundation/VBDialog.h"
 #include "foundation/VBFile.h"
@@ -185,6 +186,8 @@ bool frmMain::Form_Load() {
   MoShowControl1->Ini(mMap, this, mLegend->Legend1, this, true);
   connect(MoShowControl1, &MoShowControl::ControlTypeChange, this,
           &frmMain::MoShowControl1_ControlTypeChange);
+  // The measuring windows of tools 5 and 6, one of each for the run.
+  MoShowControl1->SetMeasureWindows(new frmMeasureRange(this), new frmMeasureArea(this));
   // Wheel zoom wherever the pointer is over the map: a notch toward the
   // user zooms in, one away zooms out, each by a quarter.
   mMapScroll = std::make_unique<MoMapScroll>();

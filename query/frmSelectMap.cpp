@@ -7,15 +7,18 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
+#include "coords/GeoMeasure.h"
 #include "map/core/MoNormal.h"
 #include "map/display/MoSymbol.h"
 #include "platform/ctl/CommonDialog.h"
@@ -46,6 +49,22 @@ const QString& Quote() {
   return q;
 }
 
+// A number as the expression language writes one: digits with a sign, a
+// point and an exponent, nothing else (no "inf", no "0x10").
+bool IsPlainNumber(const QString& text) {
+  static const QRegularExpression number(
+      QStringLiteral("^\\s*-?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?\\s*$"));
+  return number.match(text).hasMatch();
+}
+
+// A field name as written in the expression: bare when it is a plain name,
+// else in brackets (a name with a blank or an operator sign in it).
+QString FieldReference(const QString& name) {
+  for (const QChar c : name)
+    if (!c.isLetterOrNumber() && c != u'_') return u'[' + name + u']';
+  return name;
+}
+
 QStringList Captions(std::initializer_list<int> indexes) {
   QStringList out;
   for (int i : indexes) out << frmSelectMap::Operators()[i].first;
@@ -57,6 +76,10 @@ QComboBox* NewList(QWidget* parent, bool editable) {
   c->setEditable(editable);
   if (editable) c->setInsertPolicy(QComboBox::NoInsert);
   c->setFixedSize(PxX(kListWidthTwips), PxY(kListHeightTwips));
+  // A value list holds a value per record, 100,000 in a county: its rows
+  // are of one height and its width is fixed, so nothing measures them all.
+  c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  if (auto* view = qobject_cast<QListView*>(c->view())) view->setUniformItemSizes(true);
   return c;
 }
 
@@ -408,11 +431,18 @@ void frmSelectMap::BuildExpression() {
     if (op < 0) continue;
     const QString& opText = Operators()[op].second;
     const QString wildcard = opText.contains(QStringLiteral("Like")) ? QStringLiteral("%") : QString();
-    // A text value's own quotes are doubled, so that a value such as 王'林
-    // stays one literal.
+    // A value is always one literal: a text value's own quotes are doubled
+    // (王'林 stays one name), and a value of another field that is no plain
+    // number (a date, a typed "1 or 1=1") is written as a quoted text, which
+    // the search compares as a date or as nothing, never as more expression.
     QString value = Combo3[k]->currentText();
-    if (!mQuote[k].isEmpty()) value.replace(mQuote[k], mQuote[k] + mQuote[k]);
-    piece += Combo1[k]->currentText() + opText + mQuote[k] + wildcard + value + wildcard + mQuote[k];
+    QString quote = mQuote[k];
+    if (quote.isEmpty() && !wildcard.isEmpty()) quote = Quote();
+    // (No value at all stays bare: the search then refuses the row.)
+    if (quote.isEmpty() && !value.trimmed().isEmpty() && !IsPlainNumber(value)) quote = Quote();
+    value.replace(Quote(), Quote() + Quote());
+    piece += FieldReference(Combo1[k]->currentText()) + opText + quote + wildcard + value + wildcard +
+             quote;
     text += piece;
   }
   Text1->setPlainText(text);
@@ -545,14 +575,20 @@ void frmSelectMap::Map_AfterLayerDraw() {
   }
   if (MoSelect1) MoSelect1->FoundRecords = found;
 
+  // Degrees are no metres: a geographic layer is measured on its ellipsoid.
+  mo::CoordSys cs = l->CoordinateSystem();
+  if (cs.IsNothing()) cs = myMap->CoordinateSystem();
+  const bool ellipsoid = GeoMeasure::OnEllipsoid(cs);
   int count = 0;
   double area = 0;
   double length = 0;
   for (found->MoveFirst(); !found->Eof(); found->MoveNext()) {
     ++count;
     const mo::Shape shape = found->Fields(QStringLiteral("shape")).Value().value<mo::Shape>();
-    if (shape.ShapeType() == mo::moShapeTypePolygon) area += std::abs(shape.Area());
-    if (shape.ShapeType() == mo::moShapeTypeLine) length += std::abs(shape.Length());
+    if (shape.ShapeType() == mo::moShapeTypePolygon)
+      area += ellipsoid ? GeoMeasure::Area(shape, cs) : std::abs(shape.Area());
+    if (shape.ShapeType() == mo::moShapeTypeLine)
+      length += ellipsoid ? GeoMeasure::Length(shape, cs) : std::abs(shape.Length());
   }
   found->MoveFirst();
   myMap->DrawShape(*found, mSymbol);

@@ -18,6 +18,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
+#include <vector>
+
+#include <QSet>
+#include <gdal.h>
+#include <ogr_api.h>
 
 #include "map/display/frmSetMOSymbol.h"
 #include "platform/ctl/PictureBox.h"
@@ -27,6 +32,7 @@
 #include "query/MoSelect.h"
 #include "query/frmSelectMap.h"
 #include "tests/map/core/OpenerFixtures.h"
+#include "tests/query/GdalArea.h"
 #include "tests/support/MoTables.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -281,6 +287,9 @@ TEST_F(QueryWindow, TheRowsBuildTheExpressionThatTheQueryRuns) {
        "图斑编号='B''20'", 0},
       {"also inside 包含", {{"图斑编号", "包含", "'", ""}, {"面积", "大于", "10", "或"}},
        "图斑编号 Like '%''%' or 面积>10", 2},
+      {"a number field's value that is no number stays one literal",
+       {{"面积", "大于", "0 or 图斑编号='A15'", ""}}, "面积>'0 or 图斑编号=''A15'''", 0},
+      {"a negative number is bare", {{"面积", "大于", "-1.5e1", ""}}, "面积>-1.5e1", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -487,6 +496,183 @@ TEST_F(QueryWindow, ClickingTheSymbolOpensTheStyleDialogForItAlone) {
   QTimer::singleShot(5000, &guard, [&] { style.done(QDialog::Rejected); });
   Click(w->PicSymbol);
   EXPECT_TRUE(seen);
+}
+
+// 小班: 150 patches, 图斑编号 "X<i>", 面积 i mod 17, 林权人 with a quote in
+// every seventh; the queries are checked against GDAL's own filter of the
+// same file.
+class QueryAgainstGdal : public QueryWindow {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(QueryWindow::SetUp());
+    mo::DataConnection c;
+    c.SetDatabase(mFolder);
+    ASSERT_TRUE(c.Connect());
+    const auto ds = c.AddGeoDataset(QStringLiteral("小班"), mo::moShapeTypePolygon,
+                                    TableOf({{"图斑编号", mo::moString, 10},
+                                             {"面积", mo::moDouble, 12, 2},
+                                             {"林权人", mo::moString, 20}}));
+    ASSERT_NE(ds, nullptr);
+    const auto rs = ds->Records();
+    for (int i = 0; i < 150; ++i) {
+      rs->AddNew();
+      rs->Fields("shape").SetValue(QVariant::fromValue(mo::Shape(Box(i * 10, 500, 8, 8))));
+      rs->Fields("图斑编号").SetValue(QStringLiteral("X%1").arg(i));
+      rs->Fields("面积").SetValue(double(i % 17));
+      rs->Fields("林权人").SetValue(i % 7 == 0 ? QStringLiteral("王'林") : QStringLiteral("李%1").arg(i));
+      ASSERT_TRUE(rs->Update());
+    }
+    ASSERT_TRUE(rs->StopEditing());
+    ASSERT_TRUE(mMap->Layers().Add(opener_test::LayerOf(mFolder, QStringLiteral("小班"))));
+  }
+  // The ids GDAL's attribute filter gives for the where clause.
+  QSet<QString> GdalIds(const QString& where) {
+    GDALAllRegister();
+    GDALDatasetH ds = GDALOpenEx((mFolder + "小班.shp").toUtf8().constData(), GDAL_OF_VECTOR,
+                                 nullptr, nullptr, nullptr);
+    EXPECT_NE(ds, nullptr);
+    QSet<QString> ids;
+    if (!ds) return ids;
+    OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
+    EXPECT_EQ(OGR_L_SetAttributeFilter(layer, where.toUtf8().constData()), OGRERR_NONE)
+        << where.toStdString();
+    const int field = OGR_FD_GetFieldIndex(OGR_L_GetLayerDefn(layer), "图斑编号");
+    EXPECT_GE(field, 0);
+    OGR_L_ResetReading(layer);
+    while (OGRFeatureH f = OGR_L_GetNextFeature(layer)) {
+      ids.insert(QString::fromUtf8(OGR_F_GetFieldAsString(f, field)));
+      OGR_F_Destroy(f);
+    }
+    GDALClose(ds);
+    return ids;
+  }
+  QSet<QString> FoundIds() {
+    QSet<QString> ids;
+    const auto& found = mSelect->ResultRecordset;
+    EXPECT_NE(found, nullptr);
+    if (!found) return ids;
+    for (found->MoveFirst(); !found->Eof(); found->MoveNext())
+      ids.insert(found->Fields("图斑编号").Value().toString());
+    return ids;
+  }
+};
+
+TEST_F(QueryAgainstGdal, TheRowsFindWhatGdalsFilterFindsOnTheSameFile) {
+  struct Row {
+    const char *field, *op, *value, *relation;
+  };
+  // OGR SQL wants the non-ASCII column names quoted; its LIKE ignores case,
+  // which these values do not tell apart.
+  struct Case {
+    std::vector<Row> rows;
+    const char* expression;
+    const char* gdal;
+    int atLeast;
+  };
+  const Case cases[] = {
+      {{{"图斑编号", "包含", "15", ""}, {"面积", "大于等于", "10", "或"}},
+       "图斑编号 Like '%15%' or 面积>=10", "\"图斑编号\" LIKE '%15%' OR \"面积\">=10", 50},
+      // A quote in a value stays inside its literal.
+      {{{"林权人", "等于", "王'林", ""}, {"面积", "小于", "5", "与"}},
+       "林权人='王''林' and 面积<5", "\"林权人\"='王''林' AND \"面积\"<5", 3},
+      {{{"图斑编号", "不包含", "1", ""}}, "图斑编号 Not Like '%1%'", "\"图斑编号\" NOT LIKE '%1%'", 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    Start("小班");
+    for (const Row& r : c.rows)
+      ASSERT_NO_FATAL_FAILURE(AddRow(QString::fromUtf8(r.field), QString::fromUtf8(r.op),
+                                     QString::fromUtf8(r.value), QString::fromUtf8(r.relation)));
+    w->Command1->click();
+    EXPECT_EQ(w->Text1->toPlainText(), QString::fromUtf8(c.expression));
+    const QSet<QString> ours = FoundIds();
+    EXPECT_GE(ours.size(), c.atLeast);
+    EXPECT_EQ(ours, GdalIds(QString::fromUtf8(c.gdal)));
+  }
+}
+
+// A value list holds a value for every record, past any 16-bit limit.
+TEST(QueryValueList, HoldsEveryValueOfALayerBeyond32767Records) {
+  QTemporaryDir dir;
+  const QString folder = dir.path() + "/";
+  {
+    mo::DataConnection c;
+    c.SetDatabase(folder);
+    ASSERT_TRUE(c.Connect());
+    const auto ds = c.AddGeoDataset(QStringLiteral("点"), mo::moShapeTypePoint,
+                                    TableOf({{"编号", mo::moLong, 9}}));
+    ASSERT_NE(ds, nullptr);
+    const auto rs = ds->Records();
+    for (int i = 0; i < 40000; ++i) {
+      rs->AddNew();
+      rs->Fields("shape").SetValue(QVariant::fromValue(mo::Shape(mo::Point(i, 0))));
+      rs->Fields("编号").SetValue(i);
+      ASSERT_TRUE(rs->Update());
+    }
+    ASSERT_TRUE(rs->StopEditing());
+  }
+  auto map = opener_test::ShownMap();
+  ASSERT_TRUE(map->Layers().Add(opener_test::LayerOf(folder, QStringLiteral("点"))));
+  QWidget owner;
+  MoSelect select;
+  select.Show(map.get(), &owner);
+  frmSelectMap* w = select.QueryWindow();
+  Choose(w->comLayName, "点");
+  w->Command2->click();
+  Choose(w->Combo1[0], "编号");
+  ASSERT_EQ(w->Combo3[0]->count(), 40000);
+  EXPECT_EQ(w->Combo3[0]->itemText(39999), "39999");
+  w->Combo3[0]->showPopup();
+  w->Combo3[0]->hidePopup();
+  w->Combo3[0]->setEditText("39990");
+  Choose(w->Combo2[0], "大于");
+  w->Command1->click();
+  EXPECT_EQ(w->windowTitle(), "查询图形[9个对象]");
+}
+
+// On a geographic layer the totals are metres on the ellipsoid: the same
+// patch projected to an equal-area plane by GDAL has the same area.
+TEST(QueryTotals, AGeographicLayerIsMeasuredOnTheEllipsoid) {
+  QTemporaryDir dir;
+  const QString folder = dir.path() + "/";
+  const mo::Polygon patch(mo::Points{mo::Point(114.0, 40.0), mo::Point(114.0, 40.01),
+                                     mo::Point(114.012, 40.012), mo::Point(114.01, 40.0)});
+  {
+    mo::DataConnection c;
+    c.SetDatabase(folder);
+    ASSERT_TRUE(c.Connect());
+    const auto ds = c.AddGeoDataset(QStringLiteral("经纬"), mo::moShapeTypePolygon,
+                                    TableOf({{"图斑编号", mo::moString, 10}}));
+    ASSERT_NE(ds, nullptr);
+    const auto rs = ds->Records();
+    rs->AddNew();
+    rs->Fields("shape").SetValue(QVariant::fromValue(mo::Shape(patch)));
+    rs->Fields("图斑编号").SetValue(QStringLiteral("G1"));
+    ASSERT_TRUE(rs->Update());
+    ASSERT_TRUE(rs->StopEditing());
+    QFile prj(folder + "经纬.prj");
+    ASSERT_TRUE(prj.open(QIODevice::WriteOnly));
+    prj.write("GEOGCS[\"GCS_China_Geodetic_Coordinate_System_2000\",DATUM[\"D_China_2000\","
+              "SPHEROID[\"CGCS2000\",6378137.0,298.257222101]],PRIMEM[\"Greenwich\",0.0],"
+              "UNIT[\"Degree\",0.0174532925199433]]");
+  }
+  const double expected = GdalEqualArea(patch.Parts().Item(0));
+  ASSERT_GT(expected, 5e5);
+
+  auto map = opener_test::ShownMap();
+  ASSERT_TRUE(map->Layers().Add(opener_test::LayerOf(folder, QStringLiteral("经纬"))));
+  map->SetExtent(map->FullExtent());
+  QWidget owner;
+  MoSelect select;
+  select.Show(map.get(), &owner);
+  frmSelectMap* w = select.QueryWindow();
+  Choose(w->comLayName, "经纬");
+  w->Command1->click();
+  opener_test::Settle();
+  const QString text = w->Label5->text();
+  ASSERT_TRUE(text.startsWith("总面积:")) << text.toStdString();
+  const double shown = text.section(',', 1).remove("平方米").toDouble();
+  EXPECT_NEAR(shown, expected, expected * 1e-4) << text.toStdString();
 }
 
 }  // namespace

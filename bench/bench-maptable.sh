@@ -13,9 +13,11 @@ SHARED=${TARVOKIN_SHARED_BENCH:-$ROOT/../shared/bench}
 DATA=${DATA:-/tmp/tarvokin-peers/county}
 BIN=${BIN:-/tmp/tarvokin-peers/bin}
 ROUNDS=${ROUNDS:-5}
+# The Debian python, where python3-openpyxl installs.
+PY=${PY:-/usr/bin/python3}
 export QT_QPA_PLATFORM=offscreen
 [ -x "$BENCH" ] || { echo "build bench_maptable first ($BENCH)"; exit 1; }
-python3 -c 'import openpyxl' 2>/dev/null || { if [ "$(id -u)" = 0 ]; then apt-get install -y python3-openpyxl; else sudo apt-get install -y python3-openpyxl; fi; } >/dev/null
+"$PY" -c "import openpyxl" 2>/dev/null || { if [ "$(id -u)" = 0 ]; then apt-get install -y python3-openpyxl; else sudo apt-get install -y python3-openpyxl; fi; } >/dev/null
 [ -f "$DATA/plain/county100k.shp" ] || CHECK=0 DATA=$DATA BIN=$BIN bash "$SHARED/make-county.sh"
 LAYER=$DATA/plain/county100k.shp
 WORK=$(mktemp -d)
@@ -41,9 +43,9 @@ PY
 declare -A runs
 for ((i = 0; i < ROUNDS; i++)); do
   for what in open sort export; do
-    while read -r name secs; do runs[$name]+="$secs "; done < <("$BENCH" $what "$LAYER")
+    while read -r name secs; do runs[$name]+="$secs "; done < <("$BENCH" $what "$LAYER" 2>/dev/null)
   done
-  read -r _ secs < <(python3 "$WORK/peer.py" "$WORK/rows.tsv")
+  read -r _ secs < <("$PY" "$WORK/peer.py" "$WORK/rows.tsv")
   runs[openpyxl]+="$secs "
 done
 median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }

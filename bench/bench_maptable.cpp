@@ -48,10 +48,10 @@ int main(int argc, char** argv) {
   const QString mode = QString::fromLocal8Bit(argv[1]);
   const mo::MapLayer layer = Open(QString::fromLocal8Bit(argv[2]));
   if (!layer.Valid()) return 1;
+  // The map is not shown: its drawing of the county is not the table's work.
   mo::Map map;
   map.resize(800, 600);
   map.Layers().Add(layer);
-  map.show();
   QWidget owner;
   owner.show();
   QCoreApplication::processEvents();

@@ -9,9 +9,11 @@
 #include <QTableView>
 
 #include "documents/excel/VBExcelOper.h"
+#include "platform/office/Workbook.h"
 #include "foundation/SingleWindow.h"
 #include "foundation/VBApi.h"
 #include "foundation/VBFile.h"
+#include "foundation/VBProgressBar.h"
 #include "map/core/MoNormal.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/bar/Tool.h"
@@ -220,18 +222,30 @@ void frmMapTable::LoadAttInfo() {
   mModel->RefreshFeature(mSelection->Fields(QStringLiteral("featureid")).Value().toInt());
 }
 
-bool frmMapTable::WriteWorkbook(const MapTableModel& model, const QString& path) {
+bool frmMapTable::WriteWorkbook(const MapTableModel& model, const QString& path, VBProgressBar* progress) {
   VBExcelOper excel;
   if (!excel.NewWorkbook()) return false;
   excel.Visible(true);
+  office::Sheet* sheet = excel.Workbook()->SheetAt(1);
+  if (!sheet) return false;
+  // Every cell as AddText leaves a text cell ("@", centred vertically), set
+  // straight on the sheet: the grid holds up to a county's patches.
+  office::CellStyle text = sheet->Style(1, 1);
+  text.numberFormat = QStringLiteral("@");
+  text.vertical = 2;
   // Column A the row numbers ("ID"), the fields from B; row 1 the headers.
   const int rows = model.rowCount();
   const int columns = model.columnCount();
   const int first = MapTableModel::kFixedColumns - 1;
-  const QString text = QStringLiteral("@");
-  for (int j = first; j < columns; ++j) excel.AddText(j - 1, 1, model.Header(j), -1, -1, -1, QString(), text);
-  for (int i = 0; i < rows; ++i)
-    for (int j = first; j < columns; ++j) excel.AddText(j - 1, i + 2, model.Text(i, j), -1, -1, -1, QString(), text);
+  auto put = [&](int row, int column, const QString& value) {
+    sheet->StyleRef(row, column) = text;
+    sheet->SetText(row, column, value);
+  };
+  for (int j = first; j < columns; ++j) put(1, j - 1, model.Header(j));
+  for (int i = 0; i < rows; ++i) {
+    for (int j = first; j < columns; ++j) put(i + 2, j - 1, model.Text(i, j));
+    if (progress) progress->AddProgressBar(true);
+  }
   return bool(excel.SaveAs(path));
 }
 
@@ -243,12 +257,23 @@ void frmMapTable::ExportToExcel() {
   QDir().mkpath(folder);
   const QString path = myVBFile().NotRepeatFilePath(folder + QStringLiteral("/属性表格_") + mLayer.Name() +
                                                     QStringLiteral(".xlsx"));
-  if (!WriteWorkbook(*mModel, path)) return;
+  // The window stays while the export runs (its rows are being read).
+  mExporting = true;
+  VBProgressBar progress;
+  progress.SetProgressBar(0, false, mModel->rowCount(), QStringLiteral("正在导出到Excel..."), this);
+  const bool written = WriteWorkbook(*mModel, path, &progress);
+  progress.CloseProgressBar();
+  mExporting = false;
+  if (!written) return;
   mLastExport = path;
   myVBApi().RunFile(path);
 }
 
 void frmMapTable::closeEvent(QCloseEvent* e) {
+  if (mExporting) {
+    e->ignore();
+    return;
+  }
   mSelection.reset();
   if (Map1) Map1->TrackingLayer().Refresh(true);
   QWidget::closeEvent(e);

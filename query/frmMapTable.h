@@ -19,6 +19,7 @@
 #include "registry/MapWindowLink.h"
 
 class MapTableModel;
+class VBProgressBar;
 class QPainter;
 class QTableView;
 namespace bar {
@@ -63,8 +64,10 @@ class frmMapTable : public QWidget {
 
   // The grid as 导出到Excel writes it: column A the row numbers ("ID"), the
   // fields from column B, row 1 the headers, the rows in the grid's present
-  // order, every cell as text ("@"). False when the workbook is not saved.
-  static bool WriteWorkbook(const MapTableModel& model, const QString& path);
+  // order, every cell as text ("@"); `progress` (when given) takes a step
+  // per row. False when the workbook is not saved.
+  static bool WriteWorkbook(const MapTableModel& model, const QString& path,
+                            VBProgressBar* progress = nullptr);
 
   // ---- Controls ----
   bar::ActiveBar* ActiveBar31 = nullptr;
@@ -98,4 +101,5 @@ class frmMapTable : public QWidget {
   int mEditRow = 0;
   int mEditCol = 0;
   QString mLastExport;
+  bool mExporting = false;
 };

@@ -43,6 +43,10 @@
 #include "registry/frmFieldLink.h"
 #include "registry/frmFileSQ.h"
 #include "registry/frmSelectIncomplete.h"
+#include "query/FieldEditing.h"
+#include "query/frmInfoEdit.h"
+#include "query/frmInfoEditPic.h"
+#include "query/frmMapTable.h"
 #include "registry/Deletion.h"
 #include "registry/frmDic.h"
 #include "registry/MapWindowLink.h"
@@ -308,6 +312,28 @@ void RegisterProvidedWindows() {
     if (!locate) locate = new frmOrientation(r.main);
     locate->Map1 = r.Map1;
     locate->ShowForm(r.main);
+  });
+  // 表格 of the layer list: a new attribute table of the layer at each use;
+  // the attribute editors of one field and of a photo path, by name.
+  Register(QStringLiteral("frmMapTable"), [](const WindowRequest& r) {
+    if (!r.MapLayer1) return;
+    auto* table = new frmMapTable;
+    table->ProjectLayers = r.main ? MapLink(r.main) : MapWindowLink{};
+    table->ShowForm(r.Map1 ? r.Map1 : r.main->Map1(), *r.MapLayer1, r.main);
+  });
+  Register(QStringLiteral("frmInfoEdit"), [](const WindowRequest& r) {
+    frmInfoEdit* editor = frmInfoEdit::Instance();
+    FieldEditing::Prepare(editor, r.mRs, r.RsIndex, r.FieldName, r.FieldValue, r.OwnerForm,
+                          r.main ? MapLink(r.main) : MapWindowLink{});
+    editor->ShapType = r.ShapType;
+    editor->MapLayer1 = r.MapLayer1 ? std::optional<mo::MapLayer>(*r.MapLayer1) : std::nullopt;
+    editor->LoadForm();
+  });
+  Register(QStringLiteral("frmInfoEditPic"), [](const WindowRequest& r) {
+    frmInfoEditPic* editor = frmInfoEditPic::Instance();
+    FieldEditing::Prepare(editor, r.mRs, r.RsIndex, r.FieldName, r.FieldValue, r.OwnerForm,
+                          r.main ? MapLink(r.main) : MapWindowLink{});
+    editor->LoadForm();
   });
   // 导入图层: the layer import wizard; its import reloads the trees and
   // redraws the main map.

@@ -9,11 +9,14 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class frmMain;
 class QWidget;
 namespace mo {
 class Map;
+class MapLayer;
+class Recordset;
 }
 
 // What a command hands to the window it opens. A factory shows its window:
@@ -28,6 +31,15 @@ struct WindowRequest {
   mo::Map* Map1 = nullptr;   // the main map, for windows that draw on it
   QWidget* frm = nullptr;    // the window whose household tree is reloaded after saving
   double Tolerance = 0;      // the topology repairs: the tolerance typed in 最近拐点距离
+  // frmMapTable: the layer shown; frmInfoEdit and frmInfoEditPic: the
+  // feature's layer, its records (mRs at RsIndex, from 0), the field with its
+  // value as shown, the kind ("点", "线", "面") and the window that opened
+  // the editor (its LoadAttInfo runs after a save).
+  const mo::MapLayer* MapLayer1 = nullptr;
+  std::shared_ptr<mo::Recordset> mRs;
+  int RsIndex = 0;
+  QString FieldName, FieldValue, ShapType;
+  QWidget* OwnerForm = nullptr;
 };
 
 namespace WindowRegistry {

@@ -167,10 +167,11 @@ bool frmMain::Form_Load() {
   mLegend->IniControl(mMap);
   frmLegend::SetMainWindow(this);
   // 表格 of the layer list: the attribute table window of the layer.
-  frmLegend::SetTableOpener([this](mo::Map* map, const mo::Layer&, QWidget*) {
+  frmLegend::SetTableOpener([this](mo::Map* map, const mo::Layer& layer, QWidget*) {
     WindowRequest request;
     request.main = this;
     request.Map1 = map;
+    request.MapLayer1 = layer.AsMapLayer();
     WindowRegistry::Open(QStringLiteral("frmMapTable"), request, QStringLiteral("表格"));
   });
   ctl::TreeView** trees[] = {&TreeView1, &TreeView2, &TreeView3, &TreeView4, &TreeView5, &TreeView6};

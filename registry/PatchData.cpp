@@ -262,6 +262,41 @@ bool SavePatchRows(const QString& patchId, const mo::MapLayer* polygonLayer,
   return false;
 }
 
+bool SavePatchFeatureValue(const std::shared_ptr<mo::FeatureStore>& store, int featureId,
+                           const QString& field, const QVariant& value, QString* error) {
+  if (!store || !store->Live(featureId)) {
+    if (error) *error = QStringLiteral("记录不存在");
+    return false;
+  }
+  const int index = store->TableDesc().IndexOf(field);
+  if (index < 0) {
+    if (error) *error = QStringLiteral("没有字段") + field;
+    return false;
+  }
+  QVariantList old;
+  for (int i = 0; i < store->TableDesc().FieldCount(); ++i) old << store->Value(featureId, i);
+  const mo::Shape shape = store->ShapeOf(featureId);
+  QVariantList values = old;
+  values[index] = value;
+  const int generation = store->Generation();
+  if (!store->SetRecord(featureId, values, shape, error)) return false;
+
+  ProjectUnit unit(myDbProject(), ProjectUnit::DatabasePathOf(myDbProject()));
+  if (!unit.Begin()) return store->Commit(error);  // no project database: the layer alone
+  bool written = false;
+  {
+    mo::shp::StagedWrites staged(&unit);
+    written = store->Commit(error);
+  }
+  if (written && unit.Commit()) return true;
+  if (error && written) *error = unit.Error();
+  unit.Rollback();
+  const int fid = store->MapId(featureId, generation);
+  if (fid >= 0) store->SetRecord(fid, old, shape);
+  if (written) store->Commit();
+  return false;
+}
+
 bool SyncPatchAttributes(const QString& patchId, const mo::MapLayer* polygonLayer,
                          const mo::MapLayer* lineLayer) {
   bool written = false;

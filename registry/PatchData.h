@@ -7,12 +7,15 @@
 // ProjectMapLayerLine); a null layer is a layer that is not open.
 
 #include <QString>
+#include <QVariant>
 #include <functional>
+#include <memory>
 
 namespace mo {
 class MapLayer;
 class Shape;
 class CoordSys;
+class FeatureStore;
 }  // namespace mo
 
 namespace mFunction {
@@ -35,6 +38,13 @@ bool SyncPatchAttributes(const QString& patchId, const mo::MapLayer* polygonLaye
 bool SavePatchRows(const QString& patchId, const mo::MapLayer* polygonLayer,
                    const mo::MapLayer* lineLayer, const std::function<bool()>& rows,
                    bool* featureWritten = nullptr);
+// One attribute of one feature of a project layer (the record `featureId`
+// of `store`), set to `value` and written to the layer's files as one unit of
+// work on the project, so that a stop leaves the files as they were or with
+// the value. False, with *error and the record in memory and in the files as
+// it was, when the value does not fit the field or the write fails.
+bool SavePatchFeatureValue(const std::shared_ptr<mo::FeatureStore>& store, int featureId,
+                           const QString& field, const QVariant& value, QString* error = nullptr);
 // The area in 亩 of the patch's first feature in the polygon layer; 0 when it
 // has none. Projected layers are measured on their plane, geographic ones on
 // their spheroid.

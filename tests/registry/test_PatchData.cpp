@@ -7,6 +7,12 @@
 #include "registry/mFunction.h"
 #include "tests/registry/ProjectFixture.h"
 
+#include <QDir>
+
+#include "platform/mo/FeatureStore.h"
+#include "platform/mo/GeoDataset.h"
+#include "platform/mo/ShapeFileIo.h"
+
 using testing_support::ProjectFixture;
 
 namespace {
@@ -129,4 +135,33 @@ TEST(PatchData, APatchWithoutAContractKeepsItsApplicationNumberAndItsFeature) {
   EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select 申请编号 from 图斑 where 编号 = 'A'")),
             QStringLiteral("OLD"));
   EXPECT_EQ(FeatureValue(*f.Polygon, QStringLiteral("A"), QStringLiteral("嘎查村")), QString());
+}
+
+TEST(PatchData, OneFeatureValueIsWrittenToTheLayerFilesAsOneUnitOrNotAtAll) {
+  testing_support::ProjectFixture p;
+  ASSERT_TRUE(p.Ready());
+  ASSERT_TRUE(p.AddPolygonFeature(QStringLiteral("P1"), 0, 0, 40, 50));
+  const std::shared_ptr<mo::FeatureStore> store = p.Polygon->GeoDataset()->Store();
+  const int field = store->TableDesc().IndexOf(QStringLiteral("小地名"));
+  ASSERT_GE(field, 0);
+
+  QString error;
+  EXPECT_TRUE(mFunction::SavePatchFeatureValue(store, 0, QStringLiteral("小地名"), QStringLiteral("东沟"), &error))
+      << error.toStdString();
+  EXPECT_EQ(store->Value(0, field).toString(), QStringLiteral("东沟"));
+  EXPECT_FALSE(store->Dirty());
+  // Read back from the files by a fresh reader.
+  const auto fresh = mo::shp::Read(p.Folder + QStringLiteral("林区.shp"));
+  ASSERT_TRUE(fresh.has_value());
+  EXPECT_EQ(mo::shp::Decode(fresh->table, field, fresh->table.Record(0)).toString(), QStringLiteral("东沟"));
+  // No scratch folder of the unit stays behind.
+  EXPECT_TRUE(QDir(p.Folder).entryList({QStringLiteral(".工作单元-*")}, QDir::Dirs | QDir::Hidden).isEmpty());
+
+  // A value the field refuses changes nothing, in memory or in the files.
+  const int number = store->TableDesc().IndexOf(QStringLiteral("小班号"));
+  const QVariant before = store->Value(0, number);
+  EXPECT_FALSE(mFunction::SavePatchFeatureValue(store, 0, QStringLiteral("小班号"), QStringLiteral("十二"), &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(store->Value(0, number), before);
+  EXPECT_FALSE(mFunction::SavePatchFeatureValue(store, 7, QStringLiteral("小地名"), QStringLiteral("x"), &error));
 }

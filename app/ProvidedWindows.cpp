@@ -1,6 +1,7 @@
 // The windows and operations of other parts of the program that the main
 // window's commands open, registered by name (see WindowRegistry.h). A part
 // that lands adds its line here.
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -28,6 +29,7 @@
 #include "import/frmImportFileBJ.h"
 #include "import/frmImportLayer1.h"
 #include "kml/MoKml.h"
+#include "map/core/MoOneRecordset.h"
 #include "map/core/MoShowControl.h"
 #include "output/MoPrintMap.h"
 #include "platform/bar/ActiveBar.h"
@@ -36,7 +38,9 @@
 #include "platform/mo/Map.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
+#include "query/MoMapInfo.h"
 #include "query/MoSelect.h"
+#include "query/frmInfo.h"
 #include "registry/Deletion.h"
 #include "registry/frmDic.h"
 #include "registry/MapWindowLink.h"
@@ -291,4 +295,28 @@ void RegisterProvidedWindows() {
            [](const WindowRequest& r) { WritePatchForm(r.main, &PatchForms::WritePatchApplicationForm); });
   Register(QStringLiteral("WritePatchSurveyRegistrationForm"),
            [](const WindowRequest& r) { WritePatchForm(r.main, &PatchForms::WritePatchSurveyRegistrationForm); });
+  // 信息: every map tool controller's identify tool; 删除 in the identify
+  // window takes a patch of a project layer out through the register, so its
+  // rows go with its feature.
+  MoShowControl::SetIdentifyFactory([] { return std::make_shared<MoMapInfo>(); });
+  frmInfo::SetRegisterDeleter([](mo::Map*, const mo::MapLayer& layer,
+                                 const std::shared_ptr<mo::Recordset>& rs, int index) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* main = qobject_cast<frmMain*>(w);
+      if (!main) continue;
+      const bool project = (main->ProjectMapLayerPolygon && *main->ProjectMapLayerPolygon == layer) ||
+                           (main->ProjectMapLayerLine && *main->ProjectMapLayerLine == layer);
+      if (!project) continue;
+      MoOneRecordset one;
+      const QString id = one.GetFieldValue(rs, QStringLiteral("图斑编号"), index).trimmed();
+      if (id.isEmpty()) {
+        vb::MsgBox(QStringLiteral("这个小班没有图斑编号，不能删除。"), vb::vbExclamation,
+                   QStringLiteral("提示"));
+        return frmInfo::RegisterDeletion::Kept;
+      }
+      return main->DeletePatchByID(id) ? frmInfo::RegisterDeletion::Deleted
+                                       : frmInfo::RegisterDeletion::Kept;
+    }
+    return frmInfo::RegisterDeletion::NotRegister;
+  });
 }

@@ -121,7 +121,7 @@ const std::array<std::pair<QString, QString>, 7>& frmInfo::ExportItems() {
 
 frmInfo::frmInfo(QWidget* parent) : QDialog(parent) {
   // A fixed dialog frame, no minimise or maximise box, no task-bar button.
-  setWindowFlags(Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   CommonDialog1 = new ctl::CommonDialog(this);
   CommonDialog1->SetOwner(this);

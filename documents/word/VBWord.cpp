@@ -319,9 +319,19 @@ Status VBWord::PastePicture() {
   if (!mDoc) return NoDocument();
   const QImage image = Clipboard()->image();
   Status s = Status::Fail(office::ErrFormat, QStringLiteral("剪贴板上没有图片"));
-  if (const QString png = SavedPng(image); !png.isEmpty()) s = mDoc->InsertPicture(png);
+  if (const QString png = SavedPng(image); !png.isEmpty()) {
+    // The picture floats in a paragraph of its own: text typed later goes
+    // into the next paragraph and never carries the picture along.
+    if (s = mDoc->TypeText(QStringLiteral("\r")); s) {
+      const int next = mDoc->SelectionStart().paragraph;
+      mDoc->SetInsertionPoint(office::Position{next - 1, mDoc->ParagraphLength(next - 1)});
+      s = mDoc->InsertPicture(png);
+      mDoc->SetInsertionPoint(office::Position{next, 0});
+      Clipboard()->clear();
+      return s;
+    }
+  }
   Clipboard()->clear();
-  if (s) return s;
   // An empty paragraph takes the picture's place.
   return mDoc->TypeText(QStringLiteral("\r"));
 }

@@ -86,8 +86,9 @@ class VBWord : public QObject {
   office::Status AddPicture(const QString& path, bool SelectPath);
   // The picture through the clipboard; a chosen path is written back.
   office::Status AddPicture2(QString& path, bool SelectPath);
-  // The clipboard's picture at the selection, then the clipboard emptied;
-  // an empty paragraph in its place when it holds no picture.
+  // The clipboard's picture at the selection, in a paragraph of its own
+  // (the insertion point then starts the next one), then the clipboard
+  // emptied; an empty paragraph in its place when it holds no picture.
   office::Status PastePicture();
   // The cell's text replaced; the style arguments are not used.
   office::Status AddTextToTable(const QString& text, int table, int row, int column, int alignment,

@@ -149,6 +149,14 @@ struct ShellRecorder {
   win::ShellHandler before;
 };
 
+// Dialogs of these tests start nowhere in particular and leave no folder
+// behind for the dialogs of other tests.
+class NoStartFolder : public ctl::StartFolderRule {
+ public:
+  QString StartFolder() override { return {}; }
+  void Used(const QString&) override {}
+};
+
 // The map, from the top: 面A (0) a patch of two rings, 线 (1) a line along
 // y = 15, 面B (2) a square overlapping 面A's first ring, and 隐藏 (3), hidden,
 // over everything. The view shows 0..100 × 0..75 at 4 pixels a unit.
@@ -183,8 +191,10 @@ class IdentifyWindow : public ::testing::Test {
     mOwner.resize(100, 100);
     mTool.Ini(mMap.get(), &mOwner, true);
     mTool.SetShow(true);
+    mRuleBefore = ctl::SetStartFolderRule(&mNoStartFolder);
   }
   void TearDown() override {
+    ctl::SetStartFolderRule(mRuleBefore);
     w().hide();
     frmInfo::SetRegisterDeleter({});
     myExportCoordinateSystem() = mo::CoordSys();
@@ -205,6 +215,8 @@ class IdentifyWindow : public ::testing::Test {
   }
   QString Path(const char* name) const { return mFolder + QString::fromUtf8(name); }
 
+  NoStartFolder mNoStartFolder;
+  ctl::StartFolderRule* mRuleBefore = nullptr;
   QTemporaryDir mDir;
   QString mFolder;
   std::unique_ptr<mo::Map> mMap;

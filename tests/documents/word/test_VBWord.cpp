@@ -12,6 +12,7 @@
 
 #include "documents/word/VBWord.h"
 #include "platform/office/Document.h"
+#include "platform/office/Package.h"
 #include "platform/win/Shell.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -144,6 +145,27 @@ TEST(VBWord, PastePictureLeavesAnEmptyParagraphWhenTheClipboardHoldsNoPicture) {
   QGuiApplication::clipboard()->setImage(image);
   EXPECT_TRUE(w.word.PastePicture());
   EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull()) << "the clipboard is emptied";
+}
+
+// The picture keeps the paragraph it was pasted into, whatever is typed
+// after it (a report goes on typing its next sections).
+TEST(VBWord, APastedPictureStaysInItsOwnParagraphWhileTextFollows) {
+  QTemporaryDir dir;
+  Writer w(QStringLiteral("title\n"));
+  QImage image(16, 16, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  QGuiApplication::clipboard()->setImage(image);
+  ASSERT_TRUE(w.word.PastePicture());
+  w.word.AddText(QStringLiteral("\nafter one\nafter two"), 0, QString(), -1, -1, 0);
+  w.word.NewDoc = dir.filePath(QStringLiteral("p.docx"));
+  w.word.SavetoDoc();
+  office::Package package;
+  ASSERT_TRUE(package.Read(w.word.NewDoc));
+  const QString xml = QString::fromUtf8(package.Part("word/document.xml"));
+  const int drawing = xml.indexOf(QStringLiteral("<w:drawing"));
+  ASSERT_GE(drawing, 0);
+  EXPECT_LT(drawing, xml.indexOf(QStringLiteral("after one")));
+  EXPECT_GT(drawing, xml.indexOf(QStringLiteral("title")));
 }
 
 TEST(VBWord, AVisibleDocumentIsSavedAndHandedToTheDesktop) {

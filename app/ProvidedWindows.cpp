@@ -1,6 +1,7 @@
 // The windows and operations of other parts of the program that the main
 // window's commands open, registered by name (see WindowRegistry.h). A part
 // that lands adds its line here.
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -28,6 +29,7 @@
 #include "import/frmImportFileBJ.h"
 #include "import/frmImportLayer1.h"
 #include "kml/MoKml.h"
+#include "map/core/MoOneRecordset.h"
 #include "map/core/MoShowControl.h"
 #include "output/MoPrintMap.h"
 #include "platform/bar/ActiveBar.h"
@@ -36,6 +38,7 @@
 #include "platform/mo/Map.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
+#include "query/MoMapInfo.h"
 #include "query/MoSelect.h"
 #include "query/frmOrientation.h"
 #include "registry/PatchValueWindows.h"
@@ -47,6 +50,7 @@
 #include "query/frmInfoEdit.h"
 #include "query/frmInfoEditPic.h"
 #include "query/frmMapTable.h"
+#include "query/frmInfo.h"
 #include "registry/Deletion.h"
 #include "registry/frmDic.h"
 #include "registry/MapWindowLink.h"
@@ -70,6 +74,14 @@ void ShowOwned(QWidget* window, frmMain* main) {
   window->show();
   window->raise();
   window->activateWindow();
+}
+
+// The program's main window (the windows above take it from their
+// request; the identify window's hooks have none).
+frmMain* MainWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* main = qobject_cast<frmMain*>(w)) return main;
+  return nullptr;
 }
 
 // What the register's map windows ask of the main window.
@@ -367,4 +379,44 @@ void RegisterProvidedWindows() {
            [](const WindowRequest& r) { WritePatchForm(r.main, &PatchForms::WritePatchApplicationForm); });
   Register(QStringLiteral("WritePatchSurveyRegistrationForm"),
            [](const WindowRequest& r) { WritePatchForm(r.main, &PatchForms::WritePatchSurveyRegistrationForm); });
+  // 信息: every map tool controller's identify tool; 删除 in the identify
+  // window takes a patch of a project layer out through the register, so its
+  // rows go with its feature.
+  MoShowControl::SetIdentifyFactory([] { return std::make_shared<MoMapInfo>(); });
+  // The identify window's attributes and photo paths are edited in the
+  // one-field and the photo editors, which reload the window after a save.
+  for (const char* name : {"frmInfoEdit", "frmInfoEditPic"}) {
+    const QString editor = QString::fromUtf8(name);
+    frmInfo::SetEditorOpener(editor, [editor](const InfoEditRequest& q) {
+      WindowRequest r;
+      r.main = MainWindow();
+      r.Map1 = r.main ? r.main->Map1() : nullptr;
+      r.MapLayer1 = &q.MapLayer1;
+      r.mRs = q.mRs;
+      r.RsIndex = q.RsIndex;
+      r.FieldName = q.FieldName;
+      r.FieldValue = q.FieldValue;
+      r.ShapType = q.ShapType;
+      r.OwnerForm = q.OwnerForm;
+      WindowRegistry::Open(editor, r, QStringLiteral("修改属性"));
+    });
+  }
+  frmInfo::SetRegisterDeleter([](mo::Map*, const mo::MapLayer& layer,
+                                 const std::shared_ptr<mo::Recordset>& rs, int index) {
+    if (frmMain* main = MainWindow()) {
+      const bool project = (main->ProjectMapLayerPolygon && *main->ProjectMapLayerPolygon == layer) ||
+                           (main->ProjectMapLayerLine && *main->ProjectMapLayerLine == layer);
+      if (!project) return frmInfo::RegisterDeletion::NotRegister;
+      MoOneRecordset one;
+      const QString id = one.GetFieldValue(rs, QStringLiteral("图斑编号"), index).trimmed();
+      if (id.isEmpty()) {
+        vb::MsgBox(QStringLiteral("这个小班没有图斑编号，不能删除。"), vb::vbExclamation,
+                   QStringLiteral("提示"));
+        return frmInfo::RegisterDeletion::Kept;
+      }
+      return main->DeletePatchByID(id) ? frmInfo::RegisterDeletion::Deleted
+                                       : frmInfo::RegisterDeletion::Kept;
+    }
+    return frmInfo::RegisterDeletion::NotRegister;
+  });
 }

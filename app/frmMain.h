@@ -186,6 +186,9 @@ class frmMain : public QMainWindow, public MainWindowLink {
   void ShowPatchInfo();
   // 删除小班: the picked patch out of the register and its layer.
   void DeletePatch();
+  // Deletes the patch `patchId` from the register and both project layers
+  // (asking first); true when it went.
+  bool DeletePatchByID(const QString& patchId);
   // The editing engine of the main map, made on first use and kept for the
   // run.
   MoEdit& MoEdit1();

@@ -92,13 +92,17 @@ void frmMain::ShowPatchInfo() {
 void frmMain::DeletePatch() {
   RefindSelectedPatch();
   if (!IsSet(SelectRecordset)) return;
+  DeletePatchByID(SelectedPatchID());
+}
+
+bool frmMain::DeletePatchByID(const QString& patchId) {
   // The precise editor may hold the patch; it lets go of it first.
   if (mEdit) mEdit->SetUserAction(0);
-  if (!mFunction::DeletePatch(SelectedPatchID(), Layer(ProjectMapLayerPolygon),
-                              Layer(ProjectMapLayerLine)))
-    return;
+  if (!mFunction::DeletePatch(patchId, Layer(ProjectMapLayerPolygon), Layer(ProjectMapLayerLine)))
+    return false;
   SelectRecordset.reset();
   mMap->Refresh();
+  return true;
 }
 
 MoEdit& frmMain::MoEdit1() {

@@ -14,6 +14,11 @@ bool IsLabelling(const mo::Renderer *r) {
          dynamic_cast<const mo::LabelPlacer *>(r);
 }
 
+MoShowControl::IdentifyFactory &IdentifyFactoryRef() {
+  static MoShowControl::IdentifyFactory factory;
+  return factory;
+}
+
 } // namespace
 
 MoShowControl::MoShowControl(QObject *parent) : QObject(parent) {}
@@ -44,12 +49,18 @@ void MoShowControl::Ini(mo::Map *myMap, QWidget *ownerForm,
                           &MoShowControl::Map1_KeyDown)
                << connect(myMap, &mo::Map::AfterTrackingLayerDraw, this,
                           &MoShowControl::Map1_AfterTrackingLayerDraw);
+  if (!mIdentify && IdentifyFactoryRef())
+    mIdentify = IdentifyFactoryRef()();
   if (mIdentify)
     mIdentify->Ini(myMap, mOwnerForm, infoCanEdit);
   if (!mTip)
     mTip = std::make_shared<MoShowControlMoTip>();
   mTip->Ini(myMap);
   mAutoSet = true;
+}
+
+void MoShowControl::SetIdentifyFactory(IdentifyFactory factory) {
+  IdentifyFactoryRef() = std::move(factory);
 }
 
 void MoShowControl::SetIdentify(

@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "map/core/MoTip.h"
@@ -113,6 +114,11 @@ public:
   // The parts that do the work of tools 4, 5, 6 and 11, and the layer list.
   // The controller does not own the measuring windows and the layer list.
   void SetIdentify(std::shared_ptr<MoShowControlIdentify> identify);
+  // What makes each controller's identify tool: Ini makes one with it on
+  // first use when none was set. The program installs it once at start.
+  using IdentifyFactory = std::function<std::shared_ptr<MoShowControlIdentify>()>;
+  static void SetIdentifyFactory(IdentifyFactory factory);
+  MoShowControlIdentify *Identify() const { return mIdentify.get(); }
   // Without a tip plugged in, Ini makes a MoShowControlMoTip.
   void SetTip(std::shared_ptr<MoShowControlTip> tip);
   MoShowControlTip *Tip() const { return mTip.get(); }

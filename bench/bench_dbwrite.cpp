@@ -1,9 +1,12 @@
-// Database writes and reads through the data-access class: 100,000 rows
-// written with EditInsert in one transaction into a Jet (SQLite) file, then
-// read back with Query into one recordset. Reports rows per second;
-// bench/bench-dbwrite.sh runs the same work with the sqlite3 shell beside it.
+// Database writes and reads through the data-access class: rows written with
+// EditInsert in one transaction into a Jet (SQLite) file, then read back with
+// Query into one recordset; beside them the same work on the same SQLite
+// library called directly (one prepared statement with bound values in one
+// transaction; stepping every column of every row). The argument is the
+// number of rows. bench/bench-dbwrite.sh runs both sides in alternated rounds.
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -17,34 +20,38 @@
 
 namespace {
 
-constexpr int kRows = 100000;
+// The file EditInsert writes and both reads read, one per number of rows;
+// the direct inserts write another beside it.
+QString gPrefix;
+QString PathFor(qint64 rows) { return gPrefix + QStringLiteral(".%1.mdb").arg(rows); }
+QString PeerPathFor(qint64 rows) { return gPrefix + QStringLiteral(".%1.capi").arg(rows); }
 
-QString gPath;
+const char kCreate[] =
+    "create table 图斑 (编号 VarChar(50), 序号 Long, 面积 Double, 备注 VarChar(255), 调查时间 DateTime)";
 
-bool CreateTable(VBDbOper& db) {
-  QFile::remove(gPath);
+bool CreateTable(VBDbOper& db, const QString& path) {
+  QFile::remove(path);
   QString error;
-  if (!ado::jet::CreateDatabaseFile(gPath, &error)) return false;
-  if (!db.OpenDataBaseAccess(gPath, QString(), true)) return false;
-  return db.Query(QStringLiteral("create table 图斑 (编号 VarChar(50), 序号 Long, 面积 Double, "
-                                 "备注 VarChar(255), 调查时间 DateTime)"),
-                  true);
+  if (!ado::jet::CreateDatabaseFile(path, &error)) return false;
+  if (!db.OpenDataBaseAccess(path, QString(), true)) return false;
+  return db.Query(QString::fromUtf8(kCreate), true);
 }
 
 void BM_EditInsert(benchmark::State& state) {
+  const int rows = int(state.range(0));
   const QStringList fields = {QStringLiteral("编号"), QStringLiteral("序号"), QStringLiteral("面积"),
                               QStringLiteral("备注"), QStringLiteral("调查时间")};
   for (auto _ : state) {
     state.PauseTiming();
     VBDbOper db;
-    if (!CreateTable(db)) {
+    if (!CreateTable(db, PathFor(rows))) {
       state.SkipWithError("cannot create the database");
       return;
     }
     state.ResumeTiming();
     ado::Recordset types;
     db.Connection.BeginTrans();
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < rows; ++i) {
       const QStringList values = {QStringLiteral("P%1").arg(i, 8, 10, QLatin1Char('0')),
                                   QString::number(i), QString::number(i * 0.25 + 0.5),
                                   QStringLiteral("小班 %1 的备注").arg(i), QStringLiteral("2009-5-1")};
@@ -56,13 +63,13 @@ void BM_EditInsert(benchmark::State& state) {
     db.Connection.CommitTrans();
   }
   state.counters["rows_per_second"] =
-      benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+      benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_EditInsert)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_EditInsert)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_QueryRead(benchmark::State& state) {
   VBDbOper db;
-  if (!db.OpenDataBaseAccess(gPath, QString(), true)) {
+  if (!db.OpenDataBaseAccess(PathFor(state.range(0)), QString(), true)) {
     state.SkipWithError("no database");
     return;
   }
@@ -76,20 +83,116 @@ void BM_QueryRead(benchmark::State& state) {
     rows = rs.RecordCount();
     benchmark::DoNotOptimize(rows);
   }
-  if (rows != kRows) state.SkipWithError("wrong row count");
+  if (rows != state.range(0)) state.SkipWithError("wrong row count");
   state.counters["rows_per_second"] =
       benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_QueryRead)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_QueryRead)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// ---- the same SQLite library called directly -------------------------------
+
+struct Db {
+  sqlite3* h = nullptr;
+  ~Db() { sqlite3_close_v2(h); }
+};
+
+bool Exec(sqlite3* h, const char* sql) { return sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+// The rows EditInsert writes, as the table stores them (the date in its
+// stored form), through one prepared statement.
+void BM_CApiInsert(benchmark::State& state) {
+  const int rows = int(state.range(0));
+  const QString file = PeerPathFor(rows);
+  const QByteArray path = QFile::encodeName(file);
+  for (auto _ : state) {
+    state.PauseTiming();
+    QFile::remove(file);
+    Db db;
+    if (sqlite3_open_v2(path.constData(), &db.h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+            SQLITE_OK ||
+        !Exec(db.h, kCreate)) {
+      state.SkipWithError("cannot create the database");
+      return;
+    }
+    state.ResumeTiming();
+    sqlite3_stmt* st = nullptr;
+    Exec(db.h, "begin");
+    sqlite3_prepare_v2(db.h,
+                       "insert into 图斑 (编号,序号,面积,备注,调查时间) values (?,?,?,?,?)", -1, &st,
+                       nullptr);
+    char id[16], note[64];
+    bool ok = st != nullptr;
+    for (int i = 0; ok && i < rows; ++i) {
+      const int idLength = std::snprintf(id, sizeof id, "P%08d", i);
+      const int noteLength = std::snprintf(note, sizeof note, "小班 %d 的备注", i);
+      sqlite3_bind_text(st, 1, id, idLength, SQLITE_STATIC);
+      sqlite3_bind_int64(st, 2, i);
+      sqlite3_bind_double(st, 3, i * 0.25 + 0.5);
+      sqlite3_bind_text(st, 4, note, noteLength, SQLITE_STATIC);
+      sqlite3_bind_text(st, 5, "2009-05-01 00:00:00", 19, SQLITE_STATIC);
+      ok = sqlite3_step(st) == SQLITE_DONE;
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    if (!ok || !Exec(db.h, "commit")) {
+      state.SkipWithError("insert failed");
+      return;
+    }
+  }
+  state.counters["rows_per_second"] =
+      benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CApiInsert)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// "select *" of the file EditInsert wrote, every column of every row read by
+// its storage class.
+void BM_CApiSelect(benchmark::State& state) {
+  Db db;
+  if (sqlite3_open_v2(QFile::encodeName(PathFor(state.range(0))).constData(), &db.h, SQLITE_OPEN_READONLY, nullptr) !=
+      SQLITE_OK) {
+    state.SkipWithError("no database");
+    return;
+  }
+  qint64 rows = 0;
+  for (auto _ : state) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db.h, "select * from 图斑", -1, &st, nullptr) != SQLITE_OK) {
+      state.SkipWithError("query failed");
+      return;
+    }
+    rows = 0;
+    qint64 sum = 0;
+    const int columns = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      ++rows;
+      for (int c = 0; c < columns; ++c) {
+        switch (sqlite3_column_type(st, c)) {
+          case SQLITE_INTEGER: sum += sqlite3_column_int64(st, c); break;
+          case SQLITE_FLOAT: sum += qint64(sqlite3_column_double(st, c)); break;
+          case SQLITE_NULL: break;
+          default:
+            sum += reinterpret_cast<const char*>(sqlite3_column_text(st, c))[0];
+            sum += sqlite3_column_bytes(st, c);
+        }
+      }
+    }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(sum);
+  }
+  if (rows != state.range(0)) state.SkipWithError("wrong row count");
+  state.counters["rows_per_second"] =
+      benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CApiSelect)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QTemporaryDir dir;
-  gPath = qEnvironmentVariableIsSet("BENCH_DBWRITE_FILE")
-              ? qEnvironmentVariable("BENCH_DBWRITE_FILE")
-              : dir.path() + QStringLiteral("/bench.mdb");
+  gPrefix = qEnvironmentVariableIsSet("BENCH_DBWRITE_FILE")
+                ? qEnvironmentVariable("BENCH_DBWRITE_FILE")
+                : dir.path() + QStringLiteral("/bench");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -4,6 +4,7 @@
 #include <QVector>
 
 #include "foundation/VBNormal.h"
+#include "platform/ado/JetDialect.h"
 #include "platform/ado/Field.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Interaction.h"
@@ -36,6 +37,86 @@ struct TypeRow {
   QVariant second;
 };
 
+const QVector<TypeRow>& DataTypeRows() {
+  static const QVector<TypeRow> rows = [] {
+    const QString num = QStringLiteral("数字"), date = QStringLiteral("日期"),
+                  text = QStringLiteral("文本"), bin = QStringLiteral("adBinary");
+    return QVector<TypeRow>{
+        {16, num, 3},   {2, num, 3},    {3, num, 3},    {20, num, 4},   {17, num, 4},
+        {18, num, 4},   {19, num, 4},   {21, num, 4},   {4, num, 6},    {5, num, 7},
+        {6, num, 5},    {14, num, 5},   {131, num, 5},  {11, QStringLiteral("Bool"), 11},
+        {10, QStringLiteral("adError"), 10},            {72, QStringLiteral("adGUID"), 15},
+        {7, date, 8},   {133, date, 8}, {134, date, 8}, {135, date, 8}, {8, text, 10},
+        {130, text, 10}, {129, text, 10}, {200, text, 10}, {201, text, 10}, {202, text, 10},
+        {203, text, 10}, {128, bin, 9}, {204, bin, 17}, {205, bin, 11},
+    };
+  }();
+  return rows;
+}
+
+// The type word of an ADO type code ("" when it has none): DataTypeInfo(…, 2)
+// without a QVariant, since the builders ask it for every field of every row.
+const QString& DataTypeWord(qint32 TypeID) {
+  static const QString none;
+  for (const TypeRow& r : DataTypeRows())
+    if (r.code == TypeID) return r.word;
+  return none;
+}
+
+// A name that goes between brackets as one plain name.
+bool BracketsAsOne(const QString& name) {
+  return !name.contains(QLatin1Char(']')) && !name.contains(QLatin1Char(';'));
+}
+
+// The item of a number as SqlNumValue writes it: an optional "-" and a
+// numeric literal. False for any other text (left to the statement's text).
+bool NumberItem(QStringView t, ado::jet::InsertRow::Item* item) {
+  const bool negative = t.startsWith(u'-');
+  const QStringView digits = negative ? t.mid(1) : t;
+  if (digits.isEmpty()) return false;
+  qsizetype i = 0, before = 0, after = 0;
+  bool whole = true;
+  while (i < digits.size() && digits[i].isDigit() && digits[i].unicode() < 128) ++i, ++before;
+  if (i < digits.size() && digits[i] == u'.') {
+    whole = false;
+    ++i;
+    while (i < digits.size() && digits[i].isDigit() && digits[i].unicode() < 128) ++i, ++after;
+  }
+  if (before + after == 0) return false;
+  if (i < digits.size() && (digits[i] == u'e' || digits[i] == u'E')) {
+    whole = false;
+    ++i;
+    if (i < digits.size() && (digits[i] == u'+' || digits[i] == u'-')) ++i;
+    qsizetype exponent = 0;
+    while (i < digits.size() && digits[i].isDigit() && digits[i].unicode() < 128) ++i, ++exponent;
+    if (exponent == 0) return false;
+  }
+  if (i != digits.size()) return false;
+  // One number token, read by SQLite as a whole number when it fits 64 bits
+  // with its sign.
+  if (whole) {
+    constexpr quint64 kLimit = quint64(1) << 63;
+    quint64 v = 0;
+    bool fits = true;
+    for (QChar c : digits) {
+      const unsigned d = c.unicode() - u'0';
+      if (v > kLimit / 10 || (v == kLimit / 10 && d > 8)) {
+        fits = false;
+        break;
+      }
+      v = v * 10 + d;
+    }
+    if (fits && (v < kLimit || (negative && v == kLimit))) {
+      item->kind = ado::jet::InsertRow::Literal::Integer;
+      item->integer = negative ? qint64(0 - v) : qint64(v);
+      return true;
+    }
+  }
+  item->kind = ado::jet::InsertRow::Literal::Real;
+  item->text = t.toLatin1();
+  return true;
+}
+
 QVariant Lookup(const QVector<TypeRow>& rows, qint32 TypeID, int ReturnType) {
   for (const TypeRow& r : rows) {
     if (r.code != TypeID) continue;
@@ -56,39 +137,57 @@ bool Ready(const Statement& st, bool Prompt) {
 
 Statement InsertStatement(const QString& TableName, const QStringList& Field,
                           const QStringList& Value, const FieldTypeLookup& types,
-                          const BuildRules& rules) {
+                          const BuildRules& rules, ado::jet::InsertRow* row) {
+  if (row) {
+    row->head = 0;
+    row->items.resize(0);
+  }
   if (Field.isEmpty() || Value.isEmpty()) return {};
-  QString names, values;
-  names.reserve(Field.size() * 12);
-  values.reserve(Field.size() * 16);
+  bool split = row && BracketsAsOne(TableName);
+  // The names go straight into the statement, the values after them.
+  qsizetype length = TableName.size() + 24;
+  for (qsizetype i = 0; i < Field.size(); ++i) length += Field[i].size() + 3;
+  for (qsizetype i = 0; i < Value.size(); ++i) length += Value[i].size() + 3;
+  QString sql;
+  sql.reserve(length);
+  sql += QLatin1String("insert into [");
+  sql += TableName;
+  sql += QLatin1String("] (");
+  for (qsizetype i = 0; i < Field.size(); ++i) {
+    sql += QLatin1String(i > 0 ? ",[" : "[");
+    sql += Field[i];
+    sql += QLatin1Char(']');
+    split = split && BracketsAsOne(Field[i]);
+  }
+  sql += QLatin1String(")values(");
+  const qsizetype head = sql.size() - 1;
   QString word;
   for (qsizetype i = 0; i < Field.size(); ++i) {
     if (!types(Field[i], &word)) return {QString(), MissingField(TableName, Field[i])};
     if (i >= Value.size()) return {QString(), TooFewValues()};
     const QString& v = Value[i];
-    if (i > 0) {
-      names += QLatin1Char(',');
-      values += QLatin1Char(',');
+    if (i > 0) sql += QLatin1Char(',');
+    ado::jet::InsertRow::Item item;
+    item.b = sql.size();
+    if (word == QStringLiteral("数字")) {
+      const QString number = myVBNormal().SqlNumValue(v);
+      sql += number;
+      if (split && number != QLatin1String("Null")) split = NumberItem(number, &item);
+    } else if (v.isEmpty() && (rules.emptyTextIsNull || word == QStringLiteral("日期"))) {
+      sql += QLatin1String("Null");
+    } else {
+      AppendTextLiteral(sql, v);
+      if (split) {
+        item.kind = ado::jet::InsertRow::Literal::Text;
+        item.text = v.toUtf8();
+      }
     }
-    names += QLatin1Char('[');
-    names += Field[i];
-    names += QLatin1Char(']');
-    if (word == QStringLiteral("数字"))
-      values += myVBNormal().SqlNumValue(v);
-    else if (v.isEmpty() && (rules.emptyTextIsNull || word == QStringLiteral("日期")))
-      values += QStringLiteral("Null");
-    else
-      AppendTextLiteral(values, v);
+    item.e = sql.size();
+    if (split) row->items.push_back(std::move(item));
   }
-  QString sql;
-  sql.reserve(TableName.size() + names.size() + values.size() + 24);
-  sql += QStringLiteral("insert into [");
-  sql += TableName;
-  sql += QStringLiteral("] (");
-  sql += names;
-  sql += QStringLiteral(")values(");
-  sql += values;
   sql += QLatin1Char(')');
+  if (split) row->head = head;
+  else if (row) row->items.resize(0);
   return {sql, QString()};
 }
 
@@ -206,7 +305,7 @@ bool FieldTypeWord(const ado::Recordset& rs, const QString& name, QString* word)
   if (rs.IsNothing() || name.isEmpty() || name.contains(QLatin1Char(']'))) return false;
   const ado::Field f = rs.Fields(name);
   if (f.IsNothing()) return false;
-  *word = DataTypeInfo(f.Type(), 2).toString();
+  *word = DataTypeWord(f.Type());
   return true;
 }
 
@@ -233,20 +332,7 @@ ado::Recordset TableTypes::Of(const ado::Connection& connection, const QString& 
 }
 
 QVariant DataTypeInfo(qint32 TypeID, int ReturnType) {
-  static const QVector<TypeRow> rows = [] {
-    const QString num = QStringLiteral("数字"), date = QStringLiteral("日期"),
-                  text = QStringLiteral("文本"), bin = QStringLiteral("adBinary");
-    return QVector<TypeRow>{
-        {16, num, 3},   {2, num, 3},    {3, num, 3},    {20, num, 4},   {17, num, 4},
-        {18, num, 4},   {19, num, 4},   {21, num, 4},   {4, num, 6},    {5, num, 7},
-        {6, num, 5},    {14, num, 5},   {131, num, 5},  {11, QStringLiteral("Bool"), 11},
-        {10, QStringLiteral("adError"), 10},            {72, QStringLiteral("adGUID"), 15},
-        {7, date, 8},   {133, date, 8}, {134, date, 8}, {135, date, 8}, {8, text, 10},
-        {130, text, 10}, {129, text, 10}, {200, text, 10}, {201, text, 10}, {202, text, 10},
-        {203, text, 10}, {128, bin, 9}, {204, bin, 17}, {205, bin, 11},
-    };
-  }();
-  return Lookup(rows, TypeID, ReturnType);
+  return Lookup(DataTypeRows(), TypeID, ReturnType);
 }
 
 QVariant MoTypeInfo(qint32 TypeID, int ReturnType) {

@@ -40,10 +40,13 @@ struct Statement {
 // True when `st` was built; otherwise shows its error (with `Prompt`).
 bool Ready(const Statement& st, bool Prompt);
 
-// "insert into [T] ([a],[b])values(…)".
+// "insert into [T] ([a],[b])values(…)". With `row`, the statement is also
+// taken apart as ado::jet::SplitInsert would take it, for
+// Connection::ExecuteInsertRow; row->head is 0 when it is left to be read
+// from the text.
 Statement InsertStatement(const QString& TableName, const QStringList& Field,
                           const QStringList& Value, const FieldTypeLookup& types,
-                          const BuildRules& rules);
+                          const BuildRules& rules, ado::jet::InsertRow* row = nullptr);
 // "update [T] set [a]=…,[b]=… where <condition or 1 = 1>".
 Statement UpdateStatement(const QString& TableName, const QStringList& Field,
                           const QStringList& Value, const QString& debarMeCondition,

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <cstring>
 #include <filesystem>
 
 #include "data/AppSettings.h"
@@ -117,28 +118,29 @@ VBDbOper::Kind VBDbOper::Classify(const QString& s, bool* bareName) {
   const qsizetype start = SkipBlanks(s, 0);
   qsizetype end = start;
   while (end < s.size() && s[end].unicode() < 128 && IsWordChar(s[end])) ++end;
-  const QString word = s.mid(start, end - start).toLower();
+  // The word is ASCII; lower-cased into a buffer (no keyword is longer).
+  char word[16] = {};
+  const bool shortWord = end - start < qsizetype(sizeof word);
+  for (qsizetype i = start; shortWord && i < end; ++i) {
+    const char c = char(s[i].unicode());
+    word[i - start] = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+  }
   // A word that goes on with other letters (a Chinese table name) is a name.
   const bool wholeWord = end >= s.size() || !IsWordChar(s[end]);
-  if (wholeWord) {
-    if (word == QStringLiteral("select"))
+  if (wholeWord && shortWord) {
+    if (std::strcmp(word, "select") == 0)
       return HasTopLevelInto(s, end) ? Kind::Execute : Kind::Query;
-    static const QStringList queries = {
-        QStringLiteral("with"), QStringLiteral("transform"), QStringLiteral("parameters"),
-        QStringLiteral("values"), QStringLiteral("pragma"), QStringLiteral("explain")};
-    if (queries.contains(word)) return Kind::Query;
-    static const QStringList actions = {
-        QStringLiteral("drop"),     QStringLiteral("create"),   QStringLiteral("insert"),
-        QStringLiteral("update"),   QStringLiteral("delete"),   QStringLiteral("alter"),
-        QStringLiteral("backup"),   QStringLiteral("kill"),     QStringLiteral("restore"),
-        QStringLiteral("into"),     QStringLiteral("truncate"), QStringLiteral("exec"),
-        QStringLiteral("execute"),  QStringLiteral("grant"),    QStringLiteral("revoke"),
-        QStringLiteral("merge"),    QStringLiteral("replace"),  QStringLiteral("vacuum"),
-        QStringLiteral("reindex"),  QStringLiteral("analyze"),  QStringLiteral("attach"),
-        QStringLiteral("detach"),   QStringLiteral("begin"),    QStringLiteral("commit"),
-        QStringLiteral("rollback"), QStringLiteral("set"),      QStringLiteral("declare"),
-        QStringLiteral("use")};
-    if (actions.contains(word)) return Kind::Execute;
+    static const char* const queries[] = {"with", "transform", "parameters",
+                                          "values", "pragma", "explain"};
+    for (const char* q : queries)
+      if (std::strcmp(word, q) == 0) return Kind::Query;
+    static const char* const actions[] = {
+        "drop",     "create",   "insert",  "update", "delete",  "alter",    "backup",
+        "kill",     "restore",  "into",    "truncate", "exec",  "execute",  "grant",
+        "revoke",   "merge",    "replace", "vacuum", "reindex", "analyze",  "attach",
+        "detach",   "begin",    "commit",  "rollback", "set",   "declare",  "use"};
+    for (const char* a : actions)
+      if (std::strcmp(word, a) == 0) return Kind::Execute;
   }
   if (bareName) *bareName = true;
   return Kind::Query;
@@ -282,13 +284,13 @@ bool VBDbOper::Query(const QString& s, const QVariantList& params, bool Prompt) 
 }
 
 bool VBDbOper::RunQuery(const QString& s, ado::Recordset& myRs, bool Prompt, bool mayRetry,
-                        const QVariantList& params) {
+                        const QVariantList& params, const ado::jet::InsertRow* row) {
   if (!OpenDataBase(QString(), Prompt, false)) return false;
   bool bare = false;
   bool ok;
   if (Classify(s, &bare) == Kind::Execute) {
     mLastStatement = s;
-    ok = Connection.Execute(s, params);
+    ok = row ? Connection.ExecuteInsertRow(s, *row) : Connection.Execute(s, params);
   } else {
     mLastStatement = bare ? QStringLiteral("select * from ") + s : s;
     myRs = ado::Recordset::New();
@@ -299,7 +301,7 @@ bool VBDbOper::RunQuery(const QString& s, ado::Recordset& myRs, bool Prompt, boo
   if (error.Number == ado::E_FAIL && mayRetry) {
     // The connection was lost: reopen it and run the statement once more.
     if (!OpenDataBase(QString(), Prompt, true)) return false;
-    return RunQuery(s, myRs, Prompt, false, params);
+    return RunQuery(s, myRs, Prompt, false, params, row);
   }
   Fail(Prompt, error.Description);
   return false;
@@ -421,9 +423,10 @@ bool VBDbOper::EditInsert(const QString& TableName, const QStringList& Field,
                           const QStringList& Value, ado::Recordset& rs, bool Prompt) {
   LearnTypes(TableName, rs);
   const records::Statement st =
-      records::InsertStatement(TableName, Field, Value, records::TypesOf(rs), kRules);
+      records::InsertStatement(TableName, Field, Value, records::TypesOf(rs), kRules, &mRow);
   if (!records::Ready(st, Prompt)) return false;
-  return Query(st.sql, Prompt);
+  ado::Recordset unused;
+  return RunQuery(st.sql, unused, Prompt, true, {}, mRow.head > 0 ? &mRow : nullptr);
 }
 
 bool VBDbOper::EditInsert(const QString& TableName, const QStringList& Field,

@@ -26,6 +26,7 @@
 #include "data/RecordBuilders.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Field.h"
+#include "platform/ado/JetDialect.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ctl/ComboTool.h"
 #include "platform/ctl/DataGrid.h"
@@ -212,8 +213,9 @@ class VBDbOper {
  private:
   void InitOperationSymbols();
 
+  // `row`: an insert's values taken apart by its builder (Execute only).
   bool RunQuery(const QString& s, ado::Recordset& myRs, bool Prompt, bool mayRetry,
-                const QVariantList& params = {});
+                const QVariantList& params = {}, const ado::jet::InsertRow* row = nullptr);
   bool LearnTypes(const QString& TableName, ado::Recordset& rs);
   // The field types of `TableName` for the builders that get no recordset.
   ado::Recordset KnownTypes(const QString& TableName);
@@ -224,6 +226,7 @@ class VBDbOper {
   QVector<QPair<QString, QString>> mOperationSymbols;
   QString mLastStatement;
   records::TableTypes mTypes;
+  ado::jet::InsertRow mRow;  // EditInsert's row, kept for its buffers
 };
 
 // The process-wide connections: the open project database, the system

@@ -180,6 +180,8 @@ struct Connection::Impl {
                  QStringLiteral("ADODB.Connection")};
     return nullptr;
   }
+  template <class F>
+  bool Run(qint64* recordsAffected, const F& run);
 };
 
 namespace {
@@ -191,6 +193,18 @@ Error Checked(Error e) {
 }
 
 }  // namespace
+
+// A statement without rows run by `run` on the open provider.
+template <class F>
+bool Connection::Impl::Run(qint64* recordsAffected, const F& run) {
+  detail::Provider* p = Ready();
+  if (!p) return false;
+  Error e;
+  qint64 affected = 0;
+  if (!run(p, &affected, &e)) return Fail(Checked(e));
+  if (recordsAffected) *recordsAffected = affected;
+  return Succeed();
+}
 
 Connection::Connection() : mImpl(std::make_shared<Impl>()) {}
 
@@ -228,13 +242,16 @@ bool Connection::Execute(const QString& sql, qint64* recordsAffected) {
 }
 
 bool Connection::Execute(const QString& sql, const QVariantList& params, qint64* recordsAffected) {
-  detail::Provider* p = mImpl->Ready();
-  if (!p) return false;
-  Error e;
-  qint64 affected = 0;
-  if (!p->ExecuteBound(sql, params, &affected, &e)) return mImpl->Fail(Checked(e));
-  if (recordsAffected) *recordsAffected = affected;
-  return mImpl->Succeed();
+  return mImpl->Run(recordsAffected, [&](detail::Provider* p, qint64* affected, Error* e) {
+    return p->ExecuteBound(sql, params, affected, e);
+  });
+}
+
+bool Connection::ExecuteInsertRow(const QString& sql, const jet::InsertRow& row,
+                                  qint64* recordsAffected) {
+  return mImpl->Run(recordsAffected, [&](detail::Provider* p, qint64* affected, Error* e) {
+    return p->ExecuteInsertRow(sql, row, affected, e);
+  });
 }
 
 bool Connection::OpenRecordset(const QString& sql, Recordset* rs) {

@@ -22,6 +22,10 @@
 
 namespace ado {
 
+namespace jet {
+struct InsertRow;
+}
+
 // E_FAIL and Error are in Types.h (recordsets report errors too).
 
 // A database server as the installation's settings describe it. A server
@@ -68,6 +72,12 @@ class Connection {
   // invalid QVariant is NULL. Fails when the marks and the values differ in
   // number.
   bool Execute(const QString& sql, const QVariantList& params, qint64* recordsAffected = nullptr);
+  // Execute of an insert of one row whose builder has taken it apart already
+  // (`row` as jet::SplitInsert gives it for `sql`), so that a provider that
+  // binds the values need not read the text again. The same results as
+  // Execute(sql).
+  bool ExecuteInsertRow(const QString& sql, const jet::InsertRow& row,
+                        qint64* recordsAffected = nullptr);
   // Runs a query into a client-side snapshot: all rows read, the first row
   // current. A recordset whose rows come from one table keeps the table's
   // key, so that AddNew/Update/Delete and field assignments are written back.

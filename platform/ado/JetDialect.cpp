@@ -47,7 +47,7 @@ struct Tok {
 using Toks = std::vector<Tok>;
 
 bool IsWordChar(QChar c) {
-  return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() >= 0x80;
+  return c.unicode() >= 0x80 || c.isLetterOrNumber() || c == u'_' || c == u'$';
 }
 
 // Splits a statement into tokens whose texts, joined, give the statement back.
@@ -867,7 +867,7 @@ namespace {
 
 bool IsPlainName(QStringView t, K k) {
   // A bracket holding ";" names another database ([;DataBase=…]).
-  return k == K::Word || (k == K::Bracket && !t.contains(u';'));
+  return k == K::Word || (k == K::Bracket && t.indexOf(QChar(u';')) < 0);
 }
 
 QString NameText(QStringView t, K k) {
@@ -941,9 +941,12 @@ bool ReadItem(const QString& s, const std::vector<Span>& spans, const std::vecto
     case K::DQuoted: {
       const QChar quote = text[0];
       QStringView inner = text.mid(1, text.size() - 2);
-      const QString doubled(2, quote);
-      if (inner.contains(doubled)) item->text = inner.toString().replace(doubled, QString(quote)).toUtf8();
-      else item->text = inner.toUtf8();
+      if (inner.indexOf(quote) >= 0) {
+        const QString doubled(2, quote);
+        item->text = inner.toString().replace(doubled, QString(quote)).toUtf8();
+      } else {
+        item->text = inner.toUtf8();
+      }
       item->kind = InsertRow::Literal::Text;
       return true;
     }

@@ -292,7 +292,7 @@ class JetProvider : public Provider {
     if (!params.isEmpty()) {
       if (!Numbered(jetSql, params, &sql, error)) return false;
     } else {
-      switch (RunInsertRow(sql, affected, error)) {
+      switch (RunInsertRow(sql, nullptr, affected, error)) {
         case Ran::Done: return true;
         case Ran::Failed: return false;
         case Ran::No: break;
@@ -330,6 +330,17 @@ class JetProvider : public Provider {
       }
     }
     return ok;
+  }
+
+  bool ExecuteInsertRow(const QString& sql, const jet::InsertRow& row, qint64* affected,
+                        Error* error) override {
+    if (!Alive(error)) return false;
+    switch (RunInsertRow(sql, &row, affected, error)) {
+      case Ran::Done: return true;
+      case Ran::Failed: return false;
+      case Ran::No: break;
+    }
+    return ExecuteBound(sql, {}, affected, error);
   }
 
   bool Query(const QString& sql, RecordsetData* out, Error* error) override {
@@ -469,23 +480,28 @@ class JetProvider : public Provider {
   // trigger would rewrite are bound in the stored form already, so that the
   // trigger finds nothing to do. Ran::No: not such an insert, or one better
   // left to the whole-statement path (which then reports its errors).
-  Ran RunInsertRow(const QString& sql, qint64* affected, Error* error) {
-    if (!jet::SplitInsert(sql, &mRow)) return Ran::No;
+  // `split`: the statement taken apart already (else it is split here).
+  Ran RunInsertRow(const QString& sql, const jet::InsertRow* split, qint64* affected, Error* error) {
+    if (!split) {
+      if (!jet::SplitInsert(sql, &mRow)) return Ran::No;
+      split = &mRow;
+    }
+    const jet::InsertRow& row = *split;
     Error e;
     if (!SchemaIsCurrent(&e)) return Ran::No;
-    const QString headKey = QString::fromRawData(sql.constData(), mRow.head);
+    const QString headKey = QString::fromRawData(sql.constData(), row.head);
     auto head = mHeads.constFind(headKey);
     if (head == mHeads.constEnd()) {
       if (mHeads.size() >= kShapes) mHeads.clear();
-      const QString text(sql.constData(), mRow.head);
+      const QString text(sql.constData(), row.head);
       head = mHeads.insert(text, ColumnsOf(text));
     }
     const InsertColumns& cols = *head;
     mShape.resize(0);
-    mShape.append(QStringView(sql).left(mRow.head));
+    mShape.append(QStringView(sql).left(row.head));
     mShape.append(u'(');
-    for (int i = 0; i < mRow.items.size(); ++i) {
-      const jet::InsertRow::Item& item = mRow.items[i];
+    for (int i = 0; i < row.items.size(); ++i) {
+      const jet::InsertRow::Item& item = row.items[i];
       if (i > 0) mShape.append(u',');
       switch (item.kind) {
         case jet::InsertRow::Literal::None:
@@ -513,8 +529,8 @@ class JetProvider : public Provider {
     sqlite3_stmt* st = mSession->Cached(*shape, &e);
     if (!st) return Ran::No;
     int bound = 0;
-    for (int i = 0; i < mRow.items.size(); ++i) {
-      const jet::InsertRow::Item& item = mRow.items[i];
+    for (int i = 0; i < row.items.size(); ++i) {
+      const jet::InsertRow::Item& item = row.items[i];
       if (item.kind == jet::InsertRow::Literal::None) continue;
       ++bound;
       if (bound > sqlite3_bind_parameter_count(st)) break;

@@ -43,6 +43,12 @@ class Provider {
   // order; a provider that cannot bind refuses any value.
   virtual bool ExecuteBound(const QString& sql, const QVariantList& params, qint64* affected,
                             Error* error);
+  // Execute of an insert of one row already taken apart (`row`, as
+  // jet::SplitInsert gives it for `sql`). By default the text is run.
+  virtual bool ExecuteInsertRow(const QString& sql, const jet::InsertRow& /*row*/,
+                                qint64* affected, Error* error) {
+    return Execute(sql, affected, error);
+  }
   // Fills `out` with the fields (ADO type codes, defined sizes, attributes)
   // and every row. When the rows come from one table with a key, sets
   // out->source so that the recordset can write rows back.

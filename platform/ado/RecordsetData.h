@@ -72,8 +72,17 @@ struct RecordsetData {
   Error lastError;
 
   int IndexOf(const QString& name) const {
-    for (int i = 0; i < fields.size(); ++i)
-      if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    // Names of other lengths, or whose first characters differ ignoring case,
+    // never compare equal.
+    const QChar first = name.isEmpty() ? QChar() : name[0].toCaseFolded();
+    const bool plainFirst = !name.isEmpty() && !name[0].isSurrogate();
+    for (int i = 0; i < fields.size(); ++i) {
+      const QString& f = fields[i].name;
+      if (f.size() != name.size()) continue;
+      if (plainFirst && !f[0].isSurrogate() && f[0] != name[0] && f[0].toCaseFolded() != first)
+        continue;
+      if (f.compare(name, Qt::CaseInsensitive) == 0) return i;
+    }
     return -1;
   }
   bool OnRow() const { return adding || (position >= 0 && position < rows.size()); }

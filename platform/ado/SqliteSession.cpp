@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <mutex>
 
 #include <QDateTime>
@@ -120,20 +121,33 @@ class DateReader {
  public:
   QVariant Read(sqlite3_stmt* st, int c) {
     quint64 key = 0;
-    if (sqlite3_column_type(st, c) == SQLITE_TEXT &&
-        IsoDateKey(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                   sqlite3_column_bytes(st, c), &key)) {
-      const auto it = mSeen.constFind(key);
-      if (it != mSeen.constEnd()) return *it;
-      QVariant v = SqliteSession::ReadValue(st, c, ValueKind::Date);
-      if (mSeen.size() < kMaxDates) mSeen.insert(key, v);
-      return v;
+    if (sqlite3_column_type(st, c) == SQLITE_TEXT) {
+      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+      const int length = sqlite3_column_bytes(st, c);
+      // The same text as the last date: rows of one day follow one another.
+      if (mLastLength > 0 && length == mLastLength && std::memcmp(text, mLastText, length) == 0)
+        return mLast;
+      if (IsoDateKey(text, length, &key)) {
+        auto it = mSeen.constFind(key);
+        if (it == mSeen.constEnd()) {
+          QVariant v = SqliteSession::ReadValue(st, c, ValueKind::Date);
+          if (mSeen.size() >= kMaxDates) return v;
+          it = mSeen.insert(key, v);
+        }
+        std::memcpy(mLastText, text, length);  // 10 or 19 bytes
+        mLastLength = length;
+        mLast = *it;
+        return mLast;
+      }
     }
     return SqliteSession::ReadValue(st, c, ValueKind::Date);
   }
 
  private:
   QHash<quint64, QVariant> mSeen;
+  char mLastText[20] = {};
+  int mLastLength = 0;  // 0: none
+  QVariant mLast;
 };
 
 // Writes rows back to one table by rowid.
@@ -735,10 +749,18 @@ bool SqliteSession::Query(const QString& sql, RecordsetData* out, Error* error,
   QVector<QVariant> row;  // reused for every row handed to a sink
   bool stopped = false;
   for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
-    if (!sink || row.size() != n) row = QVector<QVariant>(n);
-    for (int i = 0; i < n; ++i)
-      row[i] = kinds[i] == ValueKind::Date ? dates.Read(st, i + first)
-                                           : ReadValue(st, i + first, kinds[i]);
+    if (!sink) {
+      row = QVector<QVariant>();
+      row.reserve(n);
+      for (int i = 0; i < n; ++i)
+        row.emplaceBack(kinds[i] == ValueKind::Date ? dates.Read(st, i + first)
+                                                    : ReadValue(st, i + first, kinds[i]));
+    } else {
+      if (row.size() != n) row = QVector<QVariant>(n);
+      for (int i = 0; i < n; ++i)
+        row[i] = kinds[i] == ValueKind::Date ? dates.Read(st, i + first)
+                                             : ReadValue(st, i + first, kinds[i]);
+    }
     if (single) out->keys.push_back(QVariant(qint64(sqlite3_column_int64(st, 0))));
     // An expression column is typed by its first value that is not NULL.
     for (int i = 0; i < n; ++i) {

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QHash>
+#include <iterator>
 
+#include "data/RecordBuilders.h"
 #include "data/VBDbOper.h"
+#include "platform/ado/JetDialect.h"
 #include "foundation/VBNormal.h"
 #include "tests/data/test_DataFixtures.h"
 #include "tests/support/ScriptedResponder.h"
@@ -270,6 +274,69 @@ TEST_F(JetFixture, BuildersWriteEachValueByItsFieldType) {
                                        QStringLiteral(" where 1 = 1"))
         << c.field << " " << c.value;
   }
+}
+
+// The builder hands an insert's values over already taken apart; they must
+// be what the dialect reads from the statement's text, or the row would be
+// written otherwise than its statement says.
+TEST(InsertBuilder, TakesTheRowApartAsTheDialectReadsTheText) {
+  const records::FieldTypeLookup types = [](const QString& name, QString* word) {
+    static const QHash<QString, QString> words = {
+        {QStringLiteral("面积"), QStringLiteral("数字")}, {QStringLiteral("备注"), QStringLiteral("文本")},
+        {QStringLiteral("调查时间"), QStringLiteral("日期")}, {QStringLiteral("已发证"), QStringLiteral("Bool")},
+        {QStringLiteral("a]b"), QStringLiteral("文本")}, {QStringLiteral("c;d"), QStringLiteral("文本")}};
+    if (!words.contains(name)) return false;
+    *word = words.value(name);
+    return true;
+  };
+  struct Case {
+    const char* field;
+    const char* value;
+  };
+  const Case values[] = {
+      {"面积", "12"}, {"面积", "-12"}, {"面积", "0.25"}, {"面积", " 2.5 "}, {"面积", "1,000"},
+      {"面积", "1e5"}, {"面积", "-1.5E-7"}, {"面积", "000123"}, {"面积", ".5"}, {"面积", "5."},
+      {"面积", "9223372036854775807"}, {"面积", "9223372036854775808"},
+      {"面积", "-9223372036854775808"}, {"面积", "-9223372036854775809"}, {"面积", "&H10"},
+      {"面积", "+5"}, {"面积", "abc"}, {"面积", ""}, {"面积", "1e400"},
+      {"备注", "it's"}, {"备注", "''"}, {"备注", ""}, {"备注", "a;b -- c /* d */ ?"}, {"备注", "小班 1 的备注"},
+      {"备注", "x]y"}, {"调查时间", "2009-5-1"}, {"调查时间", ""}, {"调查时间", "not a date"},
+      {"已发证", "True"}, {"已发证", ""},
+  };
+  int split = 0;
+  const QString tables[] = {QStringLiteral("图斑"), QStringLiteral("a]b"), QStringLiteral("x;y")};
+  for (const QString& table : tables) {
+    for (const Case& c : values) {
+      for (const char* other : {"备注", "a]b", "c;d"}) {
+        const QStringList fields = {QString::fromUtf8(other), QString::fromUtf8(c.field)};
+        const QStringList given = {QStringLiteral("k"), QString::fromUtf8(c.value)};
+        ado::jet::InsertRow row;
+        const records::Statement st =
+            records::InsertStatement(table, fields, given, types, records::BuildRules{true, false}, &row);
+        ASSERT_TRUE(st.ok()) << c.value;
+        if (row.head == 0) continue;  // left to the text
+        ++split;
+        ado::jet::InsertRow read;
+        ASSERT_TRUE(ado::jet::SplitInsert(st.sql, &read)) << st.sql.toStdString();
+        EXPECT_EQ(row.head, read.head) << st.sql.toStdString();
+        ASSERT_EQ(row.items.size(), read.items.size()) << st.sql.toStdString();
+        for (qsizetype i = 0; i < row.items.size(); ++i) {
+          const auto &a = row.items[i], &b = read.items[i];
+          EXPECT_EQ(int(a.kind), int(b.kind)) << st.sql.toStdString() << " item " << i;
+          EXPECT_EQ(a.b, b.b) << st.sql.toStdString() << " item " << i;
+          EXPECT_EQ(a.e, b.e) << st.sql.toStdString() << " item " << i;
+          if (a.kind == ado::jet::InsertRow::Literal::Integer) {
+            EXPECT_EQ(a.integer, b.integer);
+          }
+          if (a.kind == ado::jet::InsertRow::Literal::Text || a.kind == ado::jet::InsertRow::Literal::Real) {
+            EXPECT_EQ(a.text, b.text) << st.sql.toStdString() << " item " << i;
+          }
+        }
+      }
+    }
+  }
+  // Plain names and the values above but "+5" go over taken apart.
+  EXPECT_EQ(split, int(std::size(values)) - 1);
 }
 
 TEST_F(JetFixture, TextValuesRoundTripExactly) {

@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -56,7 +57,40 @@ struct Row {
   QString certificate, contract;
   bool exists = false;  // the patch has its 图斑 row
   Key key;
+  QVariant village;  // 嘎查村编号 as stored
 };
+
+// The contract numbers taken per (village, form) while a scope lives: each
+// set as TakenContractNumbers read it, with the numbers of contracts joined
+// to a patch of the village since. Any change that could take a number away
+// drops them all.
+struct TakenNumbers {
+  int scopes = 0;
+  std::map<std::pair<QString, QString>, std::set<qint64>> sets;
+};
+TakenNumbers& Taken() {
+  static TakenNumbers t;
+  return t;
+}
+
+// A patch of `village` (as stored) was put on `contract`: its number is
+// taken in the village for its form.
+void NoteJoined(const QVariant& village, const QString& contract) {
+  TakenNumbers& t = Taken();
+  if (t.sets.empty() || contract.isEmpty() || village.isNull()) return;
+  const QString code = village.toString();
+  const auto known = t.sets.lower_bound({code, QString()});
+  if (known == t.sets.end() || known->first.first != code) return;
+  ado::Recordset rs;
+  if (!myDbProject().Query(QStringLiteral("select 合同字号, 合同形式 from 合同 where 编号 = ?"),
+                           {contract}, rs, false)) {
+    t.sets.clear();
+    return;
+  }
+  if (rs.Eof() || rs.Fields(0).Value().isNull() || rs.Fields(1).Value().isNull()) return;
+  const auto set = t.sets.find({code, rs.Fields(1).Value().toString()});
+  if (set != t.sets.end()) set->second.insert(rs.Fields(0).Value().toLongLong());
+}
 
 enum class Slot { Certificate, Contract };
 
@@ -87,6 +121,7 @@ class Regroup {
       r.exists = !rs.Fields(4).Value().isNull();
       r.key = {n.FieldValue(rs.Fields(5)), n.FieldValue(rs.Fields(6)), n.FieldValue(rs.Fields(7)),
                rs.Fields(8).Value().toLongLong() > 0 ? QStringLiteral("1") : QStringLiteral("0")};
+      r.village = rs.Fields(5).Value();
       mRows.push_back(r);
     }
     return true;
@@ -191,17 +226,37 @@ class Regroup {
     return true;
   }
 
-  // 合同形式 of the household's contracts after 林木权属 of their patches.
+  // 合同形式 of the household's contracts after 林木权属 of their patches:
+  // 其它承包形式 for a contract with a patch of 集体 or 国有 trees, else
+  // 家庭承包形式 for one with a patch of 个体 trees. Only the contracts whose
+  // form changes are written.
   void ContractForms() {
-    const QString sql = QStringLiteral(
-        "update 合同 set 合同形式 = ? where 编号 in (select l.合同编号 from 林户图斑 l inner join "
-        "图斑 t on t.编号 = l.图斑编号 where l.林户编号 = ? and trim(t.林木权属) in (%1))");
-    mDb.Query(sql.arg(QStringLiteral("?")),
-              {QStringLiteral("家庭承包形式"), mHousehold, QStringLiteral("个体")}, true);
-    mDb.Query(sql.arg(QStringLiteral("?, ?")),
-              {QStringLiteral("其它承包形式"), mHousehold, QStringLiteral("集体"),
-               QStringLiteral("国有")},
-              true);
+    const QString family = QStringLiteral("家庭承包形式"), other = QStringLiteral("其它承包形式");
+    ado::Recordset rs;
+    if (!mDb.Query(QStringLiteral("select h.编号, trim(t.林木权属), h.合同形式 from (林户图斑 l inner "
+                                  "join 图斑 t on t.编号 = l.图斑编号) inner join 合同 h on h.编号 = "
+                                  "l.合同编号 where l.林户编号 = ?"),
+                   {mHousehold}, rs, true))
+      return;
+    struct Form {
+      QVariant now;
+      bool family = false, other = false;
+    };
+    std::map<QString, Form> forms;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      Form& f = forms[rs.Fields(0).Value().toString()];
+      f.now = rs.Fields(2).Value();
+      const QString trees = rs.Fields(1).Value().toString();
+      if (trees == QStringLiteral("个体")) f.family = true;
+      if (trees == QStringLiteral("集体") || trees == QStringLiteral("国有")) f.other = true;
+    }
+    for (const auto& [id, f] : forms) {
+      if (!f.family && !f.other) continue;
+      const QString& form = f.other ? other : family;
+      if (!f.now.isNull() && f.now.toString() == form) continue;
+      mDb.Query(QStringLiteral("update 合同 set 合同形式 = ? where 编号 = ?"), {form, id}, true);
+      Taken().sets.clear();
+    }
   }
 
  private:
@@ -356,6 +411,11 @@ class Regroup {
                        .arg(Column(s)),
                    {id, mHousehold, r.patch}, true))
       return false;
+    if (s == Slot::Contract) {
+      // Leaving a contract may free its number in the village.
+      if (!r.contract.isEmpty()) Taken().sets.clear();
+      NoteJoined(r.village, id);
+    }
     SlotOf(r, s) = id;
     return true;
   }
@@ -405,6 +465,7 @@ class Regroup {
     if (s == Slot::Contract) {
       if (mDb.Query(QStringLiteral("delete from 合同 where 编号 = ?"), {id}, true))
         mContracts.insert(id, false);
+      Taken().sets.clear();
       return true;
     }
     // Certificates past application (submitted, approved, issued, cancelled)
@@ -428,6 +489,7 @@ class Regroup {
       return true;
     mRows.erase(mRows.begin() + qsizetype(i));
     *removed = true;
+    if (!r.contract.isEmpty()) Taken().sets.clear();
     return DeleteIfEmpty(Slot::Contract, r.contract) &&
            DeleteIfEmpty(Slot::Certificate, r.certificate);
   }
@@ -448,10 +510,7 @@ void InTransaction(F body) {
   const bool inTransaction = c.BeginTrans();
   const bool ok = body();
   if (!inTransaction) return;
-  if (ok)
-    c.CommitTrans();
-  else
-    c.RollbackTrans();
+  if (!(ok ? c.CommitTrans() : c.RollbackTrans()) || !ok) Taken().sets.clear();
 }
 
 bool Contracts(Regroup& g) {
@@ -567,10 +626,28 @@ QString CreateContract(const QString& householdId, const QString& patchId) {
 }
 
 int NextContractNumber(const QString& villageCode, const QString& contractForm) {
+  TakenNumbers& t = Taken();
+  if (t.scopes > 0) {
+    const auto key = std::make_pair(villageCode, contractForm);
+    auto it = t.sets.find(key);
+    if (it == t.sets.end()) {
+      std::set<qint64> used;
+      if (!TakenContractNumbers(myDbProject(), villageCode, contractForm, &used))
+        return LowestFreeContractNumber(used);
+      it = t.sets.emplace(key, std::move(used)).first;
+    }
+    return LowestFreeContractNumber(it->second);
+  }
   std::set<qint64> used;
   TakenContractNumbers(myDbProject(), villageCode, contractForm, &used);
   return LowestFreeContractNumber(used);
 }
+
+ContractNumberScope::ContractNumberScope() { ++Taken().scopes; }
+ContractNumberScope::~ContractNumberScope() {
+  if (--Taken().scopes == 0) Taken().sets.clear();
+}
+void ContractNumberScope::Forget() { Taken().sets.clear(); }
 
 bool TakenContractNumbers(VBDbOper& db, const QString& villageCode, const QString& contractForm,
                           std::set<qint64>* taken) {

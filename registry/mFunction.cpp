@@ -1,11 +1,12 @@
 // Regrouping of a household into certificates and contracts.
 //
-// The household's link rows are read once per pass into a small model (patch,
-// 图斑号, certificate, contract, grouping key); every change is written to the
-// database first and to the model only when the statement succeeded, so the
-// model always mirrors the database. What other households hold is read from
-// the database through the indexes of 林户图斑 (by certificate, by contract);
-// nothing reads a whole table.
+// The household's link rows are read once into a small model (patch, 图斑号,
+// certificate, contract, grouping key), with their certificates' states and
+// their contracts; every change is written to the database first and to the
+// model only when the statement succeeded, so the model always mirrors the
+// database and the passes share it. What other households hold is read from
+// the database through the indexes of 林户图斑 (by certificate, by contract),
+// for all the household's slots in one query; nothing reads a whole table.
 //
 // Sharing: a "申请" certificate or a contract of patches on "申请"
 // certificates serves one key group of one household. In the packing walk a
@@ -102,16 +103,22 @@ class Regroup {
  public:
   explicit Regroup(const QString& household) : mHousehold(household), mDb(myDbProject()) {}
 
-  // Reads the household's link rows with their patches' keys.
+  // Reads the household's link rows with their patches' keys, and what is
+  // known at once of their slots: each certificate's state, whether each
+  // contract exists, and the link rows of other households on each.
   bool Load() {
     ado::Recordset rs;
     const QString sql = QStringLiteral(
         "select l.图斑编号, l.图斑号, l.林权证编号, l.合同编号, t.编号, t.嘎查村编号, t.林地权属, "
-        "t.林木权属, (select count(*) from 共有权利人 g where g.图斑编号 = l.图斑编号) "
-        "from 林户图斑 l left join 图斑 t on t.编号 = l.图斑编号 where l.林户编号 = ?");
+        "t.林木权属, (select count(*) from 共有权利人 g where g.图斑编号 = l.图斑编号), c.编号, "
+        "c.状态, h.编号 from ((林户图斑 l left join 图斑 t on t.编号 = l.图斑编号) left join 林权证 c "
+        "on c.编号 = l.林权证编号) left join 合同 h on h.编号 = l.合同编号 where l.林户编号 = ?");
     if (!mDb.Query(sql, {mHousehold}, rs, true)) return false;
     mRows.clear();
     VBNormal& n = myVBNormal();
+    // A slot is learned here only where the link row holds its id as it is
+    // looked up (trimmed); another is read when it is first asked for.
+    std::vector<QString> certificates, contracts;
     for (; !rs.Eof(); rs.MoveNext()) {
       Row r;
       r.patch = rs.Fields(0).Value().toString();
@@ -122,11 +129,22 @@ class Regroup {
       r.key = {n.FieldValue(rs.Fields(5)), n.FieldValue(rs.Fields(6)), n.FieldValue(rs.Fields(7)),
                rs.Fields(8).Value().toLongLong() > 0 ? QStringLiteral("1") : QStringLiteral("0")};
       r.village = rs.Fields(5).Value();
+      if (!r.certificate.isEmpty() && rs.Fields(2).Value().toString() == r.certificate &&
+          !mStates.contains(r.certificate)) {
+        std::optional<QString> state;
+        if (!rs.Fields(9).Value().isNull()) state = n.FieldValue(rs.Fields(10));
+        mStates.insert(r.certificate, state);
+        certificates.push_back(r.certificate);
+      }
+      if (!r.contract.isEmpty() && rs.Fields(3).Value().toString() == r.contract &&
+          !mContracts.contains(r.contract)) {
+        mContracts.insert(r.contract, !rs.Fields(11).Value().isNull());
+        contracts.push_back(r.contract);
+      }
       mRows.push_back(r);
     }
-    return true;
+    return LoadForeign(Slot::Certificate, certificates) && LoadForeign(Slot::Contract, contracts);
   }
-
   bool HasRows() const { return !mRows.empty(); }
 
   // Pass 1 of certificates (slot Certificate) or of contracts: vanished
@@ -312,6 +330,25 @@ class Regroup {
       return false;
     *valid = !rs.Eof();
     mContracts.insert(id, *valid);
+    return true;
+  }
+
+  // The link rows of other households on the slots `ids` (held as they are
+  // by this household's link rows), read in one query.
+  bool LoadForeign(Slot s, const std::vector<QString>& ids) {
+    if (ids.empty()) return true;
+    QHash<QString, int>& cache = s == Slot::Certificate ? mForeignCertificates : mForeignContracts;
+    ado::Recordset rs;
+    if (!mDb.Query(QStringLiteral("select %1, count(*) from 林户图斑 where %1 in (select %1 from "
+                                  "林户图斑 where 林户编号 = ?) and 林户编号 <> ? group by %1")
+                       .arg(Column(s)),
+                   {mHousehold, mHousehold}, rs, true))
+      return false;
+    QHash<QString, int> counts;
+    for (; !rs.Eof(); rs.MoveNext())
+      counts.insert(rs.Fields(0).Value().toString(), rs.Fields(1).Value().toInt());
+    for (const QString& id : ids)
+      if (!cache.contains(id)) cache.insert(id, counts.value(id, 0));
     return true;
   }
 
@@ -513,9 +550,11 @@ void InTransaction(F body) {
   if (!(ok ? c.CommitTrans() : c.RollbackTrans()) || !ok) Taken().sets.clear();
 }
 
-bool Contracts(Regroup& g) {
+// The contract half; `loaded` when the model mirrors the link rows already
+// (the forms it writes are not part of it).
+bool Contracts(Regroup& g, bool loaded) {
   g.ContractForms();
-  return g.Load() && g.FirstPass(Slot::Contract) && g.Walk(Slot::Contract);
+  return (loaded || g.Load()) && g.FirstPass(Slot::Contract) && g.Walk(Slot::Contract);
 }
 
 // The township and village names of a village code, as 视图_地区管理 gives
@@ -552,15 +591,15 @@ void GroupHouseholdCertificates(const QString& householdId) {
     Regroup g(householdId);
     if (!g.Load()) return false;
     if (!g.HasRows()) return true;
-    return g.FirstPass(Slot::Certificate) && g.Load() && g.Walk(Slot::Certificate) &&
-           Contracts(g);
+    // Every change is in the model as well: no second read.
+    return g.FirstPass(Slot::Certificate) && g.Walk(Slot::Certificate) && Contracts(g, true);
   });
 }
 
 void GroupHouseholdContracts(const QString& householdId) {
   InTransaction([&] {
     Regroup g(householdId);
-    return Contracts(g);
+    return Contracts(g, false);
   });
 }
 

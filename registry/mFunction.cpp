@@ -23,6 +23,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -32,6 +33,8 @@
 #include "foundation/VBApi.h"
 #include "foundation/VBNormal.h"
 #include "foundation/VBSQL.h"
+#include "platform/vb/Conversion.h"
+#include "platform/vb/Strings.h"
 
 namespace mFunction {
 
@@ -107,42 +110,39 @@ class Regroup {
   // known at once of their slots: each certificate's state, whether each
   // contract exists, and the link rows of other households on each.
   bool Load() {
-    ado::Recordset rs;
     const QString sql = QStringLiteral(
         "select l.图斑编号, l.图斑号, l.林权证编号, l.合同编号, t.编号, t.嘎查村编号, t.林地权属, "
         "t.林木权属, (select count(*) from 共有权利人 g where g.图斑编号 = l.图斑编号), c.编号, "
         "c.状态, h.编号 from ((林户图斑 l left join 图斑 t on t.编号 = l.图斑编号) left join 林权证 c "
         "on c.编号 = l.林权证编号) left join 合同 h on h.编号 = l.合同编号 where l.林户编号 = ?");
-    if (!mDb.Query(sql, {mHousehold}, rs, true)) return false;
     mRows.clear();
-    VBNormal& n = myVBNormal();
     // A slot is learned here only where the link row holds its id as it is
     // looked up (trimmed); another is read when it is first asked for.
     std::vector<QString> certificates, contracts;
-    for (; !rs.Eof(); rs.MoveNext()) {
+    const bool read = Rows(sql, {mHousehold}, [&](const QVector<QVariant>& v) {
       Row r;
-      r.patch = rs.Fields(0).Value().toString();
-      r.number = rs.Fields(1).Value().toLongLong();
-      r.certificate = n.FieldValue(rs.Fields(2));
-      r.contract = n.FieldValue(rs.Fields(3));
-      r.exists = !rs.Fields(4).Value().isNull();
-      r.key = {n.FieldValue(rs.Fields(5)), n.FieldValue(rs.Fields(6)), n.FieldValue(rs.Fields(7)),
-               rs.Fields(8).Value().toLongLong() > 0 ? QStringLiteral("1") : QStringLiteral("0")};
-      r.village = rs.Fields(5).Value();
-      if (!r.certificate.isEmpty() && rs.Fields(2).Value().toString() == r.certificate &&
+      r.patch = v[0].toString();
+      r.number = v[1].toLongLong();
+      r.certificate = Text(v[2]);
+      r.contract = Text(v[3]);
+      r.exists = !v[4].isNull();
+      r.key = {Text(v[5]), Text(v[6]), Text(v[7]),
+               v[8].toLongLong() > 0 ? QStringLiteral("1") : QStringLiteral("0")};
+      r.village = v[5];
+      if (!r.certificate.isEmpty() && v[2].toString() == r.certificate &&
           !mStates.contains(r.certificate)) {
         std::optional<QString> state;
-        if (!rs.Fields(9).Value().isNull()) state = n.FieldValue(rs.Fields(10));
+        if (!v[9].isNull()) state = Text(v[10]);
         mStates.insert(r.certificate, state);
         certificates.push_back(r.certificate);
       }
-      if (!r.contract.isEmpty() && rs.Fields(3).Value().toString() == r.contract &&
-          !mContracts.contains(r.contract)) {
-        mContracts.insert(r.contract, !rs.Fields(11).Value().isNull());
+      if (!r.contract.isEmpty() && v[3].toString() == r.contract && !mContracts.contains(r.contract)) {
+        mContracts.insert(r.contract, !v[11].isNull());
         contracts.push_back(r.contract);
       }
       mRows.push_back(r);
-    }
+    });
+    if (!read) return false;
     return LoadForeign(Slot::Certificate, certificates) && LoadForeign(Slot::Contract, contracts);
   }
   bool HasRows() const { return !mRows.empty(); }
@@ -250,24 +250,22 @@ class Regroup {
   // form changes are written.
   void ContractForms() {
     const QString family = QStringLiteral("家庭承包形式"), other = QStringLiteral("其它承包形式");
-    ado::Recordset rs;
-    if (!mDb.Query(QStringLiteral("select h.编号, trim(t.林木权属), h.合同形式 from (林户图斑 l inner "
-                                  "join 图斑 t on t.编号 = l.图斑编号) inner join 合同 h on h.编号 = "
-                                  "l.合同编号 where l.林户编号 = ?"),
-                   {mHousehold}, rs, true))
-      return;
     struct Form {
       QVariant now;
       bool family = false, other = false;
     };
     std::map<QString, Form> forms;
-    for (; !rs.Eof(); rs.MoveNext()) {
-      Form& f = forms[rs.Fields(0).Value().toString()];
-      f.now = rs.Fields(2).Value();
-      const QString trees = rs.Fields(1).Value().toString();
-      if (trees == QStringLiteral("个体")) f.family = true;
-      if (trees == QStringLiteral("集体") || trees == QStringLiteral("国有")) f.other = true;
-    }
+    if (!Rows(QStringLiteral("select h.编号, trim(t.林木权属), h.合同形式 from (林户图斑 l inner join "
+                             "图斑 t on t.编号 = l.图斑编号) inner join 合同 h on h.编号 = l.合同编号 "
+                             "where l.林户编号 = ?"),
+              {mHousehold}, [&](const QVector<QVariant>& v) {
+                Form& f = forms[v[0].toString()];
+                f.now = v[2];
+                const QString trees = v[1].toString();
+                if (trees == QStringLiteral("个体")) f.family = true;
+                if (trees == QStringLiteral("集体") || trees == QStringLiteral("国有")) f.other = true;
+              }))
+      return;
     for (const auto& [id, f] : forms) {
       if (!f.family && !f.other) continue;
       const QString& form = f.other ? other : family;
@@ -278,6 +276,18 @@ class Regroup {
   }
 
  private:
+  // The rows of a query, one at a time (no recordset is made for them).
+  bool Rows(const QString& sql, const QVariantList& params,
+            const std::function<void(const QVector<QVariant>&)>& row) {
+    QStringList columns;
+    return mDb.ReadRows(sql, params, &columns, [&](const QVector<QVariant>& v) {
+      row(v);
+      return true;
+    });
+  }
+  // A value as VBNormal::FieldValue gives a field's: trimmed, "" for NULL.
+  static QString Text(const QVariant& v) { return vb::IsNull(v) ? QString() : vb::Trim(vb::CStr(v)); }
+
   static QString& SlotOf(Row& r, Slot s) {
     return s == Slot::Certificate ? r.certificate : r.contract;
   }
@@ -338,15 +348,13 @@ class Regroup {
   bool LoadForeign(Slot s, const std::vector<QString>& ids) {
     if (ids.empty()) return true;
     QHash<QString, int>& cache = s == Slot::Certificate ? mForeignCertificates : mForeignContracts;
-    ado::Recordset rs;
-    if (!mDb.Query(QStringLiteral("select %1, count(*) from 林户图斑 where %1 in (select %1 from "
-                                  "林户图斑 where 林户编号 = ?) and 林户编号 <> ? group by %1")
-                       .arg(Column(s)),
-                   {mHousehold, mHousehold}, rs, true))
-      return false;
     QHash<QString, int> counts;
-    for (; !rs.Eof(); rs.MoveNext())
-      counts.insert(rs.Fields(0).Value().toString(), rs.Fields(1).Value().toInt());
+    if (!Rows(QStringLiteral("select %1, count(*) from 林户图斑 where %1 in (select %1 from 林户图斑 "
+                             "where 林户编号 = ?) and 林户编号 <> ? group by %1")
+                  .arg(Column(s)),
+              {mHousehold, mHousehold},
+              [&](const QVector<QVariant>& v) { counts.insert(v[0].toString(), v[1].toInt()); }))
+      return false;
     for (const QString& id : ids)
       if (!cache.contains(id)) cache.insert(id, counts.value(id, 0));
     return true;

@@ -243,7 +243,9 @@ struct LayerImport::Run_ {
     if (ImportRules::IdentityNumberLength(idNumber)) {
       rs = Select(columns + QStringLiteral("where 身份证编号=?"), {idNumber.trimmed()});
     } else if (!name.isEmpty()) {
-      rs = Select(columns + QStringLiteral("where 嘎查村编号=? and 单位或个人=?"), {villageCode, name});
+      // The unary plus keeps SQLite on the index of names: the village's
+      // index would read every household of the village.
+      rs = Select(columns + QStringLiteral("where +嘎查村编号=? and 单位或个人=?"), {villageCode, name});
       byName = true;
       matchedBy = name;
     } else if (!representative.isEmpty()) {

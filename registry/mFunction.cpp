@@ -69,8 +69,13 @@ struct Row {
 // to a patch of the village since. Any change that could take a number away
 // drops them all.
 struct TakenNumbers {
+  struct Set {
+    std::set<qint64> taken;
+    // No number below it is free: the set only grows while it is kept.
+    qint64 free = 1;
+  };
   int scopes = 0;
-  std::map<std::pair<QString, QString>, std::set<qint64>> sets;
+  std::map<std::pair<QString, QString>, Set> sets;
 };
 TakenNumbers& Taken() {
   static TakenNumbers t;
@@ -93,7 +98,7 @@ void NoteJoined(const QVariant& village, const QString& contract) {
   }
   if (rs.Eof() || rs.Fields(0).Value().isNull() || rs.Fields(1).Value().isNull()) return;
   const auto set = t.sets.find({code, rs.Fields(1).Value().toString()});
-  if (set != t.sets.end()) set->second.insert(rs.Fields(0).Value().toLongLong());
+  if (set != t.sets.end()) set->second.taken.insert(rs.Fields(0).Value().toLongLong());
 }
 
 enum class Slot { Certificate, Contract };
@@ -681,9 +686,10 @@ int NextContractNumber(const QString& villageCode, const QString& contractForm) 
       std::set<qint64> used;
       if (!TakenContractNumbers(myDbProject(), villageCode, contractForm, &used))
         return LowestFreeContractNumber(used);
-      it = t.sets.emplace(key, std::move(used)).first;
+      it = t.sets.emplace(key, TakenNumbers::Set{std::move(used), 1}).first;
     }
-    return LowestFreeContractNumber(it->second);
+    it->second.free = LowestFreeContractNumber(it->second.taken, it->second.free);
+    return int(it->second.free);
   }
   std::set<qint64> used;
   TakenContractNumbers(myDbProject(), villageCode, contractForm, &used);

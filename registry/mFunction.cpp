@@ -62,6 +62,11 @@ struct Row {
   bool exists = false;  // the patch has its 图斑 row
   Key key;
   QVariant village;  // 嘎查村编号 as stored
+  // For the contract forms, as loaded: 合同编号 as stored, its 合同 row's
+  // 合同形式 and whether there is one, and 林木权属 trimmed.
+  QVariant contractStored, form;
+  bool contractRow = false;
+  QString trees;
 };
 
 // The contract numbers taken per (village, form) while a scope lives: each
@@ -118,7 +123,7 @@ class Regroup {
     const QString sql = QStringLiteral(
         "select l.图斑编号, l.图斑号, l.林权证编号, l.合同编号, t.编号, t.嘎查村编号, t.林地权属, "
         "t.林木权属, (select count(*) from 共有权利人 g where g.图斑编号 = l.图斑编号), c.编号, "
-        "c.状态, h.编号 from ((林户图斑 l left join 图斑 t on t.编号 = l.图斑编号) left join 林权证 c "
+        "c.状态, h.编号, h.合同形式, trim(t.林木权属) from ((林户图斑 l left join 图斑 t on t.编号 = l.图斑编号) left join 林权证 c "
         "on c.编号 = l.林权证编号) left join 合同 h on h.编号 = l.合同编号 where l.林户编号 = ?");
     mRows.clear();
     // A slot is learned here only where the link row holds its id as it is
@@ -134,6 +139,10 @@ class Regroup {
       r.key = {Text(v[5]), Text(v[6]), Text(v[7]),
                v[8].toLongLong() > 0 ? QStringLiteral("1") : QStringLiteral("0")};
       r.village = v[5];
+      r.contractStored = v[3];
+      r.contractRow = !v[11].isNull();
+      r.form = v[12];
+      r.trees = v[13].toString();
       if (!r.certificate.isEmpty() && v[2].toString() == r.certificate &&
           !mStates.contains(r.certificate)) {
         std::optional<QString> state;
@@ -259,23 +268,22 @@ class Regroup {
       QVariant now;
       bool family = false, other = false;
     };
+    // By the contract's id as the link rows hold it, as the join matches it.
     std::map<QString, Form> forms;
-    if (!Rows(QStringLiteral("select h.编号, trim(t.林木权属), h.合同形式 from (林户图斑 l inner join "
-                             "图斑 t on t.编号 = l.图斑编号) inner join 合同 h on h.编号 = l.合同编号 "
-                             "where l.林户编号 = ?"),
-              {mHousehold}, [&](const QVector<QVariant>& v) {
-                Form& f = forms[v[0].toString()];
-                f.now = v[2];
-                const QString trees = v[1].toString();
-                if (trees == QStringLiteral("个体")) f.family = true;
-                if (trees == QStringLiteral("集体") || trees == QStringLiteral("国有")) f.other = true;
-              }))
-      return;
+    for (const Row& r : mRows) {
+      if (!r.exists || !r.contractRow) continue;
+      Form& f = forms[r.contractStored.toString()];
+      f.now = r.form;
+      if (r.trees == QStringLiteral("个体")) f.family = true;
+      if (r.trees == QStringLiteral("集体") || r.trees == QStringLiteral("国有")) f.other = true;
+    }
     for (const auto& [id, f] : forms) {
       if (!f.family && !f.other) continue;
       const QString& form = f.other ? other : family;
       if (!f.now.isNull() && f.now.toString() == form) continue;
-      mDb.Query(QStringLiteral("update 合同 set 合同形式 = ? where 编号 = ?"), {form, id}, true);
+      if (mDb.Query(QStringLiteral("update 合同 set 合同形式 = ? where 编号 = ?"), {form, id}, true))
+        for (Row& r : mRows)
+          if (r.contractStored.toString() == id) r.form = form;
       Taken().sets.clear();
     }
   }
@@ -566,8 +574,9 @@ void InTransaction(F body) {
 // The contract half; `loaded` when the model mirrors the link rows already
 // (the forms it writes are not part of it).
 bool Contracts(Regroup& g, bool loaded) {
+  if (!loaded && !g.Load()) return false;
   g.ContractForms();
-  return (loaded || g.Load()) && g.FirstPass(Slot::Contract) && g.Walk(Slot::Contract);
+  return g.FirstPass(Slot::Contract) && g.Walk(Slot::Contract);
 }
 
 // The township and village names of a village code, as 视图_地区管理 gives

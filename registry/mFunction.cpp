@@ -157,7 +157,7 @@ class Regroup {
       mRows.push_back(r);
     });
     if (!read) return false;
-    return LoadForeign(Slot::Certificate, certificates) && LoadForeign(Slot::Contract, contracts);
+    return LoadForeign(certificates, contracts);
   }
   bool HasRows() const { return !mRows.empty(); }
 
@@ -356,20 +356,24 @@ class Regroup {
     return true;
   }
 
-  // The link rows of other households on the slots `ids` (held as they are
-  // by this household's link rows), read in one query.
-  bool LoadForeign(Slot s, const std::vector<QString>& ids) {
-    if (ids.empty()) return true;
-    QHash<QString, int>& cache = s == Slot::Certificate ? mForeignCertificates : mForeignContracts;
-    QHash<QString, int> counts;
-    if (!Rows(QStringLiteral("select %1, count(*) from 林户图斑 where %1 in (select %1 from 林户图斑 "
-                             "where 林户编号 = ?) and 林户编号 <> ? group by %1")
-                  .arg(Column(s)),
-              {mHousehold, mHousehold},
-              [&](const QVector<QVariant>& v) { counts.insert(v[0].toString(), v[1].toInt()); }))
+  // The link rows of other households on the certificates and contracts
+  // given (held as they are by this household's link rows), read in one
+  // query.
+  bool LoadForeign(const std::vector<QString>& certificates, const std::vector<QString>& contracts) {
+    if (certificates.empty() && contracts.empty()) return true;
+    QHash<QString, int> onCertificate, onContract;
+    if (!Rows(QStringLiteral("select 林权证编号, 合同编号 from 林户图斑 where (林权证编号 in (select "
+                             "林权证编号 from 林户图斑 where 林户编号 = ?) or 合同编号 in (select "
+                             "合同编号 from 林户图斑 where 林户编号 = ?)) and 林户编号 <> ?"),
+              {mHousehold, mHousehold, mHousehold}, [&](const QVector<QVariant>& v) {
+                if (!v[0].isNull()) ++onCertificate[v[0].toString()];
+                if (!v[1].isNull()) ++onContract[v[1].toString()];
+              }))
       return false;
-    for (const QString& id : ids)
-      if (!cache.contains(id)) cache.insert(id, counts.value(id, 0));
+    for (const QString& id : certificates)
+      if (!mForeignCertificates.contains(id)) mForeignCertificates.insert(id, onCertificate.value(id, 0));
+    for (const QString& id : contracts)
+      if (!mForeignContracts.contains(id)) mForeignContracts.insert(id, onContract.value(id, 0));
     return true;
   }
 

@@ -3,8 +3,10 @@
 // of them named without an identity number) into an empty project made from
 // the template. One run of each size is measured; the project and the layer
 // are made afresh for it. Prints the time per patch and, for the larger
-// size, its growth over the smaller (linear is x4 for x4 patches; the goal is
-// at most 1 ms a patch and x4.4). About 1.5 minutes on a quiet machine.
+// size, its growth over the smaller (linear is x4 for x4 patches), each with
+// its ratio to the bound (there is no peer program for the register's
+// import): at most 1 ms a patch, and a growth of at most x4.4. The machine's
+// load is printed beside them. About 1 minute on a quiet machine.
 
 #include <benchmark/benchmark.h>
 
@@ -117,6 +119,12 @@ struct Setup {
   ~Setup() { myDbProject().CloseDataBase(); }
 };
 
+// The machine's load over the last minute, printed beside the figures.
+double LoadAverage() {
+  QFile f(QStringLiteral("/proc/loadavg"));
+  return f.open(QIODevice::ReadOnly) ? f.readLine().split(' ').value(0).toDouble() : 0;
+}
+
 // Milliseconds per patch of each size run so far, for the growth.
 std::map<int, double> gPerPatch;
 
@@ -143,12 +151,17 @@ void BM_ImportLayer(benchmark::State& state) {
   }
   const double perPatch = 1000 * seconds / double(state.iterations()) / patches;
   state.counters["ms_per_patch"] = perPatch;
+  // Against the bound of 1 ms a patch.
+  state.counters["ratio"] = perPatch / 1.0;
   if (!gPerPatch.empty()) {
     const auto& [smaller, smallerPerPatch] = *gPerPatch.begin();
-    // Time at this size over time at the smaller one.
-    state.counters["growth"] = perPatch * patches / (smallerPerPatch * smaller);
-    state.counters["size_ratio"] = double(patches) / smaller;
+    // Time at this size over time at the smaller one, and against the bound
+    // of 1.1 times the growth of the size.
+    const double growth = perPatch * patches / (smallerPerPatch * smaller);
+    state.counters["growth"] = growth;
+    state.counters["growth_ratio"] = growth / (1.1 * patches / smaller);
   }
+  state.counters["load1"] = LoadAverage();
   gPerPatch.emplace(patches, perPatch);
 }
 BENCHMARK(BM_ImportLayer)->Arg(10000)->Arg(40000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

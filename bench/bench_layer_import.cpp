@@ -1,8 +1,12 @@
-// The layer import into the register: an import layer of 10,000 patches
-// (2,500 households of four patches each, in 10 villages, a quarter of them
-// named without an identity number) into an empty project made from the
-// template. One run is measured; the project and the layer are made afresh
-// for it.
+// The layer import into the register: an import layer of 10,000 and of
+// 40,000 patches (households of four patches each, in 10 villages, a quarter
+// of them named without an identity number) into an empty project made from
+// the template. One run of each size is measured; the project and the layer
+// are made afresh for it. Prints the time per patch and, for the larger
+// size, its growth over the smaller (linear is x4 for x4 patches), each with
+// its ratio to the bound (there is no peer program for the register's
+// import): at most 1 ms a patch, and a growth of at most x4.4. The machine's
+// load is printed beside them. About 1 minute on a quiet machine.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
+#include <map>
 #include <memory>
 
 #include "bench/BenchCounty.h"
@@ -30,7 +36,7 @@
 
 namespace {
 
-constexpr int kPatches = 10000, kPerHousehold = 4, kVillages = 10;
+constexpr int kPerHousehold = 4, kVillages = 10;
 
 mo::MapLayer OpenLayer(const QString& folder, const QString& name) {
   mo::DataConnection dc;
@@ -50,7 +56,7 @@ struct Setup {
   QString project;
   mo::MapLayer import, polygon;
 
-  Setup() {
+  explicit Setup(int patches) {
     project = dir.path() + QStringLiteral("/工程/");
     QDir().mkpath(project);
     const QString model = QStringLiteral(TARVOKIN_BIN_DIR "/Model/");
@@ -83,7 +89,7 @@ struct Setup {
       qFatal("cannot make the import layer");
     import = OpenLayer(folder, QStringLiteral("导入"));
     std::shared_ptr<mo::Recordset> rs = import.Records();
-    for (int i = 0; i < kPatches; ++i) {
+    for (int i = 0; i < patches; ++i) {
       const int household = i / kPerHousehold;
       const double x = 38500000 + (i % 100) * 120.0, y = 4500000 + (i / 100) * 120.0;
       mo::Points ring;
@@ -113,15 +119,28 @@ struct Setup {
   ~Setup() { myDbProject().CloseDataBase(); }
 };
 
-void BM_ImportLayer10k(benchmark::State& state) {
+// The machine's load over the last minute, printed beside the figures.
+double LoadAverage() {
+  QFile f(QStringLiteral("/proc/loadavg"));
+  return f.open(QIODevice::ReadOnly) ? f.readLine().split(' ').value(0).toDouble() : 0;
+}
+
+// Milliseconds per patch of each size run so far, for the growth.
+std::map<int, double> gPerPatch;
+
+void BM_ImportLayer(benchmark::State& state) {
+  const int patches = int(state.range(0));
+  double seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto setup = std::make_unique<Setup>();
+    auto setup = std::make_unique<Setup>(patches);
     LayerImport run;
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     const LayerImport::Counts counts = run.Run(setup->import, QStringLiteral("面"), setup->polygon);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();
-    if (counts.imported != kPatches) {
+    if (counts.imported != patches) {
       state.SkipWithError("not every patch was imported");
       for (qsizetype i = 0; i < run.Log().Lines().size() && i < 5; ++i)
         qWarning("%s", qPrintable(run.Log().Lines().at(i)));
@@ -130,8 +149,22 @@ void BM_ImportLayer10k(benchmark::State& state) {
     setup.reset();
     state.ResumeTiming();
   }
+  const double perPatch = 1000 * seconds / double(state.iterations()) / patches;
+  state.counters["ms_per_patch"] = perPatch;
+  // Against the bound of 1 ms a patch.
+  state.counters["ratio"] = perPatch / 1.0;
+  if (!gPerPatch.empty()) {
+    const auto& [smaller, smallerPerPatch] = *gPerPatch.begin();
+    // Time at this size over time at the smaller one, and against the bound
+    // of 1.1 times the growth of the size.
+    const double growth = perPatch * patches / (smallerPerPatch * smaller);
+    state.counters["growth"] = growth;
+    state.counters["growth_ratio"] = growth / (1.1 * patches / smaller);
+  }
+  state.counters["load1"] = LoadAverage();
+  gPerPatch.emplace(patches, perPatch);
 }
-BENCHMARK(BM_ImportLayer10k)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ImportLayer)->Arg(10000)->Arg(40000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QVariantList>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -242,7 +243,9 @@ struct LayerImport::Run_ {
     if (ImportRules::IdentityNumberLength(idNumber)) {
       rs = Select(columns + QStringLiteral("where 身份证编号=?"), {idNumber.trimmed()});
     } else if (!name.isEmpty()) {
-      rs = Select(columns + QStringLiteral("where 嘎查村编号=? and 单位或个人=?"), {villageCode, name});
+      // The unary plus keeps SQLite on the index of names: the village's
+      // index would read every household of the village.
+      rs = Select(columns + QStringLiteral("where +嘎查村编号=? and 单位或个人=?"), {villageCode, name});
       byName = true;
       matchedBy = name;
     } else if (!representative.isEmpty()) {
@@ -365,6 +368,9 @@ struct LayerImport::Run_ {
     Exec(QStringLiteral("update 合同 set ") + sets.join(QLatin1Char(',')) +
              QStringLiteral(" where 编号=?"),
          values);
+    // A number of the import's own may free the one the contract had.
+    if (sets.contains(Bracketed(QStringLiteral("合同字号")) + QStringLiteral("=?")))
+      mFunction::ContractNumberScope::Forget();
   }
 
   // Appends the feature; its number.
@@ -404,6 +410,15 @@ struct LayerImport::Run_ {
     return inBatch;
   }
 
+  // Each durable point writes the project layer's files whole, so the
+  // batch grows with the layer (a quarter of its records) unless a size was
+  // set: the files are then written a fixed number of times over, however
+  // large the layer.
+  qsizetype BatchSize() const {
+    if (owner.mFixedBatch) return owner.mBatchSize;
+    return std::max<qsizetype>(owner.mBatchSize, target->LiveCount() / 4);
+  }
+
   // Makes the batch durable: the layer's files prepared, then the unit
   // committed. When either fails, the batch's features and rows are taken
   // back and its records count as failed.
@@ -435,6 +450,7 @@ struct LayerImport::Run_ {
     }
     unit->Rollback();
     unit.reset();
+    mFunction::ContractNumberScope::Forget();
     // The records as they were, written where the store wrote them (the
     // prepared files are gone with the rollback; the targets still hold them).
     if (written) target->Commit();
@@ -492,10 +508,11 @@ struct LayerImport::Run_ {
     } catch (const Failure& f) {
       if (feature >= 0) target->Remove(feature);
       if (inRecord) db.Connection.RollbackTrans();
+      mFunction::ContractNumberScope::Forget();
       Note(QStringLiteral("图斑[%1]导入失败：%2").arg(recordId, f.what));
       ++counts.failed;
     }
-    if (qsizetype(pending.size()) >= owner.mBatchSize) EndBatch();
+    if (qsizetype(pending.size()) >= BatchSize()) EndBatch();
   }
 
   // ---- the run -------------------------------------------------------------------
@@ -557,6 +574,8 @@ LayerImport::Counts LayerImport::Run(const mo::MapLayer& importLayer, const QStr
     ~Done() { --sRunning; }
   } done;
   Run_ run(*this, layerType);
+  // Nothing but the run changes the register's contracts while it lasts.
+  mFunction::ContractNumberScope numbers;
   std::shared_ptr<mo::Recordset> records = importLayer.Records();
   const std::vector<int> fids = records ? records->Ids() : std::vector<int>();
   if (!run.Prepare(importLayer, projectLayer)) {

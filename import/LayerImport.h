@@ -9,9 +9,10 @@
 // Every record is all or nothing: its rows, the regrouping and its feature
 // (the feature last) are kept together or not at all; a record that fails
 // is rolled back, logged, and the run goes on with the next. The database
-// work of a few hundred records is made durable at once together with the
-// project layer's files, so a failure at that point fails those records
-// (logged) and leaves neither their rows nor their features.
+// work of a batch of records (a few hundred, more on a large layer) is made
+// durable at once together with the project layer's files, so a failure at
+// that point fails those records (logged) and leaves neither their rows nor
+// their features.
 //
 // Statements run with bound values and show no message boxes of their own;
 // their errors go to the log. The run ends with counts of imported, skipped
@@ -66,7 +67,12 @@ class LayerImport {
   static QString TakeStoppedNote(VBDbOper& db);
 
   // Records imported together between two durable points (at least 1).
-  void SetBatchSize(int records) { mBatchSize = records < 1 ? 1 : records; }
+  // Without it a batch is 500 records or a quarter of the project layer,
+  // whichever is more.
+  void SetBatchSize(int records) {
+    mBatchSize = records < 1 ? 1 : records;
+    mFixedBatch = true;
+  }
 
   // What the last run noted: skipped and failed records, households made
   // where the match was not unique, households left in their own village,
@@ -85,5 +91,6 @@ class LayerImport {
   VBLog mLog;
   VBProgressBar mProgress;
   int mBatchSize = 500;
+  bool mFixedBatch = false;
   static inline int sRunning = 0;
 };

@@ -1,11 +1,12 @@
 // Regrouping of a household into certificates and contracts.
 //
-// The household's link rows are read once per pass into a small model (patch,
-// 图斑号, certificate, contract, grouping key); every change is written to the
-// database first and to the model only when the statement succeeded, so the
-// model always mirrors the database. What other households hold is read from
-// the database through the indexes of 林户图斑 (by certificate, by contract);
-// nothing reads a whole table.
+// The household's link rows are read once into a small model (patch, 图斑号,
+// certificate, contract, grouping key), with their certificates' states and
+// their contracts; every change is written to the database first and to the
+// model only when the statement succeeded, so the model always mirrors the
+// database and the passes share it. What other households hold is read from
+// the database through the indexes of 林户图斑 (by certificate, by contract),
+// for all the household's slots in one query; nothing reads a whole table.
 //
 // Sharing: a "申请" certificate or a contract of patches on "申请"
 // certificates serves one key group of one household. In the packing walk a
@@ -22,6 +23,8 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -30,6 +33,8 @@
 #include "foundation/VBApi.h"
 #include "foundation/VBNormal.h"
 #include "foundation/VBSQL.h"
+#include "platform/vb/Conversion.h"
+#include "platform/vb/Strings.h"
 
 namespace mFunction {
 
@@ -56,7 +61,50 @@ struct Row {
   QString certificate, contract;
   bool exists = false;  // the patch has its 图斑 row
   Key key;
+  QVariant village;  // 嘎查村编号 as stored
+  // For the contract forms, as loaded: 合同编号 as stored, its 合同 row's
+  // 合同形式 and whether there is one, and 林木权属 trimmed.
+  QVariant contractStored, form;
+  bool contractRow = false;
+  QString trees;
 };
+
+// The contract numbers taken per (village, form) while a scope lives: each
+// set as TakenContractNumbers read it, with the numbers of contracts joined
+// to a patch of the village since. Any change that could take a number away
+// drops them all.
+struct TakenNumbers {
+  struct Set {
+    std::set<qint64> taken;
+    // No number below it is free: the set only grows while it is kept.
+    qint64 free = 1;
+  };
+  int scopes = 0;
+  std::map<std::pair<QString, QString>, Set> sets;
+};
+TakenNumbers& Taken() {
+  static TakenNumbers t;
+  return t;
+}
+
+// A patch of `village` (as stored) was put on `contract`: its number is
+// taken in the village for its form.
+void NoteJoined(const QVariant& village, const QString& contract) {
+  TakenNumbers& t = Taken();
+  if (t.sets.empty() || contract.isEmpty() || village.isNull()) return;
+  const QString code = village.toString();
+  const auto known = t.sets.lower_bound({code, QString()});
+  if (known == t.sets.end() || known->first.first != code) return;
+  ado::Recordset rs;
+  if (!myDbProject().Query(QStringLiteral("select 合同字号, 合同形式 from 合同 where 编号 = ?"),
+                           {contract}, rs, false)) {
+    t.sets.clear();
+    return;
+  }
+  if (rs.Eof() || rs.Fields(0).Value().isNull() || rs.Fields(1).Value().isNull()) return;
+  const auto set = t.sets.find({code, rs.Fields(1).Value().toString()});
+  if (set != t.sets.end()) set->second.taken.insert(rs.Fields(0).Value().toLongLong());
+}
 
 enum class Slot { Certificate, Contract };
 
@@ -68,30 +116,49 @@ class Regroup {
  public:
   explicit Regroup(const QString& household) : mHousehold(household), mDb(myDbProject()) {}
 
-  // Reads the household's link rows with their patches' keys.
+  // Reads the household's link rows with their patches' keys, and what is
+  // known at once of their slots: each certificate's state, whether each
+  // contract exists, and the link rows of other households on each.
   bool Load() {
-    ado::Recordset rs;
     const QString sql = QStringLiteral(
         "select l.图斑编号, l.图斑号, l.林权证编号, l.合同编号, t.编号, t.嘎查村编号, t.林地权属, "
-        "t.林木权属, (select count(*) from 共有权利人 g where g.图斑编号 = l.图斑编号) "
-        "from 林户图斑 l left join 图斑 t on t.编号 = l.图斑编号 where l.林户编号 = ?");
-    if (!mDb.Query(sql, {mHousehold}, rs, true)) return false;
+        "t.林木权属, (select count(*) from 共有权利人 g where g.图斑编号 = l.图斑编号), c.编号, "
+        "c.状态, h.编号, h.合同形式, trim(t.林木权属) from ((林户图斑 l left join 图斑 t on t.编号 = l.图斑编号) left join 林权证 c "
+        "on c.编号 = l.林权证编号) left join 合同 h on h.编号 = l.合同编号 where l.林户编号 = ?");
     mRows.clear();
-    VBNormal& n = myVBNormal();
-    for (; !rs.Eof(); rs.MoveNext()) {
+    // A slot is learned here only where the link row holds its id as it is
+    // looked up (trimmed); another is read when it is first asked for.
+    std::vector<QString> certificates, contracts;
+    const bool read = Rows(sql, {mHousehold}, [&](const QVector<QVariant>& v) {
       Row r;
-      r.patch = rs.Fields(0).Value().toString();
-      r.number = rs.Fields(1).Value().toLongLong();
-      r.certificate = n.FieldValue(rs.Fields(2));
-      r.contract = n.FieldValue(rs.Fields(3));
-      r.exists = !rs.Fields(4).Value().isNull();
-      r.key = {n.FieldValue(rs.Fields(5)), n.FieldValue(rs.Fields(6)), n.FieldValue(rs.Fields(7)),
-               rs.Fields(8).Value().toLongLong() > 0 ? QStringLiteral("1") : QStringLiteral("0")};
+      r.patch = v[0].toString();
+      r.number = v[1].toLongLong();
+      r.certificate = Text(v[2]);
+      r.contract = Text(v[3]);
+      r.exists = !v[4].isNull();
+      r.key = {Text(v[5]), Text(v[6]), Text(v[7]),
+               v[8].toLongLong() > 0 ? QStringLiteral("1") : QStringLiteral("0")};
+      r.village = v[5];
+      r.contractStored = v[3];
+      r.contractRow = !v[11].isNull();
+      r.form = v[12];
+      r.trees = v[13].toString();
+      if (!r.certificate.isEmpty() && v[2].toString() == r.certificate &&
+          !mStates.contains(r.certificate)) {
+        std::optional<QString> state;
+        if (!v[9].isNull()) state = Text(v[10]);
+        mStates.insert(r.certificate, state);
+        certificates.push_back(r.certificate);
+      }
+      if (!r.contract.isEmpty() && v[3].toString() == r.contract && !mContracts.contains(r.contract)) {
+        mContracts.insert(r.contract, !v[11].isNull());
+        contracts.push_back(r.contract);
+      }
       mRows.push_back(r);
-    }
-    return true;
+    });
+    if (!read) return false;
+    return LoadForeign(certificates, contracts);
   }
-
   bool HasRows() const { return !mRows.empty(); }
 
   // Pass 1 of certificates (slot Certificate) or of contracts: vanished
@@ -191,20 +258,49 @@ class Regroup {
     return true;
   }
 
-  // 合同形式 of the household's contracts after 林木权属 of their patches.
+  // 合同形式 of the household's contracts after 林木权属 of their patches:
+  // 其它承包形式 for a contract with a patch of 集体 or 国有 trees, else
+  // 家庭承包形式 for one with a patch of 个体 trees. Only the contracts whose
+  // form changes are written.
   void ContractForms() {
-    const QString sql = QStringLiteral(
-        "update 合同 set 合同形式 = ? where 编号 in (select l.合同编号 from 林户图斑 l inner join "
-        "图斑 t on t.编号 = l.图斑编号 where l.林户编号 = ? and trim(t.林木权属) in (%1))");
-    mDb.Query(sql.arg(QStringLiteral("?")),
-              {QStringLiteral("家庭承包形式"), mHousehold, QStringLiteral("个体")}, true);
-    mDb.Query(sql.arg(QStringLiteral("?, ?")),
-              {QStringLiteral("其它承包形式"), mHousehold, QStringLiteral("集体"),
-               QStringLiteral("国有")},
-              true);
+    const QString family = QStringLiteral("家庭承包形式"), other = QStringLiteral("其它承包形式");
+    struct Form {
+      QVariant now;
+      bool family = false, other = false;
+    };
+    // By the contract's id as the link rows hold it, as the join matches it.
+    std::map<QString, Form> forms;
+    for (const Row& r : mRows) {
+      if (!r.exists || !r.contractRow) continue;
+      Form& f = forms[r.contractStored.toString()];
+      f.now = r.form;
+      if (r.trees == QStringLiteral("个体")) f.family = true;
+      if (r.trees == QStringLiteral("集体") || r.trees == QStringLiteral("国有")) f.other = true;
+    }
+    for (const auto& [id, f] : forms) {
+      if (!f.family && !f.other) continue;
+      const QString& form = f.other ? other : family;
+      if (!f.now.isNull() && f.now.toString() == form) continue;
+      if (mDb.Query(QStringLiteral("update 合同 set 合同形式 = ? where 编号 = ?"), {form, id}, true))
+        for (Row& r : mRows)
+          if (r.contractStored.toString() == id) r.form = form;
+      Taken().sets.clear();
+    }
   }
 
  private:
+  // The rows of a query, one at a time (no recordset is made for them).
+  bool Rows(const QString& sql, const QVariantList& params,
+            const std::function<void(const QVector<QVariant>&)>& row) {
+    QStringList columns;
+    return mDb.ReadRows(sql, params, &columns, [&](const QVector<QVariant>& v) {
+      row(v);
+      return true;
+    });
+  }
+  // A value as VBNormal::FieldValue gives a field's: trimmed, "" for NULL.
+  static QString Text(const QVariant& v) { return vb::IsNull(v) ? QString() : vb::Trim(vb::CStr(v)); }
+
   static QString& SlotOf(Row& r, Slot s) {
     return s == Slot::Certificate ? r.certificate : r.contract;
   }
@@ -257,6 +353,27 @@ class Regroup {
       return false;
     *valid = !rs.Eof();
     mContracts.insert(id, *valid);
+    return true;
+  }
+
+  // The link rows of other households on the certificates and contracts
+  // given (held as they are by this household's link rows), read in one
+  // query.
+  bool LoadForeign(const std::vector<QString>& certificates, const std::vector<QString>& contracts) {
+    if (certificates.empty() && contracts.empty()) return true;
+    QHash<QString, int> onCertificate, onContract;
+    if (!Rows(QStringLiteral("select 林权证编号, 合同编号 from 林户图斑 where (林权证编号 in (select "
+                             "林权证编号 from 林户图斑 where 林户编号 = ?) or 合同编号 in (select "
+                             "合同编号 from 林户图斑 where 林户编号 = ?)) and 林户编号 <> ?"),
+              {mHousehold, mHousehold, mHousehold}, [&](const QVector<QVariant>& v) {
+                if (!v[0].isNull()) ++onCertificate[v[0].toString()];
+                if (!v[1].isNull()) ++onContract[v[1].toString()];
+              }))
+      return false;
+    for (const QString& id : certificates)
+      if (!mForeignCertificates.contains(id)) mForeignCertificates.insert(id, onCertificate.value(id, 0));
+    for (const QString& id : contracts)
+      if (!mForeignContracts.contains(id)) mForeignContracts.insert(id, onContract.value(id, 0));
     return true;
   }
 
@@ -356,6 +473,11 @@ class Regroup {
                        .arg(Column(s)),
                    {id, mHousehold, r.patch}, true))
       return false;
+    if (s == Slot::Contract) {
+      // Leaving a contract may free its number in the village.
+      if (!r.contract.isEmpty()) Taken().sets.clear();
+      NoteJoined(r.village, id);
+    }
     SlotOf(r, s) = id;
     return true;
   }
@@ -405,6 +527,7 @@ class Regroup {
     if (s == Slot::Contract) {
       if (mDb.Query(QStringLiteral("delete from 合同 where 编号 = ?"), {id}, true))
         mContracts.insert(id, false);
+      Taken().sets.clear();
       return true;
     }
     // Certificates past application (submitted, approved, issued, cancelled)
@@ -428,6 +551,7 @@ class Regroup {
       return true;
     mRows.erase(mRows.begin() + qsizetype(i));
     *removed = true;
+    if (!r.contract.isEmpty()) Taken().sets.clear();
     return DeleteIfEmpty(Slot::Contract, r.contract) &&
            DeleteIfEmpty(Slot::Certificate, r.certificate);
   }
@@ -448,15 +572,15 @@ void InTransaction(F body) {
   const bool inTransaction = c.BeginTrans();
   const bool ok = body();
   if (!inTransaction) return;
-  if (ok)
-    c.CommitTrans();
-  else
-    c.RollbackTrans();
+  if (!(ok ? c.CommitTrans() : c.RollbackTrans()) || !ok) Taken().sets.clear();
 }
 
-bool Contracts(Regroup& g) {
+// The contract half; `loaded` when the model mirrors the link rows already
+// (the forms it writes are not part of it).
+bool Contracts(Regroup& g, bool loaded) {
+  if (!loaded && !g.Load()) return false;
   g.ContractForms();
-  return g.Load() && g.FirstPass(Slot::Contract) && g.Walk(Slot::Contract);
+  return g.FirstPass(Slot::Contract) && g.Walk(Slot::Contract);
 }
 
 // The township and village names of a village code, as 视图_地区管理 gives
@@ -493,15 +617,15 @@ void GroupHouseholdCertificates(const QString& householdId) {
     Regroup g(householdId);
     if (!g.Load()) return false;
     if (!g.HasRows()) return true;
-    return g.FirstPass(Slot::Certificate) && g.Load() && g.Walk(Slot::Certificate) &&
-           Contracts(g);
+    // Every change is in the model as well: no second read.
+    return g.FirstPass(Slot::Certificate) && g.Walk(Slot::Certificate) && Contracts(g, true);
   });
 }
 
 void GroupHouseholdContracts(const QString& householdId) {
   InTransaction([&] {
     Regroup g(householdId);
-    return Contracts(g);
+    return Contracts(g, false);
   });
 }
 
@@ -567,10 +691,29 @@ QString CreateContract(const QString& householdId, const QString& patchId) {
 }
 
 int NextContractNumber(const QString& villageCode, const QString& contractForm) {
+  TakenNumbers& t = Taken();
+  if (t.scopes > 0) {
+    const auto key = std::make_pair(villageCode, contractForm);
+    auto it = t.sets.find(key);
+    if (it == t.sets.end()) {
+      std::set<qint64> used;
+      if (!TakenContractNumbers(myDbProject(), villageCode, contractForm, &used))
+        return LowestFreeContractNumber(used);
+      it = t.sets.emplace(key, TakenNumbers::Set{std::move(used), 1}).first;
+    }
+    it->second.free = LowestFreeContractNumber(it->second.taken, it->second.free);
+    return int(it->second.free);
+  }
   std::set<qint64> used;
   TakenContractNumbers(myDbProject(), villageCode, contractForm, &used);
   return LowestFreeContractNumber(used);
 }
+
+ContractNumberScope::ContractNumberScope() { ++Taken().scopes; }
+ContractNumberScope::~ContractNumberScope() {
+  if (--Taken().scopes == 0) Taken().sets.clear();
+}
+void ContractNumberScope::Forget() { Taken().sets.clear(); }
 
 bool TakenContractNumbers(VBDbOper& db, const QString& villageCode, const QString& contractForm,
                           std::set<qint64>* taken) {

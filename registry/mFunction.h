@@ -45,6 +45,22 @@ bool TakenContractNumbers(VBDbOper& db, const QString& villageCode, const QStrin
 // The lowest number of `from` or more (at least 1) that `taken` lacks.
 int LowestFreeContractNumber(const std::set<qint64>& taken, qint64 from = 1);
 
+// While one lives, the contract numbers taken in a village and form are read
+// once and then kept by the regroup's own changes, so that a run regrouping
+// many households of a village (an import) does not read the village again
+// for every new contract. Only for runs that change contracts, their numbers
+// and forms, and the link rows through the regroup alone while it lives;
+// Forget() drops what is kept (after a rollback, or a contract number
+// written by other code).
+class ContractNumberScope {
+ public:
+  ContractNumberScope();
+  ~ContractNumberScope();
+  ContractNumberScope(const ContractNumberScope&) = delete;
+  ContractNumberScope& operator=(const ContractNumberScope&) = delete;
+  static void Forget();
+};
+
 // The township and village names of a village code as 视图_地区管理 gives
 // them; False when the village or its township has no row in 地区管理.
 bool RegionNames(const QString& villageCode, QString* township, QString* village);

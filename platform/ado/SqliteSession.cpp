@@ -1,5 +1,7 @@
 #include "platform/ado/SqliteSession.h"
 
+#include <algorithm>
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -514,6 +516,10 @@ sqlite3_stmt* SqliteSession::Cached(const QString& sql, Error* error) {
                                                         QStringLiteral("The statement is empty."));
     return nullptr;
   }
+  return Keep(sql, std::move(st));
+}
+
+sqlite3_stmt* SqliteSession::Keep(const QString& sql, SqliteStmtPtr st) {
   if (int(mCache.size()) >= kCacheSize) {
     auto oldest = mCache.begin();
     for (auto i = mCache.begin(); i != mCache.end(); ++i)
@@ -644,6 +650,11 @@ QVariant SqliteSession::ReadValue(sqlite3_stmt* st, int c, ValueKind kind) {
 bool SqliteSession::Exec(const QString& sql, qint64* affected, Error* error,
                          const QVariantList& params) {
   if (!CheckAlive(error)) return false;
+  // A statement run before runs again on its kept prepared form.
+  if (const auto it = mCache.find(sql); it != mCache.end() && it->second.whole) {
+    sqlite3_stmt* st = Cached(sql, error);
+    return st && BindAll(st, params, error) && Run(st, affected, error);
+  }
   const QByteArray text = sql.toUtf8();
   const char* p = text.constData();
   const char* end = p + text.size();
@@ -651,6 +662,7 @@ bool SqliteSession::Exec(const QString& sql, qint64* affected, Error* error,
   while (p < end) {
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
+    const quint64 schemaChanges = mSchemaChanges;
     const int rc = sqlite3_prepare_v2(mDb.get(), p, int(end - p), &raw, &tail);
     SqliteStmtPtr st(raw);
     if (rc != SQLITE_OK) {
@@ -660,6 +672,15 @@ bool SqliteSession::Exec(const QString& sql, qint64* affected, Error* error,
     p = tail;
     if (!raw) continue;  // blanks or a comment
     if (first && !BindAll(raw, params, error)) return false;
+    // A lone statement that changes no schema is kept for the next time
+    // (a schema change must be counted each time it is prepared).
+    if (first && schemaChanges == mSchemaChanges &&
+        std::all_of(tail, end, [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }))
+    {
+      sqlite3_stmt* kept = Keep(sql, std::move(st));
+      mCache.at(sql).whole = true;
+      return Run(kept, affected, error);
+    }
     first = false;
     int step;
     while ((step = sqlite3_step(raw)) == SQLITE_ROW) {}

@@ -135,7 +135,11 @@ class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
   struct CachedStmt {
     SqliteStmtPtr st;
     quint64 used = 0;  // mUses when last handed out
+    bool whole = false;  // the whole text of an Exec: one statement
   };
+  // Keeps `st`, the prepared form of `sql`, dropping the least recently
+  // used one when too many are kept.
+  sqlite3_stmt* Keep(const QString& sql, SqliteStmtPtr st);
   static int Authorize(void* self, int action, const char*, const char*, const char*, const char*);
   // After a failure: a rollback SQLite made on its own ends the transaction.
   void NoteAutomaticRollback();

@@ -413,3 +413,39 @@ TEST_F(LayerImportTest, TheWizardStartedDuringARunSaysNothingOfIt) {
 }
 
 }  // namespace
+
+// Each new contract of a run takes the lowest number of its village and form
+// that is free at that moment, also after an earlier record of the run gave
+// its contract a number of the file's own and so freed the one it had.
+TEST_F(LayerImportTest, EachNewContractTakesTheLowestNumberFreeAtItsTime) {
+  // 家庭承包形式 numbers 1, 2 and 4 are taken in 一村.
+  ASSERT_TRUE(ProjectFixture::AddHousehold(QStringLiteral("H旧"), kV1, QStringLiteral("旧户")));
+  for (int n : {1, 2, 4}) {
+    const QString patch = QStringLiteral("旧图斑%1").arg(n), contract = QStringLiteral("K%1").arg(n);
+    ASSERT_TRUE(ProjectFixture::AddPatch(QStringLiteral("H旧"), patch, n, kV1, QStringLiteral("集体"),
+                                         QStringLiteral("个体")));
+    ASSERT_TRUE(ProjectFixture::Exec(
+        QStringLiteral("insert into 合同 (编号, 合同形式, 合同字号) values (%1, '家庭承包形式', %2)")
+            .arg(Q(contract))
+            .arg(n)));
+    ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("update 林户图斑 set 合同编号 = %1 where 图斑编号 = %2")
+                                         .arg(Q(contract), Q(patch))));
+  }
+  auto household = [](int i) {
+    return Values{{QStringLiteral("身份证编号"), QStringLiteral("15010219800101%1").arg(1000 + i)},
+                  {QStringLiteral("单位或个人"), QStringLiteral("新户%1").arg(i)}};
+  };
+  Values own = household(2);
+  own.insert(QStringLiteral("合同字号"), QStringLiteral("9"));
+  const auto counts = Import({Record(PatchId(1), household(1)), Record(PatchId(2), own),
+                              Record(PatchId(3), household(3)), Record(PatchId(4), household(4))});
+  ASSERT_EQ(counts.imported, 4);
+  EXPECT_EQ(Households(), 5);
+  EXPECT_EQ(ContractField(PatchId(1), QStringLiteral("合同字号")), QStringLiteral("3"));
+  EXPECT_EQ(ContractField(PatchId(2), QStringLiteral("合同字号")), QStringLiteral("9"));
+  EXPECT_EQ(ContractField(PatchId(3), QStringLiteral("合同字号")), QStringLiteral("5"))
+      << "the number the second record's contract gave up is free again";
+  EXPECT_EQ(ContractField(PatchId(4), QStringLiteral("合同字号")), QStringLiteral("6"));
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_EQ(ContractField(PatchId(i), QStringLiteral("合同形式")), QStringLiteral("家庭承包形式"));
+}

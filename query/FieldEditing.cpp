@@ -16,7 +16,6 @@
 #include "platform/vb/Ansi.h"
 #include "platform/vb/Conversion.h"
 #include "registry/PatchData.h"
-#include "standards/MoLayerStandard.h"
 
 namespace FieldEditing {
 
@@ -41,13 +40,6 @@ QByteArray CodePageText(const QString& shpPath) {
     if (f.open(QIODevice::ReadOnly)) return f.readAll();
   }
   return QByteArray();
-}
-
-// Fields of the project layer that the register fills (the layer's standard).
-bool FilledByRegister(const QString& field, int shapeType) {
-  const QString type = shapeType == mo::moShapeTypeLine ? QStringLiteral("线") : QStringLiteral("面");
-  const QStringList names = myMoLayerStandard().GetIndeedFields(QStringLiteral("林相图层"), type);
-  return names.contains(field, Qt::CaseInsensitive);
 }
 
 }  // namespace
@@ -81,11 +73,11 @@ Result SaveValue(const std::shared_ptr<mo::Recordset>& rs, const QString& field,
 
   const bool onProject = IsProjectLayer(store, project);
   if (onProject) {
-    if (!Roles::IsClerk()) return {Outcome::Refused, Roles::RefusalText()};
+    // A role the program does not know has no rights; the key that ties a
+    // feature to the register stays as it is.
+    if (!Roles::IsKnown()) return {Outcome::Refused, Roles::RefusalText()};
     if (field.compare(kKeyField, Qt::CaseInsensitive) == 0)
       return {Outcome::Refused, QStringLiteral("图斑编号是小班的关键字段，不能修改！")};
-    if (FilledByRegister(desc.FieldName(index), store->ShapeType()))
-      return {Outcome::Refused, QStringLiteral("该字段的值来自登记信息，请在“属性信息”中修改！")};
   }
   // The layer would keep only the part that fits: refuse before writing.
   if (isText && EncodedWidth(text, store ? store->Path() : QString()) > desc.FieldLength(index))

@@ -124,8 +124,13 @@ Status Package::Write(const QString& path) const {
     // A small part is stored as it is: packing it would save a disk block at
     // most, and each packed part costs a compressor set up and torn down,
     // which outweighs the rest of writing a small document.
-    if (index < 0 || (quint64(p->second.size()) < kStoreBelow &&
-                      zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_STORE, 0) < 0)) {
+    // A large one is packed at zlib's fastest level: markup packs nearly as
+    // well there, in a fraction of the time (a county's sheet is most of the
+    // time of its export).
+    const bool small = quint64(p->second.size()) < kStoreBelow;
+    if (index < 0 || zip_set_file_compression(z, zip_uint64_t(index),
+                                              small ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                              small ? 0 : 1) < 0) {
       if (src && index < 0) zip_source_free(src);
       const QString err = QString::fromUtf8(zip_strerror(z));
       zip_discard(z);

@@ -31,7 +31,8 @@ class Package {
   // Reads every part of the zip at `path`; fails with the reason when a part
   // is beyond the limits above (nothing is unpacked then).
   Status Read(const QString& path);
-  // Writes the parts to `path` (atomic); parts under kStoreBelow unpacked.
+  // Writes the parts to `path` (atomic); parts under kStoreBelow unpacked,
+  // larger ones packed at the fastest level.
   Status Write(const QString& path) const;
 
   bool Has(const std::string& name) const { return mParts.count(name) != 0; }

@@ -63,23 +63,11 @@ std::optional<mo::Shape> FirstShape(const std::shared_ptr<mo::Recordset>& rs) {
 }
 
 void UpdateApplicationNumber(const QString& patchId) {
-  VBNormal& n = myVBNormal();
-  ado::Recordset rs;
-  if (!myDbProject().Query(
-          QStringLiteral("select t.嘎查村编号, t.林木权属, t.小班号, h.林地所有权, h.林地使用权, "
-                         "h.森林或林木所有权, h.森林或林木使用权 from (林户图斑 l inner join 合同 h "
-                         "on h.编号 = l.合同编号) inner join 图斑 t on t.编号 = l.图斑编号 "
-                         "where l.图斑编号 = ?"),
-          {patchId}, rs, true) ||
-      rs.Eof())
-    return;
-  const QString yes = QStringLiteral("是");
-  const QString number = ApplicationNumber(
-      n.FieldValue(rs.Fields(0)), n.FieldValue(rs.Fields(1)), n.FieldValue(rs.Fields(3)) == yes,
-      n.FieldValue(rs.Fields(4)) == yes, n.FieldValue(rs.Fields(5)) == yes,
-      n.FieldValue(rs.Fields(6)) == yes, rs.Fields(2).Value().toLongLong());
-  myDbProject().Query(QStringLiteral("update 图斑 set 申请编号 = ? where 编号 = ?"), {number, patchId},
-                      true);
+  ForEachApplicationNumber(patchId, true, [&](const QString&, const QString& number, bool) {
+    myDbProject().Query(QStringLiteral("update 图斑 set 申请编号 = ? where 编号 = ?"),
+                        {number, patchId}, true);
+    return false;  // the first link row decides
+  });
 }
 
 void UpdateLocation(const QString& patchId) {
@@ -127,6 +115,33 @@ QString ApplicationNumber(const QString& villageCode, const QString& treeOwnersh
   if (treesOwned) s += QLatin1Char('S');
   if (treesUsed) s += QLatin1Char('Y');
   return s + vb::Format(QVariant(patchNumber), QStringLiteral("00000"));
+}
+
+bool ForEachApplicationNumber(
+    const QString& patchId, bool prompt,
+    const std::function<bool(const QString& patchId, const QString& number, bool numbered)>& each) {
+  QString sql = QStringLiteral(
+      "select t.编号, t.嘎查村编号, t.林木权属, t.小班号, h.林地所有权, h.林地使用权, "
+      "h.森林或林木所有权, h.森林或林木使用权 from (林户图斑 l inner join 合同 h "
+      "on h.编号 = l.合同编号) inner join 图斑 t on t.编号 = l.图斑编号");
+  QVariantList params;
+  if (!patchId.isEmpty()) {
+    sql += QStringLiteral(" where l.图斑编号 = ?");
+    params << patchId;
+  }
+  VBNormal& n = myVBNormal();
+  ado::Recordset rs;
+  if (!myDbProject().Query(sql, params, rs, prompt)) return false;
+  const QString yes = QStringLiteral("是");
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const QVariant patchNumber = rs.Fields(3).Value();
+    const QString number = ApplicationNumber(
+        n.FieldValue(rs.Fields(1)), n.FieldValue(rs.Fields(2)), n.FieldValue(rs.Fields(4)) == yes,
+        n.FieldValue(rs.Fields(5)) == yes, n.FieldValue(rs.Fields(6)) == yes,
+        n.FieldValue(rs.Fields(7)) == yes, patchNumber.toLongLong());
+    if (!each(n.FieldValue(rs.Fields(0)), number, !patchNumber.isNull())) break;
+  }
+  return true;
 }
 
 double ShapeAreaMu(const mo::Shape& shape, const mo::CoordSys& system) {

@@ -62,6 +62,14 @@ QString PatchBoundaryText(const QString& patchId, const mo::MapLayer* polygonLay
 QString ApplicationNumber(const QString& villageCode, const QString& treeOwnership,
                           bool landOwned, bool landUsed, bool treesOwned, bool treesUsed,
                           qint64 patchNumber);
+// The application number of every patch linked to a contract (only of
+// `patchId` unless it is empty), read in one statement: `each` gets the
+// patch id, its number with 小班号 as five digits, and whether the patch has
+// a 小班号; it returns false to stop. False when the patches could not be
+// read (the data layer's box shown with `prompt`).
+bool ForEachApplicationNumber(
+    const QString& patchId, bool prompt,
+    const std::function<bool(const QString& patchId, const QString& number, bool numbered)>& each);
 // |area| × 3 / 2000 of a shape, in the square metres of its system (a
 // geographic system: on its spheroid).
 double ShapeAreaMu(const mo::Shape& shape, const mo::CoordSys& system);

@@ -29,8 +29,7 @@ Qt::WindowFlags DialogFlags() {
          Qt::WindowCloseButtonHint;
 }
 
-// Walks the records of `layer` with their patch id and shape, moving the bar
-// (in hundredths, so a county's run does not spend its time on the bar).
+// Walks the records of `layer` with their patch id and shape, moving the bar.
 // No layer: passed over. No record: the bar shows 1 of 1.
 void EachFeature(mo::MapLayer* layer, ctl::ProgressBar* bar,
                  const std::function<void(const QString& id, const mo::Shape& shape)>& each) {
@@ -38,21 +37,12 @@ void EachFeature(mo::MapLayer* layer, ctl::ProgressBar* bar,
   const RecordsetPtr rs = layer->Records();
   if (!rs) return;
   const int count = myMoNormal().MoRecordCount(rs);
-  bar->SetMin(0);
-  if (count <= 0) {
-    bar->SetMax(1);
-    bar->SetValue(1);
-    return;
-  }
-  bar->SetMax(count);
-  bar->SetValue(0);
-  const int step = std::max(1, count / 100);
-  int done = 0;
-  for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+  RunSteps steps(bar, std::max(0, count));
+  if (count <= 0) return;
+  for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext(), steps.Next()) {
     const mo::Shape shape = rs->Fields(QStringLiteral("shape")).Value().value<mo::Shape>();
     if (!shape.IsNothing())
       each(rs->Fields(QStringLiteral("图斑编号")).Value().toString(), shape);
-    if (++done % step == 0 || done == count) bar->SetValue(std::min(done, count));
   }
 }
 

@@ -18,8 +18,12 @@ RegisterRun::~RegisterRun() {
 bool RegisterRun::Exec(const QString& sql, const QVariantList& values) {
   if (!mOpen) return false;
   if (mDb.Query(sql, values, false)) return true;
-  if (++mFailed == 1) mFirstError = mDb.Connection.LastError().Description;
+  Fail(mDb.Connection.LastError().Description);
   return false;
+}
+
+void RegisterRun::Fail(const QString& why) {
+  if (++mFailed == 1) mFirstError = why;
 }
 
 bool RegisterRun::Finish(const QString& what, const QString& done) {

@@ -21,6 +21,8 @@ class RegisterRun {
   bool Open() const { return mOpen; }
   // Runs one statement of the run; false when it failed.
   bool Exec(const QString& sql, const QVariantList& values = {});
+  // Counts a step of the run that failed outside Exec (a read), with its reason.
+  void Fail(const QString& why);
   int Failed() const { return mFailed; }
 
   // Commits and shows `done` when nothing failed; otherwise rolls back and

@@ -9,7 +9,28 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "platform/ctl/ProgressBar.h"
 #include "platform/vb/Screen.h"
+
+// A bar over `count` steps that moves in hundredths, so that a county's run
+// does not spend its time on the bar; no step (count 0) shows it full.
+class RunSteps {
+ public:
+  RunSteps(ctl::ProgressBar* bar, int count) : mBar(bar), mCount(count), mStride(std::max(1, count / 100)) {
+    bar->SetMin(0);
+    bar->SetMax(std::max(1, count));
+    bar->SetValue(count > 0 ? 0 : 1);
+  }
+  void Next() {
+    if (++mDone % mStride == 0 || mDone == mCount) mBar->SetValue(std::min(mDone, mBar->Max()));
+  }
+
+ private:
+  ctl::ProgressBar* mBar;
+  int mCount, mStride, mDone = 0;
+};
 
 inline int RunWindowPixels(double twips) { return int(twips / vb::Screen::TwipsPerPixelX() + 0.5); }
 

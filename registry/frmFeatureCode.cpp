@@ -42,30 +42,16 @@ void Full(ctl::ProgressBar* bar) {
   bar->SetValue(1);
 }
 
-// A bar over `count` steps that moves in hundredths.
-class Steps {
- public:
-  Steps(ctl::ProgressBar* bar, int count) : mBar(bar), mCount(count), mStep(std::max(1, count / 100)) {
-    bar->SetMin(0);
-    bar->SetMax(std::max(1, count));
-    bar->SetValue(0);
-  }
-  void Next() {
-    if (++mDone % mStep == 0 || mDone == mCount) mBar->SetValue(std::min(mDone, mBar->Max()));
-  }
-
- private:
-  ctl::ProgressBar* mBar;
-  int mCount, mStep, mDone = 0;
-};
-
 // The patch ids of a village, and with `keep` the numbers in use there.
-bool VillagePatches(const QString& village, bool keep, QStringList* ids, std::set<qint32>* used) {
+bool VillagePatches(RegisterRun& run, const QString& village, bool keep, QStringList* ids,
+                    std::set<qint32>* used) {
   VBNormal& n = myVBNormal();
   ado::Recordset rs;
   if (!myDbProject().Query(QStringLiteral("select 编号, 小班号 from 图斑 where 嘎查村编号 = ?"),
-                           {village}, rs, true))
+                           {village}, rs, false)) {
+    run.Fail(myDbProject().Connection.LastError().Description);
     return false;
+  }
   for (; !rs.Eof(); rs.MoveNext()) {
     const QVariant number = rs.Fields(1).Value();
     const bool numbered = !number.isNull() && number.toLongLong() != 0;
@@ -82,27 +68,15 @@ bool VillagePatches(const QString& village, bool keep, QStringList* ids, std::se
 namespace mFunction {
 
 bool RecomputeApplicationNumbers(RegisterRun& run) {
-  VBNormal& n = myVBNormal();
-  ado::Recordset rs;
-  if (!myDbProject().Query(
-          QStringLiteral("select t.编号, t.嘎查村编号, t.林木权属, t.小班号, h.林地所有权, h.林地使用权, "
-                         "h.森林或林木所有权, h.森林或林木使用权 from (林户图斑 l inner join 合同 h "
-                         "on h.编号 = l.合同编号) inner join 图斑 t on t.编号 = l.图斑编号"),
-          rs, true))
-    return false;
-  const QString yes = QStringLiteral("是");
-  for (; !rs.Eof(); rs.MoveNext()) {
-    const QVariant patchNumber = rs.Fields(3).Value();
-    QString number = ApplicationNumber(
-        n.FieldValue(rs.Fields(1)), n.FieldValue(rs.Fields(2)), n.FieldValue(rs.Fields(4)) == yes,
-        n.FieldValue(rs.Fields(5)) == yes, n.FieldValue(rs.Fields(6)) == yes,
-        n.FieldValue(rs.Fields(7)) == yes, patchNumber.toLongLong());
-    // A patch without 小班号 ends with its rights letters.
-    if (patchNumber.isNull()) number.chop(5);
-    run.Exec(QStringLiteral("update 图斑 set 申请编号 = ? where 编号 = ?"),
-             {number, n.FieldValue(rs.Fields(0))});
-  }
-  return true;
+  const bool read = ForEachApplicationNumber(
+      QString(), false, [&run](const QString& patchId, QString number, bool numbered) {
+        // A patch without 小班号 ends with its rights letters.
+        if (!numbered) number.chop(5);
+        run.Exec(QStringLiteral("update 图斑 set 申请编号 = ? where 编号 = ?"), {number, patchId});
+        return true;
+      });
+  if (!read) run.Fail(myDbProject().Connection.LastError().Description);
+  return read;
 }
 
 }  // namespace mFunction
@@ -151,7 +125,7 @@ void frmFeatureCode::CollectPatchDistances(mo::MapLayer* layer, const mo::Point&
   if (!rs) return;
   const int count = myMoNormal().MoRecordCount(rs);
   if (count <= 0) return;
-  Steps steps(bar, count);
+  RunSteps steps(bar, count);
   for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext(), steps.Next()) {
     const mo::Shape shape = rs->Fields(QStringLiteral("shape")).Value().value<mo::Shape>();
     if (shape.IsNothing()) continue;
@@ -173,12 +147,13 @@ std::vector<MoFeatureRange> frmFeatureCode::SortByDistance(const std::vector<MoF
                                                            ctl::ProgressBar* bar) {
   std::vector<MoFeatureRange> sorted;
   if (list.empty()) return sorted;
-  Steps steps(bar, int(list.size()));
   for (const MoFeatureRange& r : list)
     if (r.Length < kFarAway) sorted.push_back(r);
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const MoFeatureRange& a, const MoFeatureRange& b) { return a.Length < b.Length; });
-  for (size_t i = 0; i < sorted.size(); ++i) steps.Next();
+  bar->SetMin(0);
+  bar->SetMax(int(list.size()));
+  bar->SetValue(int(list.size()));
   return sorted;
 }
 
@@ -209,16 +184,17 @@ void frmFeatureCode::Command2_Click() {
   {
     ado::Recordset rs;
     if (myDbProject().Query(
-            QStringLiteral("select distinct 嘎查村编号 from 图斑 where 嘎查村编号 is not null"), rs, true))
+            QStringLiteral("select distinct 嘎查村编号 from 图斑 where 嘎查村编号 is not null"), rs, false))
       for (; !rs.Eof(); rs.MoveNext()) villages << myVBNormal().FieldValue(rs.Fields(0));
+    else
+      run.Fail(myDbProject().Connection.LastError().Description);
   }
   const bool keep = Check2->isChecked();
-  if (villages.isEmpty()) Full(ProgressBar1);
-  Steps villageSteps(ProgressBar1, int(villages.size()));
+  RunSteps villageSteps(ProgressBar1, int(villages.size()));
   for (const QString& village : villages) {
     QStringList ids;
     std::set<qint32> used;
-    if (!VillagePatches(village, keep, &ids, &used)) {
+    if (!VillagePatches(run, village, keep, &ids, &used)) {
       villageSteps.Next();
       continue;
     }
@@ -231,7 +207,7 @@ void frmFeatureCode::Command2_Click() {
       villageSteps.Next();
       continue;
     }
-    Steps patchSteps(ProgressBar2, int(sorted.size()));
+    RunSteps patchSteps(ProgressBar2, int(sorted.size()));
     qint64 next = 1;
     for (const MoFeatureRange& f : sorted) {
       while (keep && used.count(qint32(next))) ++next;

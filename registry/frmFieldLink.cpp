@@ -91,8 +91,8 @@ void SetLocations(RegisterRun& run) {
 // Shares that are not numbers become the number they name.
 void NumberShares(RegisterRun& run) {
   ado::Recordset rs;
-  if (!myDbProject().Query(QStringLiteral("select 编号, 占有面积 from 共有权利人"), rs, true)) {
-    run.Exec(QStringLiteral("select 编号, 占有面积 from 共有权利人"));  // counted as failed
+  if (!myDbProject().Query(QStringLiteral("select 编号, 占有面积 from 共有权利人"), rs, false)) {
+    run.Fail(myDbProject().Connection.LastError().Description);
     return;
   }
   QList<QPair<QString, double>> changes;

@@ -261,10 +261,7 @@ std::shared_ptr<Recordset> MapLayer::SearchValues(const QString& field,
                                                   const QVariantList& values) const {
   std::shared_ptr<FeatureStore> s = d->Store();
   if (!s) return nullptr;
-  const TableDesc& t = s->TableDesc();
-  int index = -1;
-  for (int i = 0; i < t.FieldCount() && index < 0; ++i)
-    if (t.FieldName(i).compare(field, Qt::CaseInsensitive) == 0) index = i;
+  const int index = s->TableDesc().IndexOf(field);
   if (index < 0) return nullptr;
   std::vector<int> ids;
   for (const QVariant& v : values) {

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -210,10 +211,26 @@ void frmExactEdit::BuildControls() {
   bottom->addWidget(Command16);
   bottom->addWidget(Command21);
 
-  // The vertex panel with its track list; it stays hidden until it is
-  // built.
+  // The vertex panel with its track list, shown while a vertex is edited.
   Frame3 = new QFrame(this);
   Frame3->setObjectName(QStringLiteral("Frame3"));
+  Frame3->setProperty("Tag", QString());
+  Frame3Caption = new QLabel(QStringLiteral("编辑1号点"), Frame3);
+  Label3 = new QLabel(QStringLiteral("面积为:0亩"), Frame3);
+  Label3->setObjectName(QStringLiteral("Label3"));
+  Label6 = new QLabel(QStringLiteral("设置为:"), Frame3);
+  Text1 = new QLineEdit(QStringLiteral("0"), Frame3);
+  Text1->setObjectName(QStringLiteral("Text1"));
+  Label5 = new QLabel(Frame3);
+  Label5->setObjectName(QStringLiteral("Label5"));
+  Label7 = new QLabel(Frame3);
+  Label7->setObjectName(QStringLiteral("Label7"));
+  auto* target = new QHBoxLayout;
+  target->addWidget(Label6);
+  target->addWidget(Text1, 1);
+  auto* neighbours = new QHBoxLayout;
+  neighbours->addWidget(Label5);
+  neighbours->addWidget(Label7);
   auto* label8 = new QLabel(QStringLiteral("取点轨迹坐标："), Frame3);
   ListView2 = new ctl::ListView(Frame3);
   ListView2->setObjectName(QStringLiteral("ListView2"));
@@ -232,6 +249,10 @@ void frmExactEdit::BuildControls() {
   panelButtons->addStretch(1);
   auto* panel = new QVBoxLayout(Frame3);
   panel->setContentsMargins(0, 0, 0, 0);
+  panel->addWidget(Frame3Caption);
+  panel->addWidget(Label3);
+  panel->addLayout(target);
+  panel->addLayout(neighbours);
   panel->addWidget(label8);
   panel->addWidget(ListView2, 1);
   panel->addLayout(panelButtons);
@@ -259,9 +280,9 @@ void frmExactEdit::BuildControls() {
   connect(Command13, &QPushButton::clicked, this, [this] { Command13_Click(); });
   connect(Command16, &QPushButton::clicked, this, [this] { Command16_Click(); });
   connect(Command21, &QPushButton::clicked, this, [this] { Command21_Click(); });
-  for (QToolButton* b : {Command1, Command11, Command12, Command2, Command26, Command25, Command29,
-                         Command28, Command33, Command34})
+  for (QToolButton* b : {Command12, Command2})
     connect(b, &QToolButton::clicked, this, [this, b] { NotYet(b); });
+  ConnectTrackControls();
   connect(ListView1, &ctl::ListView::ItemClick, this,
           [this](const ctl::ListItem& item) { ListView1_ItemClick(item); });
   connect(SiteText1, &SiteText::EndEnter, this, [this] { SiteText1_EndEnter(); });
@@ -474,6 +495,9 @@ void frmExactEdit::LoadEditFeature() {
     SetLayerLabel(false);
   }
   SetFormWidthTwips(kNarrowTwips);
+  Frame3->setVisible(false);
+  Frame3->setProperty("Tag", QString());
+  ListView2->ListItems().Clear();
   ClickPoint.reset();
   Frame1->setEnabled(KeyAll);
   if (MoEdit1) MoEdit1->SetLockExactEditSelectObject(KeyAll);

@@ -29,6 +29,7 @@
 class QCheckBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QPainter;
 class QPushButton;
 class QToolButton;
@@ -115,9 +116,15 @@ class frmExactEdit : public QWidget {
   QPushButton* Command13 = nullptr;  // 居中显示
   QPushButton* Command16 = nullptr;  // 保存
   QPushButton* Command21 = nullptr;  // 返回
-  // The vertex panel: its track list is read by CreateShap and the map
-  // side; the panel itself is not opened yet.
+  // The vertex panel, opened by a double click on a vertex row: its tag
+  // (the property "Tag") is the edited row's number, "" when none.
   QFrame* Frame3 = nullptr;
+  QLabel* Frame3Caption = nullptr;  // 编辑n号点
+  QLabel* Label3 = nullptr;  // the measure when the panel opened
+  QLabel* Label6 = nullptr;  // 设置为:
+  QLineEdit* Text1 = nullptr;  // the target, 亩 or metres
+  QLabel* Label5 = nullptr;  // a line's segment from the previous neighbour
+  QLabel* Label7 = nullptr;  // and to the next one, negative
   ctl::ListView* ListView2 = nullptr;
   QToolButton* Command26 = nullptr;  // 返回
   QToolButton* Command25 = nullptr;  // 寻找
@@ -159,6 +166,26 @@ class frmExactEdit : public QWidget {
   void Check1_Click();
   void Check2_Click();
   void NotYet(QToolButton* button);
+
+  // Coordinate files and the vertex panel (frmExactEditTrack.cpp).
+  void Command1_Click();
+  void Command11_Click();
+  void Command28_Click();
+  void Command29_Click();
+  void ListView1_DblClick();
+  void Command25_Click();
+  void Command26_Click();
+  void ListView2_ItemClick(const ctl::ListItem& item);
+  void ListView2_DblClick();
+  void Command33_Click();
+  void Command34_Click();
+  void ConnectTrackControls();
+  // The edited row of the panel, 0 when none.
+  int PanelRow() const;
+  // Writes the rows of `list` as a coordinate file chosen by the user.
+  void SaveListAsFile(const ctl::ListView& list);
+  // Closes the vertex panel (返回).
+  void ClosePanel();
 
   // Map side (frmExactEditMap.cpp).
   void Map1_MouseDown(int button, int shift, double x, double y);

@@ -38,6 +38,7 @@
 #include "platform/mo/FeatureStore.h"
 #include "tests/support/MoTables.h"
 #include "tests/support/ReadOnlyPath.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedResponder.h"
 
 // Texts in failure messages.
@@ -518,7 +519,7 @@ TEST_F(ExactEdit, WithoutAnEnteredPointTheButtonsOnlyRedraw) {
 
 TEST_F(ExactEdit, ButtonsOfLaterWorkSayTheyAreNotThereYet) {
   frmExactEdit& w = Start(0, 10);
-  for (QToolButton* b : {w.Command1, w.Command11, w.Command12, w.Command2, w.Command25, w.Command34}) {
+  for (QToolButton* b : {w.Command12, w.Command2}) {
     ScriptedResponder responder;
     responder.Msg(vb::vbOK, QStringLiteral("“") + b->toolTip() + QStringLiteral("”功能尚未提供。"));
     b->click();
@@ -1090,3 +1091,201 @@ TEST_F(ExactEditSaving, AFailedSaveLeavesTheListUnsavedAndThePickAsks) {
 }
 
 }  // namespace
+
+// ---- coordinate files and the vertex panel -------------------------------------
+
+namespace {
+
+void ClickRow(ctl::ListView& list, int row, bool twice) {
+  list.Refresh();
+  QTreeView* view = list.View();
+  const QRect r = view->visualRect(view->model()->index(row - 1, 0));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+  if (twice) QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+}  // namespace
+
+TEST_F(ExactEdit, ACoordinateFileReadsIntoTheListByItsLineRulesAndRefusesImpossibleLatitudes) {
+  // The entry's input system is the system one (Start), so projected numbers
+  // go in unchanged.
+  frmExactEdit& w = Start(0, 10);
+  Fill(*w.ListView1, ListOf({Point(1, 2)}));
+  const QString file = mFolder + "in.GPS";
+  WriteBytes(file, QByteArray("500.5,600.5\r\n Part , part\r\nPART,part\r\nPart;Part\r\n-500.5,600.5\r\n"
+                              "500.5,39.9\r\n1,2,3\r\n116.5,39.9\r\n100,200\r\n700,800"));
+  testing_support::ScriptedDialogs dialogs;
+  dialogs.Open(file);
+  ScriptedResponder responder;
+  responder.Msg(vb::vbOK, QStringLiteral("有1个点无法换算到系统坐标系（纬度须在-90°至90°之间），没有读入。"));
+  w.Command1->click();
+  const Rows rows = frmExactEdit::Rows(*w.ListView1);
+  // The row already there, 500.5/600.5, two part breaks, the degree point,
+  // 700/800: appended and numbered with a leading blank.
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(Column(rows, 0), QStringList({" 1", " 2", " 3", " 4", " 5", " 6"}));
+  EXPECT_EQ(rows[1][1], QStringLiteral("500.5"));
+  EXPECT_EQ(rows[1][2], QStringLiteral("600.5"));
+  EXPECT_EQ(rows[2][1], QStringLiteral("Part"));
+  EXPECT_EQ(rows[3][2], QStringLiteral("Part"));
+  // 116.5°E 39.9°N carried into the system's projection (a zone of
+  // easting in the millions).
+  EXPECT_GT(rows[4][1].toDouble(), 1e6);
+  EXPECT_GT(rows[4][2].toDouble(), 4e6);
+  EXPECT_EQ(rows[5][1], QStringLiteral("700"));
+}
+
+TEST_F(ExactEdit, TheTrackListReadsItsOwnRulesAndWritesBackByteForByte) {
+  frmExactEdit& w = Start(0, 3, 0);
+  ClickRow(*w.ListView1, 2, true);
+  ASSERT_TRUE(w.Frame3->isVisible());
+  const QString in = mFolder + "track.GPS", out = mFolder + "back.GPS";
+  // Projected texts are kept as written (trimmed), negatives included.
+  const QByteArray bytes("500.5,600.5\r\nPart,Part\r\n-500.5,600.5\r\n100,200\r\n");
+  WriteBytes(in, bytes + "Part;Part\r\n1,2,3\r\n");
+  testing_support::ScriptedDialogs dialogs;
+  dialogs.Open(in).Save(out);
+  w.Command29->click();
+  EXPECT_EQ(Column(frmExactEdit::Rows(*w.ListView2), 0), QStringList({" 1", " 2", " 3", " 4"}));
+  w.Command28->click();
+  EXPECT_EQ(FileBytes(out), bytes);
+
+  // An empty list asks for no file.
+  w.Command34->click();
+  EXPECT_EQ(w.ListView2->ListItems().Count(), 0);
+  w.Command28->click();
+  EXPECT_EQ(dialogs.Requests().size(), 2u);
+}
+
+TEST_F(ExactEdit, TheVertexPanelOpensOnAVertexRowWithTheMeasureAndClosesOnReturn) {
+  frmExactEdit& w = Start(0, 3, 0);  // polygon A: 100 × 100 and a triangle of 1,250 m²
+  ClickRow(*w.ListView1, 5, true);   // the Part row
+  EXPECT_FALSE(w.Frame3->isVisible());
+  ClickRow(*w.ListView1, 2, true);
+  ASSERT_TRUE(w.Frame3->isVisible());
+  EXPECT_EQ(w.FormWidthTwips(), frmExactEdit::kWideTwips);
+  EXPECT_FALSE(w.Frame1->isEnabled());
+  EXPECT_EQ(w.Frame3Caption->text(), QStringLiteral("编辑2号点"));
+  EXPECT_EQ(w.Text1->text(), QStringLiteral("16.875"));
+  EXPECT_EQ(w.Label3->text(), QStringLiteral("面积为:16.875亩"));
+  EXPECT_TRUE(w.Label5->isHidden());
+  w.Command26->click();
+  EXPECT_FALSE(w.Frame3->isVisible());
+  EXPECT_EQ(w.FormWidthTwips(), frmExactEdit::kNarrowTwips);
+  EXPECT_TRUE(w.Frame1->isEnabled());
+}
+
+TEST_F(ExactEdit, SearchingAlongATrackMovesTheVertexToTheTargetArea) {
+  frmExactEdit& w = Start(0, 3, 0);
+  // One square of 100 × 100: moving its vertex (100, 100) along y = 100
+  // from x = 50 to 150 makes the area 50 (x + 100) m², 11.25 to 18.75 亩.
+  Fill(*w.ListView1, ListOf({Point(0, 0), Point(0, 100), Point(100, 100), Point(100, 0)}));
+  ClickRow(*w.ListView1, 3, true);
+  ASSERT_TRUE(w.Frame3->isVisible());
+  // A Part row breaks the track: the segments beside it are passed over.
+  Fill(*w.ListView2, ListOf({Point(-10, -10), kPart, Point(150, 100), Point(50, 100)}));
+  {
+    // Never reached (negative): the panel stays open, nothing moves.
+    ScriptedResponder responder;
+    responder.Msg(vb::vbOK, QStringLiteral("轨迹上未找到相应点！"));
+    w.Text1->setText(QStringLiteral("-3"));
+    w.Command25->click();
+    EXPECT_TRUE(w.Frame3->isVisible());
+    EXPECT_EQ(frmExactEdit::Rows(*w.ListView1)[2][1], QStringLiteral("100"));
+  }
+  w.Text1->setText(QStringLiteral("12"));
+  w.Command25->click();
+  EXPECT_FALSE(w.Frame3->isVisible());
+  EXPECT_EQ(w.ListView2->ListItems().Count(), 0);
+  w.CreateShap();
+  EXPECT_NEAR(std::abs(w.CurPolygon().Area()) * 3 / 2000, 12, 0.00001);
+  const Rows rows = frmExactEdit::Rows(*w.ListView1);
+  EXPECT_NEAR(rows[2][1].toDouble(), 60, 0.01);
+  EXPECT_EQ(rows[2][2], QStringLiteral("100"));
+  ASSERT_TRUE(w.ClickPoint);
+  EXPECT_NEAR(w.ClickPoint->X(), 60, 0.01);
+}
+
+TEST_F(ExactEdit, ALineWithoutATrackSetsTheLengthOfANeighbouringSegment) {
+  struct Case {
+    const char* target;
+    Point expected;
+  };
+  const double d = 5 / std::sqrt(2.0);
+  const Case cases[] = {
+      {"5", Point(10, 5)},    // from the previous neighbour (10, 0), a vertical segment
+      {"-5", Point(d, d)},    // to the next neighbour, row 1 (the list as a ring)
+      {"0", Point(0, 0)},     // onto the next neighbour
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    frmExactEdit& w = Start(1, 3, 0);
+    Fill(*w.ListView1, ListOf({Point(0, 0), Point(10, 0), Point(10, 10)}));
+    ClickRow(*w.ListView1, 3, true);
+    ASSERT_TRUE(w.Frame3->isVisible());
+    EXPECT_EQ(w.Label5->text(), QStringLiteral("10.00000"));
+    EXPECT_EQ(w.Label7->text(), QStringLiteral("-14.14214"));
+    EXPECT_EQ(w.Label3->text(), QStringLiteral("长度为:20米"));
+    w.Text1->setText(QString::fromUtf8(c.target));
+    w.Command25->click();
+    EXPECT_FALSE(w.Frame3->isVisible());
+    const Rows rows = frmExactEdit::Rows(*w.ListView1);
+    EXPECT_NEAR(rows[2][1].toDouble(), c.expected.X(), 1e-9);
+    EXPECT_NEAR(rows[2][2].toDouble(), c.expected.Y(), 1e-9);
+  }
+}
+
+TEST_F(ExactEdit, ATrackPointIsExtendedAlongItsSegmentByTheTypedLength) {
+  struct Case {
+    std::vector<Point> track;
+    int row;
+    const char* typed;
+    Point expected;
+  };
+  const Case cases[] = {
+      {{Point(0, 0), Point(10, 0)}, 2, "5", Point(15, 0)},
+      {{Point(0, 0), Point(10, 0)}, 2, "-4", Point(6, 0)},
+      {{Point(0, 0), Point(10, 0)}, 2, "-15", Point(5, 0)},
+      {{Point(0, 0), Point(3, 4)}, 2, "5", Point(6, 8)},
+      // Row 1's previous point is the last row: it moves away from (10, 0).
+      {{Point(4, 0), Point(7, 7), Point(10, 0)}, 1, "2", Point(2, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    frmExactEdit& w = Start(0, 3, 0);
+    ClickRow(*w.ListView1, 2, true);
+    Rows rows;
+    for (const Point& p : c.track)
+      rows.push_back({QString::number(rows.size() + 1), QString::number(p.X()), QString::number(p.Y())});
+    Fill(*w.ListView2, rows);
+    ScriptedResponder responder;
+    responder.Input(QString::fromUtf8(c.typed), QStringLiteral("请输入延长的长度(M):"));
+    ClickRow(*w.ListView2, c.row, true);
+    const Rows after = frmExactEdit::Rows(*w.ListView2);
+    EXPECT_NEAR(after[std::size_t(c.row - 1)][1].toDouble(), c.expected.X(), 1e-9);
+    EXPECT_NEAR(after[std::size_t(c.row - 1)][2].toDouble(), c.expected.Y(), 1e-9);
+    EXPECT_EQ(w.ListView2->ListItems().Item(c.row).ForeColor(), QColor(Qt::red));
+  }
+}
+
+TEST_F(ExactEdit, DeletingATrackRowRenumbersTheRest) {
+  frmExactEdit& w = Start(0, 3, 0);
+  ClickRow(*w.ListView1, 2, true);
+  Fill(*w.ListView2, ListOf({Point(1, 1), Point(2, 2), Point(3, 3), Point(4, 4)}));
+  ClickRow(*w.ListView2, 2, false);
+  w.Command33->click();
+  const Rows rows = frmExactEdit::Rows(*w.ListView2);
+  EXPECT_EQ(Column(rows, 0), QStringList({" 1", " 2", " 3"}));
+  EXPECT_EQ(Column(rows, 1), QStringList({"1", "3", "4"}));
+}

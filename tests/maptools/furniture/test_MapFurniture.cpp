@@ -1,0 +1,248 @@
+// The coordinate grid (its spacing, labels, settings file and drawing) and
+// the text board over a small map of one square layer.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "maptools/furniture/MoBoardText.h"
+#include "maptools/furniture/MoGrid.h"
+#include "maptools/furniture/frmGridSet.h"
+#include "platform/mo/DataConnection.h"
+#include "platform/mo/GeoDataset.h"
+#include "platform/mo/Map.h"
+#include "platform/mo/MapLayer.h"
+#include "platform/mo/MoRecordset.h"
+#include "platform/mo/TableDesc.h"
+#include "platform/vb/App.h"
+#include "platform/vb/Screen.h"
+#include "tests/support/ScriptedResponder.h"
+
+namespace {
+
+class Furniture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home.isValid());
+    qputenv("TARVOKIN_HOME", home.path().toUtf8());
+    vb::App::ResetPath();
+    // One square 0..1000 × 0..1000 in a layer of its own.
+    mo::DataConnection c;
+    c.SetDatabase(home.path());
+    ASSERT_TRUE(c.Connect());
+    mo::TableDesc desc;
+    desc.SetFieldCount(1);
+    desc.SetFieldName(0, QStringLiteral("备注"));
+    desc.SetFieldType(0, mo::moString);
+    desc.SetFieldLength(0, 10);
+    auto ds = c.AddGeoDataset(QStringLiteral("square"), mo::moShapeTypePolygon, desc);
+    ASSERT_TRUE(ds);
+    auto rs = ds->Records();
+    rs->AddNew();
+    rs->Fields(QStringLiteral("shape"))
+        .SetValue(QVariant::fromValue(mo::Shape(mo::Polygon(
+            mo::Points{mo::Point(0, 0), mo::Point(0, 1000), mo::Point(1000, 1000), mo::Point(1000, 0)}))));
+    ASSERT_TRUE(rs->Update());
+    ASSERT_TRUE(rs->StopEditing());
+    layer.SetGeoDataset(ds);
+    layer.SetName(QStringLiteral("square"));
+    mo::Symbol s;
+    s.SetSymbolType(mo::moFillSymbol);
+    s.SetStyle(mo::moTransparentFill);
+    s.SetOutline(true);
+    s.SetOutlineColor(0xFFFFFF);  // the square itself does not show
+    layer.SetSymbol(s);
+    map.resize(400, 400);
+    map.SetBackColor(0xFFFFFF);
+  }
+  void TearDown() override {
+    qunsetenv("TARVOKIN_HOME");
+    vb::App::ResetPath();
+  }
+  QImage Picture() {
+    const QString path = home.path() + QStringLiteral("/shot.png");
+    EXPECT_TRUE(map.ExportMap(mo::moExportPNG, path, 1.0));
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+  }
+  // The pixel of a map point in a picture of the whole widget.
+  QPoint PixelOf(const QImage& img, const mo::Point& p) const {
+    double x = 0, y = 0;
+    map.FromMapPoint(p, &x, &y);
+    return QPoint(int(std::lround(x / map.WidthTwips() * img.width())),
+                  int(std::lround(y / map.HeightTwips() * img.height())));
+  }
+  // Anything drawn within a pixel of `p` (thin lines are antialiased).
+  static bool InkNear(const QImage& img, QPoint p) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const QPoint q(std::clamp(p.x() + dx, 0, img.width() - 1), std::clamp(p.y() + dy, 0, img.height() - 1));
+        if (QColor(img.pixel(q)) != QColor(Qt::white)) return true;
+      }
+    return false;
+  }
+  static bool ColourNear(const QImage& img, QPoint p, QRgb bgr, int reach = 1) {
+    const QColor want(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+    for (int dy = -reach; dy <= reach; ++dy)
+      for (int dx = -reach; dx <= reach; ++dx) {
+        const QPoint q(std::clamp(p.x() + dx, 0, img.width() - 1), std::clamp(p.y() + dy, 0, img.height() - 1));
+        const QColor c(img.pixel(q));
+        if (std::abs(c.red() - want.red()) < 40 && std::abs(c.green() - want.green()) < 40 &&
+            std::abs(c.blue() - want.blue()) < 40)
+          return true;
+      }
+    return false;
+  }
+
+  QTemporaryDir home;
+  mo::MapLayer layer;
+  mo::Map map;
+};
+
+QByteArray Bytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(MoGridSpacing, IsTheSmallestPowerOfTenNotBelowAHundredthOfTheScale) {
+  const std::pair<qint64, int> cases[] = {
+      {10000, 100}, {10001, 1000}, {50000, 1000}, {99, 1}, {0, 1}, {100000, 1000}, {100001, 10000},
+  };
+  for (const auto& [scale, spacing] : cases) EXPECT_EQ(MoGrid::FitRangeOf(scale), spacing) << scale;
+}
+
+TEST(MoGridLabels, TheFirstTwoCharactersStandAboveTheLine) {
+  const struct {
+    qint64 y;
+    const char *above, *below;
+  } cases[] = {{451, "45", "1"}, {-120, "-1", "20"}, {0, "0", ""}, {-5, "-5", ""}, {50, "50", ""},
+               {4400000, "44", "00000"}};
+  for (const auto& c : cases) {
+    const auto [above, below] = MoGrid::RowLabels(c.y);
+    EXPECT_EQ(above, QString::fromLatin1(c.above)) << c.y;
+    EXPECT_EQ(below, QString::fromLatin1(c.below)) << c.y;
+  }
+}
+
+TEST_F(Furniture, TheGridSettingsFileIsWrittenOnFirstUseAndABrokenOneIsSetAside) {
+  const QString path = MoGrid::SettingsPath();
+  {
+    MoGrid grid;
+    EXPECT_EQ(grid.LineColor, 15383214);
+    const QByteArray bytes = Bytes(path);
+    EXPECT_TRUE(bytes.startsWith("<?xml version='1.0' encoding='utf-8'?>"));
+    EXPECT_TRUE(bytes.contains("<LineColor>15383214</LineColor>"));
+    EXPECT_TRUE(bytes.contains("<FontSize>7</FontSize>"));
+  }
+  struct Case {
+    const char* what;
+    QByteArray content;
+    int lineColor, fontSize;
+    bool setAside;
+  };
+  const Case cases[] = {
+      {"complete, other case and order", "<GridSymbol><fontsize>12</fontsize><TEXTCOLOR>1</TEXTCOLOR>"
+                                         "<LineColor>42</LineColor></GridSymbol>", 42, 12, false},
+      {"a fraction to the even neighbour", "<GridSymbol><LineColor>1</LineColor><TextColor>1</TextColor>"
+                                           "<FontSize>8.5</FontSize></GridSymbol>", 1, 8, false},
+      {"one element missing", "<GridSymbol><LineColor>42</LineColor><TextColor>1</TextColor></GridSymbol>",
+       15383214, 7, true},
+      {"not XML", "<GridSymbol><LineColor>", 15383214, 7, true},
+      {"a number that is none", "<GridSymbol><LineColor>blue</LineColor><TextColor>1</TextColor>"
+                                "<FontSize>7</FontSize></GridSymbol>", 15383214, 7, true},
+      {"a document type with an entity",
+       "<?xml version='1.0'?><!DOCTYPE GridSymbol [<!ENTITY e \"9\">]><GridSymbol><LineColor>&e;</LineColor>"
+       "<TextColor>1</TextColor><FontSize>7</FontSize></GridSymbol>", 15383214, 7, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(QFileInfo(path).path()).removeRecursively();
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.content);
+    f.close();
+    MoGrid grid;
+    EXPECT_EQ(grid.LineColor, c.lineColor);
+    EXPECT_EQ(grid.FontSize, c.fontSize);
+    const QStringList aside = QDir(QFileInfo(path).path()).entryList({QStringLiteral("*.bad")});
+    EXPECT_EQ(aside.size(), c.setAside ? 1 : 0);
+    if (c.setAside) {
+      EXPECT_EQ(Bytes(QFileInfo(path).path() + QLatin1Char('/') + aside.value(0)), c.content);
+      EXPECT_TRUE(Bytes(path).contains("<FontSize>7</FontSize>"));
+    }
+  }
+}
+
+TEST_F(Furniture, TheGridIsDrawnAtTheMultiplesOfItsSpacingOnlyOverAMapWithLayers) {
+  MoGrid grid;
+  grid.Ini(&map);
+  grid.Show();  // no layer yet: nothing
+  const QImage none = Picture();
+  for (int y = 0; y < none.height(); y += 7) ASSERT_FALSE(InkNear(none, QPoint(none.width() / 2 + y % 3, y)));
+  ASSERT_TRUE(map.Layers().Add(layer));
+  map.SetExtent(mo::Rectangle(0, 1000, 1000, 0));
+  const int spacing = grid.FitRange();
+  ASSERT_GE(spacing, 1);
+  ASSERT_LT(spacing, 1000);
+  const QImage img = Picture();
+  // On a line of the grid, and halfway between two lines.
+  EXPECT_TRUE(InkNear(img, PixelOf(img, mo::Point(spacing * 3, 500 + spacing / 2.0))));
+  EXPECT_FALSE(InkNear(img, PixelOf(img, mo::Point(spacing * 3.5, 500 + spacing / 2.0))));
+  // A change of colour is written and drawn.
+  grid.SetParameter(0x00FF00, 255, 9);
+  EXPECT_TRUE(Bytes(MoGrid::SettingsPath()).contains("<LineColor>65280</LineColor>"));
+  const QImage green = Picture();
+  const QColor ink(green.pixel(PixelOf(green, mo::Point(spacing * 3, 500 + spacing / 2.0))));
+  EXPECT_TRUE(InkNear(green, PixelOf(green, mo::Point(spacing * 3, 500 + spacing / 2.0))));
+  EXPECT_TRUE(ink == QColor(Qt::white) || (ink.green() > ink.red() + 20 && ink.green() > ink.blue() + 20));
+  grid.Hide();
+  const QImage hidden = Picture();
+  EXPECT_FALSE(InkNear(hidden, PixelOf(hidden, mo::Point(spacing * 3, 500 + spacing / 2.0))));
+}
+
+TEST_F(Furniture, RestoringInTheSettingsWindowResetsOnlyTheLineColour) {
+  MoGrid grid;
+  grid.Ini(&map);
+  grid.SetParameter(0x00FF00, 0x0000FF, 12);
+  frmGridSet& form = frmGridSet::Instance();
+  form.Fill(grid.LineColor, grid.TextColor, grid.FontSize);
+  EXPECT_EQ(form.Combo1->currentText(), QStringLiteral("12"));
+  EXPECT_EQ(grid.FontSize, 12) << "filling the window applies nothing";
+  form.Command1->click();
+  EXPECT_EQ(grid.LineColor, MoGrid::kDefaultLineColor);
+  EXPECT_EQ(grid.TextColor, 0x0000FF);
+  EXPECT_EQ(grid.FontSize, 12);
+  form.Combo1->setCurrentIndex(0);
+  EXPECT_EQ(grid.FontSize, 2);
+}
+
+TEST_F(Furniture, TheTextBoardKeepsItsPlaceOnTheWindowWhenTheMapMoves) {
+  ASSERT_TRUE(map.Layers().Add(layer));
+  map.SetExtent(mo::Rectangle(0, 1000, 1000, 0));
+  MoBoardText board;
+  const int tpx = int(vb::Screen::TwipsPerPixelX());
+  // A board of 100 × 40 pixels at (50, 60), filled red, outlined blue.
+  board.Show(&map, QStringLiteral("林区"), 60 * tpx, 50 * tpx, 100 * tpx, 40 * tpx, 5, QStringLiteral("Arial"), 9,
+             0, 0x0000FF, true, 0xFF0000, true);
+  for (const mo::Rectangle& view : {mo::Rectangle(0, 1000, 1000, 0), mo::Rectangle(-300, 700, 200, 200)}) {
+    map.SetExtent(view);
+    const QImage img = Picture();
+    EXPECT_TRUE(ColourNear(img, QPoint(60, 95), 0x0000FF, 0)) << "the fill";
+    EXPECT_TRUE(ColourNear(img, QPoint(50, 80), 0xFF0000, 1)) << "the outline";
+    EXPECT_FALSE(ColourNear(img, QPoint(40, 80), 0x0000FF, 2)) << "nothing outside";
+  }
+  // Without the board, no fill; after Hide, nothing.
+  board.Show(&map, QStringLiteral("林区"), 60 * tpx, 50 * tpx, 100 * tpx, 40 * tpx, 5, QStringLiteral("Arial"), 9,
+             0, 0x0000FF, true, 0xFF0000, false);
+  EXPECT_FALSE(ColourNear(Picture(), QPoint(60, 95), 0x0000FF, 0));
+  board.Hide();
+  EXPECT_FALSE(board.Shown());
+}

@@ -246,3 +246,113 @@ TEST_F(Furniture, TheTextBoardKeepsItsPlaceOnTheWindowWhenTheMapMoves) {
   board.Hide();
   EXPECT_FALSE(board.Shown());
 }
+
+// ---- the overview and the magnifier ---------------------------------------------
+
+#include "maptools/furniture/MoOverviewMagnifier.h"
+#include "maptools/furniture/frmMagnifier.h"
+#include "maptools/furniture/frmOverview.h"
+
+#include <QTest>
+
+namespace {
+
+class OverviewMagnifier : public Furniture {
+ protected:
+  void SetUp() override {
+    Furniture::SetUp();
+    form.resize(500, 500);
+    map.setParent(&form);
+    map.move(10, 10);
+    ASSERT_TRUE(map.Layers().Add(layer));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    map.SetExtent(mo::Rectangle(0, 1000, 1000, 0));
+    controller.Ini(&form, &map);
+  }
+  void TearDown() override {
+    controller.HideOverview();
+    controller.HideMagnifier();
+    map.setParent(nullptr);
+    Furniture::TearDown();
+  }
+  static bool Near(const mo::Rectangle& a, const mo::Rectangle& b, double tolerance) {
+    return std::abs(a.Left() - b.Left()) < tolerance && std::abs(a.Right() - b.Right()) < tolerance &&
+           std::abs(a.Top() - b.Top()) < tolerance && std::abs(a.Bottom() - b.Bottom()) < tolerance;
+  }
+  QWidget form;
+  MoOverviewMagnifier controller;
+};
+
+}  // namespace
+
+TEST_F(OverviewMagnifier, TheRedRectangleFollowsFullRedrawsAndSteersTheMainMap) {
+  controller.ShowOverview();
+  frmOverview& overview = frmOverview::Instance();
+  ASSERT_TRUE(overview.isVisible());
+  EXPECT_EQ(overview.mapOverview->Layers().Count(), 1);
+  EXPECT_FALSE(overview.ViewRectangle()) << "nothing until the main map redraws";
+  controller.ShowOverview();  // a second time does nothing
+  EXPECT_EQ(overview.mapOverview->Layers().Count(), 1);
+
+  map.SetExtent(mo::Rectangle(100, 600, 600, 100));
+  map.grab();  // a full redraw
+  ASSERT_TRUE(overview.ViewRectangle());
+  EXPECT_TRUE(Near(*overview.ViewRectangle(), map.Extent(), 2)) << "the main map's visible area";
+  const mo::Rectangle shown = *overview.ViewRectangle();
+  map.TrackingLayer().Refresh(true);
+  map.grab();
+  EXPECT_TRUE(Near(*overview.ViewRectangle(), shown, 1e-9));
+
+  // A right-button drag moves the rectangle to the pointer and, let go, pans
+  // the main map there.
+  double tx = 0, ty = 0;
+  overview.mapOverview->FromMapPoint(mo::Point(700, 700), &tx, &ty);
+  const QPoint to(int(tx / vb::Screen::TwipsPerPixelX()), int(ty / vb::Screen::TwipsPerPixelY()));
+  QTest::mousePress(overview.mapOverview, Qt::RightButton, Qt::NoModifier, to);
+  QTest::mouseRelease(overview.mapOverview, Qt::RightButton, Qt::NoModifier, to);
+  const mo::Point centre = map.Extent().Center();
+  EXPECT_NEAR(centre.X(), 700, 10);
+  EXPECT_NEAR(centre.Y(), 700, 10);
+  // A middle-button press moves the rectangle and leaves the main map.
+  overview.mapOverview->FromMapPoint(mo::Point(300, 300), &tx, &ty);
+  QTest::mousePress(overview.mapOverview, Qt::MiddleButton, Qt::NoModifier,
+                    QPoint(int(tx / vb::Screen::TwipsPerPixelX()), int(ty / vb::Screen::TwipsPerPixelY())));
+  EXPECT_NEAR(overview.ViewRectangle()->Center().X(), 300, 10);
+  EXPECT_NEAR(map.Extent().Center().X(), 700, 10);
+}
+
+TEST_F(OverviewMagnifier, TheMagnifierShowsAQuarterOfWhatLiesUnderItAndClosesWithTheForm) {
+  controller.ShowMagnifier();
+  frmMagnifier& magnifier = frmMagnifier::Instance();
+  ASSERT_TRUE(magnifier.isVisible());
+  mo::Rectangle full = map.FullExtent();
+  full.ScaleRectangle(3);
+  EXPECT_TRUE(Near(magnifier.mapMagnify->FullExtent(), full, 1e-6));
+  // Put it over the middle of the main map: its extent is the quarter of the
+  // part under it, about the same centre.
+  const QPoint mapOrigin = map.mapToGlobal(QPoint(0, 0));
+  const QPoint inMagnifier = magnifier.mapMagnify->mapTo(&magnifier, QPoint(0, 0));
+  magnifier.move(mapOrigin + QPoint(100, 100) - inMagnifier);
+  magnifier.UpdateMagnifiedExtent();
+  const double tx = vb::Screen::TwipsPerPixelX(), ty = vb::Screen::TwipsPerPixelY();
+  const mo::Point a = map.ToMapPoint(100 * tx, 100 * ty);
+  const mo::Point b =
+      map.ToMapPoint((100 + magnifier.mapMagnify->width()) * tx, (100 + magnifier.mapMagnify->height()) * ty);
+  mo::Rectangle under(a.X(), a.Y(), b.X(), b.Y());
+  under.ScaleRectangle(0.25);
+  EXPECT_TRUE(Near(magnifier.mapMagnify->Extent(), under, std::abs(under.Width()) * 0.2 + 1));
+  EXPECT_NEAR(magnifier.mapMagnify->Extent().Center().X(), under.Center().X(), 1e-6);
+  // While dragging: the main map's pixels under it, grey beyond the map.
+  magnifier.Update();
+  ASSERT_FALSE(magnifier.Capture().isNull());
+  const QImage inside = magnifier.DragView();
+  EXPECT_EQ(QColor(inside.pixel(5, 5)), QColor(magnifier.Capture().pixel(105, 105)));
+  magnifier.move(mapOrigin + QPoint(map.width() - 20, 100) - inMagnifier);
+  const QImage beyond = magnifier.DragView();
+  EXPECT_EQ(QColor(beyond.pixel(beyond.width() - 5, 5)), QColor(128, 128, 128));
+
+  form.close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(frmMagnifier::Existing(), nullptr);
+}

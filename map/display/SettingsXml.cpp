@@ -1,11 +1,27 @@
 #include "map/display/SettingsXml.h"
 
+#include "foundation/VBFile.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <climits>
 #include <cmath>
 
 namespace settings_xml {
+
+bool PlainXml(const QByteArray& bytes) {
+  QXmlStreamReader r(bytes);
+  while (!r.atEnd())
+    if (r.readNext() == QXmlStreamReader::DTD) return false;
+  return !r.hasError();
+}
+
+void SetAside(const QString& path) {
+  if (QFileInfo(path).isFile()) QFile::rename(path, myVBFile().NotRepeatFilePath(path + QStringLiteral(".bad")));
+}
 
 QDomElement FindChild(const QDomNode& node, const QString& name) {
   for (QDomNode n = node.firstChild(); !n.isNull(); n = n.nextSibling())

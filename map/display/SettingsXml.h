@@ -28,6 +28,13 @@ bool ReadInt(const QDomElement& e, int* out);
 bool ReadReal(const QDomElement& e, double* out);
 bool ReadBool(const QDomElement& e, bool* out);
 
+// A well-formed document without a document type declaration (which could
+// bring entities in): anything else is taken as a broken settings file.
+bool PlainXml(const QByteArray& bytes);
+// Keeps a broken or incomplete settings file beside the one that replaces
+// it, under "<name>.bad" (numbered when taken).
+void SetAside(const QString& path);
+
 QString BoolText(bool v);  // "True" / "False"
 // The point size with at most four decimals and no trailing zeros (9, 10.5).
 QString FontSizeText(const QFont& f);

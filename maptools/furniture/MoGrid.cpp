@@ -22,22 +22,6 @@ namespace {
 
 const QString kRoot = QStringLiteral("GridSymbol");
 
-// A well-formed document without a document type declaration (which could
-// bring entities in); anything else counts as a broken file.
-bool PlainXml(const QByteArray& bytes) {
-  QXmlStreamReader r(bytes);
-  while (!r.atEnd()) {
-    if (r.readNext() == QXmlStreamReader::DTD) return false;
-  }
-  return !r.hasError();
-}
-
-// A broken or incomplete settings file is kept beside the new one.
-void SetAside(const QString& path) {
-  if (!QFileInfo(path).isFile()) return;
-  QFile::rename(path, myVBFile().NotRepeatFilePath(path + QStringLiteral(".bad")));
-}
-
 bool ReadWhole(const QDomElement& e, qint64 low, qint64 high, int* out) {
   double v = 0;
   if (!settings_xml::ReadReal(e, &v) || !std::isfinite(v)) return false;
@@ -166,7 +150,7 @@ void MoGrid::ReadGridSymbol(const QString& path) {
   if (ReadOnce(path)) return;
   // Missing, broken or incomplete: the defaults are written and read back;
   // a file that was there is kept beside it.
-  SetAside(path);
+  settings_xml::SetAside(path);
   if (WriteGridSymbol(path, kDefaultLineColor, kDefaultTextColor, kDefaultFontSize) && ReadOnce(path)) return;
   LineColor = kDefaultLineColor;
   TextColor = kDefaultTextColor;
@@ -177,7 +161,7 @@ bool MoGrid::ReadOnce(const QString& path) {
   QFile file(path);
   if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
   const QByteArray bytes = file.readAll();
-  if (!PlainXml(bytes)) return false;
+  if (!settings_xml::PlainXml(bytes)) return false;
   QDomDocument doc;
   if (!doc.setContent(bytes)) return false;
   const QDomElement root = doc.documentElement();

@@ -27,13 +27,6 @@ using settings_xml::AddChild;
 using settings_xml::BoolText;
 using settings_xml::FindChild;
 
-bool PlainXml(const QByteArray& bytes) {
-  QXmlStreamReader r(bytes);
-  while (!r.atEnd())
-    if (r.readNext() == QXmlStreamReader::DTD) return false;
-  return !r.hasError();
-}
-
 // The number of characters measured: up to the last one that is not blank.
 int MeasuredLength(const QString& text) {
   int end = int(text.size());
@@ -339,8 +332,7 @@ void MoLegend::WriteLegendSymbol(const QString& path) {
 void MoLegend::ReadLegendSymbol(const QString& path, bool again) {
   const auto rewrite = [&] {
     if (again) return;  // the file just written cannot be read: keep what is in memory
-    if (QFileInfo(path).isFile())
-      QFile::rename(path, myVBFile().NotRepeatFilePath(path + QStringLiteral(".bad")));
+    settings_xml::SetAside(path);
     WriteLegendSymbol(path);
     ReadLegendSymbol(path, true);
   };
@@ -348,7 +340,7 @@ void MoLegend::ReadLegendSymbol(const QString& path, bool again) {
   if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return rewrite();
   const QByteArray bytes = file.readAll();
   QDomDocument doc;
-  if (!PlainXml(bytes) || !doc.setContent(bytes)) return rewrite();
+  if (!settings_xml::PlainXml(bytes) || !doc.setContent(bytes)) return rewrite();
   const QDomElement root = doc.documentElement();
   if (root.isNull() || root.tagName() != kRoot) return rewrite();
   LegendSettings& s = mSettings;

@@ -14,14 +14,13 @@
 #include "maptools/furniture/MoBoardText.h"
 #include "maptools/furniture/MoGrid.h"
 #include "maptools/furniture/frmGridSet.h"
-#include "platform/mo/DataConnection.h"
-#include "platform/mo/GeoDataset.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MapLayer.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/TableDesc.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Screen.h"
+#include "tests/maptools/furniture/SquareLayer.h"
 #include "tests/support/ScriptedResponder.h"
 
 namespace {
@@ -32,32 +31,13 @@ class Furniture : public ::testing::Test {
     ASSERT_TRUE(home.isValid());
     qputenv("TARVOKIN_HOME", home.path().toUtf8());
     vb::App::ResetPath();
-    // One square 0..1000 × 0..1000 in a layer of its own.
-    mo::DataConnection c;
-    c.SetDatabase(home.path());
-    ASSERT_TRUE(c.Connect());
-    mo::TableDesc desc;
-    desc.SetFieldCount(1);
-    desc.SetFieldName(0, QStringLiteral("备注"));
-    desc.SetFieldType(0, mo::moString);
-    desc.SetFieldLength(0, 10);
-    auto ds = c.AddGeoDataset(QStringLiteral("square"), mo::moShapeTypePolygon, desc);
-    ASSERT_TRUE(ds);
-    auto rs = ds->Records();
-    rs->AddNew();
-    rs->Fields(QStringLiteral("shape"))
-        .SetValue(QVariant::fromValue(mo::Shape(mo::Polygon(
-            mo::Points{mo::Point(0, 0), mo::Point(0, 1000), mo::Point(1000, 1000), mo::Point(1000, 0)}))));
-    ASSERT_TRUE(rs->Update());
-    ASSERT_TRUE(rs->StopEditing());
-    layer.SetGeoDataset(ds);
-    layer.SetName(QStringLiteral("square"));
+    // One square 0..1000 × 0..1000 whose outline does not show.
     mo::Symbol s;
     s.SetSymbolType(mo::moFillSymbol);
     s.SetStyle(mo::moTransparentFill);
     s.SetOutline(true);
-    s.SetOutlineColor(0xFFFFFF);  // the square itself does not show
-    layer.SetSymbol(s);
+    s.SetOutlineColor(0xFFFFFF);
+    layer = SquareLayer(home.path(), QStringLiteral("square"), 1000, s);
     map.resize(400, 400);
     map.SetBackColor(0xFFFFFF);
   }

@@ -13,17 +13,8 @@
 
 #include "maptools/furniture/MoLegend.h"
 #include "platform/mo/Map.h"
-#include "platform/mo/DataConnection.h"
-#include "platform/mo/GeoDataset.h"
-#include "platform/mo/MapLayer.h"
-#include "platform/mo/MoRecordset.h"
-#include "platform/mo/TableDesc.h"
-#include "platform/mo/DataConnection.h"
-#include "platform/mo/GeoDataset.h"
-#include "platform/mo/MapLayer.h"
-#include "platform/mo/MoRecordset.h"
-#include "platform/mo/TableDesc.h"
 #include "platform/vb/App.h"
+#include "tests/maptools/furniture/SquareLayer.h"
 
 namespace {
 
@@ -208,30 +199,10 @@ TEST_F(LegendFile, ADraggedRectanglePlacesTheLegendOnce) {
   map.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&map));
   // One green square so that the map has a layer and an extent.
-  mo::DataConnection c;
-  c.SetDatabase(home.path());
-  ASSERT_TRUE(c.Connect());
-  mo::TableDesc d;
-  d.SetFieldCount(1);
-  d.SetFieldName(0, QStringLiteral("备注"));
-  d.SetFieldType(0, mo::moString);
-  d.SetFieldLength(0, 10);
-  auto ds = c.AddGeoDataset(QStringLiteral("林区"), mo::moShapeTypePolygon, d);
-  ASSERT_TRUE(ds);
-  auto rs = ds->Records();
-  rs->AddNew();
-  const mo::Shape square =
-      mo::Polygon(mo::Points{mo::Point(0, 0), mo::Point(0, 100), mo::Point(100, 100), mo::Point(100, 0)});
-  rs->Fields(QStringLiteral("shape")).SetValue(QVariant::fromValue(square));
-  ASSERT_TRUE(rs->Update());
-  ASSERT_TRUE(rs->StopEditing());
-  mo::MapLayer layer;
-  layer.SetGeoDataset(ds);
-  layer.SetName(QStringLiteral("林区"));
   mo::Symbol green;
   green.SetSymbolType(mo::moFillSymbol);
   green.SetColor(0x00AA00);
-  layer.SetSymbol(green);
+  const mo::MapLayer layer = SquareLayer(home.path(), QStringLiteral("林区"), 100, green);
   ASSERT_TRUE(map.Layers().Add(layer));
   map.SetExtent(mo::Rectangle(-50, 150, 250, -50));
   MoLegend legend;

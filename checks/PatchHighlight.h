@@ -37,8 +37,8 @@ class PatchHighlight : public QObject {
   // Redraws the tracking layer and zooms to the patch held, if any.
   void ShowHeld();
 
-  // The features held; null when none.
-  std::shared_ptr<mo::Recordset> Held() const { return mHeld; }
+  // The features held; null when none or the project is closed.
+  std::shared_ptr<mo::Recordset> Held() const { return ProjectOpen() ? mHeld : nullptr; }
   // Drops the patch and the map, and redraws the map without it.
   void Release();
 

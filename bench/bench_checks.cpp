@@ -115,6 +115,8 @@ long PeerCheck(Peer& peer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The program folder of the build: its settings hold the database password.
+  qputenv("TARVOKIN_HOME", TARVOKIN_BIN_DIR);
   QApplication app(argc, argv);
   if (argc < 2) {
     std::fprintf(stderr, "usage: bench_checks <project database> [rounds]\n");

@@ -1,6 +1,7 @@
 #include "checks/CheckList.h"
 
 #include <QLabel>
+#include <vector>
 
 #include "foundation/VBNormal.h"
 #include "foundation/mListView.h"
@@ -58,6 +59,41 @@ ctl::ListItem CheckList::FirstSelected() const {
 
 void CheckList::Show(int n) {
   if (mCounter) mCounter->setText(CounterText(n));
+}
+
+void CheckList::RemoveRows(const std::function<bool(const ctl::ListItem&)>& repaired) {
+  ctl::ListItems& items = mList->ListItems();
+  std::vector<int> gone;
+  for (int i = 1, n = items.Count(); i <= n; ++i)
+    if (repaired(items.Item(i))) gone.push_back(i);
+  if (gone.size() < 200) {
+    for (auto i = gone.rbegin(); i != gone.rend(); ++i) items.Remove(*i);
+    return;
+  }
+  struct Row {
+    QStringList cells;
+    QVariant tag;
+    bool checked;
+  };
+  std::vector<Row> kept;
+  const int columns = mList->ColumnHeaders().Count();
+  for (int i = 1, n = items.Count(), g = 0; i <= n; ++i) {
+    if (g < int(gone.size()) && gone[size_t(g)] == i) {
+      ++g;
+      continue;
+    }
+    const ctl::ListItem item = items.Item(i);
+    Row row{{}, item.Tag(), item.Checked()};
+    for (int c = 0; c < columns; ++c) row.cells << mList->CellText(i, c);
+    kept.push_back(std::move(row));
+  }
+  items.Clear();
+  for (const Row& row : kept) {
+    const ctl::ListItem item = items.Add(row.cells.value(0));
+    for (int c = 1; c < row.cells.size(); ++c) item.SetSubItems(c, row.cells[c]);
+    item.SetTag(row.tag);
+    if (row.checked) item.SetChecked(true);
+  }
 }
 
 void CheckList::Click() {

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "platform/ctl/ListView.h"
 
@@ -44,6 +45,11 @@ class CheckList : public QObject {
   // The cell of `item` under the header `header`.
   QString Cell(const ctl::ListItem& item, const QString& header) const;
   void SetCell(const ctl::ListItem& item, const QString& header, const QString& value) const;
+
+  // Takes the rows that `repaired` names off the list, the others keeping
+  // their order; many rows at once rebuild the list (removing them one by one
+  // would move the rest each time).
+  void RemoveRows(const std::function<bool(const ctl::ListItem&)>& repaired);
 
   // The list handlers (public so that tests can tell what a user did).
   void Click();

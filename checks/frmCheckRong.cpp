@@ -305,14 +305,11 @@ void frmCheckRongSet::Command1_Click() {
   }
   if (Write(BatchWrite::ColumnValue(text, rule))) {
     // The repaired rows leave the list: the run was kept.
-    ctl::ListView* list = mCheck ? mCheck->ListView1 : nullptr;
-    if (list) {
-      ctl::ListItems& items = list->ListItems();
-      for (int i = items.Count(); i >= 1; --i) {
-        const ctl::ListItem item = items.Item(i);
-        if (item.Checked() && item.Text() == field && item.Tag().toString() == table) items.Remove(i);
-      }
-      if (items.Count() > 0) items.Item(1).EnsureVisible();
+    if (mCheck) {
+      mCheck->List->RemoveRows([&](const ctl::ListItem& item) {
+        return item.Checked() && item.Text() == field && item.Tag().toString() == table;
+      });
+      if (mCheck->ListView1->ListItems().Count() > 0) mCheck->ListView1->ListItems().Item(1).EnsureVisible();
     }
   }
   close();
@@ -325,8 +322,7 @@ bool frmCheckRongSet::Write(const QVariant& value) {
   progress.SetProgressBar(0, false, 2 * int(Arr.size()), QStringLiteral("正在修复..."), nullptr);
   const bool kept = BatchWrite::SetEach(table, {field}, {value}, AttributeCheck::KeyOf(table), Arr,
                                         [&progress] { progress.AddProgressBar(false); },
-                                        QStringLiteral("修复完毕！"));
-  progress.CloseProgressBar();
+                                        QStringLiteral("修复完毕！"), [&progress] { progress.CloseProgressBar(); });
   return kept;
 }
 

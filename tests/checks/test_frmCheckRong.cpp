@@ -209,6 +209,36 @@ TEST_F(AttributeCheckWindow, TheValueDateAndTermDialogsWriteTheFieldTheRowsName)
   EXPECT_EQ(w->ListView1->ListItems().Count(), 5);
 }
 
+TEST_F(AttributeCheckWindow, ARepairOfManyRowsLeavesTheOthersInTheirOrder) {
+  for (int i = 0; i < 250; ++i)
+    ASSERT_TRUE(ProjectFixture::Exec(
+        QStringLiteral("insert into 图斑 (编号,林地权属,林地种类) values ('N%1','国有','有林地')").arg(i, 3, 10, QLatin1Char('0'))));
+  Check();
+  ctl::ListView* l = w->ListView1;
+  QStringList others;
+  for (int i = 1; i <= l->ListItems().Count(); ++i)
+    if (l->CellText(i, 0) != QStringLiteral("嘎查村编号")) others << l->CellText(i, 0) + l->CellText(i, 3);
+  const int first = Row(l, 0, QStringLiteral("嘎查村编号"));
+  ClickRow(l, first);
+  ClickRow(l, first + 251, Qt::ShiftModifier);
+  QTest::mouseClick(w->Command4, Qt::LeftButton);
+  frmCheckRongSet* d = w->Repair();
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->Arr.size(), 252);
+  d->Combo1->setCurrentIndex(0);
+  Q_EMIT d->Combo1->activated(0);
+  d->Combo2->setCurrentIndex(0);
+  {
+    ScriptedResponder box;
+    box.Msg(vb::vbOK, QStringLiteral("修复完毕！"));
+    QTest::mouseClick(d->Command1, Qt::LeftButton);
+  }
+  QStringList left;
+  for (int i = 1; i <= l->ListItems().Count(); ++i) left << l->CellText(i, 0) + l->CellText(i, 3);
+  EXPECT_EQ(left, others);
+  EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 图斑 where 嘎查村编号 is null")), QStringLiteral("0"));
+}
+
 TEST_F(AttributeCheckWindow, ARepairTheDatabaseRefusesKeepsItsRowsAndWritesNothing) {
   Check();
   frmCheckRongSet* d = Repair(QStringLiteral("林地权属"));

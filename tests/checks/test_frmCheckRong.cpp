@@ -20,6 +20,7 @@
 #include "platform/ctl/DTPicker.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MoRecordset.h"
+#include "registry/frmHTXX.h"
 #include "tests/checks/CheckFixture.h"
 #include "tests/support/ReadOnlyPath.h"
 #include "tests/support/ScriptedResponder.h"
@@ -281,6 +282,14 @@ TEST_F(AttributeCheckWindow, ADoubleClickLocatesThePatchUntilTheWindowOrTheProje
   DoubleClickRow(w->ListView1, Row(w->ListView1, 0, QStringLiteral("优势树种")));
   ASSERT_TRUE(w->Highlight->Held());
   EXPECT_EQ(w->Highlight->Held()->Fields(QStringLiteral("图斑编号")).Value().toString(), QStringLiteral("G"));
+  // A contract row opens the contract on its own and brings the patch back.
+  DoubleClickRow(w->ListView1, Row(w->ListView1, 0, QStringLiteral("使用起期")));
+  ASSERT_TRUE(frmHTXX::Instance());
+  EXPECT_TRUE(frmHTXX::Instance()->isVisible());
+  EXPECT_EQ(frmHTXX::Instance()->SelectID, QStringLiteral("K2"));
+  EXPECT_TRUE(frmHTXX::Instance()->isOne);
+  frmHTXX::Instance()->close();
+  EXPECT_TRUE(w->Highlight->Held());
   // A row whose id names no patch keeps the one located before.
   DoubleClickRow(w->ListView1, Row(w->ListView1, 3, QStringLiteral("B")));
   EXPECT_TRUE(w->Highlight->Held());

@@ -65,6 +65,10 @@
 #include "registry/frmMHFJ.h"
 #include "registry/frmMHDQGL.h"
 #include "registry/frmMHMap.h"
+#include "checks/frmCheckRong.h"
+#include "checks/frmCheckRongBatch.h"
+#include "checks/frmCheckRongDuplicates.h"
+#include "checks/frmCheckRongTerms.h"
 
 namespace {
 
@@ -318,6 +322,28 @@ void RegisterProvidedWindows() {
   Register(QStringLiteral("frmSelectHT"), [](const WindowRequest& r) {
     frmSelectHT::ShowFor(r.main, r.Map1, MapLink(r.main));
   });
+  // The attribute check with its repairs, the batch-setting windows, the
+  // duplicate numbers and the households' archive fields.
+  Register(QStringLiteral("frmCheckRong"), [](const WindowRequest& r) {
+    frmCheckRong::ShowFor(r.main, r.Map1 ? r.Map1 : r.main->Map1(), MapLink(r.main));
+  });
+  for (const QString& name : frmCheckRongBatch::Names())
+    Register(name, [name](const WindowRequest& r) {
+      frmCheckRongBatch::ShowFor(name, r.main, r.Map1 ? r.Map1 : r.main->Map1(), MapLink(r.main));
+    });
+  Register(QStringLiteral("frmCheckRong7"), [](const WindowRequest& r) { frmCheckRong7::ShowFor(r.main); });
+  Register(QStringLiteral("frmCheckRong9"),
+           [](const WindowRequest& r) { frmCheckRongDuplicates::ShowFor(true, r.main); });
+  Register(QStringLiteral("frmCheckRong10"),
+           [](const WindowRequest& r) { frmCheckRongDuplicates::ShowFor(false, r.main); });
+  Register(QStringLiteral("frmCheckRong13"), [](const WindowRequest& r) { frmCheckRong13::ShowFor(r.main); });
+  frmCheckRong13::HouseholdEditor() = [](QWidget*, const QString& id) {
+    WindowRequest r;
+    r.main = MainWindow();
+    r.EditType = 1;
+    r.SelectID = id;
+    if (r.main) WindowRegistry::Open(QStringLiteral("frmMHAdd"), r, QStringLiteral("修改林户"));
+  };
   // 坐标定位: the one locate window over the main map.
   Register(QStringLiteral("frmOrientation"), [](const WindowRequest& r) {
     static QPointer<frmOrientation> locate;

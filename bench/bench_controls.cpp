@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "controls/dataface/DataFace.h"
 #include "controls/querypanel/SelectEdit.h"
@@ -122,15 +123,25 @@ double PeerPanel() {
 
 double OursGrid() {
   const auto t0 = std::chrono::steady_clock::now();
+  auto lap = [last = t0](const char* stage) mutable {
+    const auto now = std::chrono::steady_clock::now();
+    if (std::getenv("BENCH_STAGES"))
+      std::fprintf(stderr, "  %s %.1f ms\n", stage, std::chrono::duration<double, std::milli>(now - last).count());
+    last = now;
+  };
   SelectEdit panel;
   panel.SetConnectionString(Data().db.myConnectionString);
   panel.Link({QStringLiteral("林户")});
+  lap("link");
   panel.StarSelect();
+  lap("query");
   ctl::FlexGrid grid;
   panel.ShowInGrid(&grid);
+  lap("grid");
   grid.resize(800, 600);
   grid.show();
   QApplication::processEvents();
+  lap("shown");
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include "data/ListFillers.h"
 #include "documents/excel/VBExcel.h"
@@ -227,6 +228,8 @@ void SelectEdit::Link(const QStringList& TableNamesArray, const QString& LinkTab
       entries << (mTables.size() == 1 ? f : table + u'.' + f);
   }
   for (Row& r : mRows) {
+    // Filling the list is no choice of the user's: no values are read.
+    const QSignalBlocker quiet(r.field);
     r.field->clear();
     r.field->addItems(entries);
     r.field->setCurrentIndex(-1);

@@ -8,11 +8,14 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include "controls/dataface/DataFace.h"
 #include "platform/ado/JetFile.h"
+#include "platform/ctl/FlexGrid.h"
 #include "platform/vb/App.h"
+#include "platform/vb/Screen.h"
 #include "tests/controls/test_ControlsFixtures.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedResponder.h"
@@ -346,6 +349,82 @@ TEST_F(DataFaceTest, ValueExchange) {
   f.SetActive(false);
   EXPECT_TRUE(f.Values().isEmpty());
   EXPECT_EQ(f.GetValus(0), QString());
+}
+
+
+TEST_F(DataFaceTest, GridViewEntersTheClickedOrNextCell) {
+  DataFace f;
+  Place(f, QStringLiteral("测试"), 0);
+  f.resize(900, 600);
+  f.show();
+  QApplication::setActiveWindow(&f);
+  ctl::FlexGrid* grid = f.Grid();
+  ASSERT_EQ(grid->Rows(), 7);
+  EXPECT_EQ(grid->TextMatrix(3, 0), QStringLiteral("面积"));
+  int entries = 0;
+  QObject::connect(&f, &DataFace::TextGotFocus, [&](qint16&, qint32&, qint32&, qint32&, qint32&) { ++entries; });
+
+  f.SetTextFocus(2);
+  QWidget* num = f.EditorWidget(Editor::TextNum);
+  EXPECT_EQ(entries, 1);
+  EXPECT_NEAR(num->width(), vb::Screen::PxX(grid->CellWidth() - 30), 1);
+  QTest::keyClicks(num, QStringLiteral("12x"));
+  EXPECT_EQ(grid->TextMatrix(3, 1), QStringLiteral("12"));
+  // Enter goes on to the date cell, which starts with today's date.
+  QTest::keyClick(num, Qt::Key_Return);
+  EXPECT_EQ(f.CurrentCell(), 3);
+  EXPECT_EQ(grid->TextMatrix(4, 1), dataface::DateText(QDate::currentDate()));
+  // From the last cell to the first.
+  f.SetTextFocus(5);
+  QTest::keyClick(f.EditorWidget(Editor::Combo1), Qt::Key_Return);
+  EXPECT_EQ(f.CurrentCell(), 0);
+
+  // Read-only: the entry is announced, no editor; a locked cell not even that.
+  f.SetReadOnly(true);
+  const int before = entries;
+  f.SetTextFocus(1);
+  EXPECT_EQ(entries, before + 1);
+  f.LockText(QStringLiteral("姓名"));
+  f.SetTextFocus(1);
+  EXPECT_EQ(entries, before + 1);
+}
+
+TEST_F(DataFaceTest, BoxViewScrollsSizesAndRefreshes) {
+  DataFace f;
+  Place(f);
+  f.resize(vb::Screen::PxX(3000), vb::Screen::PxY(1500));
+  f.show();
+  QApplication::setActiveWindow(&f);
+  // The panel of two columns of cells is wider and higher than the view.
+  EXPECT_EQ(f.PanelSize(), QSize(5660, 2620));
+  ASSERT_TRUE(f.HScroll()->isVisibleTo(&f));
+  Enter(f, 5);
+  EXPECT_GT(f.HScroll()->value(), 0);
+  // Back to the first cell: its caption 100 twips from the left edge.
+  Enter(f, 0);
+  EXPECT_EQ(f.HScroll()->value(), (240 - 100) / 20);
+
+  // A quiet focus places no editor and raises nothing.
+  int entries = 0;
+  QObject::connect(&f, &DataFace::TextGotFocus, [&](qint16&, qint32&, qint32&, qint32&, qint32&) { ++entries; });
+  f.SetTextFocus(2);
+  EXPECT_EQ(entries, 0);
+  EXPECT_EQ(f.CurrentCell(), 2);
+
+  // Automatic size: the panel and 10 twips, no bars.
+  f.SetAutoSize(true);
+  EXPECT_NEAR(f.width(), vb::Screen::PxX(5660) + vb::Screen::PxX(10), 1);
+  EXPECT_FALSE(f.HScroll()->isVisibleTo(&f));
+  EXPECT_FALSE(f.VScroll()->isVisibleTo(&f));
+
+  // The definitions read again after the host's statement, failing or not.
+  EXPECT_TRUE(f.RefreshData(QStringLiteral("update 字段管理 set 显示字段='户编号' where 显示字段='户号'")));
+  EXPECT_EQ(f.CaptionLabel(0)->text(), QStringLiteral("户编号"));
+  EXPECT_TRUE(f.RefreshData(QStringLiteral("update 没有 set a=1")));
+  f.SetActive(false);
+  f.Refresh();
+  EXPECT_TRUE(f.Active());
+  EXPECT_EQ(f.TextCount(), 6);
 }
 
 }  // namespace

@@ -97,6 +97,10 @@ TEST_F(QueryPanel, ConditionTextOfTheRows) {
 TEST_F(QueryPanel, OperatorsFollowTheColumnType) {
   LinkOne();
   const SelectEdit::Row& r = mPanel.RowAt(0);
+  // Linking fills the field lists but chooses no field: nothing is read.
+  EXPECT_EQ(r.field->currentIndex(), -1);
+  EXPECT_EQ(r.op->count(), 0);
+  EXPECT_EQ(r.value->count(), 0);
   mPanel.Command2->click();
   auto ops = [&] {
     QStringList out;

@@ -93,12 +93,14 @@ QStringList CellTexts() {
 
 double OursPanel() {
   const auto t0 = std::chrono::steady_clock::now();
+  // As a saved control starts on its window: the properties read, one load.
   DataFace f;
-  f.SetDataPath(Data().config);
-  f.SetShowType(2);
-  f.SetRowCount(20);
-  f.SetObjectName(QStringLiteral("B"));
-  f.SetTableName(QStringLiteral("T"));
+  f.ReadProperties({{QStringLiteral("DataPath"), Data().config},
+                    {QStringLiteral("ShowType"), 2},
+                    {QStringLiteral("RowCount"), 20},
+                    {QStringLiteral("ObjectName"), QStringLiteral("B")},
+                    {QStringLiteral("TableName"), QStringLiteral("T")},
+                    {QStringLiteral("Active"), true}});
   f.GiveText_Array(CellTexts());
   f.show();
   QApplication::processEvents();

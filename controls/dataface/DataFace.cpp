@@ -151,6 +151,9 @@ DataFace::DataFace(QWidget* parent) : QWidget(parent) {
 DataFace::~DataFace() {
   mConfigDb.CloseDataBase();
   mConfigOpen = false;
+  // The host's connection is the host's: the control lets go of it instead
+  // of closing it, so the host's other work on it goes on.
+  mDataDb.Connection = ado::Connection();
   mDataOpen = false;
 }
 

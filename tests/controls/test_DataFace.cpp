@@ -351,6 +351,16 @@ TEST_F(DataFaceTest, ValueExchange) {
   EXPECT_EQ(f.GetValus(0), QString());
 }
 
+TEST_F(DataFaceTest, TheHostsConnectionOutlivesTheControl) {
+  {
+    DataFace f;
+    Place(f);
+    EXPECT_TRUE(f.DataOpen());
+  }
+  EXPECT_EQ(mDb.Connection.State(), ado::adStateOpen);
+  EXPECT_EQ(Rows(QStringLiteral("select 代码 from 权属类型")), (QStringList{"1", "2"}));
+}
+
 
 TEST_F(DataFaceTest, GridViewEntersTheClickedOrNextCell) {
   DataFace f;

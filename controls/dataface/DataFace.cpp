@@ -1248,11 +1248,9 @@ bool DataFace::RefreshData(const QString& SQL) {
   mConfigDb.Query(SQL, false);
   QVector<dataface::FieldDefinition> defs = mDefs;
   const int n = dataface::LoadDefinitions(mConfigDb, mObjectName, mTableName, defs, mTextCount);
-  if (n < mTextCount) {
-    // Fewer rows than cells: what was read is kept.
-    if (n > 0) mDefs = defs;
-    return false;
-  }
+  // Fewer rows than cells: the definitions stay as they were, so that every
+  // cell keeps one (Refresh lays the cells out anew).
+  if (n < mTextCount) return false;
   mDefs = defs;
   for (int i = 0; i < mTextCount; ++i) {
     const QString caption = mDefs[i].Caption + mCaptionExpand;

@@ -431,10 +431,14 @@ TEST_F(DataFaceTest, BoxViewScrollsSizesAndRefreshes) {
   EXPECT_TRUE(f.RefreshData(QStringLiteral("update 字段管理 set 显示字段='户编号' where 显示字段='户号'")));
   EXPECT_EQ(f.CaptionLabel(0)->text(), QStringLiteral("户编号"));
   EXPECT_TRUE(f.RefreshData(QStringLiteral("update 没有 set a=1")));
+  // Fewer rows than cells: refused, every cell keeps its definition.
+  EXPECT_FALSE(f.RefreshData(QStringLiteral("delete from 字段管理 where 顺序 = 6")));
+  EXPECT_EQ(f.FieldDefs().size(), 6);
+  EXPECT_EQ(f.GetValus(-1, QString(), QStringLiteral("权属")), QString());
   f.SetActive(false);
   f.Refresh();
   EXPECT_TRUE(f.Active());
-  EXPECT_EQ(f.TextCount(), 6);
+  EXPECT_EQ(f.TextCount(), 5);
 }
 
 }  // namespace

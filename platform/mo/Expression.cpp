@@ -319,9 +319,10 @@ class Expression::Parser {
     if (c == u'[') {
       const qsizetype end = mS.indexOf(u']', mPos + 1);
       if (end < 0) return Fail(QStringLiteral("字段名缺少“]”"));
-      const QString name = mS.mid(mPos + 1, end - mPos - 1).trimmed();
+      QString name = mS.mid(mPos + 1, end - mPos - 1).trimmed();
       if (name.isEmpty()) return Fail(QStringLiteral("字段名为空"));
       mPos = end + 1;
+      if (!Qualify(&name)) return false;
       SetField(o, name);
       return true;
     }
@@ -340,8 +341,32 @@ class Expression::Parser {
     } else if (w.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
       o->literal = false;
     } else {
-      SetField(o, w);
+      QString name = w;
+      if (!Qualify(&name)) return false;
+      SetField(o, name);
     }
+    return true;
+  }
+
+  // A field of a named table: "表.字段" or "[表].[字段]" is the one name
+  // "表.字段" (as the columns of a join are named).
+  bool Qualify(QString* name) {
+    if (mPos + 1 >= mS.size() || mS[mPos] != u'.') return true;
+    const QChar next = mS[mPos + 1];
+    if (next == u'[') {
+      const qsizetype end = mS.indexOf(u']', mPos + 2);
+      if (end < 0) return Fail(QStringLiteral("字段名缺少“]”"));
+      const QString part = mS.mid(mPos + 2, end - mPos - 2).trimmed();
+      if (part.isEmpty()) return Fail(QStringLiteral("字段名为空"));
+      *name += u'.' + part;
+      mPos = end + 1;
+      return true;
+    }
+    if (!IsNameChar(next)) return true;
+    qsizetype i = mPos + 1;
+    while (i < mS.size() && IsNameChar(mS[i])) ++i;
+    *name += u'.' + mS.mid(mPos + 1, i - mPos - 1);
+    mPos = i;
     return true;
   }
 
@@ -537,6 +562,75 @@ bool Expression::CollectEquality(int node, Equality* out, bool* first) const {
     if (have.typeId() == v.literal.typeId() && have == v.literal) return true;
   out->values.append(v.literal);
   return true;
+}
+
+bool Expression::SqlOf(int node, const QStringList& columns, QString* sql,
+                       QVariantList* params) const {
+  const Node& n = mNodes[size_t(node)];
+  auto operand = [&](const Operand& o) -> bool {
+    if (o.isField) {
+      if (o.field < 0 || o.field >= columns.size()) return false;
+      *sql += columns[o.field];
+      return true;
+    }
+    QVariant v = o.literal;
+    if (v.typeId() == QMetaType::Bool) {
+      v = v.toBool() ? 1 : 0;
+    } else if (v.typeId() == QMetaType::Double) {
+      // A whole number goes in as an integer, so a text column holding "5"
+      // compares with 5 and not with "5.0".
+      const double d = v.toDouble();
+      if (std::abs(d) < 9e15 && d == std::trunc(d)) v = qint64(d);
+    }
+    *sql += u'?';
+    params->append(v);
+    return true;
+  };
+  switch (n.kind) {
+    case Kind::Or:
+    case Kind::And: {
+      *sql += u'(';
+      for (size_t i = 0; i < n.children.size(); ++i) {
+        if (i) *sql += n.kind == Kind::Or ? QStringLiteral(" or ") : QStringLiteral(" and ");
+        if (!SqlOf(n.children[i], columns, sql, params)) return false;
+      }
+      *sql += u')';
+      return true;
+    }
+    case Kind::Not:
+      *sql += QStringLiteral("not (");
+      if (!SqlOf(n.children.front(), columns, sql, params)) return false;
+      *sql += u')';
+      return true;
+    case Kind::IsNull:
+      *sql += u'(';
+      if (!operand(n.left)) return false;
+      *sql += QStringLiteral(" is null)");
+      return true;
+    case Kind::Like:
+    case Kind::Compare: {
+      static const char* const kOps[] = {" = ", " <> ", " < ", " > ", " <= ", " >= "};
+      // A comparison with NULL is false, never unknown, as in Matches.
+      *sql += QStringLiteral("coalesce(");
+      if (!operand(n.left)) return false;
+      *sql += n.kind == Kind::Like ? QStringLiteral(" like ") : QLatin1String(kOps[int(n.op)]);
+      if (!operand(n.right)) return false;
+      *sql += QStringLiteral(", 0)");
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Expression::ToSql(const QStringList& columns, QString* sql, QVariantList* params) const {
+  sql->clear();
+  params->clear();
+  if (!IsValid() || !mBound) return false;
+  if (mRoot < 0) return true;
+  if (SqlOf(mRoot, columns, sql, params)) return true;
+  sql->clear();
+  params->clear();
+  return false;
 }
 
 std::optional<Expression::Equality> Expression::PlainEquality() const {

@@ -10,7 +10,8 @@
 //   x = y, <>, !=, <, >, <=, >=
 //   x like 'pattern', x not like 'pattern'  % any run of characters, _ one
 //   x is null, x is not null
-//   field names bare (图斑编号, ID) or in brackets ([林 班])
+//   field names bare (图斑编号, ID) or in brackets ([林 班]); a table's
+//   field as 表.字段 or [表].[字段] (the one name "表.字段")
 //   'text with ''doubled'' quotes', 12, -3.5, 1e3, #2020-05-01#, true, false
 //   featureid                               the record number
 //
@@ -74,6 +75,15 @@ class Expression {
   };
   std::optional<Equality> PlainEquality() const;
 
+  // The expression as the condition of an SQL statement over a database
+  // table: field i of the bound list is written as columns[i] (the caller's
+  // checked, quoted identifier), every literal as a parameter mark "?" whose
+  // value is appended to *params, so no literal reaches the statement as
+  // text. A comparison or like with NULL is false there too. Empty for the
+  // empty expression; false when the expression is invalid or unbound, or
+  // names featureid or a field without a column.
+  bool ToSql(const QStringList& columns, QString* sql, QVariantList* params) const;
+
   // The "=" of the language on two values, with its rules for types and NULL.
   static bool Equal(const QVariant& a, const QVariant& b);
   // A value the language compares as a number (not NULL).
@@ -100,6 +110,7 @@ class Expression {
   QVariant ValueOf(const Operand& o, const std::function<QVariant(int)>& value,
                    qint64 featureId) const;
   bool CollectEquality(int node, Equality* out, bool* first) const;
+  bool SqlOf(int node, const QStringList& columns, QString* sql, QVariantList* params) const;
 
   QString mText;
   QString mError;

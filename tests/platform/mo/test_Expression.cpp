@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QDateTime>
 #include <random>
 #include <set>
 
@@ -253,4 +254,40 @@ TEST(ExpressionFuzz, MutatedTextsNeverCrashAndKeepTheirInvariants) {
     }
   }
   EXPECT_GT(valid, 1000);  // the mutations still reach the evaluator
+}
+
+TEST(ExpressionSql, LiteralsBecomeParametersAndFieldsTheCallersColumns) {
+  const QStringList names = {"林户.户号", "小班.户号", "面积"};
+  const QStringList columns = {"[林户].[户号]", "[小班].[户号]", "[面积]"};
+  struct Case {
+    const char* text;
+    const char* sql;
+    QVariantList params;
+  } cases[] = {
+      {"林户.户号 = 小班.户号 and 面积 > 2.5", "(coalesce([林户].[户号] = [小班].[户号], 0) and coalesce([面积] > ?, 0))",
+       {2.5}},
+      {"[林户].[户号] = 'O''Neil; drop table x'", "coalesce([林户].[户号] = ?, 0)", {"O'Neil; drop table x"}},
+      {"not (面积 = 5 or 面积 is null)", "not ((coalesce([面积] = ?, 0) or ([面积] is null)))", {qint64(5)}},
+      {"林户.户号 like '%1%'", "coalesce([林户].[户号] like ?, 0)", {"%1%"}},
+      {"面积 >= #2020-05-01#", "coalesce([面积] >= ?, 0)", {QDateTime(QDate(2020, 5, 1), QTime(0, 0))}},
+      {"", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Expression e = Expression::Parse(QString::fromUtf8(c.text));
+    ASSERT_TRUE(e.Bind(names));
+    QString sql;
+    QVariantList params;
+    ASSERT_TRUE(e.ToSql(columns, &sql, &params));
+    EXPECT_EQ(sql, QString::fromUtf8(c.sql));
+    EXPECT_EQ(params, c.params);
+  }
+  // Unbound, invalid or naming featureid: no SQL.
+  QString sql;
+  QVariantList params;
+  EXPECT_FALSE(Expression::Parse("面积 > 1").ToSql(columns, &sql, &params));
+  EXPECT_FALSE(Expression::Parse("面积 > ").ToSql(columns, &sql, &params));
+  Expression id = Expression::Parse("featureid = 1");
+  EXPECT_FALSE(id.ToSql(columns, &sql, &params));
+  EXPECT_TRUE(sql.isEmpty());
 }

@@ -125,7 +125,9 @@ class CentralDatabase {
          database.isEmpty() ? qEnvironmentVariable("TARVOKIN_TEST_PG_DB") : database},
         {QStringLiteral("Central/User"),
          user.isEmpty() ? qEnvironmentVariable("TARVOKIN_TEST_PG_USER") : user},
-        {QStringLiteral("Central/Password"), qEnvironmentVariable("TARVOKIN_TEST_PG_PASSWORD")}});
+        {QStringLiteral("Central/Password"), qEnvironmentVariable("TARVOKIN_TEST_PG_PASSWORD")},
+        // The initial management password the administrator set.
+        {QStringLiteral("Management/DefaultPassword"), QStringLiteral("907318")}});
     myDbWeb().CloseDataBase();
     SetWebDBLink();
     Clear();
@@ -174,6 +176,7 @@ class CentralDatabase {
   QString mServerHost;
 };
 
+#ifdef TARVOKIN_CENTRAL_WORKER
 // Eight installations approving at once: each worker process takes the
 // numbers of its own certificates (W<w>_<i>) once all are connected. The
 // result is every number handed out ("" for a certificate that got none);
@@ -251,5 +254,7 @@ inline void ExpectEightApprovingAtOnceDistinct(CentralProject& project, const QS
   myDbWeb().CloseDataBase();  // the test's own connection holds nothing meanwhile
   ExpectDistinctAndComplete(ApproveAtOnce(project.Path(), kWorkers, kEach), kWorkers * kEach, year);
 }
+
+#endif  // TARVOKIN_CENTRAL_WORKER
 
 }  // namespace centraltest

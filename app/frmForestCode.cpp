@@ -28,6 +28,7 @@
 #include "platform/ctl/ListView.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
+#include "platform/vb/Screen.h"
 #include "registry/mFunctionCentral.h"
 
 namespace {
@@ -39,7 +40,7 @@ const QString kUnused = QStringLiteral("未使用");
 const struct {
   const char* header;
   int width;
-} kColumns[] = {{"年度", 800},   {"林权证字号", 1200}, {"苏木镇", 2000},
+} kColumns[] = {{"年度", 1100},   {"林权证字号", 1200}, {"苏木镇", 2000},
                 {"嘎查村", 2000}, {"单位或个人", 2000}, {"说明", 1000}};
 
 bool IsYear(const QString& s) {
@@ -93,8 +94,10 @@ frmForestCode::frmForestCode(QWidget* parent)
   Text1 = new QLineEdit(frame);
   Text1->setObjectName(QStringLiteral("Text1"));
   Text1->setEchoMode(QLineEdit::Password);
+  Text1->setMinimumWidth(vb::Screen::PxX(1800));
   Text2 = new QLineEdit(frame);
   Text2->setObjectName(QStringLiteral("Text2"));
+  Text2->setMinimumWidth(vb::Screen::PxX(900));
   auto button = [frame](const char* name, const char* caption, bool enabled) {
     auto* b = new QPushButton(QString::fromUtf8(caption), frame);
     b->setObjectName(QString::fromLatin1(name));

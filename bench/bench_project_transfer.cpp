@@ -14,8 +14,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QStringList>
 #include <cstdio>
+#include <cpl_string.h>
 #include <gdal.h>
 #include <ogr_api.h>
 #include <sqlite3.h>
@@ -80,7 +82,9 @@ bool PeerCopyFeatures(const QString& from, const QString& to, const QStringList&
   } else {
     GDALDriverH drv = GDALGetDriverByName("ESRI Shapefile");
     dst = GDALCreate(drv, to.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
-    out = dst ? GDALDatasetCreateLayer(dst, "l", OGR_L_GetSpatialRef(in), OGR_L_GetGeomType(in), nullptr) : nullptr;
+    char** options = CSLSetNameValue(nullptr, "ENCODING", "CP936");
+    out = dst ? GDALDatasetCreateLayer(dst, "l", OGR_L_GetSpatialRef(in), OGR_L_GetGeomType(in), options) : nullptr;
+    CSLDestroy(options);
     OGRFeatureDefnH def = OGR_L_GetLayerDefn(in);
     for (int i = 0; out && i < OGR_FD_GetFieldCount(def); ++i) OGR_L_CreateField(out, OGR_FD_GetFieldDefn(def, i), 1);
   }
@@ -89,18 +93,18 @@ bool PeerCopyFeatures(const QString& from, const QString& to, const QStringList&
     if (dst) GDALClose(dst);
     return false;
   }
-  if (!ids.isEmpty()) {
-    // The peer's best filter: one IN list, answered by OGR's SQL engine.
-    QStringList quoted;
-    for (const QString& id : ids) quoted << QLatin1Char('\'') + id + QLatin1Char('\'');
-    OGR_L_SetAttributeFilter(in, (QStringLiteral("图斑编号 IN (") + quoted.join(QLatin1Char(',')) + QLatin1Char(')'))
-                                     .toUtf8()
-                                     .constData());
-  }
+  // The peer's best filter: every feature read once, its id looked up in a
+  // set (an IN list of 12,000 ids is beyond OGR's SQL parser).
+  const QSet<QString> wanted(ids.begin(), ids.end());
+  const int idField = OGR_FD_GetFieldIndex(OGR_L_GetLayerDefn(in), "图斑编号");
   OGR_L_StartTransaction(out);
   OGRFeatureH f;
   OGR_L_ResetReading(in);
   while ((f = OGR_L_GetNextFeature(in))) {
+    if (!wanted.isEmpty() && !wanted.contains(QString::fromUtf8(OGR_F_GetFieldAsString(f, idField)))) {
+      OGR_F_Destroy(f);
+      continue;
+    }
     OGRFeatureH g = OGR_F_Create(OGR_L_GetLayerDefn(out));
     OGR_F_SetFrom(g, f, 1);
     OGR_L_CreateFeature(out, g);
@@ -134,7 +138,10 @@ int main(int argc, char** argv) {
 
   // The township with the most patches.
   VBDbOper& db = myDbProject();
-  if (!db.OpenDataBaseAccess(county + QStringLiteral("/林权.fpd"), mySettings().DatabasePassword(), false)) return 1;
+  if (!db.OpenDataBaseAccess(county + QStringLiteral("/林权.fpd"), mySettings().DatabasePassword(), false)) {
+    std::fprintf(stderr, "cannot open %s (TARVOKIN_HOME: the program folder)\n", county.toUtf8().constData());
+    return 1;
+  }
   ado::Recordset rs;
   db.Query(QStringLiteral("select substr(林户.嘎查村编号,1,8) as t,count(*) as n from 林户图斑,林户 where "
                           "林户图斑.林户编号=林户.编号 group by substr(林户.嘎查村编号,1,8) order by n desc"),

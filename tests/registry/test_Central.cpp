@@ -139,6 +139,10 @@ TEST_F(Central, EightInstallationsApprovingAtOnceGetDistinctNumbers) {
   ExpectEightApprovingAtOnceDistinct(mProject, QStringLiteral("2009"));
 }
 
+TEST_F(Central, AfterAFreedNumberEightInstallationsApprovingAtOnceGetNoNumberTwice) {
+  ExpectEightAfterAFreedNumberDistinct(mProject, QStringLiteral("2009"));
+}
+
 // A number taken in one step with the project's write: kept when the write
 // takes it, given back when it does not. The numbers that the project's
 // certificates do not carry are listed; other installations' are not.

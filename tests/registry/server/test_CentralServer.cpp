@@ -322,38 +322,10 @@ TEST_F(CentralWithoutKey, TheParameterKeyIsAddedWhereTheLoginMayElseWritesAreRef
 
 namespace {
 
-// A number freed in the central register is taken again, once: eight
-// installations approving at once right after the deletion get forty
-// distinct numbers, the freed code among them and the carried one never.
+// A number freed in the central register is taken again, once, while eight
+// installations approve at once.
 TEST_F(CentralServer, AfterAFreedNumberEightInstallationsApprovingAtOnceGetNoNumberTwice) {
-  ASSERT_TRUE(mProject.AddCertificate(QStringLiteral("A"), QStringLiteral("甲"), QStringLiteral("正常"),
-                                      QStringLiteral("2011_1")));
-  ASSERT_TRUE(mProject.AddCertificate(QStringLiteral("B"), QStringLiteral("乙"), QStringLiteral("待审批")));
-  ASSERT_TRUE(CentralDatabase::AddCard(1, 2011, QStringLiteral("A")));
-  ASSERT_TRUE(CentralDatabase::AddCard(2, 2010, QStringLiteral("B")));
-  QList<mFunction::CentralNumber> free;
-  ASSERT_TRUE(mFunction::FreeableCertificateNumbers(&free));
-  ASSERT_EQ(free.size(), 1);
-  EXPECT_EQ(free[0].code, 2);
-  // A deletion names its year: the code in another year stays.
-  ASSERT_TRUE(mFunction::DeleteCentralNumber(2, 2011));
-  EXPECT_EQ(CentralDatabase::Cards().size(), 2);
-  ASSERT_TRUE(mFunction::DeleteCentralNumber(2, 2010));
-  EXPECT_EQ(CentralDatabase::Cards(), QStringList{QStringLiteral("1 2011 A 苏木一 嘎查一 某人")});
-
-  AddWorkerCertificates(mProject);
-  myDbWeb().CloseDataBase();
-  const QStringList numbers = ApproveAtOnce(mProject.Path(), kWorkers, kEach);
-  ASSERT_EQ(numbers.size(), kWorkers * kEach);
-  QSet<QString> seen;
-  for (const QString& n : numbers) {
-    EXPECT_FALSE(n.isEmpty());
-    EXPECT_NE(n, QStringLiteral("2011_1"));
-    EXPECT_FALSE(seen.contains(n)) << n.toStdString() << " handed out twice";
-    seen.insert(n);
-  }
-  EXPECT_TRUE(seen.contains(QStringLiteral("2011_2")));
-  EXPECT_EQ(CentralDatabase::Cards().size(), kWorkers * kEach + 1);
+  ExpectEightAfterAFreedNumberDistinct(mProject, QStringLiteral("2011"));
 }
 
 // The management password changed on the server is kept as its hash and

@@ -10,6 +10,8 @@
 #include "app/frmAbout.h"
 #include "app/frmChangePassword.h"
 #include "app/frmConvertVersion.h"
+#include "app/frmForestCode.h"
+#include "app/frmProjectTransfer.h"
 #include "app/frmMain.h"
 #include "app/frmUserManage.h"
 #include "coords/windows/frmExportSiteFormat.h"
@@ -42,6 +44,8 @@
 #include "query/MoSelect.h"
 #include "query/frmOrientation.h"
 #include "registry/PatchValueWindows.h"
+#include "registry/PrintRecordBackup.h"
+#include "registry/frmLQZID.h"
 #include "registry/frmFeatureCode.h"
 #include "registry/frmFieldLink.h"
 #include "registry/frmFileSQ.h"
@@ -165,6 +169,18 @@ void RegisterProvidedWindows() {
     w.LoginUserID = myUserID();
     w.exec();
   });
+  // The central register of certificate numbers, the print-record backup,
+  // the number ranges and the projects moved by region.
+  Register(QStringLiteral("frmForestCode"), [](const WindowRequest& r) { frmForestCode::ShowWindow(r.main); });
+  Register(QStringLiteral("ExportPrintRecords"),
+           [](const WindowRequest&) { PrintRecordBackup::ExportPrintRecords(); });
+  Register(QStringLiteral("ImportPrintRecords"), [](const WindowRequest& r) {
+    if (PrintRecordBackup::ImportPrintRecords() && r.main) r.main->LoadTreeView4(true);
+  });
+  Register(QStringLiteral("frmLQZID"), [](const WindowRequest& r) { frmLQZID::ShowWindow(r.main); });
+  Register(QStringLiteral("frmProjectImport"), [](const WindowRequest& r) { frmProjectImport::ShowWindow(r.main); });
+  Register(QStringLiteral("frmProjectExport"), [](const WindowRequest& r) { frmProjectExport::ShowWindow(r.main); });
+  Register(QStringLiteral("frmProjectDelete"), [](const WindowRequest& r) { frmProjectDelete::ShowWindow(r.main); });
   // The register's windows.
   Register(QStringLiteral("frmDic"), [](const WindowRequest& r) { frmDic::ShowWindow(r.main); });
   // 添加林户 and 修改林户: the household window; each save reloads the

@@ -197,11 +197,8 @@ const QHash<QString, Entry>& Commands() {
     opens("导出打印记录", known, "ExportPrintRecords");
     add("上传林权证", clerk, [](frmMain&, bar::Tool*) { mFunction::UploadCertificatesToCentral(); });
     // The central register holds every number of the county and the
-    // management password: the head only, after the current password.
-    add("管理林权证", head, [](frmMain& main, bar::Tool*) {
-      if (!mFunction::AskManagementPassword(QStringLiteral("网络连接失败,无法管理林权证！"))) return;
-      WindowRegistry::Open(QStringLiteral("frmForestCode"), RequestFor(main), QStringLiteral("管理林权证"));
-    });
+    // management password: the head only; its own login asks the password.
+    opens("管理林权证", head, "frmForestCode");
 
     // 帮助
     add("联机帮助", any, [](frmMain&, bar::Tool*) { OpenManual(); });

@@ -67,8 +67,14 @@ void frmMain::ApplyRoleAndProject(bool open) {
         page->SetVisible(clerk ? p.clerkShown : p.headShown);
     SetToolVisible(ActiveBar31, "文件", "关闭工程", open);
     SetToolVisible(ActiveBar31, "菜单栏", "工具", clerk);
-    for (const char* menu : {"工程", "数据", "输出"})
+    for (const char* menu : {"数据", "输出"})
       SetToolVisible(ActiveBar31, "菜单栏", menu, clerk && open);
+    // 工程: the clerk's project commands; the head finds only 管理林权证
+    // there, the central register being the head's.
+    SetToolVisible(ActiveBar31, "菜单栏", "工程", open);
+    for (const char* tool : {"导入工程", "导出工程", "删除工程", "导入打印记录", "导出打印记录", "上传林权证"})
+      SetToolVisible(ActiveBar31, "工程", tool, clerk);
+    SetToolVisible(ActiveBar31, "工程", "管理林权证", head);
     SetToolVisible(ActiveBar31, "设置", "词典管理", open);
     SetToolVisible(ActiveBar31, "设置", "地区管理", open);
     SetToolVisible(ActiveBar31, "设置", "用户管理", head);

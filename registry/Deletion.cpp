@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/ProjectUnit.h"
+#include "registry/ProjectTransfer.h"
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
 #include "foundation/VBNormal.h"
@@ -187,6 +188,33 @@ bool DeleteHousehold(const QString& householdId, const QString& householdName,
                         QStringLiteral("delete from 林权证 where 编号 in ") + certificates,
                         QStringLiteral("delete from 林户图斑 where 林户编号 = ?")},
                        householdId);
+      },
+      polygonLayer, lineLayer);
+}
+
+bool DeleteRegion(const QString& code, bool village, mo::MapLayer* polygonLayer, mo::MapLayer* lineLayer) {
+  if (!Roles::Require(Roles::Clerk())) return false;
+  ProjectTransfer::Scope scope;
+  scope.kind = village ? ProjectTransfer::Scope::Village : ProjectTransfer::Scope::Township;
+  scope.code = code;
+  ProjectTransfer::Counts counts;
+  if (!ProjectTransfer::CountScope(myDbProject(), scope, &counts)) return false;
+  if (!AskYes((village ? QStringLiteral("确定要删除选择的嘎查村数据吗？")
+                       : QStringLiteral("确定要删除选择的苏木镇数据吗？")) +
+              QStringLiteral("\n将删除林户") + QString::number(counts.households) + QStringLiteral("户、小班") +
+              QString::number(counts.patches) + QStringLiteral("个、林权证") + QString::number(counts.certificates) +
+              QStringLiteral("个。")))
+    return false;
+  return DeleteAll(
+      [&](QStringList* patchIds) {
+        if (!ProjectTransfer::ScopePatchIds(myDbProject(), scope, patchIds)) return false;
+        // 林户图斑 and 林户 go last: every other set is found through them.
+        for (const QString& table : ProjectTransfer::Tables())
+          if (!myDbProject().Query(QStringLiteral("delete from [") + table + QStringLiteral("] where ") +
+                                       scope.Filter(table),
+                                   QVariantList{scope.Param()}, true))
+            return false;
+        return true;
       },
       polygonLayer, lineLayer);
 }

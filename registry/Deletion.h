@@ -50,6 +50,13 @@ bool DeleteHousehold(const QString& householdId, const QString& householdName,
 // deleted; False when refused, answered No or failed.
 bool DeletePatch(const QString& patchId, mo::MapLayer* polygonLayer, mo::MapLayer* lineLayer);
 
+// Deletes every registry row and feature of the township (`village`
+// false: households whose 嘎查村编号 begins with `code`) or the village
+// (`code` equal), after the question that names the households, patches and
+// certificates it removes. Regions, patches of no household and the central
+// database stay. The clerk's. True when deleted.
+bool DeleteRegion(const QString& code, bool village, mo::MapLayer* polygonLayer, mo::MapLayer* lineLayer);
+
 // The 林权证字号 of the issued certificates that no link row but those of the
 // patch `patchId` names: they go when the patch leaves them. False when the
 // read failed (its error box shown).

@@ -281,32 +281,23 @@ bool SetManagementPassword(const QString& password) {
   return ok;
 }
 
-bool AskManagementPassword(const QString& unreachableMessage) {
+PasswordCheck CheckManagementPassword(const QString& typed) {
   QString stored;
   bool found = false;
-  if (!UnitIsValid() || !ReadStoredPassword(&stored, &found)) {
-    Tell(unreachableMessage);
-    return false;
-  }
+  if (!UnitIsValid() || !ReadStoredPassword(&stored, &found)) return PasswordCheck::Unreachable;
   if (stored.isEmpty()) {
     // No password yet (or the empty one an older installation wrote): the
-    // installation's default becomes the unit's; an empty one never does.
+    // one the administrator set for the installation becomes the unit's;
+    // none is built in.
     const QString initial = mySettings().DefaultManagementPassword();
-    if (initial.trimmed().isEmpty()) {
-      Tell(kNoDefaultPassword);
-      return false;
-    }
+    if (initial.trimmed().isEmpty()) return PasswordCheck::NotSet;
     // A missing row is created unless another installation creates it at
     // the same moment: the row there is then the password.
     bool ok = true;
     stored = found ? SetParameterDB_Web(kPasswordKey, StoredForm(initial), &ok)
                    : GetParameterDB_Web(kPasswordKey, StoredForm(initial));
-    if (!ok || stored.isEmpty()) {
-      Tell(unreachableMessage);
-      return false;
-    }
+    if (!ok || stored.isEmpty()) return PasswordCheck::Unreachable;
   }
-  const QString typed = vb::PasswordBox(QStringLiteral("请输入管理密码:"), QStringLiteral("输入"));
   QByteArray salt, hash;
   bool same = false;
   if (SplitStored(stored, &salt, &hash)) {
@@ -316,11 +307,28 @@ bool AskManagementPassword(const QString& unreachableMessage) {
     same = ado::jet::SamePasswordHash(stored.toUtf8(), typed.toUtf8());
     if (same) SetManagementPassword(typed);
   }
-  if (!same) {
-    Tell(QStringLiteral("管理密码错误！"));
+  return same ? PasswordCheck::Accepted : PasswordCheck::Wrong;
+}
+
+bool AskManagementPassword(const QString& unreachableMessage) {
+  QString stored;
+  bool found = false;
+  if (!UnitIsValid() || !ReadStoredPassword(&stored, &found)) {
+    Tell(unreachableMessage);
     return false;
   }
-  return true;
+  if (stored.isEmpty() && mySettings().DefaultManagementPassword().trimmed().isEmpty()) {
+    Tell(kNoDefaultPassword);
+    return false;
+  }
+  const QString typed = vb::PasswordBox(QStringLiteral("请输入管理密码:"), QStringLiteral("输入"));
+  switch (CheckManagementPassword(typed)) {
+    case PasswordCheck::Accepted: return true;
+    case PasswordCheck::Wrong: Tell(QStringLiteral("管理密码错误！")); return false;
+    case PasswordCheck::NotSet: Tell(kNoDefaultPassword); return false;
+    case PasswordCheck::Unreachable: Tell(unreachableMessage); return false;
+  }
+  return false;
 }
 
 QString FetchCentralCertificateNumber(const QString& certificateID, const RecordNumber& record) {
@@ -475,6 +483,28 @@ bool UnrecordedCertificateNumbers(QList<CentralNumber>* numbers) {
   std::sort(numbers->begin(), numbers->end(),
             [](const CentralNumber& a, const CentralNumber& b) { return a.code < b.code; });
   return true;
+}
+
+bool FreeableCertificateNumbers(QList<CentralNumber>* numbers) {
+  QList<CentralNumber> unrecorded;
+  numbers->clear();
+  if (!UnrecordedCertificateNumbers(&unrecorded)) return false;
+  ado::Recordset printed;
+  if (!myDbProject().Query(QStringLiteral("select distinct 林权证编号 from 林权证本 where 状态='已打印'"),
+                           printed, true))
+    return false;
+  QSet<QString> withPages;
+  for (; !printed.Eof(); printed.MoveNext()) withPages.insert(Field(printed, QStringLiteral("林权证编号")));
+  for (const CentralNumber& n : unrecorded)
+    if (!withPages.contains(n.systemID)) numbers->append(n);
+  return true;
+}
+
+bool DeleteCentralNumber(qint64 code, int year) {
+  if (!UnitIsValid()) return false;
+  return myDbWeb().Query(QStringLiteral("delete from ") + kCard +
+                             QStringLiteral(" where UnitID=? and Code=? and Year=?"),
+                         {myUnitCode(), code, year}, true);
 }
 
 }  // namespace mFunction

@@ -22,8 +22,9 @@
 // The management password is stored as its salted hash (the scheme of the
 // Jet password stamp). A clear value that an older installation stored is
 // accepted once and replaced by its hash; a missing or empty value is created
-// from the installation's setting (Management/DefaultPassword), and an empty
-// setting is refused with its own message, never stored.
+// from the installation's setting (Management/DefaultPassword), which ships
+// empty: until the administrator sets it, approval is refused with its own
+// message and nothing is stored.
 
 #include <QList>
 #include <QString>
@@ -64,6 +65,15 @@ struct CentralNumber {
 // read (its error shown).
 bool UnrecordedCertificateNumbers(QList<CentralNumber>* numbers);
 
+// The numbers of UnrecordedCertificateNumbers that may be freed: those of
+// certificates with no booklet page printed (a printed page carries its
+// number whatever the certificate holds now). False as above.
+bool FreeableCertificateNumbers(QList<CentralNumber>* numbers);
+
+// Deletes the unit's row of Forest_Card with code `code` in year `year`
+// (its error shown); false when the statement failed.
+bool DeleteCentralNumber(qint64 code, int year);
+
 // The command 上传林权证: after the confirmation and the management password,
 // writes every certificate of the county in state "待打印" or "正常" into
 // Forest_Card, logs what it cannot write and opens the log.
@@ -76,6 +86,13 @@ void UploadCertificatesToCentral();
 // it in a masked entry ("请输入管理密码:", "输入") and answers True when the
 // typed text equals it exactly; otherwise shows "管理密码错误！".
 bool AskManagementPassword(const QString& unreachableMessage);
+
+// Checks `typed` against the unit's management password (exact; a clear
+// value of an older installation is replaced by its hash when it matches).
+// A unit without one takes the installation's initial password when the
+// administrator set one (Management/DefaultPassword); none is built in.
+enum class PasswordCheck { Accepted, Wrong, Unreachable, NotSet };
+PasswordCheck CheckManagementPassword(const QString& typed);
 
 // Stores `password` as the unit's management password (its salted hash).
 // False when the password is empty or the value is not written.

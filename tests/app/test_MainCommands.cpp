@@ -289,7 +289,7 @@ TEST_F(MainCommands, PagesMenusAndToolsFollowTheRoleAndTheProject) {
       {"经办人", false, {"图层控制"}, {"工具"}, false, "图层控制", ""},
       {"经办人", true, {"林户列表", "申请", "待打印", "正常", "注销", "图层控制"},
        {"工具", "工程", "数据", "输出"}, true, "林户列表", "林户栏"},
-      {"负责人", true, {"林户列表", "待审批", "图层控制"}, {}, true, "林户列表", "林户栏"},
+      {"负责人", true, {"林户列表", "待审批", "图层控制"}, {"工程"}, true, "林户列表", "林户栏"},
       {"负责人", false, {"图层控制"}, {}, false, "图层控制", ""},
   };
   for (const auto& c : cases) {
@@ -304,6 +304,10 @@ TEST_F(MainCommands, PagesMenusAndToolsFollowTheRoleAndTheProject) {
     for (const char* m : {"工具", "工程", "数据", "输出"})
       if (Tool("菜单栏", m)->Visible()) menus << QString::fromUtf8(m);
     EXPECT_EQ(menus, c.shownMenus);
+    // In 工程 the head finds only the central register, the clerk all else.
+    if (c.open)
+      for (const char* t : {"导入工程", "导出工程", "删除工程", "导入打印记录", "导出打印记录", "上传林权证", "管理林权证"})
+        EXPECT_EQ(Tool("工程", t)->Visible(), (QByteArray(t) == "管理林权证") == (QByteArray(c.role) == "负责人")) << t;
     EXPECT_EQ(Tool("文件", "关闭工程")->Visible(), c.projectTools);
     EXPECT_EQ(Tool("设置", "词典管理")->Visible(), c.projectTools);
     EXPECT_EQ(Tool("设置", "地区管理")->Visible(), c.projectTools);

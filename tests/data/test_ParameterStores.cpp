@@ -148,7 +148,8 @@ TEST(Settings, DefaultsComeFromTheShippedFileAndOverridesWin) {
   EXPECT_EQ(mySettings().CentralUser(), QStringLiteral("qovantrel"));
   EXPECT_EQ(mySettings().CentralOdbcDriver(), QStringLiteral("FreeTDS"));
   EXPECT_TRUE(mySettings().CentralServer().isEmpty());
-  EXPECT_FALSE(mySettings().DefaultManagementPassword().isEmpty());
+  // No management password is built in: the administrator sets the first.
+  EXPECT_TRUE(mySettings().DefaultManagementPassword().isEmpty());
   SettingsOverride o({{QStringLiteral("Central/User"), QStringLiteral("other,user")}});
   EXPECT_EQ(mySettings().CentralUser(), QStringLiteral("other,user"));
   EXPECT_EQ(mySettings().CentralOdbcDriver(), QStringLiteral("FreeTDS"));

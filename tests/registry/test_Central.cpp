@@ -139,6 +139,10 @@ TEST_F(Central, EightInstallationsApprovingAtOnceGetDistinctNumbers) {
   ExpectEightApprovingAtOnceDistinct(mProject, QStringLiteral("2009"));
 }
 
+TEST_F(Central, AfterAFreedNumberEightInstallationsApprovingAtOnceGetNoNumberTwice) {
+  ExpectEightAfterAFreedNumberDistinct(mProject, QStringLiteral("2009"));
+}
+
 // A number taken in one step with the project's write: kept when the write
 // takes it, given back when it does not. The numbers that the project's
 // certificates do not carry are listed; other installations' are not.
@@ -222,6 +226,8 @@ TEST_F(Central, TheManagementPasswordIsKeptAsASaltedHash) {
     QString typed;   // "<cancel>": the prompt is cancelled
     bool accepted;
   };
+  // The initial password the administrator set for the installation.
+  SettingsOverride initial({{QStringLiteral("Management/DefaultPassword"), QStringLiteral("907318")}});
   const QString shipped = mySettings().DefaultManagementPassword();
   const Case cases[] = {
       {"a missing password is created from the setting", "<none>", shipped, true},
@@ -330,9 +336,9 @@ QStringList Upload() {
     return true;
   });
   {
+    EXPECT_TRUE(mFunction::SetManagementPassword(QStringLiteral("上传'1")));
     ScriptedResponder box;
-    box.Msg(vb::vbYes, QStringLiteral("确定要上传林权证记录吗？"))
-        .Input(mySettings().DefaultManagementPassword(), kPrompt);
+    box.Msg(vb::vbYes, QStringLiteral("确定要上传林权证记录吗？")).Input(QStringLiteral("上传'1"), kPrompt);
     mFunction::UploadCertificatesToCentral();
     EXPECT_EQ(box.Prompts()[0].title, QStringLiteral("选择"));
   }
@@ -418,6 +424,7 @@ TEST_F(Central, UploadStopsAtTheConfirmationOrAWrongPassword) {
     box.Msg(vb::vbNo, QStringLiteral("确定要上传林权证记录吗？"));
     mFunction::UploadCertificatesToCentral();
   }
+  ASSERT_TRUE(mFunction::SetManagementPassword(QStringLiteral("上传'1")));
   {
     ScriptedResponder box;
     box.Msg(vb::vbYes).CancelInput(kPrompt).Msg(vb::vbOK, kWrongPassword);

@@ -21,6 +21,7 @@
 #include "data/Settings.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
+#include "registry/mFunctionCentral.h"
 #include "platform/ado/Connection.h"
 #include "platform/vb/App.h"
 #include "tests/support/SettingsOverride.h"
@@ -125,7 +126,9 @@ class CentralDatabase {
          database.isEmpty() ? qEnvironmentVariable("TARVOKIN_TEST_PG_DB") : database},
         {QStringLiteral("Central/User"),
          user.isEmpty() ? qEnvironmentVariable("TARVOKIN_TEST_PG_USER") : user},
-        {QStringLiteral("Central/Password"), qEnvironmentVariable("TARVOKIN_TEST_PG_PASSWORD")}});
+        {QStringLiteral("Central/Password"), qEnvironmentVariable("TARVOKIN_TEST_PG_PASSWORD")},
+        // The initial management password the administrator set.
+        {QStringLiteral("Management/DefaultPassword"), QStringLiteral("907318")}});
     myDbWeb().CloseDataBase();
     SetWebDBLink();
     Clear();
@@ -174,6 +177,7 @@ class CentralDatabase {
   QString mServerHost;
 };
 
+#ifdef TARVOKIN_CENTRAL_WORKER
 // Eight installations approving at once: each worker process takes the
 // numbers of its own certificates (W<w>_<i>) once all are connected. The
 // result is every number handed out ("" for a certificate that got none);
@@ -251,5 +255,42 @@ inline void ExpectEightApprovingAtOnceDistinct(CentralProject& project, const QS
   myDbWeb().CloseDataBase();  // the test's own connection holds nothing meanwhile
   ExpectDistinctAndComplete(ApproveAtOnce(project.Path(), kWorkers, kEach), kWorkers * kEach, year);
 }
+
+// A number freed in the central register (a cleared one, deleted in its own
+// year) is taken again, once: eight installations approving at once right
+// after the deletion get forty distinct numbers, the freed code among them
+// and the one a certificate carries never.
+inline void ExpectEightAfterAFreedNumberDistinct(CentralProject& project, const QString& year) {
+  const QString carried = year + QStringLiteral("_1");
+  ASSERT_TRUE(project.AddCertificate(QStringLiteral("A"), QStringLiteral("甲"), QStringLiteral("正常"), carried));
+  ASSERT_TRUE(project.AddCertificate(QStringLiteral("B"), QStringLiteral("乙"), QStringLiteral("待审批")));
+  ASSERT_TRUE(CentralDatabase::AddCard(1, year.toInt(), QStringLiteral("A")));
+  ASSERT_TRUE(CentralDatabase::AddCard(2, year.toInt() - 1, QStringLiteral("B")));
+  QList<mFunction::CentralNumber> free;
+  ASSERT_TRUE(mFunction::FreeableCertificateNumbers(&free));
+  ASSERT_EQ(free.size(), 1);
+  EXPECT_EQ(free[0].code, 2);
+  // A deletion names its year: the code in another year stays.
+  ASSERT_TRUE(mFunction::DeleteCentralNumber(2, year.toInt()));
+  EXPECT_EQ(CentralDatabase::Cards().size(), 2);
+  ASSERT_TRUE(mFunction::DeleteCentralNumber(2, year.toInt() - 1));
+  EXPECT_EQ(CentralDatabase::Cards(), QStringList{QStringLiteral("1 ") + year + QStringLiteral(" A 苏木一 嘎查一 某人")});
+
+  AddWorkerCertificates(project);
+  myDbWeb().CloseDataBase();
+  const QStringList numbers = ApproveAtOnce(project.Path(), kWorkers, kEach);
+  ASSERT_EQ(numbers.size(), kWorkers * kEach);
+  QSet<QString> seen;
+  for (const QString& n : numbers) {
+    EXPECT_FALSE(n.isEmpty());
+    EXPECT_NE(n, carried);
+    EXPECT_FALSE(seen.contains(n)) << n.toStdString() << " handed out twice";
+    seen.insert(n);
+  }
+  EXPECT_TRUE(seen.contains(year + QStringLiteral("_2")));
+  EXPECT_EQ(CentralDatabase::Cards().size(), kWorkers * kEach + 1);
+}
+
+#endif  // TARVOKIN_CENTRAL_WORKER
 
 }  // namespace centraltest

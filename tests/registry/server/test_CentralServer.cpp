@@ -319,3 +319,21 @@ TEST_F(CentralWithoutKey, TheParameterKeyIsAddedWhereTheLoginMayElseWritesAreRef
 }
 
 }  // namespace
+
+namespace {
+
+// A number freed in the central register is taken again, once, while eight
+// installations approve at once.
+TEST_F(CentralServer, AfterAFreedNumberEightInstallationsApprovingAtOnceGetNoNumberTwice) {
+  ExpectEightAfterAFreedNumberDistinct(mProject, QStringLiteral("2011"));
+}
+
+// The management password changed on the server is kept as its hash and
+// checked exactly.
+TEST_F(CentralServer, TheChangedManagementPasswordIsCheckedExactly) {
+  ASSERT_TRUE(mFunction::SetManagementPassword(QStringLiteral("新'密")));
+  EXPECT_EQ(mFunction::CheckManagementPassword(QStringLiteral("新'密")), mFunction::PasswordCheck::Accepted);
+  EXPECT_EQ(mFunction::CheckManagementPassword(QStringLiteral("新'密 ")), mFunction::PasswordCheck::Wrong);
+}
+
+}  // namespace

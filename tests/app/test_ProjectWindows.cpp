@@ -1,0 +1,149 @@
+// 导出工程, 删除工程 and 导入工程 driven as the clerk uses them on the main
+// window: a village written as a new project, taken out of the county
+// project after the question that names what goes, and imported back from
+// the exported folder, leaving every row and feature as before.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/RegionPicker.h"
+#include "app/frmProjectTransfer.h"
+#include "platform/ctl/TreeView.h"
+#include "platform/mo/FeatureStore.h"
+#include "registry/ProjectTransfer.h"
+#include "tests/app/ProjectMainWindow.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ScriptedResponder.h"
+
+using testing_support::ProjectFixture;
+using testing_support::ScriptedDialogs;
+using testing_support::ScriptedResponder;
+
+namespace {
+
+const QString kVillage1 = QStringLiteral("9901010101"), kVillage2 = QStringLiteral("9901010102");
+
+QStringList Snapshot(const frmMain& main) {
+  QStringList out;
+  for (const QString& table : ProjectTransfer::Tables()) {
+    ado::Recordset rs;
+    EXPECT_TRUE(myDbProject().Query(QStringLiteral("select * from [") + table + QLatin1Char(']'), rs, false));
+    QStringList rows;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      QStringList cells;
+      for (int i = 0; i < rs.FieldCount(); ++i) cells << rs.Fields(i).Value().toString();
+      rows << table + QLatin1Char(':') + cells.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    out << rows;
+  }
+  for (const auto* layer : {&main.ProjectMapLayerPolygon, &main.ProjectMapLayerLine}) {
+    const auto store = (*layer)->Records()->Store();
+    QStringList features;
+    const int id = store->TableDesc().IndexOf(QStringLiteral("图斑编号"));
+    for (int fid : store->LiveIds()) {
+      const mo::Rectangle e = store->ExtentOf(fid);
+      features << store->Value(fid, id).toString() + QStringLiteral("@%1,%2").arg(e.Left()).arg(e.Top());
+    }
+    features.sort();
+    out << features;
+  }
+  return out;
+}
+
+void Pick(QComboBox* box, const QString& text) {
+  const int i = box->findText(text);
+  ASSERT_GE(i, 0) << text.toStdString();
+  box->setCurrentIndex(i);
+  Q_EMIT box->activated(i);
+}
+
+class ProjectWindows : public ProjectMainWindow {
+ protected:
+  void SetUp() override {
+    ProjectMainWindow::SetUp();
+    ASSERT_TRUE(ProjectFixture::AddVillage(kVillage1, QStringLiteral("一村"), QStringLiteral("红山镇")));
+    ASSERT_TRUE(ProjectFixture::AddVillage(kVillage2, QStringLiteral("二村"), QStringLiteral("红山镇")));
+    ASSERT_TRUE(ProjectFixture::AddHousehold(QStringLiteral("H1"), kVillage1, QStringLiteral("甲")));
+    ASSERT_TRUE(ProjectFixture::AddHousehold(QStringLiteral("H2"), kVillage2, QStringLiteral("乙")));
+    ASSERT_TRUE(ProjectFixture::AddPatch(QStringLiteral("H1"), QStringLiteral("P1"), 1, kVillage1,
+                                         QStringLiteral("集体"), QStringLiteral("个体")));
+    ASSERT_TRUE(ProjectFixture::AddPatch(QStringLiteral("H2"), QStringLiteral("P2"), 1, kVillage2,
+                                         QStringLiteral("集体"), QStringLiteral("个体")));
+    ASSERT_TRUE(project->AddPolygonFeature(QStringLiteral("P1"), 0, 0, 100, 100));
+    ASSERT_TRUE(project->AddPolygonFeature(QStringLiteral("P2"), 200, 0, 100, 100));
+    OpenMain(-50, -50, 350, 150);
+  }
+  int Households() const { return main->TreeView1->Nodes().Count(); }
+};
+
+TEST_F(ProjectWindows, AVillageExportedDeletedAndImportedBackThroughTheWindows) {
+  const QStringList original = Snapshot(*main);
+  const int nodes = Households();
+  QTemporaryDir out;
+  const QString folder = out.path() + QStringLiteral("/一村");
+
+  frmProjectExport* exporter = frmProjectExport::ShowWindow(main.get());
+  {
+    ScriptedResponder box;
+    box.Msg(vb::vbOK, QStringLiteral("请选择要导出的苏木镇或嘎查村！"));
+    exporter->Command1->click();
+  }
+  Pick(exporter->Regions->Combo1, QStringLiteral("红山镇"));
+  Pick(exporter->Regions->Combo2, QStringLiteral("一村"));
+  {
+    ScriptedDialogs dialogs;
+    dialogs.Save(folder);
+    ScriptedResponder box;
+    box.Msg(vb::vbNo, QStringLiteral("保存成功,是否打开导出工程？"));
+    exporter->Command1->click();
+  }
+  EXPECT_EQ(exporter->Label2->text(), QStringLiteral("提示:导出完毕！"));
+  EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/林权.fpd")));
+  EXPECT_EQ(main->ProjectPath(), project->DbPath);
+  exporter->close();
+
+  frmProjectDelete* deleter = frmProjectDelete::ShowWindow(main.get());
+  Pick(deleter->Regions->Combo1, QStringLiteral("红山镇"));
+  Pick(deleter->Regions->Combo2, QStringLiteral("一村"));
+  {
+    ScriptedResponder box;
+    box.Msg(vb::vbYes, QStringLiteral("确定要删除选择的嘎查村数据吗？\n将删除林户1户、小班1个、林权证0个。"));
+    deleter->Command1->click();
+  }
+  EXPECT_EQ(deleter->Label2->text(), QStringLiteral("提示:删除完毕！"));
+  EXPECT_EQ(ProjectFixture::Column(QStringLiteral("select 编号 from 林户")), QStringList{QStringLiteral("H2")});
+  EXPECT_LT(Households(), nodes);  // the tree was reloaded
+  deleter->close();
+
+  frmProjectImport* importer = frmProjectImport::ShowWindow(main.get());
+  {
+    // The open project itself is refused.
+    ScriptedDialogs dialogs;
+    dialogs.Open(project->DbPath);
+    ScriptedResponder box;
+    box.Msg(vb::vbOK, QStringLiteral("您选择的工程是本工程,请选择其它工程！"));
+    importer->Command1->click();
+  }
+  EXPECT_TRUE(importer->Text1->text().isEmpty());
+  {
+    ScriptedDialogs dialogs;
+    dialogs.Open(folder + QStringLiteral("/林权.fpd"));
+    importer->Command1->click();
+  }
+  importer->Check1->setChecked(true);
+  importer->Command2->click();
+  EXPECT_EQ(importer->Label2->text(), QStringLiteral("导入完毕！"));
+  EXPECT_EQ(Snapshot(*main), original);
+  main->LoadTreeView1(true);
+  EXPECT_EQ(Households(), nodes);
+  importer->close();
+}
+
+}  // namespace

@@ -3,8 +3,9 @@
 // ogr2ogr converting the same document into a shapefile. The reader checks
 // the whole document and converts the points of its first placemark; the
 // peer reads and writes every placemark. Rounds alternate between the two;
-// the peer runs with its streaming KML driver and with LIBKML, and the
-// faster of the two is taken as its best. Prints each round, the medians
+// the peer runs with its streaming KML driver and with LIBKML (the other
+// one skipped through GDAL_SKIP), and the faster of the two is taken as its
+// best. Prints each round, the medians
 // and the ratio.
 // Usage: bench_kml_read [placemarks] [rounds]   (100000, 5)
 #include <QCoreApplication>
@@ -65,8 +66,12 @@ double Ogr2ogr(const QString& driver, const QString& kml, const QString& out) {
   QDir(out).removeRecursively();
   QElapsedTimer t;
   t.start();
+  // This GDAL has no -if: the other KML driver is skipped instead.
   QProcess p;
-  p.start("ogr2ogr", {"-if", driver, "-f", "ESRI Shapefile", out, kml});
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("GDAL_SKIP", driver == "KML" ? "LIBKML" : "KML");
+  p.setProcessEnvironment(env);
+  p.start("ogr2ogr", {"-f", "ESRI Shapefile", out, kml});
   p.waitForFinished(-1);
   const double ms = t.nsecsElapsed() / 1e6;
   return p.exitCode() == 0 ? ms : -1;

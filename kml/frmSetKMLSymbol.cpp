@@ -174,7 +174,9 @@ QGroupBox* frmSetKMLSymbol::MakeDescription(QWidget* parent, const Description& 
   *d.all = new QPushButton(QStringLiteral("全选"), frame);
   *d.none = new QPushButton(QStringLiteral("不选"), frame);
   auto* g = new QGridLayout(frame);
-  g->setContentsMargins(PxX(90), PxY(60), PxX(90), PxY(60));
+  // Tight rows: the two field lists get the height that is left.
+  g->setContentsMargins(PxX(90), PxY(30), PxX(90), PxY(30));
+  g->setVerticalSpacing(PxY(30));
   Row(g, 0, QStringLiteral("颜色："), *d.color);
   g->addWidget(new QLabel(QStringLiteral("文字信息字段：")), 1, 0, 1, 2);
   g->addWidget(*d.texts, 2, 0, 1, 2);
@@ -186,6 +188,8 @@ QGroupBox* frmSetKMLSymbol::MakeDescription(QWidget* parent, const Description& 
   g->addWidget(*d.pictures, 5, 0, 1, 2);
   Row(g, 6, QStringLiteral("照片宽度"), *d.width);
   g->addWidget(*d.loadNoFile, 7, 0, 1, 2);
+  g->setRowStretch(2, 1);
+  g->setRowStretch(5, 1);
   ctl::ListView* texts = *d.texts;
   connect(*d.all, &QPushButton::clicked, this, [texts] { TickAll(texts, true); });
   connect(*d.none, &QPushButton::clicked, this, [texts] { TickAll(texts, false); });

@@ -383,14 +383,23 @@ void frmSetKMLSymbol::ShowForm(const QString& path, QWidget* owner) {
   if (!layer) return;
   frmSetKMLSymbol& w = Instance(owner);
   if (owner && w.parentWidget() != owner) w.setParent(owner, w.windowFlags());
-  w.mSymbolPath = folder + base + QStringLiteral(".xml");
+  const QString symbolPath = folder + base + QStringLiteral(".xml");
+  // Open for the same layer: shown as it stands. For another layer the
+  // window is filled for that one (the edits of the first are dropped, as
+  // by 返回), so that one layer's controls are never written into another
+  // layer's file.
+  if (w.mLoaded && w.mSymbolPath == symbolPath) {
+    w.show();
+    w.raise();
+    w.activateWindow();
+    return;
+  }
+  w.mSymbolPath = symbolPath;
   w.mLayer = std::move(layer);
   std::optional<ORVEXSymbol> stored = MoSymbol().ReadSymbol(w.mSymbolPath);
   w.mRecord = stored ? std::move(*stored) : ORVEXSymbol();
-  if (!w.mLoaded) {
-    w.mLoaded = true;
-    w.Fill();
-  }
+  w.mLoaded = true;
+  w.Fill();
   w.show();
   w.raise();
   w.activateWindow();

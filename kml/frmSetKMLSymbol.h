@@ -8,7 +8,8 @@
 // byte for byte) and closes; "返回" and the close box write nothing.
 //
 // One window for the run: ShowForm fills it when it is not open; a call
-// while it is open replaces the layer and record but not the controls.
+// while it is open for the same layer only shows it, for another layer
+// fills it afresh for that layer (the edits not yet written are dropped).
 // Values that do not read ("照片宽度" not a whole number in the 16-bit range,
 // a "视图" box that is not a number, a size list without selection) keep
 // the record's value.

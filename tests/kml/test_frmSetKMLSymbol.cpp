@@ -274,4 +274,27 @@ TEST_F(SetKmlSymbol, PolygonAndLineGroupsCollectTheirOwnControls) {
   EXPECT_EQ(layers[1].name, "林地图层");
 }
 
+// Opened for another layer while open: filled for that layer, and "确定"
+// writes that layer's file alone; opened again for the same layer, the
+// edits stay.
+TEST_F(SetKmlSymbol, OpeningForAnotherLayerFillsTheWindowForIt) {
+  Layer("井", mo::moShapeTypePoint, mo::Point(38500000, 4400000));
+  Layer("林地", mo::moShapeTypePolygon, Box());
+  const QByteArray well = ReadBytes(SymbolFile("井"));
+  frmSetKMLSymbol& w = Open("井");
+  w.Text1->setText("水井");
+  EXPECT_EQ(&Open("井"), &w);
+  EXPECT_EQ(w.Text1->text(), "水井");
+  Open("林地");
+  EXPECT_EQ(w.SymbolPath(), SymbolFile("林地"));
+  EXPECT_TRUE(w.Frame1->isHidden());
+  EXPECT_FALSE(w.Frame7->isHidden());
+  w.Text7->setText("林地图层");
+  w.Command6->click();
+  EXPECT_EQ(ReadBytes(SymbolFile("井")), well);
+  const std::optional<ORVEXSymbol> r = MoSymbol().ReadSymbol(SymbolFile("林地"));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->KMLLayerName, "林地图层");
+}
+
 }  // namespace

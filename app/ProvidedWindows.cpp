@@ -31,8 +31,11 @@
 #include "import/frmImportFileBJ.h"
 #include "import/frmImportLayer1.h"
 #include "kml/MoKml.h"
+#include "kml/frmKMLReader.h"
+#include "kml/frmSetKMLSymbol.h"
 #include "map/core/MoOneRecordset.h"
 #include "map/core/MoShowControl.h"
+#include "map/display/frmSetMOSymbol.h"
 #include "output/MoPrintMap.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/bar/Band.h"
@@ -414,6 +417,18 @@ void RegisterProvidedWindows() {
         project.isEmpty() ? vb::App::Title() : QFileInfo(project).absoluteDir().dirName();
     kml->Export1(r.Map1 ? r.Map1 : r.main->Map1(), name, QString(), false);
   });
+  // KML阅读器: the points of KML files over the main map; one window for
+  // the main window's life, its rows kept while it stays open.
+  Register(QStringLiteral("frmKMLReader"), [](const WindowRequest& r) {
+    static QPointer<frmKMLReader> reader;
+    if (!reader) reader = new frmKMLReader(r.main);
+    reader->Map1 = r.main->Map1();
+    reader->ShowForm(r.main);
+  });
+  // The style dialog's "KML样式": the KML style window of the layer whose
+  // symbol file it names, owned by the main window.
+  frmSetMOSymbol::SetKmlStyleOpener(
+      [](const QString& path) { frmSetKMLSymbol::ShowForm(path, MainWindow()); });
   // 右键菜单小班: 小班调查卡, 林权登记申请表, 林权勘查登记表.
   Register(QStringLiteral("WritePatchSurveyCard"),
            [](const WindowRequest& r) { WritePatchForm(r.main, &PatchForms::WritePatchSurveyCard); });

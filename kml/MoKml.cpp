@@ -165,6 +165,54 @@ std::vector<QStringList> Islands(const mo::Polygon& polygon) {
   return islands;
 }
 
+// The root kml with its four namespaces and the Document with its name,
+// left open for the content.
+void StartDocument(QXmlStreamWriter& xml, const QString& name) {
+  xml.writeProcessingInstruction(QStringLiteral("xml"),
+                                 QStringLiteral("version='1.0' encoding='utf-8'"));
+  xml.writeStartElement(QStringLiteral("kml"));
+  xml.writeAttribute(QStringLiteral("xmlns"), kKmlNamespace);
+  xml.writeAttribute(QStringLiteral("xmlns:gx"), kGxNamespace);
+  xml.writeAttribute(QStringLiteral("xmlns:kml"), kKmlNamespace);
+  xml.writeAttribute(QStringLiteral("xmlns:atom"), kAtomNamespace);
+  xml.writeStartElement(QStringLiteral("Document"));
+  MoKml::AddElement(xml, QStringLiteral("name"), name);
+}
+
+// The description of a single placemark: "picpath…" entries as images of
+// width 240, the others as red paragraphs each ended by a line feed. The
+// entries are HTML already and go in as they are.
+void WriteLinesDescription(QXmlStreamWriter& xml, const QStringList* lines) {
+  xml.writeStartElement(QStringLiteral("description"));
+  if (lines && !lines->isEmpty()) {
+    QString text;
+    for (const QString& entry : *lines) {
+      if (entry.startsWith(QLatin1String("picpath")))
+        text += QStringLiteral("<img src=\"") + entry.mid(7) + QStringLiteral("\" width='240' />");
+      else
+        text += QStringLiteral("<p><font color=red>") + entry + QStringLiteral("</font></p>\n");
+    }
+    MoKml::AddCData(xml, text);
+  }
+  xml.writeEndElement();
+}
+
+// The Placemark of a one-placemark document, left open for its geometry:
+// name, a LookAt of longitude, latitude and range alone, the description
+// and the reference to the document's one style.
+void StartPlacemark(QXmlStreamWriter& xml, const QString& label, double longitude,
+                    double latitude, double range, const QStringList* description) {
+  xml.writeStartElement(QStringLiteral("Placemark"));
+  MoKml::AddElement(xml, QStringLiteral("name"), label);
+  xml.writeStartElement(QStringLiteral("LookAt"));
+  MoKml::AddElement(xml, QStringLiteral("longitude"), Number(longitude));
+  MoKml::AddElement(xml, QStringLiteral("latitude"), Number(latitude));
+  MoKml::AddElement(xml, QStringLiteral("range"), Number(range));
+  xml.writeEndElement();
+  WriteLinesDescription(xml, description);
+  MoKml::AddElement(xml, QStringLiteral("styleUrl"), QLatin1Char('#') + kStyleId);
+}
+
 void WriteLookAt(QXmlStreamWriter& xml, const mo::Point& at, const QString& altitude,
                  const QString& range, const QString& tilt, const QString& heading) {
   xml.writeStartElement(QStringLiteral("LookAt"));
@@ -232,6 +280,76 @@ QString MoKml::FileNameOfPath(const QString& path) { return myVBFile().PathToNam
 QString MoKml::NameOfPath(const QString& path) { return myVBFile().PathToNameShort(path); }
 
 QString MoKml::FolderOfPath(const QString& path) { return myVBFile().ToPath(path); }
+
+// ---- One placemark in memory ----
+
+QString MoKml::WriteKMLPoint(double longitude, double latitude, double range,
+                             const QString& label, const QStringList* description,
+                             const QString& iconColor, double iconScale, const QString& iconLink,
+                             const QString& labelColor, double labelScale) const {
+  QString text;
+  QXmlStreamWriter xml(&text);
+  StartDocument(xml, label);
+  xml.writeStartElement(QStringLiteral("Style"));
+  xml.writeAttribute(QStringLiteral("id"), kStyleId);
+  xml.writeStartElement(QStringLiteral("IconStyle"));
+  AddElement(xml, QStringLiteral("color"), iconColor);
+  AddElement(xml, QStringLiteral("scale"), Number(iconScale));
+  xml.writeStartElement(QStringLiteral("Icon"));
+  AddElement(xml, QStringLiteral("href"), iconLink);
+  xml.writeEndElement();  // Icon
+  xml.writeEndElement();  // IconStyle
+  xml.writeStartElement(QStringLiteral("LabelStyle"));
+  AddElement(xml, QStringLiteral("color"), labelColor);
+  AddElement(xml, QStringLiteral("scale"), Number(labelScale));
+  xml.writeEndElement();
+  xml.writeEndElement();  // Style
+  StartPlacemark(xml, label, longitude, latitude, range, description);
+  xml.writeStartElement(QStringLiteral("Point"));
+  AddElement(xml, QStringLiteral("coordinates"), Tuple(mo::Point(longitude, latitude)));
+  xml.writeEndElement();
+  xml.writeEndElement();  // Placemark
+  xml.writeEndDocument();
+  return text;
+}
+
+QString MoKml::WriteKMLLine(mo::Line* line, const mo::CoordSys& cs, const QString& label,
+                            const QStringList* description, const QString& lineColor,
+                            double lineWidth) const {
+  if (!line) return QString();
+  const mo::Rectangle own = line->Extent();
+  const double range = std::max(own.Width(), own.Height());
+  if (!cs.IsNothing()) {
+    QString error;
+    const mo::Shape w = myMoProjection().GetGeoCoordSys_WGS84Object2(cs, *line, &error);
+    if (!w.AsLine() || !error.isEmpty()) return QString();
+    *line = *w.AsLine();
+  }
+  QString coordinates;
+  for (int i = 0; i < line->Parts().Count(); ++i) {
+    const mo::Points& part = line->Parts().Item(i);
+    for (int k = 0; k < part.Count(); ++k) coordinates += Tuple(part.Item(k)) + QLatin1Char(' ');
+  }
+  const mo::Point centre = line->Extent().Center();
+
+  QString text;
+  QXmlStreamWriter xml(&text);
+  StartDocument(xml, label);
+  xml.writeStartElement(QStringLiteral("Style"));
+  xml.writeAttribute(QStringLiteral("id"), kStyleId);
+  xml.writeStartElement(QStringLiteral("LineStyle"));
+  AddElement(xml, QStringLiteral("color"), lineColor);
+  AddElement(xml, QStringLiteral("width"), Number(lineWidth));
+  xml.writeEndElement();
+  xml.writeEndElement();  // Style
+  StartPlacemark(xml, label, centre.X(), centre.Y(), range, description);
+  xml.writeStartElement(QStringLiteral("LineString"));
+  AddElement(xml, QStringLiteral("coordinates"), coordinates);
+  xml.writeEndElement();
+  xml.writeEndElement();  // Placemark
+  xml.writeEndDocument();
+  return text;
+}
 
 // ---- Entry points ----
 
@@ -314,17 +432,16 @@ bool MoKml::WriteKml() {
   bool written = false;
   if (file.open(QIODevice::WriteOnly)) {
     QXmlStreamWriter xml(&file);
-    xml.writeProcessingInstruction(QStringLiteral("xml"),
-                                   QStringLiteral("version='1.0' encoding='utf-8'"));
-    xml.writeStartElement(QStringLiteral("kml"));
-    xml.writeAttribute(QStringLiteral("xmlns"), kKmlNamespace);
-    xml.writeAttribute(QStringLiteral("xmlns:gx"), kGxNamespace);
-    xml.writeAttribute(QStringLiteral("xmlns:kml"), kKmlNamespace);
-    xml.writeAttribute(QStringLiteral("xmlns:atom"), kAtomNamespace);
-    xml.writeStartElement(QStringLiteral("Document"));
-    AddElement(xml, QStringLiteral("name"), ProjectName);
+    StartDocument(xml, ProjectName);
+    // Each folder's style has an id of its own ("Style1", "Style2", …): a
+    // viewer resolves "#Style1" to the first style of that id in the
+    // document, so one shared id would give every layer the first layer's.
+    int folder = 0;
     for (Entry& entry : mLayers)
-      if (entry.layer.LayerType() == 0) WriteLayer(xml, entry, progress);
+      if (entry.layer.LayerType() == 0 && entry.layer.AsMapLayer()) {
+        mStyleId = QStringLiteral("Style") + QString::number(++folder);
+        WriteLayer(xml, entry, progress);
+      }
     xml.writeEndElement();  // Document
     xml.writeEndElement();  // kml
     xml.writeEndDocument();
@@ -374,7 +491,7 @@ void MoKml::WriteLayer(QXmlStreamWriter& xml, Entry& entry, VBProgressBar& progr
 
 void MoKml::WriteStyle(QXmlStreamWriter& xml, const mo::MapLayer& layer, const ORVEXSymbol& style) {
   xml.writeStartElement(QStringLiteral("Style"));
-  xml.writeAttribute(QStringLiteral("id"), kStyleId);
+  xml.writeAttribute(QStringLiteral("id"), mStyleId);
   xml.writeStartElement(QStringLiteral("LabelStyle"));
   AddElement(xml, QStringLiteral("color"), KmlColor(style.StyleLabelColor));
   AddElement(xml, QStringLiteral("scale"), Number(style.StyleLabelScale));
@@ -467,7 +584,7 @@ void MoKml::WriteDescription(QXmlStreamWriter& xml, const ORVEXSymbol& style,
 
 void MoKml::WriteFeatureGeometry(QXmlStreamWriter& xml, const mo::MapLayer& layer,
                                  const mo::Recordset& records, mo::Point* wgs84, bool* isPoint) {
-  AddElement(xml, QStringLiteral("styleUrl"), QLatin1Char('#') + kStyleId);
+  AddElement(xml, QStringLiteral("styleUrl"), QLatin1Char('#') + mStyleId);
   const mo::Shape shape = records.Fields(QStringLiteral("shape")).Value().value<mo::Shape>();
   // A shape of another kind than the layer's, or one that does not carry
   // into WGS 84, gets neither view nor geometry.

@@ -1,7 +1,7 @@
 #pragma once
 // The KML export: the vector layers of a map (Export1) or one layer
 // (Export2) written as one KML 2.2 document for Google Earth. Each layer is
-// a Folder with one Style (id "Style1") made from the KML part of its style
+// a Folder with one Style (ids "Style1", "Style2", … by folder) made from the KML part of its style
 // record (ORVEXSymbol, read from the layer symbol file; the defaults when
 // the file gives none), each record a Placemark named by the style's label
 // field, with an HTML description of the style's text and photo fields
@@ -34,6 +34,8 @@
 #include <vector>
 
 #include "map/display/ORVEXSymbol.h"
+#include "platform/mo/CoordSys.h"
+#include "platform/mo/Line.h"
 #include "platform/mo/Map.h"
 
 class QXmlStreamWriter;
@@ -61,6 +63,26 @@ class MoKml : public QObject {
   // gives a document without folders).
   void Export2(const mo::Layer& MapLayer1, const QString& ProjectName1, const QString& SavePath1,
                bool CopyPicture1);
+
+  // ---- One placemark in memory (for the Google Earth view) ----
+  // A document of one point placemark with its icon and label style: the
+  // label names the document and the placemark, the LookAt looks at the
+  // point from `range`. Colours are complete KML colours, written as given.
+  // Description entries beginning with "picpath" are images (the rest of
+  // the entry is the link), any other entry a red paragraph; they go
+  // unescaped into one CDATA section (null or empty: an empty description).
+  QString WriteKMLPoint(double longitude, double latitude, double range, const QString& label,
+                        const QStringList* description, const QString& iconColor,
+                        double iconScale, const QString& iconLink, const QString& labelColor,
+                        double labelScale) const;
+  // A document of one line placemark. `line` is given in `cs` (Nothing: taken
+  // as WGS 84 already) and is replaced by its WGS 84 copy; the LookAt looks
+  // at the centre of the WGS 84 extent from the larger side of the extent in
+  // the line's own units. "" when no line is given or it does not carry
+  // into WGS 84 (the line is then left as it was).
+  QString WriteKMLLine(mo::Line* line, const mo::CoordSys& cs, const QString& label,
+                       const QStringList* description, const QString& lineColor,
+                       double lineWidth) const;
 
   // ---- Helpers of the writer ----
   // Writes the element `name` as the next child of the element open in
@@ -125,5 +147,6 @@ class MoKml : public QObject {
   std::vector<Entry> mLayers;
   QString mKmlName;      // the KML file's name without extension
   QString mPhotoFolder;  // with its trailing "/"; empty without copying
+  QString mStyleId;      // the id of the style of the folder being written
   bool mAsked = false;   // the dialog asked for the path of this export
 };

@@ -10,6 +10,7 @@
 
 #include "coords/CoordinateGlobals.h"
 #include "coords/windows/SiteText.h"
+#include "platform/ctl/DrawnIcon.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/Rectangle.h"
 #include "platform/mo/Symbol.h"
@@ -20,16 +21,7 @@ namespace {
 using vb::Screen::PxX;
 using vb::Screen::PxY;
 
-// The small pictures of the buttons, drawn rather than shipped.
-QIcon Picture(const std::function<void(QPainter&)>& draw) {
-  QPixmap pm(16, 16);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(40, 40, 40), 1.6));
-  draw(p);
-  return QIcon(pm);
-}
+using ctl::DrawnIcon;
 
 void Lens(QPainter& p) {
   p.drawEllipse(QRectF(2, 2, 9, 9));
@@ -54,21 +46,17 @@ frmOrientation::frmOrientation(QWidget* parent) : QDialog(parent) {
     b->setAutoRaise(false);
     return b;
   };
-  Command1 = button(QStringLiteral("放大"), Picture([](QPainter& p) {
+  Command1 = button(QStringLiteral("放大"), DrawnIcon([](QPainter& p) {
                       Lens(p);
                       p.drawLine(QPointF(6.5, 4.5), QPointF(6.5, 8.5));
                     }));
-  Command2 = button(QStringLiteral("缩小"), Picture(Lens));
-  Command3 = button(QStringLiteral("定位"), Picture([](QPainter& p) {
-                      p.drawEllipse(QRectF(3, 3, 10, 10));
-                      p.drawLine(QPointF(8, 0.5), QPointF(8, 15.5));
-                      p.drawLine(QPointF(0.5, 8), QPointF(15.5, 8));
-                    }));
-  Command5 = button(QStringLiteral("全图"), Picture([](QPainter& p) {
+  Command2 = button(QStringLiteral("缩小"), DrawnIcon(Lens));
+  Command3 = button(QStringLiteral("定位"), DrawnIcon(ctl::DrawCrossHair));
+  Command5 = button(QStringLiteral("全图"), DrawnIcon([](QPainter& p) {
                       p.drawRect(QRectF(2, 2, 12, 12));
                       p.drawRect(QRectF(5.5, 5.5, 5, 5));
                     }));
-  Command4 = button(QStringLiteral("关闭"), Picture([](QPainter& p) {
+  Command4 = button(QStringLiteral("关闭"), DrawnIcon([](QPainter& p) {
                       p.drawLine(QPointF(3, 3), QPointF(13, 13));
                       p.drawLine(QPointF(13, 3), QPointF(3, 13));
                     }));

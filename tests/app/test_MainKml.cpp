@@ -1,6 +1,7 @@
 // 导出三维数据: the main map exported as KML through the export dialog,
 // which opens with the project's name, an empty path and no copying, on
-// every use of the command.
+// every use of the command. KML阅读器 over the main map, and the style
+// dialog's "KML样式" opening the KML style window.
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,17 @@
 #include <QDomDocument>
 #include <QFileInfo>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "app/frmMain.h"
+#include "kml/frmKMLReader.h"
+#include "kml/frmSetKMLSymbol.h"
 #include "kml/frmSetKml.h"
+#include "map/display/frmSetMOSymbol.h"
 #include "platform/bar/ActiveBar.h"
+#include "platform/ctl/ListView.h"
 #include "platform/bar/Band.h"
 #include "platform/bar/Tool.h"
 #include "tests/app/MainWindowFixture.h"
@@ -104,6 +110,54 @@ TEST_F(MainKml, TheCommandExportsTheMainMapThroughTheDialog) {
     d->Command2->click();
   });
   main->ActiveBar31_ToolClick(tool);
+}
+
+// KML阅读器 shows the one reader window over the main map, owned by the
+// main window; its rows stay while it stays open.
+TEST_F(MainKml, TheReaderCommandShowsTheReaderOverTheMainMap) {
+  Load();
+  Context(kClerk);
+  bar::Tool* tool = main->ActiveBar31->Bands(QStringLiteral("工具"))->Tools(QStringLiteral("KML阅读器"));
+  ASSERT_TRUE(tool);
+  main->ActiveBar31_ToolClick(tool);
+  auto* reader = main->findChild<frmKMLReader*>();
+  ASSERT_TRUE(reader);
+  EXPECT_TRUE(reader->isVisible());
+  EXPECT_EQ(reader->Map1, main->Map1());
+  const QString kml = mWork.filePath(QStringLiteral("p.kml"));
+  QFile f(kml);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("<kml><Document><Placemark><Point><coordinates>114,30</coordinates></Point></Placemark></Document></kml>");
+  f.close();
+  reader->LoadKmlFile(kml);
+  main->ActiveBar31_ToolClick(tool);
+  EXPECT_EQ(main->findChildren<frmKMLReader*>().size(), 1);
+  EXPECT_EQ(reader->ListView1->ListItems().Count(), 1);
+  reader->Unload();
+}
+
+// The style dialog's KML button opens the KML style window of the layer
+// whose symbol file it names.
+TEST_F(MainKml, TheStyleDialogsKmlButtonOpensTheKmlStyleWindow) {
+  Load();
+  Context(kClerk);
+  const QString db = CopyTemplates(mWork.filePath(QStringLiteral("林场一")));
+  main->OpenProjectFile(db, false, false);
+  const QString symbols = mWork.filePath(QStringLiteral("林场一/林区.xml"));
+  ASSERT_TRUE(QFileInfo::exists(symbols));
+  std::optional<mo::MapLayer> layer = frmSetMOSymbol::OpenShapeLayer(mWork.filePath(QStringLiteral("林场一/林区.shp")));
+  ASSERT_TRUE(layer);
+  mo::Symbol* symbol = nullptr;
+  frmSetMOSymbol& style = myfrmSetMOSymbol();
+  style.ShowForm(nullptr, main->Map1(), &*layer, symbol);
+  ASSERT_TRUE(style.Command3->isEnabled());
+  style.Command3->click();
+  frmSetKMLSymbol& kml = frmSetKMLSymbol::Instance();
+  EXPECT_TRUE(kml.isVisible());
+  EXPECT_EQ(kml.SymbolPath(), symbols);
+  EXPECT_FALSE(kml.Frame7->isHidden());  // 林区 is a polygon layer
+  kml.Command5->click();
+  style.close();
 }
 
 }  // namespace

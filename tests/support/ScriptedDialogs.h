@@ -50,4 +50,19 @@ class ScriptedDialogs final : public ctl::DialogResponder {
   ctl::DialogResponder* mBefore = nullptr;
 };
 
+// While it lives, dialogs start in no remembered folder and remember none,
+// so that a test's dialogs leave nothing to the next test's.
+class NoLastFolder final : public ctl::StartFolderRule {
+ public:
+  NoLastFolder() : mBefore(ctl::SetStartFolderRule(this)) {}
+  ~NoLastFolder() override { ctl::SetStartFolderRule(mBefore); }
+  NoLastFolder(const NoLastFolder&) = delete;
+  NoLastFolder& operator=(const NoLastFolder&) = delete;
+  QString StartFolder() override { return QString(); }
+  void Used(const QString&) override {}
+
+ private:
+  ctl::StartFolderRule* mBefore;
+};
+
 }  // namespace testing_support

@@ -86,20 +86,45 @@ inline zip_int64_t Callback(void* userdata, void* data, zip_uint64_t len, zip_so
 
 }  // namespace zip_bomb
 
+namespace zip_bomb {
+
+// The deflated stream of `mib` MiB of zeros, with its sizes and CRC.
+inline void Prepare(Source& src, zip_uint64_t mib) {
+  src.chunks = mib;
+  const QByteArray zeros(int(kChunk), '\0');
+  src.block = Deflate(zeros, Z_FULL_FLUSH);
+  src.tail = Deflate(QByteArray(), Z_FINISH);
+  src.size = kChunk * mib;
+  src.packed = zip_uint64_t(src.block.size()) * mib + zip_uint64_t(src.tail.size());
+  const uLong one = crc32(0, reinterpret_cast<const Bytef*>(zeros.constData()), uInt(zeros.size()));
+  uLong crc = crc32(0, nullptr, 0);
+  for (zip_uint64_t i = 0; i < mib; ++i) crc = crc32_combine(crc, one, z_off_t(kChunk));
+  src.crc = zip_uint32_t(crc);
+}
+
+}  // namespace zip_bomb
+
+// A zip of one entry `name` that unpacks to `mib` MiB of zeros (a KMZ
+// bomb, say). False when it could not be written.
+inline bool WriteZeroZip(const QString& path, const char* name, zip_uint64_t mib) {
+  zip_bomb::Source src;
+  zip_bomb::Prepare(src, mib);
+  int code = 0;
+  zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (!z) return false;
+  zip_source_t* bomb = zip_source_function(z, zip_bomb::Callback, &src);
+  if (!bomb || zip_file_add(z, name, bomb, 0) < 0 || zip_close(z) != 0) {
+    zip_discard(z);
+    return false;
+  }
+  return true;
+}
+
 // Writes the bomb to `path`: a workbook of one sheet whose part is `mib` MiB
 // of zeros. False when it could not be written.
 inline bool WriteZipBomb(const QString& path, zip_uint64_t mib) {
   zip_bomb::Source src;
-  src.chunks = mib;
-  const QByteArray zeros(int(zip_bomb::kChunk), '\0');
-  src.block = zip_bomb::Deflate(zeros, Z_FULL_FLUSH);
-  src.tail = zip_bomb::Deflate(QByteArray(), Z_FINISH);
-  src.size = zip_bomb::kChunk * mib;
-  src.packed = zip_uint64_t(src.block.size()) * mib + zip_uint64_t(src.tail.size());
-  const uLong one = crc32(0, reinterpret_cast<const Bytef*>(zeros.constData()), uInt(zeros.size()));
-  uLong crc = crc32(0, nullptr, 0);
-  for (zip_uint64_t i = 0; i < mib; ++i) crc = crc32_combine(crc, one, z_off_t(zip_bomb::kChunk));
-  src.crc = zip_uint32_t(crc);
+  zip_bomb::Prepare(src, mib);
 
   int code = 0;
   zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);

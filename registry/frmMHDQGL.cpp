@@ -39,6 +39,7 @@ ctl::ListView* RegionList(QWidget* parent, double codeWidth) {
   list->SetCheckboxes(true);
   list->SetFullRowSelect(true);
   list->SetGridLines(true);
+  list->setMinimumHeight(Pixels(1800));  // some eight rows
   list->ColumnHeaders().Add(QStringLiteral("名称"), 1600);
   list->ColumnHeaders().Add(QStringLiteral("编号"), codeWidth);
   list->ColumnHeaders().Add(QStringLiteral("档案编号"), 1000);
@@ -190,6 +191,7 @@ frmMHDQGL::frmMHDQGL(QWidget* parent)
 
   Text7 = new QLineEdit(this);
   Text8 = new QLineEdit(this);
+  for (QLineEdit* t : {Text7, Text8}) t->setMinimumWidth(Pixels(1500));
   Command10 = new QPushButton(QStringLiteral("设置"), this);
   Command8 = new QPushButton(QStringLiteral("导出"), this);
   Command9 = new QPushButton(QStringLiteral("导入"), this);
@@ -209,7 +211,8 @@ frmMHDQGL::frmMHDQGL(QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(frames, 1);
   layout->addLayout(bottom);
-  resize(Pixels(9360), Pixels(3930));
+  // The window's size, or more where the controls need it.
+  resize(QSize(Pixels(9360), Pixels(3930)).expandedTo(sizeHint()));
 
   connect(ListView1, &ctl::ListView::ItemClick, this, &frmMHDQGL::SelectTownship);
   connect(ListView1, &ctl::ListView::ItemCheck, this, &frmMHDQGL::SelectTownship);

@@ -51,6 +51,7 @@
 #include "registry/frmLQZID.h"
 #include "registry/frmFeatureCode.h"
 #include "registry/frmFieldLink.h"
+#include "registry/frmFieldTB.h"
 #include "registry/frmFileSQ.h"
 #include "registry/frmSelectIncomplete.h"
 #include "query/FieldEditing.h"
@@ -274,7 +275,10 @@ void RegisterProvidedWindows() {
   frmCreateCQDA::ExportWindow() = [](QWidget* owner) { frmExportCQDA::ShowWindow(owner); };
   Register(QStringLiteral("frmCreateCQDA"), [](const WindowRequest& r) { frmCreateCQDA::ShowWindow(r.main); });
   Register(QStringLiteral("frmExportCQDA"), [](const WindowRequest& r) { frmExportCQDA::ShowWindow(r.main); });
-  Register(QStringLiteral("frmMHDQGL"), [](const WindowRequest& r) { frmMHDQGL::ShowWindow(r.main); });
+  Register(QStringLiteral("frmMHDQGL"), [](const WindowRequest& r) {
+    frmMain* main = r.main;
+    frmMHDQGL::ShowWindow(main, [main] { main->LoadTreeView1(true); });
+  });
   // 设置图斑编号: both layers and the 图斑 rows in step; trees, selection and
   // map stay as they are.
   Register(QStringLiteral("SyncPatchIDs"), [](const WindowRequest& r) {
@@ -312,6 +316,11 @@ void RegisterProvidedWindows() {
                                link.LineLayer);
   });
   Register(QStringLiteral("frmFieldLink"), [](const WindowRequest& r) { frmFieldLink::ShowWindow(r.main); });
+  // 同步属性: the registry attributes into the fields of both project layers.
+  Register(QStringLiteral("frmFieldTB"), [](const WindowRequest& r) {
+    const MapWindowLink link = MapLink(r.main);
+    frmFieldTB::ShowWindow(r.main, link.PolygonLayer, link.LineLayer);
+  });
   // 设置小班面积 and 设置小班四至: the register's values from the features.
   Register(QStringLiteral("frmFeatureArea"), [](const WindowRequest& r) {
     frmFeatureArea::ShowWindow(r.main, MapLink(r.main).PolygonLayer);

@@ -30,7 +30,7 @@ bool RegisterRun::Finish(const QString& what, const QString& done) {
   if (!mOpen) return false;
   mOpen = false;
   if (mFailed == 0 && mDb.Connection.CommitTrans()) {
-    vb::MsgBox(done, vb::vbOKOnly | vb::vbInformation, QStringLiteral("提示"));
+    if (!done.isEmpty()) vb::MsgBox(done, vb::vbOKOnly | vb::vbInformation, QStringLiteral("提示"));
     return true;
   }
   if (mFailed == 0) {

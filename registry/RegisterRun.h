@@ -25,8 +25,8 @@ class RegisterRun {
   void Fail(const QString& why);
   int Failed() const { return mFailed; }
 
-  // Commits and shows `done` when nothing failed; otherwise rolls back and
-  // says "设置失败：…", naming `what` as unchanged.
+  // Commits and shows `done` (nothing when it is empty) when nothing failed;
+  // otherwise rolls back and says "设置失败：…", naming `what` as unchanged.
   bool Finish(const QString& what, const QString& done = QStringLiteral("设置完毕！"));
 
  private:

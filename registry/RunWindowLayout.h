@@ -5,6 +5,8 @@
 // window gets the fixed size of `twipsWide` × `twipsHigh`.
 
 #include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -33,6 +35,19 @@ class RunSteps {
 };
 
 inline int RunWindowPixels(double twips) { return int(twips / vb::Screen::TwipsPerPixelX() + 0.5); }
+
+// A frame holding "进度" and a bar without text, at 0.
+inline QGroupBox* ProgressFrame(QWidget* w, ctl::ProgressBar** bar) {
+  auto* frame = new QGroupBox(w);
+  *bar = new ctl::ProgressBar(frame);
+  (*bar)->setTextVisible(false);
+  (*bar)->SetMin(0);
+  (*bar)->SetValue(0);
+  auto* row = new QHBoxLayout(frame);
+  row->addWidget(new QLabel(QStringLiteral("进度"), frame));
+  row->addWidget(*bar, 1);
+  return frame;
+}
 
 inline void LayRunWindow(QDialog* w, QWidget* frame, QPushButton** ok, QPushButton** back,
                          double twipsWide, double twipsHigh, QWidget* left = nullptr) {

@@ -131,15 +131,8 @@ frmFieldLink::frmFieldLink(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
   setWindowTitle(QStringLiteral("字段关联"));
   setAttribute(Qt::WA_DeleteOnClose);
-  auto* frame = new QGroupBox(this);
-  ProgressBar1 = new ctl::ProgressBar(frame);
-  ProgressBar1->setTextVisible(false);
-  ProgressBar1->SetMin(0);
+  QGroupBox* frame = ProgressFrame(this, &ProgressBar1);
   ProgressBar1->SetMax(8);
-  ProgressBar1->SetValue(0);
-  auto* bar = new QHBoxLayout(frame);
-  bar->addWidget(new QLabel(QStringLiteral("进度"), frame));
-  bar->addWidget(ProgressBar1, 1);
   LayRunWindow(this, frame, &Command2, &Command1, 4695, 1800);
   connect(Command2, &QPushButton::clicked, this, &frmFieldLink::Command2_Click);
 }

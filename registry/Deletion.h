@@ -27,6 +27,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace mo {
 class MapLayer;
@@ -49,6 +50,14 @@ bool DeleteHousehold(const QString& householdId, const QString& householdName,
 // other patches keep their numbers, certificates and contracts. True when
 // deleted; False when refused, answered No or failed.
 bool DeletePatch(const QString& patchId, mo::MapLayer* polygonLayer, mo::MapLayer* lineLayer);
+
+// Deletes the features `featureIds` of the project layer `layer` by their
+// feature ids, without a question (the caller asks), and with them the
+// register rows of each patch none of whose features of that layer is left,
+// as DeletePatch removes them; a patch that keeps a feature keeps its rows.
+// One unit of work: True when everything is gone, False (nothing removed,
+// the failure told) otherwise.
+bool DeletePatchFeatures(const mo::MapLayer& layer, const std::vector<int>& featureIds);
 
 // The 林权证字号 of the issued certificates that no link row but those of the
 // patch `patchId` names: they go when the patch leaves them. False when the

@@ -680,3 +680,14 @@ bool DeleteEditedFeatures(MoEdit& engine, const std::vector<int>& featureIds) {
   for (int fid : featureIds) removed = store->Remove(fid) || removed;
   return !removed || store->Commit();
 }
+
+mo::Shape OpenRings(const mo::Shape& shape) {
+  const mo::Polygon* polygon = shape.AsPolygon();
+  if (!polygon) return shape;
+  mo::Polygon open = *polygon;
+  for (int i = 0; i < open.Parts().Count(); ++i) {
+    mo::Points& ring = open.Parts().Item(i);
+    if (ring.Count() > 3 && ring.Item(0) == ring.Item(ring.Count() - 1)) ring.Remove(ring.Count() - 1);
+  }
+  return mo::Shape(open);
+}

@@ -325,7 +325,9 @@ bool MoEdit::VertexDown(const mo::Point& p, double t) {
   const bool polygon = mLayer.ShapeType() == mo::moShapeTypePolygon;
   if (mFeatures.Count() == 1) {
     const int id = mFeatures.FirstKey();
-    mo::Shape shape = mFeatures.FirstItem();
+    // Each corner once, so that moving the first moves the corner.
+    mo::Shape shape = OpenRings(mFeatures.FirstItem());
+    mFeatures.Add(id, shape);
     if (mo::Parts* parts = PartsOf(shape)) {
       for (int i = 0; i < parts->Count() && mSelectedPart < 0; ++i) {
         const mo::Points& part = parts->Item(i);
@@ -355,7 +357,8 @@ bool MoEdit::VertexDown(const mo::Point& p, double t) {
     }
   }
   if (mSelectedPart >= 0) {
-    const mo::Points& part = PartsOf(mFeatures.FirstItem())->Item(mSelectedPart);
+    const mo::Shape shape = mFeatures.FirstItem();
+    const mo::Points& part = PartsOf(shape)->Item(mSelectedPart);
     mFeedback.assign(static_cast<std::size_t>(part.Count()), QPoint());
     for (int j = 0; j < part.Count(); ++j) mFeedback[static_cast<std::size_t>(j)] = PixelOf(part.Item(j));
     mVertexDragArmed = true;
@@ -364,7 +367,8 @@ bool MoEdit::VertexDown(const mo::Point& p, double t) {
   mFeatures.RemoveAll();
   const std::shared_ptr<mo::Recordset> found = Candidates(p, t);
   const std::vector<int> ids = found ? found->Ids() : std::vector<int>{};
-  if (!ids.empty() && found->Store()) mFeatures.Add(ids.front(), found->Store()->ShapeOf(ids.front()));
+  if (!ids.empty() && found->Store())
+    mFeatures.Add(ids.front(), OpenRings(found->Store()->ShapeOf(ids.front())));
   NoteGeneration();
   mMap->TrackingLayer().Refresh(true);
   return true;

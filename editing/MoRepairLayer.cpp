@@ -59,18 +59,21 @@ class Pass {
   bool mEvents;
 };
 
-// One pass over a part: removes the vertices within t of their predecessor
-// while the part has 3 or more; true when one went.
+// Removes the vertices of a part within t of their predecessor while more
+// than the least the part may keep remain (3 of a ring, which is no ring
+// with fewer; 2 of a line); true when one went.
 bool ThinPart(mo::Points& part, bool ring, double t) {
   bool any = false;
+  const int minimum = ring ? 3 : 2;
   for (;;) {
     bool removed = false, lastRemoved = false;
     int j = ring ? 0 : 1;
-    if (part.Count() < 3 || j >= part.Count()) break;
+    if (part.Count() <= minimum || j >= part.Count()) break;
     mo::Point pred = ring ? part.Item(part.Count() - 1) : part.Item(0);
     while (j < part.Count()) {
       const mo::Point v = part.Item(j);
-      if (part.Count() >= 3 && std::abs(v.X() - pred.X()) < t && std::abs(v.Y() - pred.Y()) < t) {
+      if (part.Count() > minimum && std::abs(v.X() - pred.X()) < t &&
+          std::abs(v.Y() - pred.Y()) < t) {
         lastRemoved = j == part.Count() - 1;
         part.Remove(j);
         removed = any = true;
@@ -128,7 +131,7 @@ void MoRepairLayer::DeleteEqualPoint_Feature(const mo::MapLayer* layer, double t
   {
     Pass pass(static_cast<int>(fids.size()), QStringLiteral("正在处理..."), false);
     for (int fid : fids) {
-      mo::Shape shape = store->ShapeOf(fid);
+      mo::Shape shape = OpenRings(store->ShapeOf(fid));
       if (mo::Parts* parts = PartsOf(shape)) {
         bool any = false;
         for (int i = 0; i < parts->Count(); ++i) any = ThinPart(parts->Item(i), ring, t) || any;
@@ -146,7 +149,7 @@ void MoRepairLayer::DeleteEqualPoint_Layer(const mo::MapLayer* layer, double t) 
   const std::vector<int> fids = store->LiveIds();
   // Every shape read once; vertices moved are seen by the features after.
   std::vector<mo::Shape> shapes(static_cast<std::size_t>(store->RecordCount()));
-  for (int fid : fids) shapes[static_cast<std::size_t>(fid)] = store->ShapeOf(fid);
+  for (int fid : fids) shapes[static_cast<std::size_t>(fid)] = OpenRings(store->ShapeOf(fid));
   std::vector<bool> changed(shapes.size());
   std::vector<std::pair<std::int64_t, mo::Point>> cells;  // the feature's vertices by cell of side t
   auto cellOf = [t](double x, double y) {
@@ -275,9 +278,10 @@ std::vector<int> MoRepairLayer::EqualFeatureIds(const mo::MapLayer* layer) const
   for (int fid : store->LiveIds())
     if (state < 0 || store->Value(fid, state).toString().trimmed() != QStringLiteral("已导入"))
       candidates.push_back(fid);
-  if (candidates.empty()) return listed;
-  std::unordered_set<int> isListed, kept;
+  // The window shows also when there is nothing to look at: the command
+  // answers its click.
   Pass pass(static_cast<int>(candidates.size()), QStringLiteral("正在查找..."), true);
+  std::unordered_set<int> isListed, kept;
   for (int c : candidates) {
     pass.Step();
     if (isListed.count(c)) continue;

@@ -29,7 +29,8 @@ class MoRepairLayer {
  public:
   // Removes, in every part of every feature, the vertices within `t` (in X
   // and in Y) of their predecessor; a ring's first vertex follows its last,
-  // a line's ends are not compared. A part keeps at least 2 vertices.
+  // a line's ends are not compared. A ring keeps at least 3 vertices, a
+  // line part 2.
   void DeleteEqualPoint_Feature(const mo::MapLayer* layer, double t) const;
   // Moves every vertex of another feature that lies within `t` (0 < d < t)
   // of a vertex onto that vertex, in record order.

@@ -6,6 +6,7 @@
 
 #include "app/WindowRegistry.h"
 #include "app/frmMain.h"
+#include "editing/ExactEditSave.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/bar/Band.h"
 #include "platform/bar/Tool.h"
@@ -49,8 +50,9 @@ class MainRepairCommands : public MainWindowFixture {
     EXPECT_TRUE(store->Commit());
     return store;
   }
+  // The ring's corners (the layer repeats the first at the end).
   static int Vertices(const std::shared_ptr<mo::FeatureStore>& store) {
-    return store->ShapeOf(0).AsPolygon()->Parts().Item(0).Count();
+    return OpenRings(store->ShapeOf(0)).AsPolygon()->Parts().Item(0).Count();
   }
 };
 

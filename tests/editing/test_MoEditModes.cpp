@@ -3,6 +3,8 @@
 // lines and arcs (modes 4, 5, 6); on small layers of their own, and on the
 // project layers, where each edit of a patch reaches 图斑 too.
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +29,9 @@
 
 namespace {
 
+// The corners of a polygon's first ring (the layer repeats the first at the end).
+int Corners(const mo::Shape& s) { return OpenRings(s).AsPolygon()->Parts().Item(0).Count(); }
+
 using edit_project::Project;
 
 // Mouse and key events on a map widget, at whole pixels, and the map points
@@ -37,16 +42,37 @@ class Mouse {
   mo::Point At(int x, int y) const {
     return mMap.ToMapPoint(x * Tppx(), y * Tppy());
   }
+  QPoint PixelOf(const mo::Point& p) const {
+    double x = 0, y = 0;
+    mMap.FromMapPoint(p, &x, &y);
+    return QPoint(static_cast<int>(std::lrint(x / Tppx())), static_cast<int>(std::lrint(y / Tppy())));
+  }
   void Press(int x, int y, Qt::KeyboardModifiers m = Qt::NoModifier) {
     QTest::mousePress(&mMap, Qt::LeftButton, m, QPoint(x, y));
+    mHeld = true;
   }
-  void Move(int x, int y) { QTest::mouseMove(&mMap, QPoint(x, y)); }
-  void Release(int x, int y) { QTest::mouseRelease(&mMap, Qt::LeftButton, Qt::NoModifier, QPoint(x, y)); }
+  // A move as the window system sends it, with the button held or not.
+  void Move(int x, int y) {
+    const QPoint pos(x, y);
+    QMouseEvent e(QEvent::MouseMove, pos, mMap.mapToGlobal(pos), Qt::NoButton,
+                  mHeld ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&mMap, &e);
+  }
+  void Release(int x, int y) {
+    QTest::mouseRelease(&mMap, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    mHeld = false;
+  }
   void Click(int x, int y, Qt::KeyboardModifiers m = Qt::NoModifier) {
     Press(x, y, m);
     Release(x, y);
   }
-  void DoubleClick(int x, int y) { QTest::mouseDClick(&mMap, Qt::LeftButton, Qt::NoModifier, QPoint(x, y)); }
+  // Press, release, the double click and its release, as a user's double
+  // click comes.
+  void DoubleClick(int x, int y) {
+    Click(x, y);
+    QTest::mouseDClick(&mMap, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    Release(x, y);
+  }
   void Drag(int x0, int y0, int x1, int y1) {
     Press(x0, y0);
     Move((x0 + x1) / 2, (y0 + y1) / 2);
@@ -59,6 +85,7 @@ class Mouse {
   double Tppx() const { return mMap.WidthTwips() / mMap.width(); }
   double Tppy() const { return mMap.HeightTwips() / mMap.height(); }
   mo::Map& mMap;
+  bool mHeld = false;
 };
 
 // A ring through the pixels given, as map points.
@@ -71,6 +98,9 @@ mo::Shape PixelSquare(const Mouse& m, int x0, int y0, int x1, int y1) {
   return mo::Shape(mo::Polygon(PixelRing(m, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})));
 }
 
+// One map unit a pixel on a map of 400 × 400 pixels.
+const mo::Rectangle kView(0, 400, 400, 0);
+
 class ModesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -78,7 +108,7 @@ class ModesTest : public ::testing::Test {
     mConn.SetDatabase(mDir.path() + "/");
     ASSERT_TRUE(mConn.Connect());
     map.resize(400, 400);
-    map.SetExtent(mo::Rectangle(0, 400, 400, 0));
+    map.SetExtent(kView);
     map.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&map));
     owner = std::make_unique<QWidget>();
@@ -99,6 +129,7 @@ class ModesTest : public ::testing::Test {
     EXPECT_TRUE(rs->StopEditing());
     map.Layers().Clear();
     EXPECT_TRUE(map.Layers().Add(layer));
+    map.SetExtent(kView);  // the first layer set the map to its extent
     EXPECT_TRUE(edit.IniClass(&map, 0, owner.get()));
     return layer;
   }
@@ -267,7 +298,7 @@ TEST_F(ModesTest, VertexEditingPicksInsertsMovesAndKeepsTheMinimumCounts) {
     EXPECT_EQ(edit.SelectedVertex(), c.vertex);
     EXPECT_EQ(edit.EditFeatures().FirstItem().AsPolygon()->Parts().Item(0).Count(), c.count);
     // Press and release in one place: the record keeps its four vertices.
-    EXPECT_EQ(Store()->ShapeOf(0).AsPolygon()->Parts().Item(0).Count(), 4);
+    EXPECT_EQ(Corners(Store()->ShapeOf(0)), 4);
   }
 
   // A drag moves the picked vertex by the drag distance, not onto the
@@ -280,19 +311,20 @@ TEST_F(ModesTest, VertexEditingPicksInsertsMovesAndKeepsTheMinimumCounts) {
 
   // An inserted vertex dragged: five vertices written, the key unchanged,
   // and a later write still reaches the same record.
-  mouse.Drag(150, 101, 150, 90);
-  EXPECT_EQ(Store()->ShapeOf(0).AsPolygon()->Parts().Item(0).Count(), 5);
+  mouse.Drag(150, 103, 150, 90);
+  EXPECT_EQ(Corners(Store()->ShapeOf(0)), 5);
   EXPECT_EQ(Selected(), std::vector<int>{0});
   mouse.Drag(200, 200, 210, 210);
-  EXPECT_EQ(Store()->ShapeOf(0).AsPolygon()->Parts().Item(0).Count(), 5);
-  EXPECT_EQ(Store()->ShapeOf(1).AsPolygon()->Parts().Item(0).Count(), 3);
+  EXPECT_EQ(Corners(Store()->ShapeOf(0)), 5);
+  EXPECT_EQ(Corners(Store()->ShapeOf(1)), 3);
 
-  // Delete: a vertex goes while more than 3 remain.
+  // Delete: the picked vertex goes while more than 3 remain.
   for (int expected : {4, 3, 3}) {
-    mouse.Click(210, 210);  // picks the moved corner (or, once gone, nothing near)
-    if (edit.SelectedVertex() < 0) mouse.Click(100 + 10, 100 + 5);
+    const QPoint at = mouse.PixelOf(Store()->ShapeOf(0).AsPolygon()->Parts().Item(0).Item(0));
+    mouse.Click(at.x(), at.y());
+    ASSERT_EQ(edit.SelectedVertex(), 0);
     mouse.Delete();
-    EXPECT_EQ(Store()->ShapeOf(0).AsPolygon()->Parts().Item(0).Count(), expected);
+    EXPECT_EQ(Corners(Store()->ShapeOf(0)), expected);
   }
   // The triangle: Delete on any vertex does nothing.
   Select({1});
@@ -300,7 +332,7 @@ TEST_F(ModesTest, VertexEditingPicksInsertsMovesAndKeepsTheMinimumCounts) {
   mouse.Click(300, 100);
   ASSERT_EQ(edit.SelectedVertex(), 0);
   mouse.Delete();
-  EXPECT_EQ(Store()->ShapeOf(1).AsPolygon()->Parts().Item(0).Count(), 3);
+  EXPECT_EQ(Corners(Store()->ShapeOf(1)), 3);
 }
 
 TEST_F(ModesTest, VertexEditingOnLinesKeepsTwoVerticesAndInsertsOnVerticalSegments) {
@@ -371,7 +403,7 @@ TEST_F(ModesTest, LinesAreSketchedWithARubberBandAndAddedByADoubleClick) {
   mouse.Click(50, 30);
   mouse.DoubleClick(90, 40);
   ASSERT_EQ(Store()->LiveCount(), 1);
-  const mo::Points& part = Store()->ShapeOf(0).AsLine()->Parts().Item(0);
+  const mo::Points part = Store()->ShapeOf(0).AsLine()->Parts().Item(0);
   ASSERT_EQ(part.Count(), 3);
   ExpectNear(part.Item(0), mouse.At(10, 10));
   ExpectNear(part.Item(1), mouse.At(50, 30));
@@ -415,7 +447,7 @@ TEST_F(ModesTest, ArcsAreAddedAtTheThirdClickAndPreviewedBetween) {
   EXPECT_EQ(Figures(), before);
   mouse.Click(300, 200);
   ASSERT_EQ(Store()->LiveCount(), 1);
-  const mo::Points& arc = Store()->ShapeOf(0).AsLine()->Parts().Item(0);
+  const mo::Points arc = Store()->ShapeOf(0).AsLine()->Parts().Item(0);
   ExpectNear(arc.Item(0), mouse.At(100, 200));
   ExpectNear(arc.Item(arc.Count() - 1), mouse.At(300, 200));
   // Through the middle click: the upper half of the circle about (200, 200).
@@ -492,7 +524,7 @@ class PatchesTest : public ::testing::Test {
     ASSERT_TRUE(p.Ready());
     p.map.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.map));
-    p.map.SetExtent(mo::Rectangle(0, 400, 400, 0));
+    p.map.SetExtent(kView);
   }
   Project p;
   Mouse mouse{p.map};

@@ -14,6 +14,9 @@
 
 namespace {
 
+// The corners of a polygon's first ring (the layer repeats the first at the end).
+int Corners(const mo::Shape& s) { return OpenRings(s).AsPolygon()->Parts().Item(0).Count(); }
+
 using edit_project::Project;
 using testing_support::ScriptedResponder;
 
@@ -85,7 +88,7 @@ TEST(MoRepairLayer, RepairMapMendsVerticesRingsAndDuplicatesOfBothLayers) {
   EXPECT_EQ(Count("select count(*) from 林户图斑 where 图斑编号 = ?", "R6"), 1);
   EXPECT_GE(Project::Fid(poly, "R4"), 0);
   EXPECT_GE(Project::Fid(poly, "R5"), 0);
-  EXPECT_EQ(store->LiveCount(), 9);  // eleven less the two duplicates
+  EXPECT_EQ(store->LiveCount(), 8);  // ten less the two duplicates
   (void)overlapA, (void)overlapB, (void)reversed, (void)nearDup, (void)left, (void)right,
       (void)copy, (void)sameId;
 
@@ -98,11 +101,11 @@ TEST(MoRepairLayer, RepairMapMendsVerticesRingsAndDuplicatesOfBothLayers) {
     EXPECT_NEAR(s.Area(), CoveredArea(s), 1e-6);
   }
   const int r1 = Project::Fid(poly, "R1"), r2 = Project::Fid(poly, "R2"), r3 = Project::Fid(poly, "R3");
-  EXPECT_EQ(store->ShapeOf(r1).AsPolygon()->Parts().Item(0).Count(), 4);
+  EXPECT_EQ(Corners(store->ShapeOf(r1)), 4);
   EXPECT_NEAR(store->ShapeOf(r1).Area(), 10000, 1e-6);
   EXPECT_NEAR(Project::RegisterArea("R1").toDouble(), 15, 1e-9);
   EXPECT_NEAR(store->ShapeOf(r2).Area(), 10000, 1e-6);
-  const mo::Parts& parts = store->ShapeOf(r3).AsPolygon()->Parts();
+  const mo::Parts parts = store->ShapeOf(r3).AsPolygon()->Parts();
   EXPECT_GT(mo::Polygon::RingArea(parts.Item(0)), 0);
   EXPECT_LT(mo::Polygon::RingArea(parts.Item(1)), 0);  // the hole
   EXPECT_GT(mo::Polygon::RingArea(parts.Item(2)), 0);  // the island stays an island
@@ -110,14 +113,14 @@ TEST(MoRepairLayer, RepairMapMendsVerticesRingsAndDuplicatesOfBothLayers) {
   EXPECT_NEAR(Project::RegisterArea("R3").toDouble(), areaR3 * 3 / 2000, 1e-9);
 
   // The later neighbour's corners moved onto the earlier one's.
-  const mo::Points& moved = store->ShapeOf(Project::Fid(poly, "R9")).AsPolygon()->Parts().Item(0);
+  const mo::Points moved = store->ShapeOf(Project::Fid(poly, "R9")).AsPolygon()->Parts().Item(0);
   EXPECT_EQ(moved.Item(0), mo::Point(3100, 0));
   EXPECT_EQ(moved.Item(1), mo::Point(3100, 100));
   EXPECT_EQ(store->ShapeOf(Project::Fid(poly, "R8")).AsPolygon()->Parts().Item(0).Item(3),
             mo::Point(3100, 0));
 
   // The line lost its inner near-duplicate but not its first vertex.
-  const mo::Points& path = Project::Store(*p.Line)->ShapeOf(line).AsLine()->Parts().Item(0);
+  const mo::Points path = Project::Store(*p.Line)->ShapeOf(line).AsLine()->Parts().Item(0);
   ASSERT_EQ(path.Count(), 4);
   EXPECT_EQ(path.Item(0), mo::Point(0, 0));
   EXPECT_EQ(path.Item(3), mo::Point(0.5, 0.5));
@@ -134,7 +137,7 @@ TEST(MoRepairLayer, NearDuplicateVerticesOfAFeature) {
       {"tolerance 0 removes nothing", Ring({{0, 0}, {0, 0.1}, {0, 100}, {100, 100}, {100, 0}}), 0, 5},
       {"both coordinates must be near", Ring({{0, 0}, {0.5, 5}, {0, 100}, {100, 100}, {100, 0}}), 1, 5},
       {"the first is compared with the last", Ring({{0, 0}, {0, 100}, {100, 100}, {100, 0}, {0.2, 0.2}}), 1, 4},
-      {"three vertices keep two", Ring({{0, 0}, {0.5, 0.5}, {100, 100}}), 1, 2},
+      {"a triangle stays a triangle", Ring({{0, 0}, {0.5, 0.5}, {100, 100}}), 1, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,7 +145,7 @@ TEST(MoRepairLayer, NearDuplicateVerticesOfAFeature) {
     ASSERT_TRUE(p.Ready());
     const int fid = Project::AddPatch(*p.Polygon, "P", Poly({c.ring}));
     MoRepairLayer().DeleteEqualPoint_Feature(&*p.Polygon, c.t);
-    EXPECT_EQ(Project::Store(*p.Polygon)->ShapeOf(fid).AsPolygon()->Parts().Item(0).Count(), c.left);
+    EXPECT_EQ(Corners(Project::Store(*p.Polygon)->ShapeOf(fid)), c.left);
   }
 }
 

@@ -41,6 +41,7 @@
 #include "platform/mo/Map.h"
 #include "platform/mo/MapLayer.h"
 #include "platform/mo/MoRecordset.h"
+#include "platform/vb/App.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ struct RepairScene {
       QFile::copy(fi.absolutePath() + "/" + fi.completeBaseName() + ext,
                   dir.filePath(QStringLiteral("林区") + ext));
     const QString db = dir.filePath(QStringLiteral("林权.fpd"));
-    QFile::copy(QStringLiteral(TARVOKIN_BIN_DIR "/Model/林权.fpd"), db);
+    QFile::copy(vb::App::Path() + QStringLiteral("/Model/林权.fpd"), db);
     if (!myDbProject().OpenDataBaseAccess(db, mySettings().DatabasePassword(), false)) return false;
     myUserRole() = Roles::Clerk();
     layer = Open(c, dir.filePath(QStringLiteral("林区.shp")));
@@ -142,6 +143,8 @@ BENCHMARK(Repair)->Unit(benchmark::kSecond)->Iterations(1);
 
 int main(int argc, char** argv) {
   UseOffscreenPlatform();
+  // The built program folder: its Model holds the templates and settings.
+  if (qEnvironmentVariableIsEmpty("TARVOKIN_HOME")) qputenv("TARVOKIN_HOME", TARVOKIN_BIN_DIR);
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

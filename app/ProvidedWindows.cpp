@@ -28,6 +28,7 @@
 #include "documents/registers/frmExportPatchForms.h"
 #include "documents/word/ContractDoc.h"
 #include "documents/word/PatchForms.h"
+#include "editing/MoRepairLayer.h"
 #include "import/frmImportFileBJ.h"
 #include "import/frmImportLayer1.h"
 #include "kml/MoKml.h"
@@ -485,4 +486,34 @@ void RegisterProvidedWindows() {
     }
     return frmInfo::RegisterDeletion::NotRegister;
   });
+  // 拓扑处理: the repairs of both project layers, by the main window's one
+  // layer repair; with no project open the layers are absent and nothing
+  // changes.
+  {
+    using Repair = std::function<void(const MoRepairLayer&, const mo::MapLayer*,
+                                      const mo::MapLayer*, double)>;
+    const auto repair = [](const char* name, Repair run) {
+      Register(QString::fromUtf8(name), [run](const WindowRequest& r) {
+        static const MoRepairLayer layerRepair;
+        const MapWindowLink link = MapLink(r.main);
+        run(layerRepair, link.Polygons(), link.Lines(), r.Tolerance);
+      });
+    };
+    repair("SetPointsOrder", [](const MoRepairLayer& m, auto* p, auto* l, double) {
+      m.SetPointsOrder(p);
+      m.SetPointsOrder(l);
+    });
+    repair("DeleteEqualFeatures",
+           [](const MoRepairLayer& m, auto* p, auto* l, double) { m.DeleteEqualFeatures(p, l); });
+    repair("DeleteEqualPoint_Feature", [](const MoRepairLayer& m, auto* p, auto* l, double t) {
+      m.DeleteEqualPoint_Feature(p, t);
+      m.DeleteEqualPoint_Feature(l, t);
+    });
+    repair("DeleteEqualPoint_Layer", [](const MoRepairLayer& m, auto* p, auto* l, double t) {
+      m.DeleteEqualPoint_Layer(p, t);
+      m.DeleteEqualPoint_Layer(l, t);
+    });
+    repair("RepairMap",
+           [](const MoRepairLayer& m, auto* p, auto* l, double t) { m.RepairMap(p, l, t); });
+  }
 }

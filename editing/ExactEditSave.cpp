@@ -14,6 +14,7 @@
 #include "data/VBDbOper.h"
 #include "editing/ExactEditCheck.h"
 #include "editing/MoEdit.h"
+#include "registry/Deletion.h"
 #include "foundation/VBApi.h"
 #include "foundation/VBProgressBar.h"
 #include "platform/mo/FeatureStore.h"
@@ -238,6 +239,23 @@ class SaveUnit {
   bool mDone = false;
 };
 
+// The statement that gives the patch its area in 图斑; nothing for a
+// feature without a patch id.
+bool AreaRows(SaveUnit& unit, const QString& patchId, double area) {
+  if (patchId.isEmpty()) return true;
+  return unit.Run(QStringLiteral("update 图斑 set 面积 = ? where 编号 = ?"), {area, patchId});
+}
+
+QString PatchIdOf(const mo::FeatureStore& store, int fid) {
+  const int i = store.TableDesc().IndexOf(kIdField);
+  return i < 0 ? QString() : store.Value(fid, i).toString().remove(QChar(0)).trimmed();
+}
+
+bool AnyPatch(const mo::FeatureStore& store, const std::vector<int>& fids) {
+  return std::any_of(fids.begin(), fids.end(),
+                     [&](int fid) { return store.Live(fid) && !PatchIdOf(store, fid).isEmpty(); });
+}
+
 // --- the save ---
 
 class Saver {
@@ -284,10 +302,7 @@ class Saver {
     if (const mo::Point* p = mShape.AsPoint()) return {*p};
     return {};
   }
-  QString PatchId(int fid) const {
-    const int i = mStore->TableDesc().IndexOf(kIdField);
-    return i < 0 ? QString() : mStore->Value(fid, i).toString().remove(QChar(0));
-  }
+  QString PatchId(int fid) const { return PatchIdOf(*mStore, fid); }
   void Redraw() const {
     if (mo::Map* map = mEngine.EditMap()) map->Refresh();
   }
@@ -296,13 +311,6 @@ class Saver {
     mResult.saved = true;
     vb::Beep();
     vb::MsgBox(QStringLiteral("保存成功！"), vb::vbInformation, QStringLiteral("提示"));
-  }
-
-  // The statement that gives the patch its area in 图斑; nothing for a
-  // feature without a patch id.
-  bool AreaRows(SaveUnit& unit, const QString& patchId, double area) const {
-    if (patchId.isEmpty()) return true;
-    return unit.Run(QStringLiteral("update 图斑 set 面积 = ? where 编号 = ?"), {area, patchId});
   }
 
   // Modes 3 and 24: the edited record takes the list's shape.
@@ -604,4 +612,82 @@ ExactEditSaveResult SaveExactEdit(const ExactEditSaveInput& input) {
     return result;
   }
   return Saver(*input.engine, input).Run(mode);
+}
+
+bool SaveEditedShapes(MoEdit& engine, const std::vector<std::pair<int, mo::Shape>>& shapes) {
+  const std::shared_ptr<mo::Recordset> rs = engine.EditLayerRs();
+  return rs && SaveLayerShapes(rs->Store(), shapes);
+}
+
+mo::Polygon OrientedPolygon(const mo::Polygon& polygon) { return Oriented(polygon); }
+
+bool SaveLayerShapes(const std::shared_ptr<mo::FeatureStore>& store,
+                     const std::vector<std::pair<int, mo::Shape>>& shapes) {
+  if (!store || !store->Updatable()) return false;
+  std::vector<std::pair<int, mo::Shape>> live;
+  std::vector<int> fids;
+  for (const auto& [fid, shape] : shapes)
+    if (store->Live(fid) && !shape.IsNothing()) {
+      live.emplace_back(fid, shape);
+      fids.push_back(fid);
+    }
+  if (live.empty()) return true;  // the records are gone: nothing to write
+  if (!AnyPatch(*store, fids)) {
+    // Not the register's: the records as the layer keeps them.
+    struct Before {
+      int fid;
+      QVariantList values;
+      mo::Shape shape;
+    };
+    std::vector<Before> before;
+    for (const auto& [fid, shape] : live) {
+      QVariantList values;
+      for (int i = 0; i < store->TableDesc().FieldCount(); ++i) values.append(store->Value(fid, i));
+      Before b{fid, values, store->ShapeOf(fid)};
+      if (!store->SetRecord(fid, values, shape)) {
+        for (const Before& e : before) store->SetRecord(e.fid, e.values, e.shape);
+        return false;
+      }
+      before.push_back(std::move(b));
+    }
+    return store->Commit();
+  }
+  // Patches are the clerk's to edit; their areas go into the layer and 图斑
+  // in one unit with the shapes.
+  if (!Roles::Require(Roles::Clerk())) return false;
+  SaveUnit unit(store);
+  for (const auto& [fid, shape] : live) {
+    QList<QPair<QString, QVariant>> changes;
+    if (const mo::Polygon* p = shape.AsPolygon()) {
+      const double area = AreaMu(*p);
+      if (!AreaRows(unit, PatchIdOf(*store, fid), area)) return false;
+      changes.append({kAreaField, area});
+    }
+    if (!unit.Change(fid, unit.Values(fid, changes), shape)) return false;
+  }
+  return unit.Finish();
+}
+
+bool DeleteEditedFeatures(MoEdit& engine, const std::vector<int>& featureIds) {
+  const std::shared_ptr<mo::Recordset> rs = engine.EditLayerRs();
+  const std::shared_ptr<mo::FeatureStore> store = rs ? rs->Store() : nullptr;
+  if (!store || !rs->Updatable()) return false;
+  if (AnyPatch(*store, featureIds)) {
+    if (!Roles::Require(Roles::Clerk())) return false;
+    return mFunction::DeletePatchFeatures(engine.EditMapLayer(), featureIds);
+  }
+  bool removed = false;
+  for (int fid : featureIds) removed = store->Remove(fid) || removed;
+  return !removed || store->Commit();
+}
+
+mo::Shape OpenRings(const mo::Shape& shape) {
+  const mo::Polygon* polygon = shape.AsPolygon();
+  if (!polygon) return shape;
+  mo::Polygon open = *polygon;
+  for (int i = 0; i < open.Parts().Count(); ++i) {
+    mo::Points& ring = open.Parts().Item(i);
+    if (ring.Count() > 3 && ring.Item(0) == ring.Item(ring.Count() - 1)) ring.Remove(ring.Count() - 1);
+  }
+  return mo::Shape(open);
 }

@@ -1,7 +1,16 @@
 // editing/ExactEditSave.h
 #pragma once
+#include <utility>
+#include <vector>
+
+#include <memory>
+
+#include "platform/mo/Polygon.h"
 #include "platform/mo/Shape.h"
 class MoEdit;
+namespace mo {
+class FeatureStore;
+}
 // What a save of the precise editor starts from and what it tells back.
 struct ExactEditSaveInput {
   MoEdit* engine = nullptr;
@@ -45,3 +54,24 @@ struct ExactEditSaveResult {
 // A shape that is not sound (ExactEditShapeFault) is refused before anything
 // is written, with the message naming its fault.
 ExactEditSaveResult SaveExactEdit(const ExactEditSaveInput& input);
+
+// Writes the shapes of features of the engine's edit layer (feature id ->
+// shape; ids of records that are gone are passed over). Features that carry
+// a patch id are the register's: the clerk's only, each polygon with its
+// 面积 in the layer and in 图斑, all of them one unit of work as the save
+// above (a failure told as "保存失败,请重试！" keeps nothing). Other layers'
+// records are written as they are. False when nothing was kept.
+bool SaveEditedShapes(MoEdit& engine, const std::vector<std::pair<int, mo::Shape>>& shapes);
+// Deletes features of the engine's edit layer by id: patches with their
+// register rows (mFunction::DeletePatchFeatures, the clerk's only), other
+// records as they are.
+bool DeleteEditedFeatures(MoEdit& engine, const std::vector<int>& featureIds);
+// The same for the records of a layer's store.
+bool SaveLayerShapes(const std::shared_ptr<mo::FeatureStore>& store,
+                     const std::vector<std::pair<int, mo::Shape>>& shapes);
+// The polygon with its rings turned by nesting: outer rings (and islands)
+// clockwise, holes counter-clockwise.
+mo::Polygon OrientedPolygon(const mo::Polygon& polygon);
+// The shape with the repeat of each ring's first vertex at its end (as the
+// layer's records hold rings) taken off; other shapes as they are.
+mo::Shape OpenRings(const mo::Shape& shape);

@@ -131,6 +131,18 @@ void MoEdit::NoteGeneration() {
   mGeneration = store ? store->Generation() : 0;
 }
 
+void MoEdit::FollowRenumbering() {
+  const std::shared_ptr<mo::FeatureStore> store = mRs ? mRs->Store() : nullptr;
+  if (!store || store->Generation() == mGeneration) return;
+  EditFeatureSet now;
+  for (int id : mFeatures.Keys()) {
+    const int fid = store->MapId(id, mGeneration);
+    if (fid >= 0) now.Add(fid, mFeatures.Item(id));
+  }
+  mFeatures = now;
+  mGeneration = store->Generation();
+}
+
 int MoEdit::FeatureIdNow(int featureId) const {
   const std::shared_ptr<mo::FeatureStore> store = mRs ? mRs->Store() : nullptr;
   return store ? store->MapId(featureId, mGeneration) : featureId;
@@ -230,6 +242,11 @@ bool MoEdit::IniClass(mo::Map* map, const LayerArg& layer, QWidget* owner) {
 
 bool MoEdit::SetUserAction(int mode) {
   mAction = mode;
+  mFeatureDragArmed = false;
+  mVertexDragArmed = false;
+  mSelectedPart = -1;
+  mSelectedVertex = -1;
+  FollowRenumbering();
   if (mode < 0 || mode > 25) {
     // Stored as it is; nothing reacts to it.
     Q_EMIT HideExactEditForm();
@@ -258,34 +275,80 @@ bool MoEdit::SetUserAction(int mode) {
   return ResetSketch();
 }
 
-bool MoEdit::MapMouseDown(const mo::Point& p, int) {
+bool MoEdit::MapMouseDown(const mo::Point& p, int shift) {
   if (!mMap) return false;
+  FollowRenumbering();
   mLastDown = p;
-  double x = 0, y = 0;
-  mMap->FromMapPoint(p, &x, &y);
-  mLastPixelX = static_cast<int>(std::lrint(x / vb::Screen::TwipsPerPixelX()));
-  mLastPixelY = static_cast<int>(std::lrint(y / vb::Screen::TwipsPerPixelY()));
+  const QPoint px = PixelOf(p);
+  mLastPixelX = px.x();
+  mLastPixelY = px.y();
   switch (mAction) {
+    case 1:
+      return SelectDown(p, shift, PickTolerance());
+    case 2:
+      return VertexDown(p, PickTolerance());
     case 3:
     case 24:
       return PickForPreciseModify(p);
+    case 4:
+      return AddShapeRecord(mo::Shape(p));
+    case 5:
+    case 6:
+      return SketchDown(p, px);
     default:
       // Precise add leaves the clicks to the precise editor.
       return true;
   }
 }
 
-bool MoEdit::MapMouseMove(const mo::Point&, int) { return mMap != nullptr; }
+bool MoEdit::MapMouseMove(const mo::Point& p, int) {
+  if (!mMap) return false;
+  const QPoint px = PixelOf(p);
+  switch (mAction) {
+    case 1:
+      return SelectMove(px);
+    case 2:
+      return VertexMove(px);
+    case 5:
+    case 6:
+      return SketchMove(px);
+    default:
+      return true;
+  }
+}
 
-bool MoEdit::MapMouseUp(const mo::Point&) { return true; }
+bool MoEdit::MapMouseUp(const mo::Point& q) {
+  if (!mMap) return false;
+  switch (mAction) {
+    case 1:
+      return SelectUp(q);
+    case 2:
+      return VertexUp(q);
+    default:
+      return true;
+  }
+}
 
-bool MoEdit::MapMouseDblClick() { return true; }
+bool MoEdit::MapMouseDblClick() {
+  mFeatureDragArmed = false;
+  mVertexDragArmed = false;
+  if (mAction == 5) return SketchDblClick();
+  return true;
+}
 
-bool MoEdit::MapKeyDown(int) { return true; }
+bool MoEdit::MapKeyDown(int keyCode) {
+  if (keyCode != 46 || !mMap) return true;
+  FollowRenumbering();
+  if (mAction == 1) return SelectDelete();
+  if (mAction == 2) return VertexDelete();
+  return true;
+}
 
 bool MoEdit::Draw() {
-  // Precise editing and batch input draw their own figures; the engine adds
-  // none in the modes the program has.
+  // Precise editing and batch input draw their own figures; the engine
+  // marks the selection of its own tools.
+  if (mAction == 1 || mAction == 2 || (mAction >= 14 && mAction <= 22))
+    return DrawHandles();
   return true;
 }
 

@@ -4,16 +4,22 @@
 // tracking-layer draw events and hands the feature to edit to the precise
 // editor (frmExactEdit), which it shows and hides through its events.
 //
-// Mode codes (EditUserAction): 0 no edit tool, 3 precise modify, 10 precise
-// add, 23 topological precise add, 24 topological precise modify; the other
-// codes of 1 to 25 belong to the engine's sketch and vertex tools, whose
-// entry rules (layer type, selection) apply but whose map handling is not in
-// the program: they react to no map event. A code outside 0 to 25 is stored
-// as it is and handled nowhere.
+// Mode codes (EditUserAction): 0 no edit tool, 1 select, move and delete
+// features, 2 vertex editing, 3 precise modify, 4 add points, 5 sketch a
+// line, 6 sketch a three-point arc, 10 precise add, 23 topological precise
+// add, 24 topological precise modify; the other codes of 1 to 25 apply their
+// entry rules (layer type, selection) but react to no map event. A code
+// outside 0 to 25 is stored as it is and handled nowhere.
 //
-// Every change is written to the layer when it is made; there is no undo.
+// Every change is written to the layer when it is made; there is no undo. A
+// feature with a patch id (图斑编号) is written through the register: a
+// moved or reshaped patch gets its new 面积 in the layer and in 图斑 in the
+// same unit of work, a deleted one takes its register rows with it (see
+// SaveEditedShapes, mFunction::DeletePatchFeatures). Selection keys are the
+// layer's feature ids; they follow a write that renumbers the layer.
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -118,6 +124,24 @@ class MoEdit : public QObject {
 
   const mo::Point& LastDownPoint() const { return mLastDown; }
   const mo::Points& SketchPoints() const { return mSketch; }
+  // Vertex editing: the picked vertex (part, index), -1 / -1 when none.
+  int SelectedPart() const { return mSelectedPart; }
+  int SelectedVertex() const { return mSelectedVertex; }
+
+  // The handles that mark a selected shape: the four corners of the square
+  // of half side `t` around a point, the corners and side midpoints of a
+  // line's or polygon's extent clockwise from top left; none otherwise.
+  static bool SelectionHandles(const mo::Shape& shape, double t, mo::Points& list);
+  // The arc from `first` to `third` through `second`, one vertex per degree;
+  // false (and `line` untouched) when the three do not make one.
+  static bool ThreePointArc(const mo::Point& first, const mo::Point& second,
+                            const mo::Point& third, mo::Line& line);
+  // The direction of `point` seen from `centre`, counter-clockwise from the
+  // X axis in [0, 2π); false when the two coincide.
+  static bool SegmentAngle(const mo::Point& centre, const mo::Point& point, double& angle);
+  // Vertices of the new shape minus those of the old (64-bit counts); 0
+  // unless both are lines or both polygons.
+  static qint64 VertexCountDelta(const mo::Shape& now, const mo::Shape& before);
 
   // The map distance that 30 twips span at the map's current scale.
   double PickTolerance() const;
@@ -139,6 +163,30 @@ class MoEdit : public QObject {
   bool PickForPreciseModify(const mo::Point& p);
   // Remembers the layer's numbering that the selection's ids belong to.
   void NoteGeneration();
+  // Carries the selection's keys over a write that renumbered the layer
+  // since; a feature that is gone leaves the selection.
+  void FollowRenumbering();
+  QPoint PixelOf(const mo::Point& p) const;
+  std::shared_ptr<mo::Recordset> Candidates(const mo::Point& p, double t) const;
+  void SortEditFeatures();
+  // Writes the selection's shapes of `ids` into their records.
+  bool WriteBack(const std::vector<int>& ids);
+
+  // The modes' branches of the map events.
+  bool SelectDown(const mo::Point& p, int shift, double t);
+  bool SelectMove(const QPoint& px);
+  bool SelectUp(const mo::Point& q);
+  bool SelectDelete();
+  bool VertexDown(const mo::Point& p, double t);
+  bool VertexMove(const QPoint& px);
+  bool VertexUp(const mo::Point& q);
+  bool VertexDelete();
+  bool SketchDown(const mo::Point& p, const QPoint& px);
+  bool SketchMove(const QPoint& px);
+  bool SketchDblClick();
+  void DrawFeedback(bool closed) const;
+  bool DrawArcPreview(const QPoint& p1, const QPoint& p2, const QPoint& p3) const;
+  bool DrawHandles();
 
   QPointer<mo::Map> mMap;
   QPointer<QWidget> mOwner;
@@ -153,6 +201,11 @@ class MoEdit : public QObject {
   int mLastPixelX = 0;
   int mLastPixelY = 0;
   mo::Points mSketch;
+  bool mFeatureDragArmed = false;
+  bool mVertexDragArmed = false;
+  int mSelectedPart = -1;
+  int mSelectedVertex = -1;
+  std::vector<QPoint> mFeedback;
   bool mBound = false;
   int mGeneration = 0;
 };

@@ -2,7 +2,10 @@
 
 #include <QStringList>
 #include <QVariantList>
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -40,7 +43,7 @@ bool ReadColumn(const QString& sql, const QVariantList& params, QStringList* out
 // fails afterwards puts them back (into the files too once they were written).
 class LayerCut {
  public:
-  explicit LayerCut(mo::MapLayer* layer) {
+  explicit LayerCut(const mo::MapLayer* layer) {
     if (!layer) return;
     const std::shared_ptr<mo::Recordset> rs = layer->Records();
     if (!rs || !rs->Store() || !rs->Store()->Updatable()) return;  // not editable: left alone
@@ -50,16 +53,13 @@ class LayerCut {
 
   void Remove(const QStringList& patchIds) {
     if (!mStore || mField < 0) return;
-    const int fields = mStore->TableDesc().FieldCount();
     for (const QString& id : patchIds)
-      for (int fid : mStore->EqualTo(mField, id)) {
-        QVariantList values;
-        for (int i = 0; i < fields; ++i) values.append(mStore->Value(fid, i));
-        const mo::Shape shape = mStore->ShapeOf(fid);
-        if (!mStore->Remove(fid)) continue;
-        mRemoved.push_back(fid);
-        mCopies.emplace_back(std::move(values), shape);
-      }
+      for (int fid : mStore->EqualTo(mField, id)) Take(fid);
+  }
+  void RemoveFeatures(const std::vector<int>& featureIds) {
+    if (!mStore) return;
+    for (int fid : featureIds)
+      if (mStore->Live(fid)) Take(fid);
   }
 
   bool Write() {
@@ -80,12 +80,37 @@ class LayerCut {
   }
 
  private:
+  void Take(int fid) {
+    QVariantList values;
+    for (int i = 0; i < mStore->TableDesc().FieldCount(); ++i) values.append(mStore->Value(fid, i));
+    const mo::Shape shape = mStore->ShapeOf(fid);
+    if (!mStore->Remove(fid)) return;
+    mRemoved.push_back(fid);
+    mCopies.emplace_back(std::move(values), shape);
+  }
+
   std::shared_ptr<mo::FeatureStore> mStore;
   int mField = -1;
   std::vector<int> mRemoved;
   std::vector<std::pair<QVariantList, mo::Shape>> mCopies;
   bool mWritten = false;
 };
+
+// Writes the cut layers and commits the unit; on a failure the database is
+// rolled back, the layers restored and the user told.
+bool Finish(ProjectUnit& unit, std::initializer_list<LayerCut*> cuts) {
+  bool ok = true;
+  {
+    mo::shp::StagedWrites staged(&unit);
+    for (LayerCut* cut : cuts) ok = ok && cut->Write();
+  }
+  if (ok && unit.Commit()) return true;
+  unit.Rollback();
+  for (auto cut = std::rbegin(cuts); cut != std::rend(cuts); ++cut) (*cut)->PutBack();
+  vb::MsgBox(QStringLiteral("删除失败,请重试！"), vb::vbOKOnly | vb::vbInformation,
+             QStringLiteral("提示"));
+  return false;
+}
 
 // Runs `rows` (the registry statements) and takes the patches' features out
 // of the line and the polygon layer, as one unit of work on the project: the
@@ -104,18 +129,7 @@ bool DeleteAll(F rows, mo::MapLayer* polygonLayer, mo::MapLayer* lineLayer) {
   LayerCut line(lineLayer), polygon(polygonLayer);
   line.Remove(patchIds);
   polygon.Remove(patchIds);
-  bool ok = false;
-  {
-    mo::shp::StagedWrites staged(&unit);
-    ok = line.Write() && polygon.Write();
-  }
-  if (ok && unit.Commit()) return true;
-  unit.Rollback();
-  polygon.PutBack();
-  line.PutBack();
-  vb::MsgBox(QStringLiteral("删除失败,请重试！"), vb::vbOKOnly | vb::vbInformation,
-             QStringLiteral("提示"));
-  return false;
+  return Finish(unit, {&line, &polygon});
 }
 
 // Runs the statements in order, each with `id` bound to every mark; stops at
@@ -152,6 +166,35 @@ bool DeleteIfLast(const QString& table, const QString& linkField, const QString&
   if (others.first().toLongLong() > 0) return true;
   *deleted = true;
   return myDbProject().Query(QStringLiteral("delete from %1 where 编号 = ?").arg(table), {id}, true);
+}
+
+// The register rows of one patch that goes: its own rows, its link rows, and
+// the contracts and certificates (with their pages) no other patch uses.
+bool PatchRows(const QString& patchId) {
+  if (!RunEach({QStringLiteral("delete from 图斑 where 编号 = ?"),
+                QStringLiteral("delete from 调查 where 图斑编号 = ?"),
+                QStringLiteral("delete from 共有权利人 where 图斑编号 = ?")},
+               patchId))
+    return false;
+  ado::Recordset rs;
+  if (!myDbProject().Query(
+          QStringLiteral("select 合同编号, 林权证编号 from 林户图斑 where 图斑编号 = ?"),
+          {patchId}, rs, true))
+    return false;
+  VBNormal& n = myVBNormal();
+  for (; !rs.Eof(); rs.MoveNext()) {
+    bool deleted = false;
+    const QString certificate = n.FieldValue(rs.Fields(1));
+    if (!DeleteIfLast(QStringLiteral("合同"), QStringLiteral("合同编号"),
+                      n.FieldValue(rs.Fields(0)), patchId, &deleted) ||
+        !DeleteIfLast(QStringLiteral("林权证"), QStringLiteral("林权证编号"), certificate,
+                      patchId, &deleted))
+      return false;
+    if (deleted && !myDbProject().Query(QStringLiteral("delete from 林权证本 where 林权证编号 = ?"),
+                                        {certificate}, true))
+      return false;
+  }
+  return RunEach({QStringLiteral("delete from 林户图斑 where 图斑编号 = ?")}, patchId);
 }
 
 }  // namespace
@@ -227,32 +270,38 @@ bool DeletePatch(const QString& patchId, mo::MapLayer* polygonLayer, mo::MapLaye
   return DeleteAll(
       [&](QStringList* patchIds) {
         patchIds->append(patchId);
-        if (!RunEach({QStringLiteral("delete from 图斑 where 编号 = ?"),
-                      QStringLiteral("delete from 调查 where 图斑编号 = ?"),
-                      QStringLiteral("delete from 共有权利人 where 图斑编号 = ?")},
-                     patchId))
-          return false;
-        ado::Recordset rs;
-        if (!myDbProject().Query(
-                QStringLiteral("select 合同编号, 林权证编号 from 林户图斑 where 图斑编号 = ?"),
-                {patchId}, rs, true))
-          return false;
-        VBNormal& n = myVBNormal();
-        for (; !rs.Eof(); rs.MoveNext()) {
-          bool deleted = false;
-          const QString certificate = n.FieldValue(rs.Fields(1));
-          if (!DeleteIfLast(QStringLiteral("合同"), QStringLiteral("合同编号"),
-                            n.FieldValue(rs.Fields(0)), patchId, &deleted) ||
-              !DeleteIfLast(QStringLiteral("林权证"), QStringLiteral("林权证编号"), certificate,
-                            patchId, &deleted))
-            return false;
-          if (deleted && !myDbProject().Query(QStringLiteral("delete from 林权证本 where 林权证编号 = ?"),
-                                              {certificate}, true))
-            return false;
-        }
-        return RunEach({QStringLiteral("delete from 林户图斑 where 图斑编号 = ?")}, patchId);
+        return PatchRows(patchId);
       },
       polygonLayer, lineLayer);
+}
+
+bool DeletePatchFeatures(const mo::MapLayer& layer, const std::vector<int>& featureIds) {
+  const std::shared_ptr<mo::Recordset> rs = layer.Records();
+  const std::shared_ptr<mo::FeatureStore> store = rs ? rs->Store() : nullptr;
+  if (!store || !store->Updatable()) return false;
+  const int field = store->TableDesc().IndexOf(kIdField);
+  const std::set<int> going(featureIds.begin(), featureIds.end());
+  // The patches whose every feature goes take their rows with them; one
+  // that keeps a feature keeps its rows.
+  QStringList gone;
+  for (int fid : going) {
+    if (field < 0 || !store->Live(fid)) continue;
+    const QString id = store->Value(fid, field).toString().remove(QChar(0)).trimmed();
+    if (id.isEmpty() || gone.contains(id)) continue;
+    const std::vector<int> carriers = store->EqualTo(field, id);
+    if (std::all_of(carriers.begin(), carriers.end(), [&](int c) { return going.count(c) > 0; }))
+      gone.append(id);
+  }
+  ProjectUnit unit(myDbProject(), ProjectUnit::DatabasePathOf(myDbProject()));
+  if (!unit.Begin()) return false;
+  for (const QString& id : gone)
+    if (!PatchRows(id)) {
+      unit.Rollback();
+      return false;
+    }
+  LayerCut cut(&layer);
+  cut.RemoveFeatures(featureIds);
+  return Finish(unit, {&cut});
 }
 
 bool IssuedCertificatesOnlyOf(const QString& patchId, QStringList* numbers) {

@@ -27,6 +27,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace mo {
 class MapLayer;
@@ -56,6 +57,13 @@ bool DeletePatch(const QString& patchId, mo::MapLayer* polygonLayer, mo::MapLaye
 // certificates it removes. Regions, patches of no household and the central
 // database stay. The clerk's. True when deleted.
 bool DeleteRegion(const QString& code, bool village, mo::MapLayer* polygonLayer, mo::MapLayer* lineLayer);
+// Deletes the features `featureIds` of the project layer `layer` by their
+// feature ids, without a question (the caller asks), and with them the
+// register rows of each patch none of whose features of that layer is left,
+// as DeletePatch removes them; a patch that keeps a feature keeps its rows.
+// One unit of work: True when everything is gone, False (nothing removed,
+// the failure told) otherwise.
+bool DeletePatchFeatures(const mo::MapLayer& layer, const std::vector<int>& featureIds);
 
 // The 林权证字号 of the issued certificates that no link row but those of the
 // patch `patchId` names: they go when the patch leaves them. False when the

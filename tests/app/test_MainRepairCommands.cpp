@@ -1,0 +1,102 @@
+// The band 拓扑处理 of the main window: each command repairs both project
+// layers with the tolerance typed into 最近拐点距离, and does nothing
+// without a project.
+
+#include <gtest/gtest.h>
+
+#include "app/WindowRegistry.h"
+#include "app/frmMain.h"
+#include "editing/ExactEditSave.h"
+#include "platform/bar/ActiveBar.h"
+#include "platform/bar/Band.h"
+#include "platform/bar/Tool.h"
+#include "platform/mo/FeatureStore.h"
+#include "platform/mo/MoRecordset.h"
+#include "tests/app/MainWindowFixture.h"
+#include "tests/support/ScriptedResponder.h"
+
+namespace {
+
+using namespace main_window_test;
+using testing_support::ScriptedResponder;
+
+class MainRepairCommands : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    Load();
+  }
+  void Click(const char* tool) {
+    bar::Tool* t = Band()->Tools(QString::fromUtf8(tool));
+    ASSERT_TRUE(t) << tool;
+    main->ActiveBar31_ToolClick(t);
+  }
+  bar::Band* Band() { return main->ActiveBar31->Bands(QStringLiteral("拓扑处理")); }
+  void SetTolerance(const QString& text) {
+    Band()->Tools(QStringLiteral("最近拐点距离"))->SetText(text);
+  }
+  // A project of the templates opened as the clerk, with one patch in 林区:
+  // a counter-clockwise ring with a vertex 0.5 beside its first one.
+  std::shared_ptr<mo::FeatureStore> OpenWithPatch() {
+    Context(kClerk);
+    const QString db = CopyTemplates(mWork.filePath(QStringLiteral("p")));
+    main->OpenProjectFile(db, false, false);
+    EXPECT_EQ(main->ProjectPath(), db);
+    std::shared_ptr<mo::FeatureStore> store = main->ProjectMapLayerPolygon->Records()->Store();
+    QVariantList values;
+    for (int i = 0; i < store->TableDesc().FieldCount(); ++i) values.append(QVariant());
+    mo::Points ring{{0, 0}, {0.5, 0}, {100, 0}, {100, 100}, {0, 100}};
+    EXPECT_EQ(store->Append(values, mo::Shape(mo::Polygon(ring))), 0);
+    EXPECT_TRUE(store->Commit());
+    return store;
+  }
+  // The ring's corners (the layer repeats the first at the end).
+  static int Vertices(const std::shared_ptr<mo::FeatureStore>& store) {
+    return OpenRings(store->ShapeOf(0)).AsPolygon()->Parts().Item(0).Count();
+  }
+};
+
+TEST_F(MainRepairCommands, EveryRepairOfTheBandIsInTheProgram) {
+  for (const char* name : {"SetPointsOrder", "DeleteEqualFeatures", "DeleteEqualPoint_Feature",
+                           "DeleteEqualPoint_Layer", "RepairMap"})
+    EXPECT_TRUE(WindowRegistry::IsRegistered(QString::fromUtf8(name))) << name;
+}
+
+TEST_F(MainRepairCommands, TheCommandsRepairTheProjectLayersWithTheTypedTolerance) {
+  std::shared_ptr<mo::FeatureStore> store = OpenWithPatch();
+  ASSERT_TRUE(store);
+  // A tolerance that is no number is refused and changes nothing.
+  SetTolerance(QStringLiteral("一"));
+  {
+    ScriptedResponder answers;
+    answers.Msg(vb::vbOK, QStringLiteral("最近拐点距离必须是数字！"));
+    Click("一个要素的重叠坐标");
+  }
+  EXPECT_EQ(Vertices(store), 5);
+  // 0.4 leaves the vertex 0.5 away; the initial 1 removes it.
+  SetTolerance(QStringLiteral("0.4"));
+  Click("一个要素的重叠坐标");
+  EXPECT_EQ(Vertices(store), 5);
+  SetTolerance(QStringLiteral("1"));
+  Click("一个要素的重叠坐标");
+  EXPECT_EQ(Vertices(store), 4);
+  // The ring turned clockwise.
+  EXPECT_LT(store->ShapeOf(0).Area(), 0);
+  Click("要素顺序");
+  EXPECT_GT(store->ShapeOf(0).Area(), 0);
+  // No duplicates: nothing asked, nothing deleted.
+  Click("重叠要素");
+  Click("全部处理");
+  Click("一个图层的重叠坐标");
+  EXPECT_EQ(store->LiveCount(), 1);
+  EXPECT_NEAR(store->ShapeOf(0).Area(), 10000, 1e-9);
+}
+
+TEST_F(MainRepairCommands, WithoutAProjectTheCommandsChangeNothing) {
+  Context(kClerk);
+  ScriptedResponder answers;  // nothing scripted: any message fails the test
+  for (const char* tool : {"要素顺序", "重叠要素", "一个要素的重叠坐标", "一个图层的重叠坐标", "全部处理"})
+    Click(tool);
+}
+
+}  // namespace

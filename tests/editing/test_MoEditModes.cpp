@@ -1,0 +1,587 @@
+// The editing engine's own map tools driven with mouse and key events on the
+// map widget: select, move and delete (mode 1), vertices (mode 2), points,
+// lines and arcs (modes 4, 5, 6); on small layers of their own, and on the
+// project layers, where each edit of a patch reaches 图斑 too.
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "editing/MoEdit.h"
+#include "platform/mo/DataConnection.h"
+#include "platform/mo/FeatureStore.h"
+#include "platform/mo/GeoDataset.h"
+#include "platform/mo/Map.h"
+#include "platform/mo/MoRecordset.h"
+#include "platform/mo/WindowDC.h"
+#include "platform/vb/Interaction.h"
+#include "tests/support/EditProject.h"
+#include "tests/support/MoTables.h"
+#include "tests/support/ScriptedResponder.h"
+#include "tests/support/ShapeBytes.h"
+
+namespace {
+
+// The corners of a polygon's first ring (the layer repeats the first at the end).
+int Corners(const mo::Shape& s) { return OpenRings(s).AsPolygon()->Parts().Item(0).Count(); }
+
+using edit_project::Project;
+
+// Mouse and key events on a map widget, at whole pixels, and the map points
+// those pixels stand for.
+class Mouse {
+ public:
+  explicit Mouse(mo::Map& map) : mMap(map) {}
+  mo::Point At(int x, int y) const {
+    return mMap.ToMapPoint(x * Tppx(), y * Tppy());
+  }
+  QPoint PixelOf(const mo::Point& p) const {
+    double x = 0, y = 0;
+    mMap.FromMapPoint(p, &x, &y);
+    return QPoint(static_cast<int>(std::lrint(x / Tppx())), static_cast<int>(std::lrint(y / Tppy())));
+  }
+  void Press(int x, int y, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::mousePress(&mMap, Qt::LeftButton, m, QPoint(x, y));
+    mHeld = true;
+  }
+  // A move as the window system sends it, with the button held or not.
+  void Move(int x, int y) {
+    const QPoint pos(x, y);
+    QMouseEvent e(QEvent::MouseMove, pos, mMap.mapToGlobal(pos), Qt::NoButton,
+                  mHeld ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&mMap, &e);
+  }
+  void Release(int x, int y) {
+    QTest::mouseRelease(&mMap, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    mHeld = false;
+  }
+  void Click(int x, int y, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    Press(x, y, m);
+    Release(x, y);
+  }
+  // Press, release, the double click and its release, as a user's double
+  // click comes.
+  void DoubleClick(int x, int y) {
+    Click(x, y);
+    QTest::mouseDClick(&mMap, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    Release(x, y);
+  }
+  void Drag(int x0, int y0, int x1, int y1) {
+    Press(x0, y0);
+    Move((x0 + x1) / 2, (y0 + y1) / 2);
+    Move(x1, y1);
+    Release(x1, y1);
+  }
+  void Delete() { QTest::keyClick(&mMap, Qt::Key_Delete); }
+
+ private:
+  double Tppx() const { return mMap.WidthTwips() / mMap.width(); }
+  double Tppy() const { return mMap.HeightTwips() / mMap.height(); }
+  mo::Map& mMap;
+  bool mHeld = false;
+};
+
+// A ring through the pixels given, as map points.
+mo::Points PixelRing(const Mouse& m, std::initializer_list<std::pair<int, int>> px) {
+  mo::Points r;
+  for (const auto& [x, y] : px) r.Add(m.At(x, y));
+  return r;
+}
+mo::Shape PixelSquare(const Mouse& m, int x0, int y0, int x1, int y1) {
+  return mo::Shape(mo::Polygon(PixelRing(m, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})));
+}
+
+// One map unit a pixel on a map of 400 × 400 pixels.
+const mo::Rectangle kView(0, 400, 400, 0);
+
+class ModesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(mDir.isValid());
+    mConn.SetDatabase(mDir.path() + "/");
+    ASSERT_TRUE(mConn.Connect());
+    map.resize(400, 400);
+    map.SetExtent(kView);
+    map.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&map));
+    owner = std::make_unique<QWidget>();
+  }
+
+  // A layer of the shapes, put on the map; bound as the edit layer.
+  mo::MapLayer& Layer(const QString& name, int type, const std::vector<mo::Shape>& shapes) {
+    auto dataset = mConn.AddGeoDataset(name, type, TableOf({{"名称", mo::moString, 10}}));
+    EXPECT_TRUE(dataset);
+    layer.SetGeoDataset(dataset);
+    layer.SetName(name);
+    std::shared_ptr<mo::Recordset> rs = layer.Records();
+    for (const mo::Shape& s : shapes) {
+      rs->AddNew();
+      rs->Fields("shape").SetValue(QVariant::fromValue(s));
+      EXPECT_TRUE(rs->Update());
+    }
+    EXPECT_TRUE(rs->StopEditing());
+    map.Layers().Clear();
+    EXPECT_TRUE(map.Layers().Add(layer));
+    map.SetExtent(kView);  // the first layer set the map to its extent
+    EXPECT_TRUE(edit.IniClass(&map, 0, owner.get()));
+    return layer;
+  }
+  std::shared_ptr<mo::FeatureStore> Store() { return layer.Records()->Store(); }
+  std::vector<int> Selected() const { return edit.EditFeatures().Keys(); }
+  void Select(std::initializer_list<int> ids) {
+    edit.EditFeatures().RemoveAll();
+    for (int id : ids) edit.EditFeatures().Add(id, Store()->ShapeOf(id));
+  }
+  QByteArray Files(const QString& name) {
+    return shape_bytes::Bytes(mDir.filePath(name + ".shp")) +
+           shape_bytes::Bytes(mDir.filePath(name + ".shx")) +
+           shape_bytes::Bytes(mDir.filePath(name + ".dbf"));
+  }
+  int Figures() const { return static_cast<int>(map.XorFigures().size()); }
+
+  QTemporaryDir mDir;
+  mo::DataConnection mConn;
+  mo::MapLayer layer;
+  mo::Map map;
+  Mouse mouse{map};
+  std::unique_ptr<QWidget> owner;
+  MoEdit edit;
+};
+
+void ExpectNear(const mo::Point& a, const mo::Point& b) {
+  EXPECT_NEAR(a.X(), b.X(), 1e-9);
+  EXPECT_NEAR(a.Y(), b.Y(), 1e-9);
+}
+
+// --- mode 1 ---
+
+// A, B and C overlap at pixel (170, 170); only A lies under (120, 120).
+TEST_F(ModesTest, SelectingPicksEveryFeatureUnderThePressAndShiftToggles) {
+  Layer("面", mo::moShapeTypePolygon,
+        {PixelSquare(mouse, 100, 100, 200, 200), PixelSquare(mouse, 150, 150, 250, 250),
+         PixelSquare(mouse, 160, 160, 190, 190)});
+  const struct {
+    const char* name;
+    std::vector<int> before;
+    QPoint press;
+    Qt::KeyboardModifiers keys;
+    std::vector<int> after;
+  } cases[] = {
+      {"all three under the press, by id", {}, {170, 170}, Qt::NoModifier, {0, 1, 2}},
+      {"a press on a selected one keeps the selection", {1}, {170, 170}, Qt::NoModifier, {1}},
+      {"shift on the selected one removes it", {0}, {120, 120}, Qt::ShiftModifier, {}},
+      {"shift toggles each one under the press", {0}, {170, 170}, Qt::ShiftModifier, {1, 2}},
+      {"ctrl changes nothing", {0}, {220, 220}, Qt::ControlModifier, {0}},
+      {"a press away from all empties it", {0, 1}, {300, 300}, Qt::NoModifier, {}},
+      {"shift away from all keeps it", {0}, {300, 300}, Qt::ShiftModifier, {0}},
+  };
+  ASSERT_TRUE(edit.SetUserAction(1));
+  const QByteArray files = Files("面");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    edit.EditFeatures().RemoveAll();
+    for (int id : c.before) edit.EditFeatures().Add(id, Store()->ShapeOf(id));
+    mouse.Click(c.press.x(), c.press.y(), c.keys);
+    EXPECT_EQ(Selected(), c.after);
+  }
+  // Presses and releases in one place wrote nothing.
+  EXPECT_EQ(Files("面"), files);
+}
+
+// A drag on one of the selected features moves all of them by the drag
+// distance, shows the frame while it runs and writes the records.
+TEST_F(ModesTest, DraggingMovesEverySelectedFeature) {
+  Layer("面", mo::moShapeTypePolygon,
+        {PixelSquare(mouse, 100, 100, 200, 200), PixelSquare(mouse, 250, 250, 300, 300),
+         PixelSquare(mouse, 320, 320, 340, 340)});
+  ASSERT_TRUE(edit.SetUserAction(1));
+  mouse.Click(120, 120);
+  mouse.Click(260, 260, Qt::ShiftModifier);
+  ASSERT_EQ(Selected(), (std::vector<int>{0, 1}));
+
+  mouse.Press(120, 120);
+  mouse.Move(125, 130);
+  // The frame around both, moved with the mouse.
+  ASSERT_FALSE(map.XorFigures().empty());
+  EXPECT_EQ(map.XorFigures().back().kind, mo::XorFigure::kRectangle);
+  EXPECT_EQ(map.XorFigures().back().points.at(0), QPoint(105, 110));
+  mouse.Move(130, 140);
+  mouse.Release(130, 140);
+  const double dx = mouse.At(130, 140).X() - mouse.At(120, 120).X();
+  const double dy = mouse.At(130, 140).Y() - mouse.At(120, 120).Y();
+  ExpectNear(Store()->ShapeOf(0).AsPolygon()->Parts().Item(0).Item(0),
+             mo::Point(mouse.At(100, 100).X() + dx, mouse.At(100, 100).Y() + dy));
+  EXPECT_NEAR(Store()->ShapeOf(1).Extent().Left(), mouse.At(250, 250).X() + dx, 1e-9);
+  // The third stays where it was; the selection keeps its ids.
+  ExpectNear(Store()->ShapeOf(2).AsPolygon()->Parts().Item(0).Item(0), mouse.At(320, 320));
+  EXPECT_EQ(Selected(), (std::vector<int>{0, 1}));
+  EXPECT_TRUE(map.XorFigures().empty());  // the redraw took the frame off
+}
+
+// On a point layer one selected point drags a square of side 2t, and its
+// handles are the same square's corners; Delete removes every selected
+// record without asking.
+TEST_F(ModesTest, PointsDragTheirSquareAndDeleteRemovesTheSelection) {
+  Layer("点", mo::moShapeTypePoint,
+        {mo::Shape(mouse.At(100, 100)), mo::Shape(mouse.At(200, 200)), mo::Shape(mouse.At(300, 300))});
+  ASSERT_TRUE(edit.SetUserAction(1));
+  const double t = edit.PickTolerance();
+  mouse.Click(100, 100);
+  ASSERT_EQ(Selected(), std::vector<int>{0});
+  mo::Points handles;
+  ASSERT_TRUE(MoEdit::SelectionHandles(Store()->ShapeOf(0), t, handles));
+  ASSERT_EQ(handles.Count(), 4);
+  const mo::Point p = mouse.At(100, 100);
+  ExpectNear(handles.Item(0), mo::Point(p.X() - t, p.Y() + t));
+  ExpectNear(handles.Item(2), mo::Point(p.X() + t, p.Y() - t));
+  mouse.Press(100, 100);
+  mouse.Move(101, 100);
+  ASSERT_FALSE(map.XorFigures().empty());
+  const QPolygon frame = map.XorFigures().back().points;
+  EXPECT_EQ(frame.at(1).x() - frame.at(0).x(), 4);  // 2t = 4 pixels
+  mouse.Release(100, 100);  // back where it began: nothing written
+  ExpectNear(*Store()->ShapeOf(0).AsPoint(), p);
+
+  mouse.Click(300, 300, Qt::ShiftModifier);
+  ASSERT_EQ(Selected(), (std::vector<int>{0, 2}));
+  mouse.Delete();
+  EXPECT_TRUE(Selected().empty());
+  EXPECT_EQ(Store()->LiveCount(), 1);
+  ExpectNear(*Store()->ShapeOf(0).AsPoint(), mouse.At(200, 200));
+  mouse.Delete();  // an empty selection deletes nothing
+  EXPECT_EQ(Store()->LiveCount(), 1);
+}
+
+TEST(MoEditHandles, LinesAndPolygonsAreMarkedOnTheirExtentClockwiseFromTopLeft) {
+  mo::Line line(mo::Points{{0, 0}, {10, 20}});
+  mo::Points h;
+  ASSERT_TRUE(MoEdit::SelectionHandles(mo::Shape(line), 1, h));
+  const mo::Point expected[] = {{0, 20}, {5, 20}, {10, 20}, {10, 10}, {10, 0}, {5, 0}, {0, 0}, {0, 10}};
+  ASSERT_EQ(h.Count(), 8);
+  for (int i = 0; i < 8; ++i) ExpectNear(h.Item(i), expected[i]);
+  mo::Points none;
+  EXPECT_TRUE(MoEdit::SelectionHandles(mo::Shape(), 1, none));
+  EXPECT_EQ(none.Count(), 0);
+}
+
+// --- mode 2 ---
+
+// A square ring through pixels (100,100) (200,100) (200,200) (100,200).
+TEST_F(ModesTest, VertexEditingPicksInsertsMovesAndKeepsTheMinimumCounts) {
+  Layer("面", mo::moShapeTypePolygon,
+        {PixelSquare(mouse, 100, 100, 200, 200),
+         mo::Shape(mo::Polygon(PixelRing(mouse, {{300, 100}, {350, 100}, {300, 150}})))});
+  struct Case {
+    const char* name;
+    QPoint press;
+    int part, vertex;  // picked afterwards
+    int count;         // vertices of the engine's copy afterwards
+  };
+  const Case cases[] = {
+      {"a vertex within t", {101, 101}, 0, 0, 4},
+      {"an edge: a vertex inserted there", {150, 101}, 0, 1, 5},
+      {"the closing edge: inserted at the end", {100, 150}, 0, 4, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Select({0});
+    ASSERT_TRUE(edit.SetUserAction(2));
+    mouse.Click(c.press.x(), c.press.y());
+    EXPECT_EQ(edit.SelectedPart(), c.part);
+    EXPECT_EQ(edit.SelectedVertex(), c.vertex);
+    EXPECT_EQ(edit.EditFeatures().FirstItem().AsPolygon()->Parts().Item(0).Count(), c.count);
+    // Press and release in one place: the record keeps its four vertices.
+    EXPECT_EQ(Corners(Store()->ShapeOf(0)), 4);
+  }
+
+  // A drag moves the picked vertex by the drag distance, not onto the
+  // release point, and writes it.
+  Select({0});
+  ASSERT_TRUE(edit.SetUserAction(2));
+  mouse.Drag(101, 101, 111, 106);
+  ExpectNear(Store()->ShapeOf(0).AsPolygon()->Parts().Item(0).Item(0), mouse.At(110, 105));
+  EXPECT_EQ(edit.SelectedVertex(), 0);
+
+  // An inserted vertex dragged: five vertices written, the key unchanged,
+  // and a later write still reaches the same record.
+  mouse.Drag(150, 103, 150, 90);
+  EXPECT_EQ(Corners(Store()->ShapeOf(0)), 5);
+  EXPECT_EQ(Selected(), std::vector<int>{0});
+  mouse.Drag(200, 200, 210, 210);
+  EXPECT_EQ(Corners(Store()->ShapeOf(0)), 5);
+  EXPECT_EQ(Corners(Store()->ShapeOf(1)), 3);
+
+  // Delete: the picked vertex goes while more than 3 remain.
+  for (int expected : {4, 3, 3}) {
+    const QPoint at = mouse.PixelOf(Store()->ShapeOf(0).AsPolygon()->Parts().Item(0).Item(0));
+    mouse.Click(at.x(), at.y());
+    ASSERT_EQ(edit.SelectedVertex(), 0);
+    mouse.Delete();
+    EXPECT_EQ(Corners(Store()->ShapeOf(0)), expected);
+  }
+  // The triangle: Delete on any vertex does nothing.
+  Select({1});
+  ASSERT_TRUE(edit.SetUserAction(2));
+  mouse.Click(300, 100);
+  ASSERT_EQ(edit.SelectedVertex(), 0);
+  mouse.Delete();
+  EXPECT_EQ(Corners(Store()->ShapeOf(1)), 3);
+}
+
+TEST_F(ModesTest, VertexEditingOnLinesKeepsTwoVerticesAndInsertsOnVerticalSegments) {
+  Layer("线", mo::moShapeTypeLine,
+        {mo::Shape(mo::Line(PixelRing(mouse, {{100, 100}, {100, 200}}))),
+         mo::Shape(mo::Line(PixelRing(mouse, {{300, 100}, {300, 200}})))});
+  ASSERT_TRUE(edit.SetUserAction(2));
+  mouse.Click(100, 150);  // selects the first line: no vertex picked yet
+  ASSERT_EQ(Selected(), std::vector<int>{0});
+  mouse.Click(101, 160);  // on the vertical segment: (its X, the press's Y)
+  ASSERT_EQ(edit.SelectedVertex(), 1);
+  ExpectNear(edit.EditFeatures().FirstItem().AsLine()->Parts().Item(0).Item(1),
+             mo::Point(mouse.At(100, 100).X(), mouse.At(101, 160).Y()));
+  mouse.Delete();  // three in the copy: back to two, written
+  EXPECT_EQ(Store()->ShapeOf(0).AsLine()->Parts().Item(0).Count(), 2);
+  mouse.Click(100, 100);
+  ASSERT_EQ(edit.SelectedVertex(), 0);
+  mouse.Delete();
+  EXPECT_EQ(Store()->ShapeOf(0).AsLine()->Parts().Item(0).Count(), 2);
+  // A press away from the selected line's vertices and edges reselects.
+  mouse.Click(300, 150);
+  EXPECT_EQ(Selected(), std::vector<int>{1});
+  EXPECT_EQ(edit.SelectedVertex(), -1);
+}
+
+TEST(MoEditVertexCount, CountsVerticesOfLikeShapesOnly) {
+  const mo::Shape three(mo::Polygon(mo::Points{{0, 0}, {0, 1}, {1, 0}}));
+  const mo::Shape four(mo::Polygon(mo::Points{{0, 0}, {0, 1}, {1, 1}, {1, 0}}));
+  const mo::Shape line(mo::Line(mo::Points{{0, 0}, {1, 1}}));
+  EXPECT_EQ(MoEdit::VertexCountDelta(four, three), 1);
+  EXPECT_EQ(MoEdit::VertexCountDelta(three, four), -1);
+  EXPECT_EQ(MoEdit::VertexCountDelta(line, three), 0);
+  EXPECT_EQ(MoEdit::VertexCountDelta(four, mo::Shape()), 0);
+}
+
+// --- modes 4, 5, 6 ---
+
+TEST_F(ModesTest, PointsAreAddedOneAClick) {
+  Layer("点", mo::moShapeTypePoint, {});
+  ASSERT_TRUE(edit.SetUserAction(4));
+  mouse.Click(50, 60);
+  mouse.Move(70, 80);
+  mouse.Click(90, 90);
+  ASSERT_EQ(Store()->LiveCount(), 2);
+  ExpectNear(*Store()->ShapeOf(0).AsPoint(), mouse.At(50, 60));
+  ExpectNear(*Store()->ShapeOf(1).AsPoint(), mouse.At(90, 90));
+}
+
+TEST_F(ModesTest, LinesAreSketchedWithARubberBandAndAddedByADoubleClick) {
+  Layer("线", mo::moShapeTypeLine, {});
+  ASSERT_TRUE(edit.SetUserAction(5));
+  mouse.Move(30, 30);
+  EXPECT_EQ(Figures(), 0);  // no band before the first click
+  // A double click alone is one click: one vertex, nothing added.
+  mouse.DoubleClick(10, 10);
+  EXPECT_EQ(Store()->LiveCount(), 0);
+  EXPECT_EQ(edit.SketchPoints().Count(), 0);
+
+  mouse.Click(10, 10);
+  mouse.Move(10, 10);
+  EXPECT_EQ(Figures(), 0);  // the band has no length yet
+  mouse.Move(40, 20);
+  ASSERT_EQ(Figures(), 1);
+  EXPECT_EQ(map.XorFigures().back().points, QPolygon({QPoint(10, 10), QPoint(40, 20)}));
+  mouse.Move(50, 30);
+  ASSERT_EQ(Figures(), 1);  // the old band taken off
+  EXPECT_EQ(map.XorFigures().back().points.at(1), QPoint(50, 30));
+  mouse.Click(50, 30);
+  mouse.DoubleClick(90, 40);
+  ASSERT_EQ(Store()->LiveCount(), 1);
+  const mo::Points part = Store()->ShapeOf(0).AsLine()->Parts().Item(0);
+  ASSERT_EQ(part.Count(), 3);
+  ExpectNear(part.Item(0), mouse.At(10, 10));
+  ExpectNear(part.Item(1), mouse.At(50, 30));
+  ExpectNear(part.Item(2), mouse.At(90, 40));
+  EXPECT_EQ(edit.SketchPoints().Count(), 0);
+  mouse.Move(100, 100);
+  EXPECT_EQ(Figures(), 0);  // no band until the next click
+}
+
+// A sketch given up (the mode left before it was added) leaves the layer's
+// files exactly as they were.
+TEST_F(ModesTest, ACancelledSketchLeavesTheLayerByteIdentical) {
+  Layer("线", mo::moShapeTypeLine, {mo::Shape(mo::Line(mo::Points{{1, 1}, {2, 2}}))});
+  for (int mode : {5, 6}) {
+    SCOPED_TRACE(mode);
+    const QByteArray before = Files("线");
+    ASSERT_TRUE(edit.SetUserAction(mode));
+    mouse.Click(10, 10);
+    mouse.Move(60, 20);
+    mouse.Click(60, 20);
+    mouse.Move(80, 80);
+    ASSERT_EQ(edit.SketchPoints().Count(), 2);
+    ASSERT_TRUE(edit.SetUserAction(0));
+    EXPECT_EQ(edit.SketchPoints().Count(), 0);
+    EXPECT_EQ(Files("线"), before);
+  }
+}
+
+TEST_F(ModesTest, ArcsAreAddedAtTheThirdClickAndPreviewedBetween) {
+  Layer("线", mo::moShapeTypeLine, {});
+  ASSERT_TRUE(edit.SetUserAction(6));
+  mouse.Click(100, 200);
+  mouse.Move(200, 100);
+  mouse.Click(200, 100);
+  const int before = Figures();
+  mouse.Move(200, 100);  // the first move after the second click draws nothing
+  EXPECT_EQ(Figures(), before);
+  mouse.Move(300, 200);
+  ASSERT_EQ(Figures(), before + 1);
+  mouse.Move(0, 300);  // on the line through the first two clicks: nothing
+  EXPECT_EQ(Figures(), before);
+  mouse.Click(300, 200);
+  ASSERT_EQ(Store()->LiveCount(), 1);
+  const mo::Points arc = Store()->ShapeOf(0).AsLine()->Parts().Item(0);
+  ExpectNear(arc.Item(0), mouse.At(100, 200));
+  ExpectNear(arc.Item(arc.Count() - 1), mouse.At(300, 200));
+  // Through the middle click: the upper half of the circle about (200, 200).
+  const mo::Point c = mouse.At(200, 200), top = mouse.At(200, 100);
+  const double r = std::abs(top.Y() - c.Y());
+  double highest = -1e300;
+  for (const mo::Point& p : arc.Vertices()) {
+    EXPECT_NEAR(std::hypot(p.X() - c.X(), p.Y() - c.Y()), r, r * 1e-9);
+    highest = std::max(highest, p.Y());
+  }
+  EXPECT_NEAR(highest, top.Y(), r * 1e-3);
+
+  // Three clicks on one line add nothing; the next click starts anew.
+  mouse.Click(10, 10);
+  mouse.Click(20, 20);
+  mouse.Click(30, 30);
+  EXPECT_EQ(Store()->LiveCount(), 1);
+  EXPECT_EQ(edit.SketchPoints().Count(), 0);
+}
+
+TEST(MoEditArc, ThreePointsGiveTheArcThroughTheMiddleOne) {
+  const struct {
+    const char* name;
+    mo::Point a, b, c;
+    bool made;
+    double side;  // sign of Y of the generated vertices
+  } cases[] = {
+      {"upper half", {10, 0}, {0, 10}, {-10, 0}, true, 1},
+      {"lower half", {10, 0}, {0, -10}, {-10, 0}, true, -1},
+      {"collinear", {0, 0}, {1, 1}, {2, 2}, false, 0},
+      {"third on the first", {10, 0}, {0, 10}, {10, 0}, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mo::Line line;
+    ASSERT_EQ(MoEdit::ThreePointArc(c.a, c.b, c.c, line), c.made);
+    if (!c.made) continue;
+    const mo::Points& part = line.Parts().Item(0);
+    ExpectNear(part.Item(0), c.a);
+    ExpectNear(part.Item(part.Count() - 1), c.c);
+    EXPECT_GE(part.Count(), 180);
+    EXPECT_LE(part.Count(), 182);
+    for (int i = 1; i + 1 < part.Count(); ++i) {
+      EXPECT_NEAR(std::hypot(part.Item(i).X(), part.Item(i).Y()), 10, 1e-9);
+      EXPECT_GT(part.Item(i).Y() * c.side, -1e-9);
+    }
+    // One degree apart.
+    EXPECT_NEAR(std::hypot(part.Item(2).X() - part.Item(1).X(), part.Item(2).Y() - part.Item(1).Y()),
+                2 * 10 * std::sin(std::numbers::pi / 360), 1e-9);
+  }
+}
+
+TEST(MoEditArc, SegmentAngleRunsCounterClockwiseFromTheXAxis) {
+  constexpr double pi = std::numbers::pi;
+  const struct {
+    double x, y, angle;
+  } cases[] = {{1, 0, 0}, {0, 1, pi / 2}, {-1, 0, pi}, {0, -1, 3 * pi / 2}, {1, -1, 7 * pi / 4},
+               {-1, 1, 3 * pi / 4}};
+  for (const auto& c : cases) {
+    double a = -1;
+    ASSERT_TRUE(MoEdit::SegmentAngle(mo::Point(0, 0), mo::Point(c.x, c.y), a));
+    EXPECT_NEAR(a, c.angle, 1e-12) << c.x << "," << c.y;
+  }
+  double a = 0;
+  EXPECT_FALSE(MoEdit::SegmentAngle(mo::Point(2, 2), mo::Point(2, 2), a));
+}
+
+// --- the register ---
+
+// The project's map shown, one map unit a pixel.
+class PatchesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(p.Ready());
+    p.map.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.map));
+    p.map.SetExtent(kView);
+  }
+  Project p;
+  Mouse mouse{p.map};
+};
+
+// On the project layers a moved and a reshaped patch get their new 面积 in
+// the layer and in 图斑; a deleted one takes its rows with it.
+TEST_F(PatchesTest, EditsOfPatchesKeepTheRegisterInStep) {
+  const QString a = QStringLiteral("A'1"), b = QStringLiteral("B'2");
+  const int fa = Project::AddPatch(*p.Polygon, a, PixelSquare(mouse, 100, 100, 200, 200));
+  const int fb = Project::AddPatch(*p.Polygon, b, PixelSquare(mouse, 250, 250, 300, 300));
+  ASSERT_TRUE(p.engine.IniClass(&p.map, MoEdit::LayerArg(*p.Polygon), nullptr));
+  const double before = Project::Area(*p.Polygon, fa);
+
+  // Moved: the same area, written to both.
+  ASSERT_TRUE(p.engine.SetUserAction(1));
+  mouse.Click(150, 150);
+  mouse.Drag(150, 150, 160, 170);
+  EXPECT_NEAR(Project::Store(*p.Polygon)->ShapeOf(fa).Extent().Left(), mouse.At(110, 100).X(), 1e-9);
+  EXPECT_NEAR(Project::Value(*p.Polygon, fa, QStringLiteral("面积")).toDouble(), before * 3 / 2000, 1e-9);
+  EXPECT_NEAR(Project::RegisterArea(a).toDouble(), before * 3 / 2000, 1e-9);
+
+  // Reshaped: a corner dragged outwards, the larger area in both.
+  ASSERT_TRUE(p.engine.SetUserAction(2));
+  mouse.Click(210, 220);  // the moved square's corner (200,200) + (10,20)
+  ASSERT_EQ(p.engine.SelectedVertex() >= 0, true);
+  mouse.Drag(210, 220, 240, 250);
+  const double after = Project::Area(*p.Polygon, fa);
+  EXPECT_GT(after, before);
+  EXPECT_NEAR(Project::Value(*p.Polygon, fa, QStringLiteral("面积")).toDouble(), after * 3 / 2000, 1e-9);
+  EXPECT_NEAR(Project::RegisterArea(a).toDouble(), after * 3 / 2000, 1e-9);
+  EXPECT_DOUBLE_EQ(Project::RegisterArea(b).toDouble(), 9);  // the other patch untouched
+
+  // Deleted: its feature and its rows go, the other patch stays.
+  ASSERT_TRUE(p.engine.SetUserAction(1));
+  mouse.Click(275, 275);
+  ASSERT_EQ(p.engine.EditFeatures().Keys(), std::vector<int>{fb});
+  mouse.Delete();
+  EXPECT_EQ(Project::Fid(*p.Polygon, b), -1);
+  EXPECT_EQ(Project::Scalar(QStringLiteral("select count(*) from 图斑 where 编号 = ?"), {b}).toInt(), 0);
+  EXPECT_EQ(Project::Scalar(QStringLiteral("select count(*) from 调查 where 图斑编号 = ?"), {b}).toInt(), 0);
+  EXPECT_EQ(Project::Fid(*p.Polygon, a), fa);
+}
+
+// The head may not edit patches: nothing is written.
+TEST_F(PatchesTest, TheHeadIsRefused) {
+  const int fa = Project::AddPatch(*p.Polygon, QStringLiteral("A1"), PixelSquare(mouse, 100, 100, 200, 200));
+  ASSERT_TRUE(p.engine.IniClass(&p.map, MoEdit::LayerArg(*p.Polygon), nullptr));
+  myUserRole() = Roles::Head();
+  ASSERT_TRUE(p.engine.SetUserAction(1));
+  mouse.Click(150, 150);
+  testing_support::ScriptedResponder answers;
+  answers.Msg(vb::vbOK, Roles::RefusalText());
+  mouse.Drag(150, 150, 160, 170);
+  ExpectNear(Project::Store(*p.Polygon)->ShapeOf(fa).AsPolygon()->Parts().Item(0).Item(0),
+             mouse.At(100, 100));
+  EXPECT_DOUBLE_EQ(Project::RegisterArea(QStringLiteral("A1")).toDouble(), 9);
+}
+
+}  // namespace

@@ -64,33 +64,28 @@ std::optional<mo::MapLayer> Layer(const QString& folder, const QString& name) {
   return layer;
 }
 
-// Every village of the county with its township, in the lists' order.
-QList<QPair<QString, QString>> Villages() {
-  QList<QPair<QString, QString>> out;
-  QStringList townships;
-  RegisterSheets::Townships(RegisterSheets::Register::Ledger, &townships);
-  for (const QString& t : townships) {
-    QStringList villages;
-    RegisterSheets::Villages(RegisterSheets::Register::Ledger, t, &villages);
-    for (const QString& v : villages) out.append({t, v});
-  }
-  return out;
-}
-
-// Writes the ledger of every village; the number of data rows.
+// Writes the ledger of every village of the county, as the window does for
+// each township; the number of data rows.
 int WriteLedger(const QString& path, office::Status* saved) {
+  using RegisterSheets::Register;
   VBExcelOper excel;
   int rows = 0, i = 0;
-  for (const auto& [township, village] : Villages()) {
-    const QString sheet = QStringLiteral("%1_%2").arg(township, village).left(31);
-    if (i++ == 0)
-      excel.NewWorkbook(sheet);
-    else
-      excel.WorksheetAdd(sheet);
-    RegisterSheets::WriteVillageSheet(RegisterSheets::Register::Ledger, excel, township, village, sheet, false,
-                                      [&rows](int value, int max) {
-                                        if (value == max) rows += max - 1;
-                                      });
+  QStringList townships;
+  RegisterSheets::Townships(Register::Ledger, &townships);
+  for (const QString& township : townships) {
+    QStringList villages;
+    RegisterSheets::Villages(Register::Ledger, township, &villages);
+    RegisterSheets::VillageRows read;
+    RegisterSheets::ReadRows(Register::Ledger, township, QString(), false, &read);
+    for (const QString& village : villages) {
+      const QString sheet = QStringLiteral("%1_%2").arg(township, village).left(31);
+      if (i++ == 0)
+        excel.NewWorkbook(sheet);
+      else
+        excel.WorksheetAdd(sheet);
+      RegisterSheets::WriteRows(Register::Ledger, excel, township, village, sheet, read.value(village));
+      rows += int(read.value(village).size());
+    }
   }
   *saved = excel.SaveAs(path);
   return rows;
@@ -120,6 +115,8 @@ void Dump(const QString& ledger, const QString& json) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The build's program folder: its settings, templates and coordinate systems.
+  qputenv("TARVOKIN_HOME", TARVOKIN_BIN_DIR);
   QApplication app(argc, argv);
   const QStringList args = app.arguments().mid(1);
   if (args.size() < 3) {

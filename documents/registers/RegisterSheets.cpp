@@ -32,8 +32,6 @@ bool FirstColumn(const QString& sql, const QVariantList& params, QStringList* ou
   return true;
 }
 
-int RowCount(const ado::Recordset& rs) { return int(std::min<qsizetype>(rs.RecordCount(), INT_MAX - 8)); }
-
 // The title (row 1) and the place line (row 2), each merged over the sheet's
 // columns.
 void TitleRows(VBExcelOper& x, const QString& title, const QString& place) {
@@ -261,7 +259,10 @@ const Member& Of(Register r) {
 
 QString InCounty(const QString& alias) {
   const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
-  return QStringLiteral("(%1苏木镇, %1嘎查村) in (select 苏木镇, 嘎查村 from 视图_地区管理 where 嘎查村编号 like ?)")
+  // The county's villages with their townships, as 视图_地区管理 pairs them,
+  // read from the region table by its key.
+  return QStringLiteral("(%1苏木镇, %1嘎查村) in (select t.名称, v.名称 from 地区管理 v join 地区管理 t"
+                        " on t.编号 = substr(v.编号, 1, 8) where v.编号 like ? and length(v.编号) = 10)")
       .arg(a);
 }
 
@@ -296,12 +297,19 @@ QString RightsCell(const QString& landOwner, const QString& landUser, const QStr
       .join(QLatin1Char('\n'));
 }
 
-bool WriteVillageSheet(Register r, VBExcelOper& excel, const QString& township, const QString& village,
-                       const QString& sheetName, bool onlyStatus, const Progress& progress) {
+bool ReadRows(Register r, const QString& township, const QString& village, bool onlyStatus, VillageRows* out) {
+  out->clear();
   const Member& m = Of(r);
   const Layout& l = LayoutOf(r);
-  QString sql = QStringLiteral("select * from %1 where 苏木镇 = ? and 嘎查村 = ? and %2").arg(m.view, InCounty());
-  QVariantList params{township, village, CountyPattern()};
+  // One query for the township: the view is a join that a condition on the
+  // village's name does not narrow, so each village read alone would join
+  // the whole register again.
+  QString sql = QStringLiteral("select * from %1 where 苏木镇 = ? and %2").arg(m.view, InCounty());
+  QVariantList params{township, CountyPattern()};
+  if (!village.isEmpty()) {
+    sql += QStringLiteral(" and 嘎查村 = ?");
+    params << village;
+  }
   if (onlyStatus) {
     sql += QStringLiteral(" and 状态 = ?");
     params << m.onlyStatus;
@@ -309,20 +317,33 @@ bool WriteVillageSheet(Register r, VBExcelOper& excel, const QString& township, 
   sql += l.order;
   ado::Recordset rs;
   if (!myDbProject().Query(sql, params, rs, true)) return false;
-  const int n = RowCount(rs);
+  const Fields f{rs};
+  for (; !rs.Eof(); rs.MoveNext()) (*out)[f(u"嘎查村")].append(l.row(f));
+  return true;
+}
+
+bool WriteRows(Register r, VBExcelOper& excel, const QString& township, const QString& village,
+               const QString& sheetName, const QVector<QStringList>& rows, const Progress& progress) {
+  const Layout& l = LayoutOf(r);
+  const int n = int(std::min<qsizetype>(rows.size(), INT_MAX - 8));
   if (progress) progress(0, n + 1);
   if (!excel.WorksheetActive(sheetName)) return false;
-
   l.headings(excel, township, village);
   const int first = 3 + l.headRows;
   excel.SetLineStyle(1, 3, l.columns, first - 1 + n, 1);
   if (progress) progress(1, n + 1);
-  const Fields f{rs};
-  for (int k = 1; k <= n && !rs.Eof(); ++k, rs.MoveNext()) {
-    DataRow(excel, first - 1 + k, k, l.row(f));
+  for (int k = 1; k <= n; ++k) {
+    DataRow(excel, first - 1 + k, k, rows[k - 1]);
     if (progress) progress(k + 1, n + 1);
   }
   return true;
+}
+
+bool WriteVillageSheet(Register r, VBExcelOper& excel, const QString& township, const QString& village,
+                       const QString& sheetName, bool onlyStatus, const Progress& progress) {
+  VillageRows rows;
+  return ReadRows(r, township, village, onlyStatus, &rows) &&
+         WriteRows(r, excel, township, village, sheetName, rows.value(village), progress);
 }
 
 bool StatisticTownships(bool onlyIssued, QStringList* out) {

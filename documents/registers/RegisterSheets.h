@@ -13,8 +13,10 @@
 // a village together with its township, so two villages of one name in two
 // townships stay apart.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <functional>
 
 class VBExcelOper;
@@ -54,10 +56,19 @@ QString DateText(const QString& value);
 QString RightsCell(const QString& landOwner, const QString& landUser, const QString& treeOwner,
                    const QString& treeUser);
 
-// Writes the sheet `sheetName` of `excel` for the village of `township`
-// (only the rows of the member's status with `onlyStatus`). False when the
-// rows could not be read (the error box shown) or the workbook has no such
-// sheet; the sheet is then incomplete.
+// The cells of the data rows (from column 2) of the member's sheets, by
+// village, in sheet order.
+using VillageRows = QHash<QString, QVector<QStringList>>;
+// Reads the rows of the villages of `township` (of `village` alone unless it
+// is empty; only the rows of the member's status with `onlyStatus`) in one
+// query. False when the query failed (its error box shown).
+bool ReadRows(Register r, const QString& township, const QString& village, bool onlyStatus, VillageRows* out);
+// Writes the sheet `sheetName` of `excel` for the village of `township` from
+// `rows` (the village's rows of ReadRows). False when the workbook has no
+// such sheet.
+bool WriteRows(Register r, VBExcelOper& excel, const QString& township, const QString& village,
+               const QString& sheetName, const QVector<QStringList>& rows, const Progress& progress = {});
+// ReadRows of the village and WriteRows.
 bool WriteVillageSheet(Register r, VBExcelOper& excel, const QString& township, const QString& village,
                        const QString& sheetName, bool onlyStatus, const Progress& progress = {});
 

@@ -1,5 +1,7 @@
 #include "documents/registers/frmExportRegisters.h"
 
+#include <memory>
+
 #include "data/UserContext.h"
 
 using RegisterSheets::Register;
@@ -21,11 +23,14 @@ bool frmExportVillageRegister::Plan(QList<SheetJob>* out) {
   const QString township = Township();
   QStringList villages{Village()};
   if (villages[0].isEmpty() && !RegisterSheets::Villages(mRegister, township, &villages)) return false;
+  // The rows of every village exported, read at once.
+  auto rows = std::make_shared<RegisterSheets::VillageRows>();
+  if (!RegisterSheets::ReadRows(mRegister, township, Village(), OnlyOption(), rows.get())) return false;
   const Register r = mRegister;
-  const bool only = OnlyOption();
   for (const QString& village : villages)
     out->append({village, [=](VBExcelOper& excel, const QString& sheet, const Progress& progress) {
-                   return RegisterSheets::WriteVillageSheet(r, excel, township, village, sheet, only, progress);
+                   return RegisterSheets::WriteRows(r, excel, township, village, sheet, rows->value(village),
+                                                    progress);
                  }});
   return true;
 }

@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_registers ledger|welfare <project folder> <out.xlsx> [rows.json]\n");
     return 2;
   }
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   Quiet quiet;
   vb::SetResponder(&quiet);
   const QString folder = args[1] + QLatin1Char('/');

@@ -176,6 +176,7 @@ const QString kOrder = QStringLiteral(
     " g.小班号, g.图斑编号, g.序号");
 
 constexpr int kLeft = 2, kCentred = 3, kRight = 4;
+constexpr qint64 kMaxDataRows = 1048576 - 4;  // below the title and the two heading rows
 
 void Headings(VBExcelOper& x, const SheetSpec& s) {
   const int last = int(s.columns.size());
@@ -417,6 +418,22 @@ ExportResult ExportWorkbook(const QString& path, const Progress& progress) {
   if (!QFileInfo::exists(model)) {
     result.status = office::Status::Fail(office::ErrFile, QStringLiteral("找不到模板“%1”。").arg(model));
     return result;
+  }
+  // A sheet holds 1,048,576 rows: a table that does not fit is refused
+  // before anything is written, rather than cut.
+  for (const SheetSpec& s : Sheets()) {
+    ado::Recordset rs;
+    if (!myDbProject().Query(QStringLiteral("select count(*) from 公益林 g") + s.where, {}, rs, true) || rs.Eof()) {
+      result.status = office::Status::Fail(office::ErrFile, QStringLiteral("读取公益林表失败。"));
+      return result;
+    }
+    const qint64 n = rs.Fields(0).Value().toLongLong();
+    if (n > kMaxDataRows) {
+      result.status = office::Status::Fail(
+          office::ErrArgument,
+          QStringLiteral("“%1”有%2行，超过一个工作表能容纳的%3行，没有导出。").arg(s.name).arg(n).arg(kMaxDataRows));
+      return result;
+    }
   }
   // The template is opened in memory and the workbook saved at the target
   // (replacing a file there only once it is written whole).

@@ -7,7 +7,9 @@
 //     (not timed);
 //   welfare <project folder> <out.xlsx>
 //     the public-welfare work table refilled from the register and its
-//     workbook written whole.
+//     workbook written whole;
+//   workbook <project folder> <out.xlsx>
+//     the workbook alone, from the table as it stands.
 // Each prints its time and the process's peak resident memory.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -120,7 +122,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QStringList args = app.arguments().mid(1);
   if (args.size() < 3) {
-    std::fprintf(stderr, "usage: bench_registers ledger|welfare <project folder> <out.xlsx> [rows.json]\n");
+    std::fprintf(stderr, "usage: bench_registers ledger|welfare|workbook <project folder> <out.xlsx> [rows.json]\n");
     return 2;
   }
   std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -151,11 +153,16 @@ int main(int argc, char** argv) {
   in.polygon = polygons ? &*polygons : nullptr;
   in.line = lines ? &*lines : nullptr;
   in.standard = QStringLiteral("9.25");
-  t.start();
-  const PublicWelfare::RefillResult refill = PublicWelfare::BuildWorkTable(in);
-  const double refilled = t.elapsed() / 1000.0;
-  std::printf("ours welfare refill: %d patches, %d rows, %.2f s%s\n", refill.patches, refill.rows, refilled,
-              refill.ok ? "" : qPrintable(QStringLiteral(" (failed: ") + refill.error + QLatin1Char(')')));
+  // "workbook": the table as it stands, without the refill.
+  PublicWelfare::RefillResult refill;
+  refill.ok = true;
+  if (args[0] != QLatin1String("workbook")) {
+    t.start();
+    refill = PublicWelfare::BuildWorkTable(in);
+    std::printf("ours welfare refill: %d patches, %d rows, %.2f s%s\n", refill.patches, refill.rows,
+                t.elapsed() / 1000.0,
+                refill.ok ? "" : qPrintable(QStringLiteral(" (failed: ") + refill.error + QLatin1Char(')')));
+  }
   t.start();
   const PublicWelfare::ExportResult written = PublicWelfare::ExportWorkbook(args[2]);
   std::printf("ours welfare workbook: %d + %d + %d rows, %.2f s, peak %.0f MB%s\n", written.rows[0], written.rows[1],

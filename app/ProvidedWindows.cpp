@@ -24,6 +24,8 @@
 #include "documents/certificate/frmPrintLQZ.h"
 #include "documents/registers/frmExportCQDA.h"
 #include "documents/registers/frmExportGS.h"
+#include "documents/registers/frmExportGYL.h"
+#include "documents/registers/frmExportRegisters.h"
 #include "documents/registers/frmExportHT.h"
 #include "documents/registers/frmExportPatchForms.h"
 #include "documents/word/ContractDoc.h"
@@ -252,6 +254,25 @@ void RegisterProvidedWindows() {
   });
   // 林地使用权公示表: the public-notice workbook of a township or village.
   Register(QStringLiteral("frmExportGS"), [](const WindowRequest& r) { frmExportGS::ShowWindow(r.main); });
+  // The registers of a township's villages, the statistics of the county and
+  // of its townships, and the public-welfare forest workbook.
+  Register(QStringLiteral("frmExportFF"),
+           [](const WindowRequest& r) { RegisterExportWindow::ShowWindow<frmExportFF>(r.main); });
+  Register(QStringLiteral("frmExportSL"),
+           [](const WindowRequest& r) { RegisterExportWindow::ShowWindow<frmExportSL>(r.main); });
+  Register(QStringLiteral("frmExportTZ"),
+           [](const WindowRequest& r) { RegisterExportWindow::ShowWindow<frmExportTZ>(r.main); });
+  Register(QStringLiteral("frmExportTJSMZ"),
+           [](const WindowRequest& r) { RegisterExportWindow::ShowWindow<frmExportTJSMZ>(r.main); });
+  Register(QStringLiteral("frmExportTJQX"),
+           [](const WindowRequest& r) { RegisterExportWindow::ShowWindow<frmExportTJQX>(r.main); });
+  Register(QStringLiteral("frmExportGYL"), [](const WindowRequest& r) {
+    frmExportGYL::Layers() = [m = QPointer<frmMain>(r.main)] {
+      if (!m) return frmExportGYL::ProjectLayers{};
+      return frmExportGYL::ProjectLayers{m->ProjectMapLayerPolygon, m->ProjectMapLayerLine};
+    };
+    frmExportGYL::ShowWindow(r.main);
+  });
   Register(QStringLiteral("frmMHFJ"), [](const WindowRequest& r) { frmMHFJ::ShowFor(r.main, r.SelectID); });
   // 删除林户: the selected household with everything that hangs on it; then
   // the household tree again and no household or patch selected.

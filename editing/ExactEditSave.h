@@ -45,3 +45,11 @@ struct ExactEditSaveResult {
 // A shape that is not sound (ExactEditShapeFault) is refused before anything
 // is written, with the message naming its fault.
 ExactEditSaveResult SaveExactEdit(const ExactEditSaveInput& input);
+
+// A new line or polygon patch from points gathered elsewhere (the GPX import
+// window's 添加小班), saved as the precise editor saves a new patch: the
+// feature with 图斑编号, 面积 (a polygon's, in 亩; 0 for a line) and 四至 =
+// `boundary`, and its rows in 图斑 and 调查 (with 四至), as one unit of work.
+// The clerk's only; an unsound shape (a polygon without area among them) is
+// refused with the message naming its fault. True when all was written.
+bool SaveImportedPatch(MoEdit& engine, const mo::Shape& shape, const QString& boundary);

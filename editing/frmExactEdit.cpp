@@ -259,7 +259,13 @@ void frmExactEdit::BuildControls() {
   connect(Command13, &QPushButton::clicked, this, [this] { Command13_Click(); });
   connect(Command16, &QPushButton::clicked, this, [this] { Command16_Click(); });
   connect(Command21, &QPushButton::clicked, this, [this] { Command21_Click(); });
-  for (QToolButton* b : {Command1, Command11, Command12, Command2, Command26, Command25, Command29,
+  connect(Command12, &QToolButton::clicked, this, [this] {
+    if (GpxImport().open)
+      GpxImport().open(*this);
+    else
+      NotYet(Command12);
+  });
+  for (QToolButton* b : {Command1, Command11, Command2, Command26, Command25, Command29,
                          Command28, Command33, Command34})
     connect(b, &QToolButton::clicked, this, [this, b] { NotYet(b); });
   connect(ListView1, &ctl::ListView::ItemClick, this,
@@ -370,6 +376,12 @@ void frmExactEdit::MoEdit1_HideExactEditForm() {
   hide();
   KeyAll = false;
   Redraw();
+  if (GpxImport().close) GpxImport().close();
+}
+
+frmExactEdit::GpxImportHooks& frmExactEdit::GpxImport() {
+  static GpxImportHooks hooks;
+  return hooks;
 }
 
 void frmExactEdit::MoEdit1_ConfirmDiscardEdits(bool& proceed) {

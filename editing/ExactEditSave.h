@@ -1,5 +1,7 @@
 // editing/ExactEditSave.h
 #pragma once
+#include <QString>
+
 #include "platform/mo/Shape.h"
 class MoEdit;
 // What a save of the precise editor starts from and what it tells back.

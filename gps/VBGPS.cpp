@@ -22,6 +22,8 @@ QList<SerialPortEntry> VBGPS::AvailablePorts() {
 
 bool VBGPS::LinkState() const { return mPort->isOpen(); }
 
+void VBGPS::Ini(QWidget* ownerForm) { mOwnerForm = ownerForm; }
+
 bool VBGPS::OpenGPS(const QString& port, qint32 rate) {
   if (mPort->isOpen()) mPort->close();
   mLines.Clear();

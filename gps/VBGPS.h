@@ -52,7 +52,7 @@ class VBGPS : public QObject {
   bool Valid() const { return mRmc.Valid(); }
 
   // The owner window, kept for the caller; nothing here reads it.
-  void Ini(QWidget* ownerForm) { mOwnerForm = ownerForm; }
+  void Ini(QWidget* ownerForm);
   // Opens port at rate; false (the port closed) when it cannot be opened.
   bool OpenGPS(const QString& port, qint32 rate);
   void CloseGPS();

@@ -31,7 +31,7 @@ using testing_support::ProjectFixture;
 using testing_support::ScriptedDialogs;
 using testing_support::ScriptedResponder;
 
-bool Run(const QString& program, const QStringList& args) {
+bool RunTool(const QString& program, const QStringList& args) {
   if (QStandardPaths::findExecutable(program).isEmpty()) return false;
   QProcess p;
   p.start(program, args);
@@ -50,12 +50,12 @@ class MainGpx : public ProjectMainWindow {
     Write("route.geojson",
           R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"name":"R"},)"
           R"("geometry":{"type":"LineString","coordinates":[[114.002,41.0],[114.003,41.0],[114.003,41.001]]}}]})");
-    mTools = Run("gpsbabel", {"-i", "unicsv", "-f", Path("pts.csv"), "-o", "gpx", "-F", Path("way.gpx")}) &&
-             Run("gpsbabel", {"-i", "unicsv", "-f", Path("pts.csv"), "-x", "transform,trk=wpt,del", "-o",
+    mTools = RunTool("gpsbabel", {"-i", "unicsv", "-f", Path("pts.csv"), "-o", "gpx", "-F", Path("way.gpx")}) &&
+             RunTool("gpsbabel", {"-i", "unicsv", "-f", Path("pts.csv"), "-x", "transform,trk=wpt,del", "-o",
                               "gpx", "-F", Path("trk.gpx")}) &&
-             Run("gpsbabel", {"-i", "unicsv", "-f", Path("line.csv"), "-x", "transform,trk=wpt,del", "-o",
+             RunTool("gpsbabel", {"-i", "unicsv", "-f", Path("line.csv"), "-x", "transform,trk=wpt,del", "-o",
                               "gpx", "-F", Path("line.gpx")}) &&
-             Run("ogr2ogr", {"-f", "GPX", Path("route.gpx"), Path("route.geojson")});
+             RunTool("ogr2ogr", {"-f", "GPX", Path("route.gpx"), Path("route.geojson")});
     ASSERT_NO_FATAL_FAILURE(OpenMain(-100, -200, 400, 200));
     // The GPX points, in the system's zone.
     Map().SetExtent(mo::Rectangle(38499000, 4540000, 38501000, 4538000));
@@ -234,7 +234,7 @@ TEST_F(MainGpx, TheImportWindowAddsAPatchFromATrackAndHandsPointsToTheEditor) {
   EXPECT_TRUE(boundary.startsWith(QStringLiteral("东至:"))) << boundary.toStdString();
   const auto rs = main->ProjectMapLayerPolygon->SearchExpression(QStringLiteral("图斑编号='%1'").arg(id));
   ASSERT_TRUE(rs && !rs->Eof());
-  EXPECT_NEAR(rs->Fields(QStringLiteral("面积")).Value().toDouble(), mu, mu * 1e-6);
+  EXPECT_NEAR(rs->Fields(QStringLiteral("面积")).Value().toDouble(), mu, 1e-4);  // the field keeps 4 decimals
   EXPECT_EQ(rs->Fields(QStringLiteral("四至")).Value().toString(), boundary);
 
   // Three points on one meridian have no area: refused, nothing written.

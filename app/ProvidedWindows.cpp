@@ -31,6 +31,9 @@
 #include "documents/word/ContractDoc.h"
 #include "documents/word/PatchForms.h"
 #include "editing/MoRepairLayer.h"
+#include "editing/frmExactEdit.h"
+#include "gps/frmGPXReader.h"
+#include "gps/frmGPXSelect.h"
 #include "import/frmImportFileBJ.h"
 #include "import/frmImportLayer1.h"
 #include "kml/MoKml.h"
@@ -401,6 +404,14 @@ void RegisterProvidedWindows() {
     locate->Map1 = r.Map1;
     locate->ShowForm(r.main);
   });
+  // GPX阅读器: the one GPX reader window over the main map; the precise
+  // editor's 导入GPX文件 opens the GPX import window in its place, which goes
+  // when precise editing ends.
+  Register(QStringLiteral("frmGPXReader"), [](const WindowRequest& r) {
+    frmGPXReader::Instance().ShowOn(r.Map1 ? r.Map1 : r.main->Map1(), r.main);
+  });
+  frmExactEdit::GpxImport().open = [](frmExactEdit& editor) { frmGPXSelect::OpenFrom(editor); };
+  frmExactEdit::GpxImport().close = [] { frmGPXSelect::Unload(); };
   // 表格 of the layer list: a new attribute table of the layer at each use;
   // the attribute editors of one field and of a photo path, by name.
   Register(QStringLiteral("frmMapTable"), [](const WindowRequest& r) {

@@ -460,10 +460,13 @@ class Saver {
     return width > 0 ? id.left(width) : id;
   }
 
-  bool AddPatch(const mo::Shape& shape, const QString& type) {
+  // A new patch with its rows; `boundary`, when given, is its four-boundary
+  // text, kept in the feature and in 调查.
+  bool AddPatch(const mo::Shape& shape, const QString& type, const QString& boundary = QString()) {
     const QString id = NewPatchId();
     SaveUnit unit(mStore);
     QList<QPair<QString, QVariant>> values{{kIdField, id}};
+    if (!boundary.isEmpty()) values.append({QStringLiteral("四至"), boundary});
     bool rows = false;
     if (const mo::Polygon* p = shape.AsPolygon()) {
       const double area = AreaMu(*p);
@@ -473,10 +476,28 @@ class Saver {
     } else {
       rows = unit.Run(QStringLiteral("insert into 图斑 (编号, 图斑类型) values (?, ?)"), {id, type});
     }
-    return rows &&
-           unit.Run(QStringLiteral("insert into 调查 (图斑编号) values (?)"), QVariantList{id}) &&
-           unit.Add(unit.Values(-1, values), shape) && unit.Finish();
+    const bool survey =
+        boundary.isEmpty()
+            ? unit.Run(QStringLiteral("insert into 调查 (图斑编号) values (?)"), QVariantList{id})
+            : unit.Run(QStringLiteral("insert into 调查 (图斑编号, 四至) values (?, ?)"), {id, boundary});
+    return rows && survey && unit.Add(unit.Values(-1, values), shape) && unit.Finish();
   }
+
+ public:
+  // A new line or polygon patch of points taken from elsewhere (the GPX
+  // import window), with its four-boundary text; no question about overlaps.
+  bool AddImported(const QString& boundary) {
+    bool saved = false;
+    if (!Writable()) return false;
+    if (ShapeType() == mo::moShapeTypeLine && NewLine())
+      saved = AddPatch(mShape, QStringLiteral("线"), boundary);
+    else if (ShapeType() == mo::moShapeTypePolygon && NewPolygon())
+      saved = AddPatch(mo::Shape(Oriented(*NewPolygon())), QStringLiteral("面"), boundary);
+    Redraw();
+    return saved;
+  }
+
+ private:
 
   // Mode 23: a new feature; a new polygon is first cut out of the patches it
   // overlaps. No patch rows are written and the list is kept.
@@ -690,4 +711,18 @@ mo::Shape OpenRings(const mo::Shape& shape) {
     if (ring.Count() > 3 && ring.Item(0) == ring.Item(ring.Count() - 1)) ring.Remove(ring.Count() - 1);
   }
   return mo::Shape(open);
+}
+
+bool SaveImportedPatch(MoEdit& engine, const mo::Shape& shape, const QString& boundary) {
+  vb::DoEvents();
+  if (!Roles::Require(Roles::Clerk())) return false;
+  const QString fault = ExactEditShapeFault(shape, engine.EditMapLayer().ShapeType(), false);
+  if (!fault.isEmpty()) {
+    vb::MsgBox(fault, vb::vbOKOnly | vb::vbExclamation, QStringLiteral("提示"));
+    return false;
+  }
+  ExactEditSaveInput input;
+  input.engine = &engine;
+  input.shape = shape;
+  return Saver(engine, input).AddImported(boundary);
 }

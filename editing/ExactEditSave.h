@@ -1,9 +1,10 @@
 // editing/ExactEditSave.h
 #pragma once
-#include <utility>
-#include <vector>
+#include <QString>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/mo/Polygon.h"
 #include "platform/mo/Shape.h"
@@ -75,3 +76,10 @@ mo::Polygon OrientedPolygon(const mo::Polygon& polygon);
 // The shape with the repeat of each ring's first vertex at its end (as the
 // layer's records hold rings) taken off; other shapes as they are.
 mo::Shape OpenRings(const mo::Shape& shape);
+// A new line or polygon patch from points gathered elsewhere (the GPX import
+// window's 添加小班), saved as the precise editor saves a new patch: the
+// feature with 图斑编号, 面积 (a polygon's, in 亩; 0 for a line) and 四至 =
+// `boundary`, and its rows in 图斑 and 调查 (with 四至), as one unit of work.
+// The clerk's only; an unsound shape (a polygon without area among them) is
+// refused with the message naming its fault. True when all was written.
+bool SaveImportedPatch(MoEdit& engine, const mo::Shape& shape, const QString& boundary);

@@ -280,7 +280,13 @@ void frmExactEdit::BuildControls() {
   connect(Command13, &QPushButton::clicked, this, [this] { Command13_Click(); });
   connect(Command16, &QPushButton::clicked, this, [this] { Command16_Click(); });
   connect(Command21, &QPushButton::clicked, this, [this] { Command21_Click(); });
-  for (QToolButton* b : {Command12, Command2})
+  connect(Command12, &QToolButton::clicked, this, [this] {
+    if (GpxImport().open)
+      GpxImport().open(*this);
+    else
+      NotYet(Command12);
+  });
+  for (QToolButton* b : {Command2})
     connect(b, &QToolButton::clicked, this, [this, b] { NotYet(b); });
   ConnectTrackControls();
   connect(ListView1, &ctl::ListView::ItemClick, this,
@@ -391,6 +397,12 @@ void frmExactEdit::MoEdit1_HideExactEditForm() {
   hide();
   KeyAll = false;
   Redraw();
+  if (GpxImport().close) GpxImport().close();
+}
+
+frmExactEdit::GpxImportHooks& frmExactEdit::GpxImport() {
+  static GpxImportHooks hooks;
+  return hooks;
 }
 
 void frmExactEdit::MoEdit1_ConfirmDiscardEdits(bool& proceed) {

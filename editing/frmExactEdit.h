@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -80,6 +81,14 @@ class frmExactEdit : public QWidget {
   QPointer<mo::Map> Map1;
   QPointer<MoEdit> MoEdit1;
   QPointer<QWidget> m_OwnerForm;
+
+  // The GPX import window, provided from above: its button 导入GPX文件 runs
+  // open (which takes the editor's place), and the end of editing runs close.
+  struct GpxImportHooks {
+    std::function<void(frmExactEdit&)> open;
+    std::function<void()> close;
+  };
+  static GpxImportHooks& GpxImport();
 
   // The window's width in twips: kNarrowTwips after each load, kWideTwips
   // while the vertex panel is open. The map side appends Ctrl+Shift clicks

@@ -179,17 +179,25 @@ QString GpxPoint::Tag() const {
   return Number(X) + QLatin1Char(',') + Number(Y) + QLatin1Char(',') + QString::number(Event);
 }
 
+// Limits of a file that is read: its size, and the nesting of its elements
+// (a GPX file nests four deep, with extensions a few more).
+constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+constexpr int kMaxDepth = 64;
+
 // The waypoints, routes and tracks directly under the root `gpx`; false when
-// the text is not well-formed XML or its root is not `gpx`.
+// the text is not well-formed XML, declares a document type, nests deeper
+// than kMaxDepth or its root is not `gpx`.
 static bool CountItems(const QByteArray& text, int counts[3]) {
   QXmlStreamReader xml(text);
   int depth = 0;
   bool rooted = false;
   while (!xml.atEnd()) {
     const QXmlStreamReader::TokenType t = xml.readNext();
+    // No document type: no entity of it is expanded, none fetched.
+    if (t == QXmlStreamReader::DTD || t == QXmlStreamReader::EntityReference) return false;
     if (t == QXmlStreamReader::EndElement) --depth;
     if (t != QXmlStreamReader::StartElement) continue;
-    ++depth;
+    if (++depth > kMaxDepth) return false;
     if (depth == 1) {
       if (rooted || xml.qualifiedName() != QLatin1String("gpx")) return false;
       rooted = true;
@@ -205,7 +213,7 @@ static bool CountItems(const QByteArray& text, int counts[3]) {
 
 bool GpxReader::LoadGpxFile(const QString& Path, GpxContent* content) {
   QFile file(Path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) return false;
   const QByteArray text = file.readAll();
   int counts[3] = {0, 0, 0};
   if (!CountItems(text, counts)) return false;

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/mo/DrawBands.h"
 #include "platform/mo/FeatureStore.h"
@@ -676,6 +678,46 @@ void DrawShape(QPainter& p, const MapView& v, const ShapeRef& shape, const Symbo
     SymbolDrawer d(p, v, gp, symbol);
     d.Draw(g);
   }
+  p.restore();
+}
+
+void DrawShapes(QPainter& p, const MapView& v,
+                const std::function<bool(const Shape** shape, const Symbol** symbol)>& next) {
+  if (!Drawable(v)) return;
+  const Rectangle view = VisibleArea(v);
+  const double margin = 32 / v.PixelsPerUnit();
+  const int width = int(std::ceil(v.device.width())) + 1, height = int(std::ceil(v.device.height())) + 1;
+  std::vector<bool> covered;
+  p.save();
+  GeometryPainter gp(p, v);
+  std::unique_ptr<SymbolDrawer> drawer;
+  const Symbol* current = nullptr;
+  const Shape* shape = nullptr;
+  const Symbol* symbol = nullptr;
+  while (next(&shape, &symbol)) {
+    if (!shape || !symbol) continue;
+    if (symbol != current) {
+      drawer.reset();
+      drawer = std::make_unique<SymbolDrawer>(p, v, gp, *symbol);
+      current = symbol;
+      covered.assign(size_t(width) * size_t(height), false);
+    }
+    if (const Point* pt = shape->AsPoint()) {
+      if (pt->X() < view.MinX() - margin || pt->X() > view.MaxX() + margin ||
+          pt->Y() < view.MinY() - margin || pt->Y() > view.MaxY() + margin)
+        continue;
+      const QPointF d = v.ToDevice(pt->X(), pt->Y()) - v.device.topLeft();
+      const int px = int(std::floor(d.x())), py = int(std::floor(d.y()));
+      if (px >= 0 && py >= 0 && px < width && py < height) {
+        const size_t at = size_t(py) * size_t(width) + size_t(px);
+        if (covered[at]) continue;
+        covered[at] = true;
+      }
+    }
+    shp::Geometry g;
+    if (draw::ToGeometry(*shape, &g)) drawer->Draw(g);
+  }
+  drawer.reset();
   p.restore();
 }
 

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -500,7 +501,15 @@ struct Map::Impl {
       p.save();
       p.setClipRect(v.device, Qt::IntersectClip);
       const mo::TrackingLayer& t = tracking;
-      t.ForEachEvent([&](const Shape& s, int symbol) { mo::DrawShape(p, v, s, t.Symbol(symbol)); });
+      std::vector<std::pair<const Shape*, const mo::Symbol*>> events;
+      events.reserve(size_t(t.EventCount()));
+      t.ForEachEvent([&](const Shape& s, int symbol) { events.emplace_back(&s, &t.Symbol(symbol)); });
+      size_t i = 0;
+      mo::DrawShapes(p, v, [&](const Shape** shape, const mo::Symbol** symbol) {
+        if (i >= events.size()) return false;
+        std::tie(*shape, *symbol) = events[i++];
+        return true;
+      });
       p.restore();
     }
     p.save();

@@ -168,6 +168,25 @@ void TrackingLayer::RemoveEvent(int i) {
   d->Changed();
 }
 
+const Shape& TrackingLayer::ShapeAt(int i) const {
+  static const Shape nothing;
+  if (i < 0 || i >= EventCount()) return nothing;
+  return d->events[size_t(i)]->shape;
+}
+
+void TrackingLayer::RemoveEventsWithTagPrefix(const QString& prefix) {
+  auto& events = d->events;
+  const auto gone = std::remove_if(events.begin(), events.end(), [&](const auto& e) {
+    if (!e->tag.startsWith(prefix)) return false;
+    e->index = -1;
+    return true;
+  });
+  if (gone == events.end()) return;
+  events.erase(gone, events.end());
+  for (int k = 0; k < EventCount(); ++k) events[size_t(k)]->index = k;
+  d->Changed();
+}
+
 void TrackingLayer::ClearEvents() {
   if (d->events.empty()) return;
   for (auto& e : d->events) e->index = -1;

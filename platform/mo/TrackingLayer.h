@@ -62,7 +62,11 @@ class TrackingLayer {
   GeoEvent Event(int i) const;  // Nothing out of range
   // The first event with that tag (exact); Nothing when none.
   GeoEvent FindEvent(const QString& tag) const;
+  // The shape of event i without a copy (Nothing out of range).
+  const Shape& ShapeAt(int i) const;
   void RemoveEvent(int i);
+  // Removes, in one pass, every event whose tag begins with prefix.
+  void RemoveEventsWithTagPrefix(const QString& prefix);
   void ClearEvents();
 
   // Hiding stops the events from drawing; the tracking-layer draw events of

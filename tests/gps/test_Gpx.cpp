@@ -304,3 +304,29 @@ TEST_F(GpxTest, LayerRecordsBecomeNamedRoutesAndComeBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Files that would make the reader expand entities or walk without end are
+// refused whole: a document type (with an entity that names a local file),
+// and elements nested far deeper than GPX nests.
+TEST_F(GpxTest, DocumentTypesAndDeepNestingAreRefused) {
+  const QByteArray entity =
+      "<?xml version=\"1.0\"?><!DOCTYPE gpx [<!ENTITY secret SYSTEM \"file:///etc/passwd\">]>"
+      "<gpx version=\"1.1\"><wpt lat=\"1\" lon=\"2\"><name>&secret;</name></wpt></gpx>";
+  QByteArray deep = "<gpx version=\"1.1\"><wpt lat=\"1\" lon=\"2\"><extensions>";
+  for (int i = 0; i < 100; ++i) deep += "<a>";
+  for (int i = 0; i < 100; ++i) deep += "</a>";
+  deep += "</extensions></wpt></gpx>";
+  const QByteArray plain = "<gpx version=\"1.1\"><wpt lat=\"1\" lon=\"2\"><name>A</name></wpt></gpx>";
+  GpxReader reader;
+  GpxContent c;
+  EXPECT_FALSE(reader.LoadGpxFile(Write("entity.gpx", entity), &c));
+  EXPECT_FALSE(reader.LoadGpxFile(Write("deep.gpx", deep), &c));
+  EXPECT_EQ(reader.EventNumber(), 0);
+  ASSERT_TRUE(reader.LoadGpxFile(Write("plain.gpx", plain), &c));
+  ASSERT_EQ(c.Waypoints.size(), 1);
+  EXPECT_EQ(c.Waypoints[0].Name, "A");
+}
+
+}  // namespace

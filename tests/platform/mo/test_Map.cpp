@@ -247,6 +247,32 @@ TEST_F(MapTest, DrawShapeDrawsOnlyInsideTheDrawEventsAndTrackingDrawingStaysOffT
   EXPECT_NE(shown.pixelColor(green), QColor(Qt::green));
 }
 
+// The tracking layer's events draw in their order: a marker drawn again on a
+// pixel that a marker of another symbol covered since comes out on top, and
+// a second marker of one symbol on its pixel changes nothing.
+TEST_F(MapTest, TrackingEventsDrawInTheirOrderAcrossSymbols) {
+  auto map = ShownMap();
+  ASSERT_TRUE(map->Layers().Add(Layer("patches")));
+  map->SetBackColor(0xFFFFFF);
+  PixelExtent(*map);
+  TrackingLayer& t = map->TrackingLayer();
+  t.SetSymbolCount(2);
+  for (int i : {0, 1}) {
+    Symbol& s = t.Symbol(i);
+    s.SetSymbolType(moPointSymbol);
+    s.SetStyle(0);
+    s.SetSize(8);
+    s.SetOutline(false);
+    s.SetColor(i == 0 ? 255 : 0xFF0000);
+  }
+  for (int symbol : {0, 1, 0}) t.AddEvent(Point(100, 150), symbol);  // red, blue, red on top
+  for (int symbol : {1, 0, 0}) t.AddEvent(Point(300, 150), symbol);  // blue, then red twice
+  map->Refresh();
+  const QImage shown = map->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(shown.pixelColor(100, 150), QColor(Qt::red));
+  EXPECT_EQ(shown.pixelColor(300, 150), QColor(Qt::red));
+}
+
 // --- extent and twips ------------------------------------------------------
 
 TEST_F(MapTest, TheExtentKeepsItsCentreAndWidensToTheWidget) {

@@ -37,6 +37,7 @@
 #include "import/frmImportFileBJ.h"
 #include "import/frmImportLayer1.h"
 #include "kml/MoKml.h"
+#include "kml/frmKMLSelect.h"
 #include "kml/frmKMLReader.h"
 #include "kml/frmSetKMLSymbol.h"
 #include "map/core/MoOneRecordset.h"
@@ -412,6 +413,8 @@ void RegisterProvidedWindows() {
   });
   frmExactEdit::GpxImport().open = [](frmExactEdit& editor) { frmGPXSelect::OpenFrom(editor); };
   frmExactEdit::GpxImport().close = [] { frmGPXSelect::Unload(); };
+  frmExactEdit::KmlImport().open = [](frmExactEdit& editor) { frmKMLSelect::Toggle(editor); };
+  frmExactEdit::KmlImport().close = [] { frmKMLSelect::Unload(); };
   // 表格 of the layer list: a new attribute table of the layer at each use;
   // the attribute editors of one field and of a photo path, by name.
   Register(QStringLiteral("frmMapTable"), [](const WindowRequest& r) {

@@ -286,8 +286,12 @@ void frmExactEdit::BuildControls() {
     else
       NotYet(Command12);
   });
-  for (QToolButton* b : {Command2})
-    connect(b, &QToolButton::clicked, this, [this, b] { NotYet(b); });
+  connect(Command2, &QToolButton::clicked, this, [this] {
+    if (KmlImport().open)
+      KmlImport().open(*this);
+    else
+      NotYet(Command2);
+  });
   ConnectTrackControls();
   connect(ListView1, &ctl::ListView::ItemClick, this,
           [this](const ctl::ListItem& item) { ListView1_ItemClick(item); });
@@ -398,10 +402,16 @@ void frmExactEdit::MoEdit1_HideExactEditForm() {
   KeyAll = false;
   Redraw();
   if (GpxImport().close) GpxImport().close();
+  if (KmlImport().close) KmlImport().close();
 }
 
-frmExactEdit::GpxImportHooks& frmExactEdit::GpxImport() {
-  static GpxImportHooks hooks;
+frmExactEdit::ImportWindowHooks& frmExactEdit::GpxImport() {
+  static ImportWindowHooks hooks;
+  return hooks;
+}
+
+frmExactEdit::ImportWindowHooks& frmExactEdit::KmlImport() {
+  static ImportWindowHooks hooks;
   return hooks;
 }
 

@@ -82,13 +82,16 @@ class frmExactEdit : public QWidget {
   QPointer<MoEdit> MoEdit1;
   QPointer<QWidget> m_OwnerForm;
 
-  // The GPX import window, provided from above: its button 导入GPX文件 runs
-  // open (which takes the editor's place), and the end of editing runs close.
-  struct GpxImportHooks {
+  // The import windows, provided from above. The GPX window: its button
+  // 导入GPX文件 runs open (which takes the editor's place). The KML point
+  // panel: 导入KML文件 runs open, which shows the panel beside the editor or
+  // closes it when it is shown. The end of editing runs both closes.
+  struct ImportWindowHooks {
     std::function<void(frmExactEdit&)> open;
     std::function<void()> close;
   };
-  static GpxImportHooks& GpxImport();
+  static ImportWindowHooks& GpxImport();
+  static ImportWindowHooks& KmlImport();
 
   // The window's width in twips: kNarrowTwips after each load, kWideTwips
   // while the vertex panel is open. The map side appends Ctrl+Shift clicks

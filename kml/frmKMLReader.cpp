@@ -13,6 +13,7 @@
 #include "foundation/VBDialog.h"
 #include "foundation/VBFile.h"
 #include "foundation/VBString.h"
+#include "kml/KmlPointSymbols.h"
 #include "kml/MoReadKml.h"
 #include "map/core/MoNormal.h"
 #include "platform/ctl/ListView.h"
@@ -35,17 +36,6 @@ void Arrow(QPainter& p, bool down) {
   p.drawLine(QPointF(8, down ? 2 : 14), QPointF(8, tip));
   p.drawLine(QPointF(3, base), QPointF(8, tip));
   p.drawLine(QPointF(13, base), QPointF(8, tip));
-}
-
-mo::Symbol Marker(int color) {
-  mo::Symbol s;
-  s.SetSymbolType(mo::moPointSymbol);
-  s.SetStyle(mo::moCircleMarker);
-  s.SetSize(4);
-  s.SetColor(color);
-  s.SetOutline(true);
-  s.SetOutlineColor(0x00FF00);  // green
-  return s;
 }
 
 }  // namespace
@@ -269,18 +259,11 @@ void frmKMLReader::ListView1_ItemClick(const ctl::ListItem& item) {
 void frmKMLReader::Map1_AfterTrackingLayerDraw(QPainter* hDC) {
   Q_UNUSED(hDC);
   if (!mLoaded || !Map1) return;
-  mo::TextSymbol number;
-  QFont font = number.Font();
-  font.setPointSize(8);
-  font.setBold(false);
-  number.SetFont(font);
-  mo::Symbol line;
-  line.SetSymbolType(mo::moLineSymbol);
-  line.SetStyle(mo::moSolidLine);
-  line.SetSize(1);
-  line.SetColor(0x0000FF);  // red
-  const mo::Symbol point = Marker(0xFF0000);  // blue
-  const mo::Symbol highlight = Marker(0x0000FF);
+  const KmlPointSymbols symbols;
+  const mo::TextSymbol& number = symbols.number;
+  const mo::Symbol& line = symbols.line;
+  const mo::Symbol& point = symbols.point;
+  const mo::Symbol& highlight = symbols.highlight;
 
   const int count = ListView1->ListItems().Count();
   if (count >= 2) {

@@ -63,6 +63,14 @@ void NumberRows(ctl::ListView& list) {
   for (int i = 1; i <= items.Count(); ++i) items.Item(i).SetText(vb::Str(i));
 }
 
+// The vertex row next to `row` along its open line (row − 1, or row + 1
+// with `forward`): 0 at the line's ends and beside a Part row, where there
+// is no segment.
+int SegmentNeighbour(const ctl::ListView& list, int row, bool forward) {
+  const int r = forward ? row + 1 : row - 1;
+  return r >= 1 && r <= list.ListItems().Count() && RowXY(list, r) ? r : 0;
+}
+
 // The first vertex row among row − 1, row − 2, … (or row + 1, … with
 // `forward`), taken as a ring, at most n − 1 rows looked at; 0 when none.
 int NeighbourRow(const ctl::ListView& list, int row, bool forward) {
@@ -237,9 +245,9 @@ void frmExactEdit::ListView1_DblClick() {
       const std::optional<mo::Point> p = neighbour ? RowXY(*ListView1, neighbour) : std::nullopt;
       return p ? std::hypot(p->X() - here.X(), p->Y() - here.Y()) : 0.0;
     };
-    Label5->setText(vb::Format(length(NeighbourRow(*ListView1, row, false)), QStringLiteral("0.00000")));
+    Label5->setText(vb::Format(length(SegmentNeighbour(*ListView1, row, false)), QStringLiteral("0.00000")));
     Label7->setText(QStringLiteral("-") +
-                    vb::Format(length(NeighbourRow(*ListView1, row, true)), QStringLiteral("0.00000")));
+                    vb::Format(length(SegmentNeighbour(*ListView1, row, true)), QStringLiteral("0.00000")));
     Text1->setText(vb::CStr(VertexSearch::Measure(mCurLine)));
     Label3->setText(QStringLiteral("长度为:") + Text1->text() + QStringLiteral("米"));
   }
@@ -265,7 +273,8 @@ void frmExactEdit::Command25_Click() {
   const int tracks = ListView2->ListItems().Count();
   if (ShapeType() == mo::moShapeTypeLine && tracks == 0) {
     // A line without a track: the segment to a neighbour gets the length.
-    const int anchorRow = NeighbourRow(*ListView1, row, target <= 0);
+    // An open line's ends have a segment on one side only.
+    const int anchorRow = SegmentNeighbour(*ListView1, row, target <= 0);
     const std::optional<mo::Point> anchor = anchorRow ? RowXY(*ListView1, anchorRow) : std::nullopt;
     const std::optional<mo::Point> moved =
         anchor ? VertexSearch::PlaceAtDistance(*anchor, *here, target) : std::nullopt;

@@ -1218,31 +1218,45 @@ TEST_F(ExactEdit, SearchingAlongATrackMovesTheVertexToTheTargetArea) {
 }
 
 TEST_F(ExactEdit, ALineWithoutATrackSetsTheLengthOfANeighbouringSegment) {
+  // The line (0,0), (10,0), (10,10): a positive target sets the segment from
+  // the previous vertex, a negative one the segment to the next; an open
+  // line's ends have a segment on one side only.
   struct Case {
+    int row;
     const char* target;
-    Point expected;
+    std::optional<Point> expected;  // none: no such segment, nothing moves
+    const char *before, *after;     // Label5, Label7
   };
-  const double d = 5 / std::sqrt(2.0);
   const Case cases[] = {
-      {"5", Point(10, 5)},    // from the previous neighbour (10, 0), a vertical segment
-      {"-5", Point(d, d)},    // to the next neighbour, row 1 (the list as a ring)
-      {"0", Point(0, 0)},     // onto the next neighbour
+      {3, "5", Point(10, 5), "10.00000", "-0.00000"},  // from (10, 0), a vertical segment
+      {2, "0", Point(10, 10), "10.00000", "-10.00000"},  // onto the next vertex
+      {2, "-5", Point(10, 5), "10.00000", "-10.00000"},  // 5 from (10, 10)
+      {3, "-5", std::nullopt, "10.00000", "-0.00000"},   // the last vertex has no next segment
+      {1, "5", std::nullopt, "0.00000", "-10.00000"},    // the first has no previous one
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.target);
+    SCOPED_TRACE(testing::Message() << "row " << c.row << " target " << c.target);
     frmExactEdit& w = Start(1, 3, 0);
-    Fill(*w.ListView1, ListOf({Point(0, 0), Point(10, 0), Point(10, 10)}));
-    ClickRow(*w.ListView1, 3, true);
+    const Rows line = ListOf({Point(0, 0), Point(10, 0), Point(10, 10)});
+    Fill(*w.ListView1, line);
+    ClickRow(*w.ListView1, c.row, true);
     ASSERT_TRUE(w.Frame3->isVisible());
-    EXPECT_EQ(w.Label5->text(), QStringLiteral("10.00000"));
-    EXPECT_EQ(w.Label7->text(), QStringLiteral("-14.14214"));
+    EXPECT_EQ(w.Label5->text(), QString::fromLatin1(c.before));
+    EXPECT_EQ(w.Label7->text(), QString::fromLatin1(c.after));
     EXPECT_EQ(w.Label3->text(), QStringLiteral("长度为:20米"));
     w.Text1->setText(QString::fromUtf8(c.target));
+    ScriptedResponder responder;
+    if (!c.expected) responder.Msg(vb::vbOK, QStringLiteral("轨迹上未找到相应点！"));
     w.Command25->click();
     EXPECT_FALSE(w.Frame3->isVisible());
     const Rows rows = frmExactEdit::Rows(*w.ListView1);
-    EXPECT_NEAR(rows[2][1].toDouble(), c.expected.X(), 1e-9);
-    EXPECT_NEAR(rows[2][2].toDouble(), c.expected.Y(), 1e-9);
+    const std::size_t i = std::size_t(c.row - 1);
+    if (c.expected) {
+      EXPECT_NEAR(rows[i][1].toDouble(), c.expected->X(), 1e-9);
+      EXPECT_NEAR(rows[i][2].toDouble(), c.expected->Y(), 1e-9);
+    } else {
+      EXPECT_EQ(rows[i], line[i]);
+    }
   }
 }
 

@@ -536,6 +536,12 @@ std::vector<frmExactEdit::Row> frmExactEdit::Rows(const ctl::ListView& list) {
   return rows;
 }
 
+std::optional<mo::Point> frmExactEdit::RowPoint(const ctl::ListView& list, int row) {
+  double x = 0, y = 0;
+  if (!Numeric(list.CellText(row, 1), &x) || !Numeric(list.CellText(row, 2), &y)) return std::nullopt;
+  return mo::Point(x, y);
+}
+
 void frmExactEdit::KeepSavedRows() { mSavedRows = Rows(*ListView1); }
 
 // ---- the shapes -------------------------------------------------------------

@@ -102,6 +102,9 @@ class frmExactEdit : public QWidget {
   // The rows of a list as (number, X, Y) texts.
   using Row = std::vector<QString>;
   static std::vector<Row> Rows(const ctl::ListView& list);
+  // The point of row `row` (from 1) of such a list; none for a Part row or
+  // a row whose X or Y is no number.
+  static std::optional<mo::Point> RowPoint(const ctl::ListView& list, int row);
 
   // Controls, named as the window's design names them.
   QFrame* Frame1 = nullptr;

@@ -56,15 +56,6 @@ mo::Symbol FillSymbol() {
 
 QString Figure(double v) { return vb::Format(v, QStringLiteral("0.00")); }
 
-bool RowPoint(const ctl::ListView& list, int row, mo::Point* p) {
-  bool okX = false, okY = false;
-  const double x = vb::CDbl(list.CellText(row, 1), &okX);
-  const double y = vb::CDbl(list.CellText(row, 2), &okY);
-  if (!okX || !okY) return false;
-  *p = mo::Point(x, y);
-  return true;
-}
-
 }  // namespace
 
 void frmExactEdit::Map1_MouseDown(int, int shift, double x, double y) {
@@ -142,21 +133,20 @@ void frmExactEdit::Map1_AfterTrackingLayerDraw(QPainter*) {
   const mo::Symbol trackPoint = Marker(3, kRed, kGreen);
   const int n = ListView2->ListItems().Count();
   for (int i = 1; i <= n; ++i) {
-    mo::Point p;
-    if (RowPoint(*ListView2, i, &p)) map.DrawShape(p, trackPoint);
+    if (const std::optional<mo::Point> p = RowPoint(*ListView2, i)) map.DrawShape(*p, trackPoint);
   }
   if (ClickPoint) map.DrawShape(*ClickPoint, Marker(4, kGreen, kBlue));
 }
 
 void frmExactEdit::ListView1_ItemClick(const ctl::ListItem& item) {
   if (!item) return;
-  mo::Point p;
-  if (!RowPoint(*ListView1, item.Index(), &p)) return;
+  const std::optional<mo::Point> p = RowPoint(*ListView1, item.Index());
+  if (!p) return;
   ctl::ListItems& items = ListView1->ListItems();
   for (int i = 1; i <= items.Count(); ++i) items.Item(i).SetForeColor(Qt::black);
   item.SetForeColor(Qt::red);
   ClickPoint = p;
-  SiteText1->SetProjPoint(p);
+  SiteText1->SetProjPoint(*p);
   Redraw();
 }
 

@@ -38,13 +38,6 @@ bool Numeric(const QString& text, double* value) {
   return ok;
 }
 
-// The point of row `row` (1-based) of a list; none for a Part row or text.
-std::optional<mo::Point> RowXY(const ctl::ListView& list, int row) {
-  double x = 0, y = 0;
-  if (!Numeric(list.CellText(row, 1), &x) || !Numeric(list.CellText(row, 2), &y)) return std::nullopt;
-  return mo::Point(x, y);
-}
-
 void AppendRow(ctl::ListView& list, const QString& x, const QString& y) {
   const ctl::ListItem item = list.ListItems().Add();
   item.SetSubItems(1, x);
@@ -68,7 +61,7 @@ void NumberRows(ctl::ListView& list) {
 // is no segment.
 int SegmentNeighbour(const ctl::ListView& list, int row, bool forward) {
   const int r = forward ? row + 1 : row - 1;
-  return r >= 1 && r <= list.ListItems().Count() && RowXY(list, r) ? r : 0;
+  return r >= 1 && r <= list.ListItems().Count() && frmExactEdit::RowPoint(list, r) ? r : 0;
 }
 
 // The first vertex row among row − 1, row − 2, … (or row + 1, … with
@@ -78,7 +71,7 @@ int NeighbourRow(const ctl::ListView& list, int row, bool forward) {
   for (int step = 1; step < n; ++step) {
     int r = forward ? row + step : row - step;
     r = ((r - 1) % n + n) % n + 1;
-    if (RowXY(list, r)) return r;
+    if (frmExactEdit::RowPoint(list, r)) return r;
   }
   return 0;
 }
@@ -89,7 +82,7 @@ void VertexAddress(const ctl::ListView& list, int row, int* part, int* index) {
   *part = 0;
   *index = 0;
   for (int r = 1; r < row; ++r) {
-    if (RowXY(list, r)) {
+    if (frmExactEdit::RowPoint(list, r)) {
       ++*index;
     } else if (list.CellText(r, 1) == kPart && list.CellText(r, 2) == kPart) {
       ++*part;
@@ -221,7 +214,7 @@ void frmExactEdit::ListView1_DblClick() {
   const ctl::ListItem selected = ListView1->SelectedItem();
   if (!selected) return;
   const int row = selected.Index();
-  if (!RowXY(*ListView1, row)) return;
+  if (!frmExactEdit::RowPoint(*ListView1, row)) return;
   Redraw();
   CreateShap();
   const int type = ShapeType();
@@ -240,9 +233,9 @@ void frmExactEdit::ListView1_DblClick() {
     Text1->setText(vb::CStr(VertexSearch::Measure(mCurPolygon)));
     Label3->setText(QStringLiteral("面积为:") + Text1->text() + QStringLiteral("亩"));
   } else {
-    const mo::Point here = *RowXY(*ListView1, row);
+    const mo::Point here = *frmExactEdit::RowPoint(*ListView1, row);
     const auto length = [&](int neighbour) {
-      const std::optional<mo::Point> p = neighbour ? RowXY(*ListView1, neighbour) : std::nullopt;
+      const std::optional<mo::Point> p = neighbour ? frmExactEdit::RowPoint(*ListView1, neighbour) : std::nullopt;
       return p ? std::hypot(p->X() - here.X(), p->Y() - here.Y()) : 0.0;
     };
     Label5->setText(vb::Format(length(SegmentNeighbour(*ListView1, row, false)), QStringLiteral("0.00000")));
@@ -268,14 +261,14 @@ void frmExactEdit::Command25_Click() {
   const int row = PanelRow();
   double target = 0;
   if (row <= 0 || row > ListView1->ListItems().Count() || !Numeric(Text1->text(), &target)) return;
-  const std::optional<mo::Point> here = RowXY(*ListView1, row);
+  const std::optional<mo::Point> here = frmExactEdit::RowPoint(*ListView1, row);
   if (!here) return;
   const int tracks = ListView2->ListItems().Count();
   if (ShapeType() == mo::moShapeTypeLine && tracks == 0) {
     // A line without a track: the segment to a neighbour gets the length.
     // An open line's ends have a segment on one side only.
     const int anchorRow = SegmentNeighbour(*ListView1, row, target <= 0);
-    const std::optional<mo::Point> anchor = anchorRow ? RowXY(*ListView1, anchorRow) : std::nullopt;
+    const std::optional<mo::Point> anchor = anchorRow ? frmExactEdit::RowPoint(*ListView1, anchorRow) : std::nullopt;
     const std::optional<mo::Point> moved =
         anchor ? VertexSearch::PlaceAtDistance(*anchor, *here, target) : std::nullopt;
     if (moved) {
@@ -292,7 +285,7 @@ void frmExactEdit::Command25_Click() {
   int part = 0, index = 0;
   VertexAddress(*ListView1, row, &part, &index);
   for (int s = 1; s < tracks; ++s) {
-    const std::optional<mo::Point> t1 = RowXY(*ListView2, s), t2 = RowXY(*ListView2, s + 1);
+    const std::optional<mo::Point> t1 = frmExactEdit::RowPoint(*ListView2, s), t2 = frmExactEdit::RowPoint(*ListView2, s + 1);
     if (!t1 || !t2) continue;
     const std::optional<mo::Shape> found =
         VertexSearch::SearchTrackSegment(shape, part, index, *t1, *t2, target, kTolerance);
@@ -310,7 +303,7 @@ void frmExactEdit::Command25_Click() {
 // ---- the track list ----------------------------------------------------------------
 
 void frmExactEdit::ListView2_ItemClick(const ctl::ListItem& item) {
-  const std::optional<mo::Point> p = RowXY(*ListView2, item.Index());
+  const std::optional<mo::Point> p = frmExactEdit::RowPoint(*ListView2, item.Index());
   if (!p) return;
   ctl::ListItems& items = ListView2->ListItems();
   for (int i = 1; i <= items.Count(); ++i) items.Item(i).SetForeColor(Qt::black);
@@ -338,11 +331,11 @@ void frmExactEdit::ListView2_DblClick() {
   const ctl::ListItem selected = ListView2->SelectedItem();
   if (!selected) return;
   const int row = selected.Index();
-  const std::optional<mo::Point> here = RowXY(*ListView2, row);
+  const std::optional<mo::Point> here = frmExactEdit::RowPoint(*ListView2, row);
   if (!here) return;
   const int previousRow = NeighbourRow(*ListView2, row, false);
   if (previousRow == 0) return;
-  const mo::Point previous = *RowXY(*ListView2, previousRow);
+  const mo::Point previous = *frmExactEdit::RowPoint(*ListView2, previousRow);
   double typed = 0;
   if (!Numeric(vb::InputBox(QStringLiteral("请输入延长的长度(M):"), QStringLiteral("输入"), QStringLiteral("0")),
                &typed))

@@ -36,14 +36,6 @@ QToolButton* Button(QWidget* parent, const char* name, const QString& glyph, con
   return b;
 }
 
-std::optional<mo::Point> RowPoint(const ctl::ListView& list, int row) {
-  bool okX = false, okY = false;
-  const double x = vb::CDbl(list.CellText(row, 1), &okX);
-  const double y = vb::CDbl(list.CellText(row, 2), &okY);
-  if (!okX || !okY) return std::nullopt;
-  return mo::Point(x, y);
-}
-
 }  // namespace
 
 frmKMLSelect* frmKMLSelect::Existing() { return TheInstance().data(); }
@@ -175,12 +167,12 @@ void frmKMLSelect::Command8_Click() {
   if (!Map1) return;
   const int n = ListView1->ListItems().Count();
   if (n == 1) {
-    if (const std::optional<mo::Point> p = RowPoint(*ListView1, 1)) Map1->CenterAt(p->X(), p->Y());
+    if (const std::optional<mo::Point> p = frmExactEdit::RowPoint(*ListView1, 1)) Map1->CenterAt(p->X(), p->Y());
     return;
   }
   mo::Points points;
   for (int i = 1; i <= n; ++i)
-    if (const std::optional<mo::Point> p = RowPoint(*ListView1, i)) points.Add(*p);
+    if (const std::optional<mo::Point> p = frmExactEdit::RowPoint(*ListView1, i)) points.Add(*p);
   if (points.Count() >= 2) MoNormal().CenterAtFeature(*Map1, mo::Line(points));
 }
 
@@ -202,7 +194,7 @@ void frmKMLSelect::Command18_Click() {
 
 void frmKMLSelect::ListView1_ItemClick(const ctl::ListItem& item) {
   if (Editor) Editor->ClickPoint.reset();
-  mHighlight = RowPoint(*ListView1, item.Index());
+  mHighlight = frmExactEdit::RowPoint(*ListView1, item.Index());
   Refresh();
 }
 
@@ -214,7 +206,7 @@ void frmKMLSelect::Map1_AfterTrackingLayerDraw() {
     const KmlPointSymbols symbols;
     mo::Points points;
     for (int i = 1; i <= n; ++i) {
-      const std::optional<mo::Point> p = RowPoint(*ListView1, i);
+      const std::optional<mo::Point> p = frmExactEdit::RowPoint(*ListView1, i);
       if (!p) continue;
       map.DrawShape(*p, symbols.point);
       if (Check1->isChecked()) map.DrawText(ListView1->CellText(i, 0), *p, symbols.number);

@@ -90,7 +90,7 @@ struct Column {
   Kind kind = Kind::Text;
 };
 
-struct SheetSpec {
+struct SheetLayout {
   QString name, title, where;
   int coordinate;  // the first of the two coordinate columns (from 1)
   std::vector<Column> columns;
@@ -100,8 +100,8 @@ QString FirstRow(const QString& column) {
   return QStringLiteral("iif(序号=1,%1,'')").arg(column);
 }
 
-const std::array<SheetSpec, 3>& Sheets() {
-  static const std::array<SheetSpec, 3> sheets{{
+const std::array<SheetLayout, 3>& Sheets() {
+  static const std::array<SheetLayout, 3> sheets{{
       {QStringLiteral("附表7-1"),
        QStringLiteral("国家级公益林中央财政森林生态效益补偿基金管护责任落实明细表"),
        QString(),
@@ -178,7 +178,7 @@ const QString kOrder = QStringLiteral(
 constexpr int kLeft = 2, kCentred = 3, kRight = 4;
 constexpr qint64 kMaxDataRows = 1048576 - 4;  // below the title and the two heading rows
 
-void Headings(VBExcelOper& x, const SheetSpec& s) {
+void Headings(VBExcelOper& x, const SheetLayout& s) {
   const int last = int(s.columns.size());
   x.MergeTable(1, 1, last, 1);
   x.AddText(1, 1, s.title, 16, kCentred, -1, QString(), QStringLiteral("@"));
@@ -200,7 +200,7 @@ void Headings(VBExcelOper& x, const SheetSpec& s) {
 
 // Writes the rows of one sheet from row 5; the number written, -1 on failure
 // (the error box shown).
-int WriteRows(VBExcelOper& x, const SheetSpec& s, const QVector<int>& at) {
+int WriteRows(VBExcelOper& x, const SheetLayout& s, const QVector<int>& at) {
   QStringList select;
   std::vector<size_t> read;  // the column of each selected value
   for (size_t i = 0; i < s.columns.size(); ++i) {
@@ -394,12 +394,12 @@ office::Status WriteTemplate(const QString& path) {
   office::Workbook book;
   if (office::Status s = book.New(); !s) return s;
   for (size_t i = 0; i < Sheets().size(); ++i) {
-    const SheetSpec& spec = Sheets()[i];
-    if (office::Status s = i == 0 ? book.RenameSheet(1, spec.name) : book.AddSheet(spec.name); !s) return s;
-    office::Sheet* sheet = book.SheetNamed(spec.name);
-    for (size_t c = 0; c < spec.columns.size(); ++c) {
-      sheet->SetText(1, int(c + 1), spec.columns[c].name);
-      sheet->SetColumnWidth(int(c + 1), spec.columns[c].kind == Kind::Text ? 12 : 10);
+    const SheetLayout& sheetLayout = Sheets()[i];
+    if (office::Status s = i == 0 ? book.RenameSheet(1, sheetLayout.name) : book.AddSheet(sheetLayout.name); !s) return s;
+    office::Sheet* sheet = book.SheetNamed(sheetLayout.name);
+    for (size_t c = 0; c < sheetLayout.columns.size(); ++c) {
+      sheet->SetText(1, int(c + 1), sheetLayout.columns[c].name);
+      sheet->SetColumnWidth(int(c + 1), sheetLayout.columns[c].kind == Kind::Text ? 12 : 10);
     }
   }
   book.SetActiveSheet(1);
@@ -421,7 +421,7 @@ ExportResult ExportWorkbook(const QString& path, const Progress& progress) {
   }
   // A sheet holds 1,048,576 rows: a table that does not fit is refused
   // before anything is written, rather than cut.
-  for (const SheetSpec& s : Sheets()) {
+  for (const SheetLayout& s : Sheets()) {
     ado::Recordset rs;
     if (!myDbProject().Query(QStringLiteral("select count(*) from 公益林 g") + s.where, {}, rs, true) || rs.Eof()) {
       result.status = office::Status::Fail(office::ErrFile, QStringLiteral("读取公益林表失败。"));
@@ -444,7 +444,7 @@ ExportResult ExportWorkbook(const QString& path, const Progress& progress) {
   }
   advance();
   for (size_t i = 0; i < Sheets().size(); ++i) {
-    const SheetSpec& s = Sheets()[i];
+    const SheetLayout& s = Sheets()[i];
     office::Sheet* sheet = excel.WorksheetActive(s.name);
     if (!sheet) {
       result.status = office::Status::Fail(office::ErrNotFound, QStringLiteral("模板缺少工作表“%1”。").arg(s.name));
@@ -474,7 +474,7 @@ ExportResult ExportWorkbook(const QString& path, const Progress& progress) {
     result.rows[i] = n;
   }
   for (size_t i = 0; i < Sheets().size(); ++i) {
-    const SheetSpec& s = Sheets()[i];
+    const SheetLayout& s = Sheets()[i];
     excel.WorksheetActive(s.name);
     Headings(excel, s);
     excel.SetLineStyle(1, 3, int(s.columns.size()), result.rows[i] + 4, 1);

@@ -14,6 +14,7 @@
 #include "data/VBDbOper.h"
 #include "editing/ExactEditCheck.h"
 #include "editing/MoEdit.h"
+#include "editing/SaveUnit.h"
 #include "registry/Deletion.h"
 #include "foundation/VBApi.h"
 #include "foundation/VBProgressBar.h"
@@ -72,10 +73,6 @@ mo::Polygon Oriented(const mo::Polygon& polygon) {
   return out;
 }
 
-// Area in 亩 of what the polygon covers, whatever the order of its rings.
-double AreaMu(const mo::Polygon& polygon) {
-  return std::abs(Oriented(polygon).Area()) * 3 / 2000;
-}
 
 // A new line keeps its first part as listed; every later part of some length
 // is stored reversed.
@@ -112,144 +109,6 @@ int OverlappedCount(const mo::MapLayer& layer, const mo::Polygon& polygon) {
   return count;
 }
 
-// --- one unit of rows and features ---
-
-// The statements and the layer edits of one save, as one unit of work on
-// the project: statements run in its transaction, begun by the first; layer
-// edits stay in memory until Finish prepares the layer's new files and puts
-// them in place with the commit. A unit that is not finished, or whose
-// finishing fails, rolls the database back and puts the layer's records back
-// as they were.
-class SaveUnit {
- public:
-  explicit SaveUnit(std::shared_ptr<mo::FeatureStore> store)
-      : mStore(std::move(store)), mGeneration(mStore->Generation()),
-        mUnit(myDbProject(), ProjectUnit::DatabasePathOf(myDbProject())) {}
-  ~SaveUnit() {
-    if (!mDone) Undo();
-  }
-  SaveUnit(const SaveUnit&) = delete;
-  SaveUnit& operator=(const SaveUnit&) = delete;
-
-  // Runs one statement with bound values; false when it failed (its error
-  // box shown).
-  bool Run(const QString& sql, const QVariantList& params) {
-    if (!mUnit.Begin()) return Failed();
-    return myDbProject().Query(sql, params, true);
-  }
-
-  // The values of a record with `changes` (field name -> value) applied;
-  // a change of a field the layer lacks is ignored.
-  QVariantList Values(int fid, const QList<QPair<QString, QVariant>>& changes) const {
-    const mo::TableDesc& t = mStore->TableDesc();
-    QVariantList values;
-    for (int i = 0; i < t.FieldCount(); ++i)
-      values.append(fid < 0 ? QVariant() : mStore->Value(fid, i));
-    for (const auto& [name, value] : changes) {
-      const int i = t.IndexOf(name);
-      if (i >= 0) values[i] = value;
-    }
-    return values;
-  }
-
-  bool Change(int fid, const QVariantList& values, const mo::Shape& shape) {
-    Op op{Op::Changed, fid, Values(fid, {}), mStore->ShapeOf(fid)};
-    if (!mStore->SetRecord(fid, values, shape)) return Failed();
-    mOps.push_back(std::move(op));
-    return true;
-  }
-  bool Add(const QVariantList& values, const mo::Shape& shape) {
-    const int fid = mStore->Append(values, shape);
-    if (fid < 0) return Failed();
-    mOps.push_back(Op{Op::Added, fid, {}, {}});
-    return true;
-  }
-  bool Remove(int fid) {
-    Op op{Op::Removed, fid, Values(fid, {}), mStore->ShapeOf(fid)};
-    if (!mStore->Remove(fid)) return Failed();
-    mOps.push_back(std::move(op));
-    return true;
-  }
-
-  // Writes the layer and commits the statements; false (and everything put
-  // back) when either fails.
-  bool Finish() {
-    if (!mUnit.Begin()) return Failed();
-    {
-      mo::shp::StagedWrites staged(&mUnit);
-      mWritten = mStore->Commit();
-    }
-    if (!mWritten || !mUnit.Commit()) return Failed();
-    mDone = true;
-    return true;
-  }
-
-  // The number that record `fid` has now, after a write that renumbered.
-  int Now(int fid) const { return mStore->MapId(fid, mGeneration); }
-
- private:
-  struct Op {
-    enum Kind { Changed, Added, Removed } kind;
-    int fid;
-    QVariantList values;
-    mo::Shape shape;
-  };
-
-  bool Failed() {
-    if (!mDone) {
-      vb::MsgBox(QStringLiteral("保存失败,请重试！"), vb::vbOKOnly | vb::vbInformation,
-                 QStringLiteral("提示"));
-      Undo();
-    }
-    return false;
-  }
-
-  void Undo() {
-    mDone = true;
-    for (auto op = mOps.rbegin(); op != mOps.rend(); ++op) {
-      const int fid = mWritten ? Now(op->fid) : op->fid;
-      switch (op->kind) {
-        case Op::Changed:
-          if (fid >= 0) mStore->SetRecord(fid, op->values, op->shape);
-          break;
-        case Op::Added:
-          if (fid >= 0) mStore->Remove(fid);
-          break;
-        case Op::Removed:
-          if (mWritten)
-            mStore->Append(op->values, op->shape);
-          else
-            mStore->Restore(op->fid);
-          break;
-      }
-    }
-    mOps.clear();
-    mUnit.Rollback();
-    // The records as they were, written back where the store wrote them
-    // (into the prepared files, which the rollback removed: their targets
-    // hold the old records still, and the store is told so by this write).
-    if (mWritten) mStore->Commit();
-  }
-
-  std::shared_ptr<mo::FeatureStore> mStore;
-  int mGeneration;
-  std::vector<Op> mOps;
-  ProjectUnit mUnit;
-  bool mWritten = false;
-  bool mDone = false;
-};
-
-// The statement that gives the patch its area in 图斑; nothing for a
-// feature without a patch id.
-bool AreaRows(SaveUnit& unit, const QString& patchId, double area) {
-  if (patchId.isEmpty()) return true;
-  return unit.Run(QStringLiteral("update 图斑 set 面积 = ? where 编号 = ?"), {area, patchId});
-}
-
-QString PatchIdOf(const mo::FeatureStore& store, int fid) {
-  const int i = store.TableDesc().IndexOf(kIdField);
-  return i < 0 ? QString() : store.Value(fid, i).toString().remove(QChar(0)).trimmed();
-}
 
 bool AnyPatch(const mo::FeatureStore& store, const std::vector<int>& fids) {
   return std::any_of(fids.begin(), fids.end(),
@@ -358,7 +217,7 @@ class Saver {
     SaveUnit unit(mStore);
     QList<QPair<QString, QVariant>> changes;
     if (const mo::Polygon* p = shape.AsPolygon()) {
-      const double area = AreaMu(*p);
+      const double area = PatchAreaMu(*p);
       if (!AreaRows(unit, PatchId(fid), area)) return Fail();
       changes.append({kAreaField, area});
     }
@@ -447,29 +306,21 @@ class Saver {
   bool AddPoints() {
     SaveUnit unit(mStore);
     for (const mo::Point& p : NewPoints())
-      if (!unit.Add(unit.Values(-1, {}), mo::Shape(p))) return false;
+      if (unit.Add(unit.Values(-1, {}), mo::Shape(p)) < 0) return false;
     return unit.Finish();
   }
 
-  // A new record id as the layer's id field holds it (cut to the field's
-  // width), so that the feature finds its rows.
-  QString NewPatchId() const {
-    const QString id = myVBApi().SoleID();
-    const mo::TableDesc& t = mStore->TableDesc();
-    const int width = t.FieldLength(t.IndexOf(kIdField));
-    return width > 0 ? id.left(width) : id;
-  }
 
   // A new patch with its rows; `boundary`, when given, is its four-boundary
   // text, kept in the feature and in 调查.
   bool AddPatch(const mo::Shape& shape, const QString& type, const QString& boundary = QString()) {
-    const QString id = NewPatchId();
+    const QString id = NewPatchId(*mStore);
     SaveUnit unit(mStore);
     QList<QPair<QString, QVariant>> values{{kIdField, id}};
     if (!boundary.isEmpty()) values.append({QStringLiteral("四至"), boundary});
     bool rows = false;
     if (const mo::Polygon* p = shape.AsPolygon()) {
-      const double area = AreaMu(*p);
+      const double area = PatchAreaMu(*p);
       values.append({kAreaField, area});
       rows = unit.Run(QStringLiteral("insert into 图斑 (编号, 图斑类型, 面积) values (?, ?, ?)"),
                       {id, type, area});
@@ -480,7 +331,7 @@ class Saver {
         boundary.isEmpty()
             ? unit.Run(QStringLiteral("insert into 调查 (图斑编号) values (?)"), QVariantList{id})
             : unit.Run(QStringLiteral("insert into 调查 (图斑编号, 四至) values (?, ?)"), {id, boundary});
-    return rows && survey && unit.Add(unit.Values(-1, values), shape) && unit.Finish();
+    return rows && survey && unit.Add(unit.Values(-1, values), shape) >= 0 && unit.Finish();
   }
 
  public:
@@ -512,7 +363,7 @@ class Saver {
       case mo::moShapeTypeLine: {
         if (!NewLine()) return;
         SaveUnit unit(mStore);
-        if (!unit.Add(unit.Values(-1, {}), mShape) || !unit.Finish()) return;
+        if (unit.Add(unit.Values(-1, {}), mShape) < 0 || !unit.Finish()) return;
         break;
       }
       case mo::moShapeTypePolygon: {
@@ -529,7 +380,7 @@ class Saver {
         if (!CutRows(unit, cut) || !CutFeatures(unit, cut, &bar)) return;
         bar.CloseProgressBar();
         vb::DoEvents();
-        if (!unit.Add(unit.Values(-1, {}), mShape) || !unit.Finish()) return;
+        if (unit.Add(unit.Values(-1, {}), mShape) < 0 || !unit.Finish()) return;
         break;
       }
       default:
@@ -583,7 +434,7 @@ class Saver {
   bool CutRows(SaveUnit& unit, const Cut& cut) const {
     for (const auto& [fid, rest] : cut.changed)
       if (const mo::Polygon* p = rest.AsPolygon())
-        if (!AreaRows(unit, PatchId(fid), AreaMu(*p))) return false;
+        if (!AreaRows(unit, PatchId(fid), PatchAreaMu(*p))) return false;
     return true;
   }
 
@@ -592,7 +443,7 @@ class Saver {
   bool CutFeatures(SaveUnit& unit, const Cut& cut, VBProgressBar* bar) const {
     for (const auto& [fid, rest] : cut.changed) {
       QList<QPair<QString, QVariant>> changes;
-      if (const mo::Polygon* p = rest.AsPolygon()) changes.append({kAreaField, AreaMu(*p)});
+      if (const mo::Polygon* p = rest.AsPolygon()) changes.append({kAreaField, PatchAreaMu(*p)});
       if (!unit.Change(fid, unit.Values(fid, changes), rest)) return false;
       if (bar) bar->AddProgressBar(true);
     }
@@ -680,7 +531,7 @@ bool SaveLayerShapes(const std::shared_ptr<mo::FeatureStore>& store,
   for (const auto& [fid, shape] : live) {
     QList<QPair<QString, QVariant>> changes;
     if (const mo::Polygon* p = shape.AsPolygon()) {
-      const double area = AreaMu(*p);
+      const double area = PatchAreaMu(*p);
       if (!AreaRows(unit, PatchIdOf(*store, fid), area)) return false;
       changes.append({kAreaField, area});
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "editing/MOSnap.h"
+#include "editing/ShapeEdit.h"
 #include "editing/frmExactEdit.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/Map.h"
@@ -294,7 +295,16 @@ bool MoEdit::MapMouseDown(const mo::Point& p, int shift) {
       return AddShapeRecord(mo::Shape(p));
     case 5:
     case 6:
+    case 11:
       return SketchDown(p, px);
+    case 7:
+    case 8:
+    case 9:
+    case 14:
+    case 21:
+      return PolygonSketchDown(p, px);
+    case 13:
+      return ExtendLineAt(p);
     default:
       // Precise add leaves the clicks to the precise editor.
       return true;
@@ -311,7 +321,14 @@ bool MoEdit::MapMouseMove(const mo::Point& p, int) {
       return VertexMove(px);
     case 5:
     case 6:
+    case 11:
       return SketchMove(px);
+    case 7:
+    case 8:
+    case 9:
+    case 14:
+    case 21:
+      return PolygonSketchMove(px);
     default:
       return true;
   }
@@ -333,6 +350,8 @@ bool MoEdit::MapMouseDblClick() {
   mFeatureDragArmed = false;
   mVertexDragArmed = false;
   if (mAction == 5) return SketchDblClick();
+  if (mAction == 11) return CutSelectedLines();
+  if (mAction == 7 || mAction == 14 || mAction == 21) return PolygonSketchDblClick();
   return true;
 }
 
@@ -349,6 +368,7 @@ bool MoEdit::Draw() {
   // marks the selection of its own tools.
   if (mAction == 1 || mAction == 2 || (mAction >= 14 && mAction <= 22))
     return DrawHandles();
+  if (mAction == 11 || mAction == 13) return DrawSelectedRed();
   return true;
 }
 
@@ -417,14 +437,14 @@ bool MoEdit::AddShapeRecord(const mo::Shape& shape) {
     ResetSketch();
     return false;
   }
-  mRs->AddNew();
-  mRs->Fields(QStringLiteral("shape")).SetValue(QVariant::fromValue(shape));
-  const bool written = mRs->Update();
-  if (!written) mRs->CancelUpdate();
-  const bool stored = mRs->StopEditing();
+  ShapeEdit edit;
+  edit.added.push_back({shape, -1});
+  const bool written = CommitShapeEdit(*this, edit);
+  FollowRenumbering();
   if (mMap) mMap->Refresh();
+  // A failed write was told; the sketch starts afresh either way.
   ResetSketch();
-  return written && stored;
+  return written;
 }
 
 bool MoEdit::ResetSketch() {

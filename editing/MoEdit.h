@@ -6,16 +6,21 @@
 //
 // Mode codes (EditUserAction): 0 no edit tool, 1 select, move and delete
 // features, 2 vertex editing, 3 precise modify, 4 add points, 5 sketch a
-// line, 6 sketch a three-point arc, 10 precise add, 23 topological precise
-// add, 24 topological precise modify; the other codes of 1 to 25 apply their
-// entry rules (layer type, selection) but react to no map event. A code
-// outside 0 to 25 is stored as it is and handled nowhere.
+// line, 6 sketch a three-point arc, 7 sketch a polygon, 8 a rectangle, 9 a
+// circle, 10 precise add, 11 cut the selected lines, 13 extend a line to the
+// selected features, 14 split the selected polygons, 21 close off a polygon
+// against the selected ones, 23 topological precise add, 24 topological
+// precise modify, 25 batch points (frmAddPointMore); the other codes of 1 to
+// 25 apply their entry rules (layer type, selection) but react to no map
+// event. A code outside 0 to 25 is stored as it is and handled nowhere.
 //
 // Every change is written to the layer when it is made; there is no undo. A
 // feature with a patch id (图斑编号) is written through the register: a
 // moved or reshaped patch gets its new 面积 in the layer and in 图斑 in the
 // same unit of work, a deleted one takes its register rows with it (see
-// SaveEditedShapes, mFunction::DeletePatchFeatures). Selection keys are the
+// SaveEditedShapes, mFunction::DeletePatchFeatures); the cuts, sketches,
+// overlays and joins are one edit each (ShapeEdit.h: pieces keep their
+// source's fields, new patches get their rows, folded patches leave theirs). Selection keys are the
 // layer's feature ids; they follow a write that renumbers the layer.
 
 #include <QObject>
@@ -23,6 +28,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -116,9 +122,66 @@ class MoEdit : public QObject {
   bool SaveOrNoEdit(bool save);
 
   // Adds a record holding `shape` to the edit layer (the layer gives it its
-  // feature id; no other field is written). True and nothing done for
+  // feature id; on a layer of patches it is a new patch with its rows), then
+  // refreshes the map and resets the sketch. True and nothing done for
   // Nothing.
   bool AddShapeRecord(const mo::Shape& shape);
+
+  // --- cutting geometry (tolerance 0.0001 map units) ---
+  // Whether no two segments of the line's first part that share no vertex
+  // cross; a line of three points or fewer is simple.
+  static bool IsSimpleLine(const mo::Line& line);
+  // The one-part line cut in two at its one crossing with `cut` (a crossing
+  // inside a segment becomes a vertex of both pieces); false when there is
+  // not exactly one crossing point or it is an end of the line.
+  static bool SplitLineAtCrossing(const mo::Line& line, const mo::Line& cut, mo::Line& first,
+                                  mo::Line& second);
+  // The polygon's first ring cut in two along the one piece of `cut` inside
+  // it, which must run from edge to edge.
+  static bool SplitRing(const mo::Polygon& polygon, const mo::Line& cut, mo::Polygon& first,
+                        mo::Polygon& second);
+  // A polygon of one ring, of a ring with one hole (each piece without the
+  // hole's part in it), or of two islands (the cut island's pieces; the other
+  // island stays with the first piece); false for three rings or more.
+  static bool SplitPolygon(const mo::Polygon& polygon, const mo::Line& cut, mo::Polygon& first,
+                           mo::Polygon& second);
+  // The polygon that `line`, crossing the one-ring polygon's boundary twice
+  // strictly inside edges, closes off outside it, sharing its boundary
+  // between the crossings vertex for vertex.
+  static bool AutoCompletePolygon(const mo::Polygon& polygon, const mo::Line& line, mo::Polygon& out);
+  // Appends the crossings of the line through a and b, beyond b, with the
+  // segments of the first part of `shape`, in segment order.
+  static bool ExtensionCrossings(const mo::Point& a, const mo::Point& b, const mo::Shape& shape,
+                                 mo::Points& list);
+  // Writes ResultShapes, each piece of a record of ReplacedIds taking the
+  // place of that record (its first piece keeps the record, further pieces
+  // become records of their own), as one edit; then refreshes the map.
+  bool CommitSketch();
+  const std::vector<mo::Shape>& ResultShapes() const { return mResultShapes; }
+  // Element 0 is not an id; the ids start at element 1.
+  const std::vector<int>& ReplacedIds() const { return mReplacedIds; }
+
+  // --- direct edits for callers ---
+  // The Delete key's handling.
+  bool DeleteFeature();
+  // The points as new point features, or as one line (two or more points) or
+  // one polygon (three or more) by the layer's type, in one edit.
+  bool AddObjectsByPoints(const mo::Points* points);
+  // The overlays of the selected polygons (two or more, in selection order):
+  // the first selected record takes the result, the others are folded into
+  // it; nothing is written when the result covers nothing.
+  bool UnionPolygon();
+  bool IntersectPolygon();
+  bool DifferencePolygon();
+  bool CombinePolygon();
+  // Every selected polygon or line of several parts becomes one record per
+  // part (the first part keeps the record).
+  bool PullPolygon();
+  bool PullLine();
+  // The vertex order of the selected lines' first parts reversed.
+  bool ReverseLine();
+  // Two selected lines that meet end to end become the first of them.
+  bool JoinLine();
   // Empties the sketch and refreshes the tracking layer with erasing.
   bool ResetSketch();
 
@@ -187,6 +250,27 @@ class MoEdit : public QObject {
   void DrawFeedback(bool closed) const;
   bool DrawArcPreview(const QPoint& p1, const QPoint& p2, const QPoint& p3) const;
   bool DrawHandles();
+  // Modes 7, 8, 9, 14, 21 and the line tools 11 and 13.
+  bool PolygonSketchDown(const mo::Point& p, const QPoint& px);
+  bool PolygonSketchMove(const QPoint& px);
+  bool PolygonSketchDblClick();
+  // Each selected shape that `cut` cuts in two by the sketched line is
+  // replaced by its pieces (a line that crosses itself cuts nothing when
+  // `simpleOnly`); the sketch is reset.
+  using CutFunction = std::function<bool(const mo::Shape&, const mo::Line&, mo::Shape&, mo::Shape&)>;
+  bool CutSelection(bool simpleOnly, const CutFunction& cut);
+  bool SplitSelected();
+  bool CompleteSelected();
+  bool CutSelectedLines();
+  bool ExtendLineAt(const mo::Point& p);
+  bool DrawSelectedRed();
+  void XorLine(const QPoint& a, const QPoint& b) const;
+  void XorRectangle(const QPoint& a, const QPoint& b) const;
+  void XorCircle(const QPoint& centre, double radius) const;
+  void ClearResults();
+  void AddResult(const mo::Shape& shape, int source);
+  bool RunOverlay(int op);
+  bool PullParts(int shapeType);
 
   QPointer<mo::Map> mMap;
   QPointer<QWidget> mOwner;
@@ -208,4 +292,7 @@ class MoEdit : public QObject {
   std::vector<QPoint> mFeedback;
   bool mBound = false;
   int mGeneration = 0;
+  std::vector<mo::Shape> mResultShapes;
+  std::vector<int> mResultSources;  // the record each result comes from; -1 none
+  std::vector<int> mReplacedIds{0};
 };

@@ -432,7 +432,7 @@ bool MoEdit::VertexDelete() {
 
 bool MoEdit::SketchDown(const mo::Point& p, const QPoint& px) {
   mSketch.Add(p);
-  if (mAction == 5) {
+  if (mAction == 5 || mAction == 11) {
     mFeedback = {px};
     return true;
   }
@@ -459,7 +459,7 @@ bool MoEdit::SketchDown(const mo::Point& p, const QPoint& px) {
 bool MoEdit::SketchMove(const QPoint& px) {
   const int n = mSketch.Count();
   if (n == 0 || mFeedback.empty()) return true;
-  if (n == 1 || mAction == 5) {
+  if (n == 1 || mAction == 5 || mAction == 11) {
     mFeedback.resize(2);
     mFeedback[1] = QPoint(mLastPixelX, mLastPixelY);
     DrawFeedback(false);

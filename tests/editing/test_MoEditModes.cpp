@@ -22,143 +22,27 @@
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/WindowDC.h"
 #include "platform/vb/Interaction.h"
+#include "tests/editing/ModesFixture.h"
 #include "tests/support/EditProject.h"
+#include "tests/support/MapMouse.h"
 #include "tests/support/MoTables.h"
 #include "tests/support/ScriptedResponder.h"
 #include "tests/support/ShapeBytes.h"
 
 namespace {
 
+using map_mouse::Mouse;
+using map_mouse::PixelRing;
+using map_mouse::PixelSquare;
+using modes_fixture::ExpectNear;
+using modes_fixture::kView;
+using modes_fixture::ModesTest;
+
 // The corners of a polygon's first ring (the layer repeats the first at the end).
 int Corners(const mo::Shape& s) { return OpenRings(s).AsPolygon()->Parts().Item(0).Count(); }
 
 using edit_project::Project;
 
-// Mouse and key events on a map widget, at whole pixels, and the map points
-// those pixels stand for.
-class Mouse {
- public:
-  explicit Mouse(mo::Map& map) : mMap(map) {}
-  mo::Point At(int x, int y) const {
-    return mMap.ToMapPoint(x * Tppx(), y * Tppy());
-  }
-  QPoint PixelOf(const mo::Point& p) const {
-    double x = 0, y = 0;
-    mMap.FromMapPoint(p, &x, &y);
-    return QPoint(static_cast<int>(std::lrint(x / Tppx())), static_cast<int>(std::lrint(y / Tppy())));
-  }
-  void Press(int x, int y, Qt::KeyboardModifiers m = Qt::NoModifier) {
-    QTest::mousePress(&mMap, Qt::LeftButton, m, QPoint(x, y));
-    mHeld = true;
-  }
-  // A move as the window system sends it, with the button held or not.
-  void Move(int x, int y) {
-    const QPoint pos(x, y);
-    QMouseEvent e(QEvent::MouseMove, pos, mMap.mapToGlobal(pos), Qt::NoButton,
-                  mHeld ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&mMap, &e);
-  }
-  void Release(int x, int y) {
-    QTest::mouseRelease(&mMap, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
-    mHeld = false;
-  }
-  void Click(int x, int y, Qt::KeyboardModifiers m = Qt::NoModifier) {
-    Press(x, y, m);
-    Release(x, y);
-  }
-  // Press, release, the double click and its release, as a user's double
-  // click comes.
-  void DoubleClick(int x, int y) {
-    Click(x, y);
-    QTest::mouseDClick(&mMap, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
-    Release(x, y);
-  }
-  void Drag(int x0, int y0, int x1, int y1) {
-    Press(x0, y0);
-    Move((x0 + x1) / 2, (y0 + y1) / 2);
-    Move(x1, y1);
-    Release(x1, y1);
-  }
-  void Delete() { QTest::keyClick(&mMap, Qt::Key_Delete); }
-
- private:
-  double Tppx() const { return mMap.WidthTwips() / mMap.width(); }
-  double Tppy() const { return mMap.HeightTwips() / mMap.height(); }
-  mo::Map& mMap;
-  bool mHeld = false;
-};
-
-// A ring through the pixels given, as map points.
-mo::Points PixelRing(const Mouse& m, std::initializer_list<std::pair<int, int>> px) {
-  mo::Points r;
-  for (const auto& [x, y] : px) r.Add(m.At(x, y));
-  return r;
-}
-mo::Shape PixelSquare(const Mouse& m, int x0, int y0, int x1, int y1) {
-  return mo::Shape(mo::Polygon(PixelRing(m, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})));
-}
-
-// One map unit a pixel on a map of 400 × 400 pixels.
-const mo::Rectangle kView(0, 400, 400, 0);
-
-class ModesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(mDir.isValid());
-    mConn.SetDatabase(mDir.path() + "/");
-    ASSERT_TRUE(mConn.Connect());
-    map.resize(400, 400);
-    map.SetExtent(kView);
-    map.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&map));
-    owner = std::make_unique<QWidget>();
-  }
-
-  // A layer of the shapes, put on the map; bound as the edit layer.
-  mo::MapLayer& Layer(const QString& name, int type, const std::vector<mo::Shape>& shapes) {
-    auto dataset = mConn.AddGeoDataset(name, type, TableOf({{"名称", mo::moString, 10}}));
-    EXPECT_TRUE(dataset);
-    layer.SetGeoDataset(dataset);
-    layer.SetName(name);
-    std::shared_ptr<mo::Recordset> rs = layer.Records();
-    for (const mo::Shape& s : shapes) {
-      rs->AddNew();
-      rs->Fields("shape").SetValue(QVariant::fromValue(s));
-      EXPECT_TRUE(rs->Update());
-    }
-    EXPECT_TRUE(rs->StopEditing());
-    map.Layers().Clear();
-    EXPECT_TRUE(map.Layers().Add(layer));
-    map.SetExtent(kView);  // the first layer set the map to its extent
-    EXPECT_TRUE(edit.IniClass(&map, 0, owner.get()));
-    return layer;
-  }
-  std::shared_ptr<mo::FeatureStore> Store() { return layer.Records()->Store(); }
-  std::vector<int> Selected() const { return edit.EditFeatures().Keys(); }
-  void Select(std::initializer_list<int> ids) {
-    edit.EditFeatures().RemoveAll();
-    for (int id : ids) edit.EditFeatures().Add(id, Store()->ShapeOf(id));
-  }
-  QByteArray Files(const QString& name) {
-    return shape_bytes::Bytes(mDir.filePath(name + ".shp")) +
-           shape_bytes::Bytes(mDir.filePath(name + ".shx")) +
-           shape_bytes::Bytes(mDir.filePath(name + ".dbf"));
-  }
-  int Figures() const { return static_cast<int>(map.XorFigures().size()); }
-
-  QTemporaryDir mDir;
-  mo::DataConnection mConn;
-  mo::MapLayer layer;
-  mo::Map map;
-  Mouse mouse{map};
-  std::unique_ptr<QWidget> owner;
-  MoEdit edit;
-};
-
-void ExpectNear(const mo::Point& a, const mo::Point& b) {
-  EXPECT_NEAR(a.X(), b.X(), 1e-9);
-  EXPECT_NEAR(a.Y(), b.Y(), 1e-9);
-}
 
 // --- mode 1 ---
 

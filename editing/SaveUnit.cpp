@@ -1,0 +1,151 @@
+#include "editing/SaveUnit.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+#include "data/VBDbOper.h"
+#include "editing/ExactEditSave.h"
+#include "foundation/VBApi.h"
+#include "platform/mo/FeatureStore.h"
+#include "platform/vb/Interaction.h"
+
+namespace {
+const QString kIdField = QStringLiteral("图斑编号");
+}  // namespace
+
+SaveUnit::SaveUnit(std::shared_ptr<mo::FeatureStore> store, bool withRegister)
+    : mStore(std::move(store)), mGeneration(mStore->Generation()) {
+  if (withRegister) mUnit.emplace(myDbProject(), ProjectUnit::DatabasePathOf(myDbProject()));
+}
+
+SaveUnit::~SaveUnit() {
+  if (!mDone) Undo();
+}
+
+bool SaveUnit::Run(const QString& sql, const QVariantList& params) {
+  if (!mUnit || !mUnit->Begin()) return Failed();
+  return myDbProject().Query(sql, params, true);
+}
+
+QVariantList SaveUnit::Values(int fid, const QList<QPair<QString, QVariant>>& changes) const {
+  const mo::TableDesc& t = mStore->TableDesc();
+  QVariantList values;
+  for (int i = 0; i < t.FieldCount(); ++i)
+    values.append(fid < 0 ? QVariant() : mStore->Value(fid, i));
+  for (const auto& [name, value] : changes) {
+    const int i = t.IndexOf(name);
+    if (i >= 0) values[i] = value;
+  }
+  return values;
+}
+
+bool SaveUnit::Change(int fid, const QVariantList& values, const mo::Shape& shape) {
+  Op op{Op::Changed, fid, Values(fid, {}), mStore->ShapeOf(fid)};
+  if (!mStore->SetRecord(fid, values, shape)) return Failed();
+  mOps.push_back(std::move(op));
+  return true;
+}
+
+int SaveUnit::Add(const QVariantList& values, const mo::Shape& shape) {
+  const int fid = mStore->Append(values, shape);
+  if (fid < 0) {
+    Failed();
+    return -1;
+  }
+  mOps.push_back(Op{Op::Added, fid, {}, {}});
+  return fid;
+}
+
+bool SaveUnit::Remove(int fid) {
+  Op op{Op::Removed, fid, Values(fid, {}), mStore->ShapeOf(fid)};
+  if (!mStore->Remove(fid)) return Failed();
+  mOps.push_back(std::move(op));
+  return true;
+}
+
+bool SaveUnit::Finish() {
+  if (!mUnit) {
+    mWritten = mStore->Commit();
+    if (!mWritten) return Failed();
+    mDone = true;
+    return true;
+  }
+  if (!mUnit->Begin()) return Failed();
+  {
+    mo::shp::StagedWrites staged(&*mUnit);
+    mWritten = mStore->Commit();
+  }
+  if (!mWritten || !mUnit->Commit()) return Failed();
+  mDone = true;
+  return true;
+}
+
+int SaveUnit::Now(int fid) const { return mStore->MapId(fid, mGeneration); }
+
+bool SaveUnit::Failed() {
+  if (!mDone) {
+    vb::MsgBox(QStringLiteral("保存失败,请重试！"), vb::vbOKOnly | vb::vbInformation,
+               QStringLiteral("提示"));
+    Undo();
+  }
+  return false;
+}
+
+void SaveUnit::Undo() {
+  mDone = true;
+  // Without the register a failed write leaves the old files in place.
+  const bool written = mWritten && mUnit;
+  for (auto op = mOps.rbegin(); op != mOps.rend(); ++op) {
+    const int fid = written ? Now(op->fid) : op->fid;
+    switch (op->kind) {
+      case Op::Changed:
+        if (fid >= 0) mStore->SetRecord(fid, op->values, op->shape);
+        break;
+      case Op::Added:
+        if (fid >= 0) mStore->Remove(fid);
+        break;
+      case Op::Removed:
+        if (written)
+          mStore->Append(op->values, op->shape);
+        else
+          mStore->Restore(op->fid);
+        break;
+    }
+  }
+  mOps.clear();
+  if (mUnit) mUnit->Rollback();
+  // The records as they were, written back where the store wrote them
+  // (into the prepared files, which the rollback removed: their targets
+  // hold the old records still, and the store is told so by this write).
+  if (written) mStore->Commit();
+}
+
+QString PatchIdOf(const mo::FeatureStore& store, int fid) {
+  const int i = store.TableDesc().IndexOf(kIdField);
+  return i < 0 ? QString() : store.Value(fid, i).toString().remove(QChar(0)).trimmed();
+}
+
+bool KeepsPatches(const mo::FeatureStore& store) {
+  if (store.TableDesc().IndexOf(kIdField) < 0) return false;
+  // The project's layers lie in its folder, beside its database.
+  const QString database = ProjectUnit::DatabasePathOf(myDbProject());
+  if (database.isEmpty() || store.Path().isEmpty()) return false;
+  const QString folder = QFileInfo(database).absolutePath() + QLatin1Char('/');
+  return QFileInfo(store.Path()).absoluteFilePath().startsWith(folder);
+}
+
+double PatchAreaMu(const mo::Polygon& polygon) {
+  return std::abs(OrientedPolygon(polygon).Area()) * 3 / 2000;
+}
+
+QString NewPatchId(const mo::FeatureStore& store) {
+  const QString id = myVBApi().SoleID();
+  const mo::TableDesc& t = store.TableDesc();
+  const int width = t.FieldLength(t.IndexOf(kIdField));
+  return width > 0 ? id.left(width) : id;
+}
+
+bool AreaRows(SaveUnit& unit, const QString& patchId, double area) {
+  if (patchId.isEmpty()) return true;
+  return unit.Run(QStringLiteral("update 图斑 set 面积 = ? where 编号 = ?"), {area, patchId});
+}

@@ -145,6 +145,12 @@ TEST_F(FurniturePictures, TheLegend) {
 }
 
 TEST_F(FurniturePictures, TheGrid) {
+  // The labels' "Arial" is whatever face the machine gives for it: here the
+  // CJK face that every installation has.
+  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Noto Sans CJK SC"));
+  struct Undo {
+    ~Undo() { QFont::removeSubstitutions(QStringLiteral("Arial")); }
+  } undo;
   MoGrid grid;
   grid.Ini(&map);
   grid.SetParameter(MoGrid::kDefaultLineColor, MoGrid::kDefaultTextColor, 8);

@@ -4,8 +4,9 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontMetricsF>
 #include <QSaveFile>
+#include <QCheckBox>
+#include <QEvent>
 #include <QWidget>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -13,10 +14,10 @@
 
 #include "foundation/VBFile.h"
 #include "map/display/SettingsXml.h"
+#include "maptools/furniture/frmLegendSet.h"
 #include "platform/mo/Map.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
-#include "platform/vb/Screen.h"
 
 namespace {
 
@@ -26,15 +27,6 @@ const QString kMarked = QStringLiteral("√");
 using settings_xml::AddChild;
 using settings_xml::BoolText;
 using settings_xml::FindChild;
-
-// The number of characters measured: up to the last one that is not blank.
-int MeasuredLength(const QString& text) {
-  int end = int(text.size());
-  while (end > 0 && text[end - 1].isSpace()) --end;
-  int start = 0;
-  while (start < end && text[start].isSpace()) ++start;
-  return end - start;  // the first t characters of the text itself
-}
 
 mo::Symbol DefaultBoardSymbol() {
   mo::Symbol s;
@@ -59,16 +51,35 @@ MoLegend::MoLegend(QObject* parent) : QObject(parent) {
   mSettings.TitleFont = DefaultFont();
   mSettings.LegendFont = DefaultFont();
   mSettings.DownBoardSymbol = DefaultBoardSymbol();
+  frmLegendSet::Instance().MoLegend1 = this;
   ReadLegendSymbol(SettingsPath());
 }
 
-MoLegend::~MoLegend() = default;
+MoLegend::~MoLegend() {
+  if (mMapForm) mMapForm->removeEventFilter(this);
+  frmLegendSet::Unload();
+}
+
+namespace {
+
+void TickShowLegend(bool on) { frmLegendSet::Instance().Check5->setChecked(on); }
+
+}  // namespace
+
+// The map's form unloading unloads the settings window; the legend stays
+// bound to its map.
+bool MoLegend::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == mMapForm && event->type() == QEvent::Close) frmLegendSet::Unload();
+  return QObject::eventFilter(watched, event);
+}
 
 QString MoLegend::SettingsPath() { return vb::App::Path() + QStringLiteral("/Model/LegendSymbol.XML"); }
 
 void MoLegend::Ini(mo::Map* myMap, QWidget* myOwnerForm, QWidget* myMapForm) {
   for (const QMetaObject::Connection& c : mConnections) disconnect(c);
   mConnections.clear();
+  if (mMapForm) mMapForm->removeEventFilter(this);
+  if (myMapForm) myMapForm->installEventFilter(this);
   mMap = myMap;
   mOwnerForm = myOwnerForm;
   mMapForm = myMapForm;
@@ -87,6 +98,7 @@ void MoLegend::Draw(bool AfterShowSetForm) {
   mArmed = true;
   mShown = true;
   mAfterShowSetForm = AfterShowSetForm;
+  TickShowLegend(true);
 }
 
 void MoLegend::CancelDraw() {
@@ -96,12 +108,14 @@ void MoLegend::CancelDraw() {
 void MoLegend::Show() {
   if (!mMap) return;
   mShown = true;
+  TickShowLegend(true);
   mMap->Refresh();
 }
 
 void MoLegend::Hide() {
   if (!mMap) return;
   mShown = false;
+  TickShowLegend(false);
   mMap->Refresh();
 }
 
@@ -113,7 +127,17 @@ void MoLegend::SetParameter(const LegendSettings& settings) {
 }
 
 void MoLegend::ShowSetForm() {
-  vb::MsgBox(QStringLiteral("“图例设置”功能尚未提供。"), vb::vbOKOnly, QStringLiteral("提示"));
+  if (!mMap) return;
+  frmLegendSet& form = frmLegendSet::Instance();
+  // A window loaded afresh after "返回" has lost its legend: it works for
+  // the one that opened it.
+  if (!form.MoLegend1) form.MoLegend1 = this;
+  if (mOwnerForm && form.parentWidget() != mOwnerForm) form.setParent(mOwnerForm, form.windowFlags());
+  QStringList names;
+  for (int i = 0; i < mMap->Layers().Count(); ++i) names << mMap->Layers().Item(i).Name();
+  form.Fill(mSettings, names);
+  form.show();
+  form.raise();
 }
 
 void MoLegend::Map1_MouseDown() {
@@ -134,18 +158,6 @@ void MoLegend::Map1_MouseUp() {
 }
 
 // ---- measuring and layout ------------------------------------------------------
-
-int MoLegend::StringWidth(const QString& myStr, const QFont& myFont) {
-  const int t = MeasuredLength(myStr);
-  if (t == 0) return 0;
-  const double px = QFontMetricsF(myFont).horizontalAdvance(myStr.left(t));
-  return int(std::nearbyint(px * vb::Screen::TwipsPerPixelX()));
-}
-
-int MoLegend::StringHeight(const QString& myStr, const QFont& myFont) {
-  if (MeasuredLength(myStr) == 0) return 0;
-  return int(std::nearbyint(QFontMetricsF(myFont).height() * vb::Screen::TwipsPerPixelY()));
-}
 
 LegendLayout MoLegend::Layout(const LegendSettings& s, const LegendMeasures& m, const mo::Rectangle& E, double W,
                               double H, const mo::Rectangle& R, const mo::Rectangle& E0, double W0, double H0) {
@@ -237,16 +249,16 @@ void MoLegend::Map1_AfterTrackingLayerDraw() {
 
   LegendMeasures m;
   if (mSettings.ShowTitle) {
-    m.TitleWidth = StringWidth(mSettings.TitleText, mSettings.TitleFont);
-    m.TitleHeight = StringHeight(mSettings.TitleText, mSettings.TitleFont);
+    m.TitleWidth = frmLegendSet::StringWidth(mSettings.TitleText, mSettings.TitleFont);
+    m.TitleHeight = frmLegendSet::StringHeight(mSettings.TitleText, mSettings.TitleFont);
   }
   QVector<const QStringList*> marked;
   for (const QStringList& row : std::as_const(mSettings.SelectLayers))
     if (row.value(2) == kMarked) {
       marked << &row;
-      m.CaptionWidths.push_back(StringWidth(row.value(1), mSettings.LegendFont));
+      m.CaptionWidths.push_back(frmLegendSet::StringWidth(row.value(1), mSettings.LegendFont));
     }
-  m.MinimumRowHeight = StringHeight(QStringLiteral("图层名称"), mSettings.LegendFont);
+  m.MinimumRowHeight = frmLegendSet::StringHeight(QStringLiteral("图层名称"), mSettings.LegendFont);
   const double w = map.WidthTwips(), h = map.HeightTwips();
   if (w <= 0 || h <= 0) return;
   const mo::Rectangle e = map.Extent();

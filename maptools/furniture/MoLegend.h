@@ -79,18 +79,14 @@ class MoLegend : public QObject {
   void Hide();
   // Stores the settings, redraws and writes the settings file.
   void SetParameter(const LegendSettings& settings);
+  // Fills the settings window from the settings and the map's layers and
+  // shows it without blocking, in front of the owner window.
   void ShowSetForm();
 
   const LegendSettings& Settings() const { return mSettings; }
   bool Shown() const { return mShown; }
   bool Armed() const { return mArmed; }
   const std::optional<mo::Rectangle>& LegendRectangle() const { return mRectangle; }
-
-  // Text measures in twips by the rule of the ANSI code page: the characters
-  // up to the last one that is not blank, a double-byte character counting
-  // twice; 0 for an empty or blank text.
-  static int StringWidth(const QString& myStr, const QFont& myFont);
-  static int StringHeight(const QString& myStr, const QFont& myFont);
 
   // The layout of one redraw: extent E of a control W × H twips, the legend
   // rectangle R placed in extent E0 of a control W0 × H0.
@@ -108,6 +104,9 @@ class MoLegend : public QObject {
 
  Q_SIGNALS:
   void AfterLegendDraw();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Map1_MouseDown();

@@ -1,10 +1,11 @@
 #pragma once
-// A polygon layer of one square, made in a folder of the test's own, so
-// that a map has a layer and an extent to draw furniture over.
+// Polygon layers made in a folder of the test's own, so that a map has
+// layers and an extent to draw furniture over.
 
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <vector>
 
 #include "platform/mo/DataConnection.h"
 #include "platform/mo/GeoDataset.h"
@@ -12,8 +13,9 @@
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/TableDesc.h"
 
-// The layer `name` of one square 0..side × 0..side, drawn with `symbol`.
-inline mo::MapLayer SquareLayer(const QString& folder, const QString& name, double side, const mo::Symbol& symbol) {
+// The polygon layer `name` of `patches`, drawn with `symbol`.
+inline mo::MapLayer PolygonLayer(const QString& folder, const QString& name, const std::vector<mo::Shape>& patches,
+                                 const mo::Symbol& symbol) {
   mo::MapLayer layer;
   mo::DataConnection c;
   c.SetDatabase(folder);
@@ -27,14 +29,25 @@ inline mo::MapLayer SquareLayer(const QString& folder, const QString& name, doub
   EXPECT_TRUE(ds);
   if (!ds) return layer;
   auto rs = ds->Records();
-  rs->AddNew();
-  const mo::Shape square =
-      mo::Polygon(mo::Points{mo::Point(0, 0), mo::Point(0, side), mo::Point(side, side), mo::Point(side, 0)});
-  rs->Fields(QStringLiteral("shape")).SetValue(QVariant::fromValue(square));
-  EXPECT_TRUE(rs->Update());
+  for (const mo::Shape& patch : patches) {
+    rs->AddNew();
+    rs->Fields(QStringLiteral("shape")).SetValue(QVariant::fromValue(patch));
+    EXPECT_TRUE(rs->Update());
+  }
   EXPECT_TRUE(rs->StopEditing());
   layer.SetGeoDataset(ds);
   layer.SetName(name);
   layer.SetSymbol(symbol);
   return layer;
+}
+
+// An axis-parallel rectangle as a polygon patch.
+inline mo::Shape Box(double left, double bottom, double right, double top) {
+  return mo::Polygon(mo::Points{mo::Point(left, bottom), mo::Point(left, top), mo::Point(right, top),
+                                mo::Point(right, bottom)});
+}
+
+// The layer `name` of one square 0..side × 0..side, drawn with `symbol`.
+inline mo::MapLayer SquareLayer(const QString& folder, const QString& name, double side, const mo::Symbol& symbol) {
+  return PolygonLayer(folder, name, {Box(0, 0, side, side)}, symbol);
 }

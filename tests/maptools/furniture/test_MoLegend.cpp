@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "maptools/furniture/MoLegend.h"
+#include "maptools/furniture/frmLegendSet.h"
 #include "platform/mo/Map.h"
 #include "platform/vb/App.h"
 #include "tests/maptools/furniture/SquareLayer.h"
@@ -135,11 +136,11 @@ TEST(LegendRows, FollowTheMapsLayersKeepingCaptionsAndMarks) {
 TEST(LegendText, MeasuresUpToTheLastCharacterThatIsNotBlank) {
   QFont f(QStringLiteral("Arial"));
   f.setPointSize(12);
-  EXPECT_EQ(MoLegend::StringWidth(QString(), f), 0);
-  EXPECT_EQ(MoLegend::StringWidth(QStringLiteral("   "), f), 0);
-  EXPECT_EQ(MoLegend::StringHeight(QStringLiteral(" "), f), 0);
-  EXPECT_EQ(MoLegend::StringWidth(QStringLiteral("图层  "), f), MoLegend::StringWidth(QStringLiteral("图层"), f));
-  EXPECT_GT(MoLegend::StringWidth(QStringLiteral("图层名称"), f), MoLegend::StringWidth(QStringLiteral("图层"), f));
+  EXPECT_EQ(frmLegendSet::StringWidth(QString(), f), 0);
+  EXPECT_EQ(frmLegendSet::StringWidth(QStringLiteral("   "), f), 0);
+  EXPECT_EQ(frmLegendSet::StringHeight(QStringLiteral(" "), f), 0);
+  EXPECT_EQ(frmLegendSet::StringWidth(QStringLiteral("图层  "), f), frmLegendSet::StringWidth(QStringLiteral("图层"), f));
+  EXPECT_GT(frmLegendSet::StringWidth(QStringLiteral("图层名称"), f), frmLegendSet::StringWidth(QStringLiteral("图层"), f));
 }
 
 TEST_F(LegendFile, IsWrittenOnFirstUseAndAnIncompleteOneIsRewrittenFromWhereItBreaks) {

@@ -195,6 +195,10 @@ class frmMain : public QMainWindow, public MainWindowLink {
   // Binds the editing engine to the main map and the layer of the picked
   // patch (polygon or line). False without a picked patch or its shape.
   bool StartPatchEdit();
+  // Binds the editing engine to 林区 (`polygons`) or 林带 for the tools of
+  // 编辑图斑; an engine already on that layer keeps its selection. False
+  // while the layer is not open.
+  bool BindPatchEditing(bool polygons);
   // 图形信息: the picked patch into the precise editor (precise modify).
   void EditPatchShape();
   // 林区 / 林带: a new patch of the polygon or line layer typed or clicked

@@ -17,6 +17,7 @@
 #include "app/WindowRegistry.h"
 #include "app/frmMain.h"
 #include "data/Settings.h"
+#include "editing/MoEdit.h"
 #include "data/UserContext.h"
 #include "foundation/VBApi.h"
 #include "map/core/MoShowControl.h"
@@ -132,6 +133,27 @@ Command WithTolerance(const QString& repair, const QString& function) {
     WindowRequest r = RequestFor(main);
     r.Tolerance = vb::CDbl(text);
     WindowRegistry::Open(repair, r, function);
+  };
+}
+
+// 编辑图斑: a mode of the editing engine on 林区 (`polygons`) or 林带.
+Command EditMode(bool polygons, int mode) {
+  return [polygons, mode](frmMain& main, bar::Tool*) {
+    if (main.BindPatchEditing(polygons)) main.MoEdit1().SetUserAction(mode);
+  };
+}
+
+// 编辑图斑: an operation of the editing engine on its selection.
+Command EditSelection(bool polygons, bool (MoEdit::*operation)()) {
+  return [polygons, operation](frmMain& main, bar::Tool*) {
+    if (!main.BindPatchEditing(polygons)) return;
+    MoEdit& edit = main.MoEdit1();
+    if (edit.EditFeatures().Count() == 0) {
+      vb::MsgBox(QStringLiteral("请先用“选择图斑”或“选择林带”选择要素！"), vb::vbInformation,
+                 QStringLiteral("提示"));
+      return;
+    }
+    (edit.*operation)();
   };
 }
 
@@ -289,6 +311,37 @@ const QHash<QString, Entry>& Commands() {
     tolerance("一个要素的重叠坐标", "DeleteEqualPoint_Feature");
     tolerance("一个图层的重叠坐标", "DeleteEqualPoint_Layer");
     tolerance("全部处理", "RepairMap");
+    // 编辑图斑: the editing engine's tools on the project layers. A tool
+    // on the other layer binds the engine to it anew (the selection goes).
+    const struct {
+      const char* name;
+      bool polygons;
+      int mode;
+    } editModes[] = {{"选择图斑", true, 1},   {"选择林带", false, 1},
+                     {"绘制多边形", true, 7}, {"绘制矩形", true, 8}, {"绘制圆", true, 9},
+                     {"分割图斑", true, 14},  {"补全图斑", true, 21}, {"剪断林带", false, 11},
+                     {"延长林带", false, 13}};
+    for (const auto& m : editModes) add(m.name, clerk, EditMode(m.polygons, m.mode));
+    add("编辑拐点", clerk, [](frmMain& main, bar::Tool*) {
+      // Vertices of the patch layer the selection is on, 林区 by default.
+      const bool lines = main.MoEdit1().EditMapLayer().ShapeType() == mo::moShapeTypeLine &&
+                         main.MoEdit1().EditFeatures().Count() > 0;
+      if (main.BindPatchEditing(!lines)) main.MoEdit1().SetUserAction(2);
+    });
+    const struct {
+      const char* name;
+      bool polygons;
+      bool (MoEdit::*operation)();
+    } editOperations[] = {{"合并图斑", true, &MoEdit::UnionPolygon},
+                          {"相交图斑", true, &MoEdit::IntersectPolygon},
+                          {"相减图斑", true, &MoEdit::DifferencePolygon},
+                          {"异或图斑", true, &MoEdit::CombinePolygon},
+                          {"拆分图斑", true, &MoEdit::PullPolygon},
+                          {"反转林带", false, &MoEdit::ReverseLine},
+                          {"连接林带", false, &MoEdit::JoinLine},
+                          {"拆分林带", false, &MoEdit::PullLine}};
+    for (const auto& o : editOperations) add(o.name, clerk, EditSelection(o.polygons, o.operation));
+    add("结束编辑", clerk, [](frmMain& main, bar::Tool*) { main.MoEdit1().SetUserAction(0); });
 
     // 查询
     opens("查询图斑", any, "MoSelect", true);

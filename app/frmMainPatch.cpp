@@ -123,6 +123,14 @@ bool frmMain::StartPatchEdit() {
   return MoEdit1().IniClass(mMap, **layer, this);
 }
 
+bool frmMain::BindPatchEditing(bool polygons) {
+  std::optional<mo::MapLayer>& layer = polygons ? ProjectMapLayerPolygon : ProjectMapLayerLine;
+  if (!layer) return false;
+  MoEdit& edit = MoEdit1();
+  if (edit.EditMap() == mMap && edit.EditLayerRs() && edit.EditMapLayer() == *layer) return true;
+  return edit.IniClass(mMap, *layer, this);
+}
+
 void frmMain::EditPatchShape() {
   RefindSelectedPatch();
   if (!IsSet(SelectRecordset) || !StartPatchEdit()) return;

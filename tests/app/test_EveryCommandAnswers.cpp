@@ -37,11 +37,14 @@ const QString kVillage = QStringLiteral("9901010101");
 // loads the trees again, a recent project opens again, the layer list's
 // visibility and order commands redraw the list; 关闭工程 and 退出 are run
 // last and checked by what they do. 申请材料 with no certificate ticked
-// shows nothing at all.
+// shows nothing at all. The modes of the editing engine wait for the map.
 const QSet<QString> kAnswerOnTheMap = {
     "选择", "信息", "漫游", "放大", "缩小", "测量距离", "测量面积", "变大", "变小", "全屏",
     "林区全屏", "林带全屏", "刷新列表", "工程列表", "显示所有", "隐藏所有", "移动到顶", "移动到底",
-    "申请材料"};
+    "申请材料",
+    // The editing engine's modes of 编辑图斑: their answer is the next click on the map.
+    "选择图斑", "选择林带", "编辑拐点", "绘制多边形", "绘制矩形", "绘制圆", "分割图斑", "补全图斑",
+    "剪断林带", "延长林带", "结束编辑"};
 
 // Answers every box as a user who declines: No, Cancel, OK; records it.
 class Decliner : public vb::Responder {

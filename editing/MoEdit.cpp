@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "editing/MOSnap.h"
+#include "editing/frmAddPointMore.h"
 #include "editing/frmExactEdit.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/Map.h"
@@ -236,6 +237,7 @@ bool MoEdit::IniClass(mo::Map* map, const LayerArg& layer, QWidget* owner) {
       });
   }
   frmExactEdit::Instance().Bind(map, this, owner);
+  frmAddPointMore::Instance().Bind(map, this, owner);
   mBound = true;
   return SetUserAction(0);
 }

@@ -32,6 +32,7 @@
 #include "documents/word/PatchForms.h"
 #include "editing/MoRepairLayer.h"
 #include "editing/frmExactEdit.h"
+#include "editing/frmImportData.h"
 #include "gps/frmGPXReader.h"
 #include "gps/frmGPXSelect.h"
 #include "import/frmImportFileBJ.h"
@@ -161,6 +162,8 @@ void RegisterProvidedWindows() {
     ShowOwned(about, r.main);
   });
   Register(QStringLiteral("frmSite"), [](const WindowRequest& r) { frmSite::ShowForm(r.main); });
+  Register(QStringLiteral("frmImportData"),
+           [](const WindowRequest& r) { frmImportData::ShowWindow(r.main, r.Map1); });
   Register(QStringLiteral("frmManageProjection"),
            [](const WindowRequest& r) { ShowOwned(&frmManageProjection::Instance(), r.main); });
   Register(QStringLiteral("frmSetProjectProjection"),

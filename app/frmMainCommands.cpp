@@ -377,6 +377,8 @@ const QHash<QString, Entry>& Commands() {
     opens("CAD阅读器", any, "frmCADReader");
     opens("三维浏览", any, "frmGoogleEarth");
     opens("工程版本转换", clerk, "frmConvertVersion");
+    // No bar carries it: reached by its name only.
+    opens("批量导入数据", clerk, "frmImportData", true);
 
     // 设置
     opens("词典管理", known, "frmDic");

@@ -36,6 +36,20 @@ Row PartRow() {
   return r;
 }
 
+// A degree text with an optional minus sign in front: its kind (1 to 4, or
+// siteNone) and its signed value in decimal degrees.
+int SignedDegrees(const QString& field, double& value) {
+  QString text = CutBlanks(field);
+  const bool negative = text.startsWith(u'-');
+  if (negative) text = text.mid(1);
+  const DegreeText degrees;
+  const int kind = degrees.SiteType(text);
+  if (kind < DegreeText::siteDegrees) return DegreeText::siteNone;
+  value = degrees.SiteValue(text);
+  if (negative) value = -value;
+  return kind;
+}
+
 }  // namespace
 
 QStringList ReadLines(const QString& FilePath) { return myVBFile().InputText(FilePath, true); }
@@ -68,6 +82,39 @@ QList<Row> Read(const QString& FilePath, bool AllowThirdField) {
   Row row;
   for (const QString& line : ReadLines(FilePath))
     if (ReadLine(line, row, AllowThirdField)) rows.append(row);
+  return rows;
+}
+
+bool ReadChosenLine(const QString& Line, FileCoordinates Coordinates, ChosenRow& Result,
+                    bool AllowThirdField) {
+  const qsizetype commas = Line.count(u',');
+  if (commas != 1 && !(AllowThirdField && commas == 2)) return false;
+  const QStringList fields = Line.split(u',');
+  const QString& x = fields[0];
+  const QString& y = fields[1];
+  if (IsPartField(x) && IsPartField(y)) {
+    Result = ChosenRow{true, PartText, PartText, 0, 0, QString()};
+    return true;
+  }
+  double vx = 0, vy = 0;
+  if (Coordinates == FileCoordinates::Projected) {
+    if (!DegreeText::NumberValue(x, vx) || !DegreeText::NumberValue(y, vy)) return false;
+    if (!std::isfinite(vx) || !std::isfinite(vy)) return false;
+  } else {
+    const int kx = SignedDegrees(x, vx);
+    if (kx == DegreeText::siteNone || SignedDegrees(y, vy) != kx) return false;
+    if (std::fabs(vy) > 90) return false;
+  }
+  Result = ChosenRow{false, x, y, vx, vy, commas == 2 ? fields[2] : QString()};
+  return true;
+}
+
+QList<ChosenRow> ReadChosen(const QString& FilePath, FileCoordinates Coordinates,
+                            bool AllowThirdField) {
+  QList<ChosenRow> rows;
+  ChosenRow row;
+  for (const QString& line : ReadLines(FilePath))
+    if (ReadChosenLine(line, Coordinates, row, AllowThirdField)) rows.append(row);
   return rows;
 }
 

@@ -11,14 +11,17 @@
 // The file names no coordinate system: each reader applies its own, and each
 // writer writes the texts its list holds.
 //
-// Three reading rules exist, for different callers:
+// Four reading rules exist, for different callers:
 //  - the line rule (ReadLine/Read): both fields classified as coordinate
 //    texts, of one kind; degree texts accepted; negative numbers refused;
 //  - the numeric rule (ReadNumericLine/ReadNumeric): plain numbers only,
 //    negatives accepted, projected when |X| >= 360 or |Y| >= 90;
 //  - the shape rule (ReadParts): the first two fields of any line, numbers
 //    make a point, "Part","Part" as written (blanks may follow each) closes a
-//    part.
+//    part;
+//  - the chosen rule (ReadChosenLine/ReadChosen): the caller says whether the
+//    file holds projected coordinates or longitude and latitude, and nothing
+//    is guessed from the values; negatives accepted.
 // Nothing here shows a message: a line that breaks a rule is skipped, and a
 // missing file reads as an empty one.
 
@@ -85,6 +88,34 @@ struct NumericRow {
 // anything else is skipped (false).
 bool ReadNumericLine(const QString& Line, NumericRow& Result);
 QList<NumericRow> ReadNumeric(const QString& FilePath);
+
+// What the caller of the chosen rule says the file holds.
+enum class FileCoordinates { Projected, Geographic };
+
+// One accepted line of the chosen rule.
+struct ChosenRow {
+  bool IsPart = false;
+  // The two field texts, unchanged (blanks kept); "Part", "Part" for a part row.
+  QString X;
+  QString Y;
+  // Projected: the two numbers; Geographic: longitude and latitude in signed
+  // decimal degrees. 0 for a part row.
+  double XValue = 0;
+  double YValue = 0;
+  // As Row::Extra.
+  QString Extra;
+};
+
+// The chosen rule for one line. Comma counts, the third field and part lines
+// as in the line rule. Projected: both fields plain numbers (DegreeText::
+// NumberValue), of any size and sign. Geographic: both fields degree texts
+// of one kind (decimal degrees, D, DM or DMS), each with an optional minus
+// sign in front, the latitude within ±90°. False for every other line;
+// `Result` is then unchanged.
+bool ReadChosenLine(const QString& Line, FileCoordinates Coordinates, ChosenRow& Result,
+                    bool AllowThirdField = false);
+QList<ChosenRow> ReadChosen(const QString& FilePath, FileCoordinates Coordinates,
+                            bool AllowThirdField = false);
 
 // The part line of the shape rule, from a line's first two fields: both
 // "Part" in this case, with no blanks before and any blanks after.

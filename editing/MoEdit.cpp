@@ -6,6 +6,7 @@
 
 #include "editing/MOSnap.h"
 #include "editing/ShapeEdit.h"
+#include "editing/frmAddPointMore.h"
 #include "editing/frmExactEdit.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/Map.h"
@@ -237,6 +238,7 @@ bool MoEdit::IniClass(mo::Map* map, const LayerArg& layer, QWidget* owner) {
       });
   }
   frmExactEdit::Instance().Bind(map, this, owner);
+  frmAddPointMore::Instance().Bind(map, this, owner);
   mBound = true;
   return SetUserAction(0);
 }

@@ -16,6 +16,7 @@
 #include "app/WindowRegistry.h"
 #include "app/frmMain.h"
 #include "data/Settings.h"
+#include "editing/frmImportData.h"
 #include "map/core/MoShowControl.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ctl/TreeView.h"
@@ -95,8 +96,11 @@ TEST_F(MainCommands, EveryToolOfTheLayoutHasItsCommandOrNone) {
                   kNoCommand.contains(t->Name()))
           << band->Name().toStdString() << "/" << t->Name().toStdString();
     }
+  // The recent entries are made at run time; 批量导入数据 is a command that
+  // no bar carries.
+  const QSet<QString> noTool = {QStringLiteral("工程列表"), QStringLiteral("批量导入数据")};
   for (const QString& name : names)
-    if (name != QStringLiteral("工程列表")) {  // the recent entries are made at run time
+    if (!noTool.contains(name)) {
       EXPECT_TRUE(tools.contains(name)) << name.toStdString();
     }
   for (const QString& name : kStatusCommands) EXPECT_TRUE(tools.contains(name)) << name.toStdString();
@@ -157,6 +161,19 @@ TEST_F(MainCommands, CommandsOpenTheirWindowsThroughTheRegistry) {
   Click("林户栏", "删除林户");
   EXPECT_TRUE(household.requests.empty());
   EXPECT_TRUE(deletion.requests.empty());
+}
+
+// 批量导入数据, which no bar carries, opens the batch import window over the
+// main map, owned by the main window.
+TEST_F(MainCommands, TheBatchImportCommandOpensItsWindowOverTheMainMap) {
+  Context(kClerk);
+  main->RunCommand(QStringLiteral("批量导入数据"));
+  frmImportData* w = frmImportData::Existing();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->parentWidget(), main.get());
+  EXPECT_EQ(w->Map1, main->Map1());
+  w->close();
 }
 
 // The editing commands check the role themselves: the head may view a

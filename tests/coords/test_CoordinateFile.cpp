@@ -285,4 +285,60 @@ TEST(CoordinateFileShapeRule, APartLineIsPartPartAsWrittenWithBlanksAfter) {
     EXPECT_EQ(CoordinateFile::IsPartBreak(c.first, c.second), c.part) << c.first << "," << c.second;
 }
 
+// The chosen rule: the caller says what the file holds, and the values are
+// never taken for the other kind; negatives are read.
+TEST(CoordinateFileChosenRule, TheFileHoldsWhatTheCallerSays) {
+  using C = CoordinateFile::FileCoordinates;
+  const struct {
+    const char* line;
+    C kind;
+    bool third;
+    bool accepted;
+    bool part;
+    double x, y;
+    const char* extra;
+  } cases[] = {
+      {"500000,4000000", C::Projected, false, true, false, 500000, 4000000, ""},
+      {"100,40", C::Projected, false, true, false, 100, 40, ""},
+      {"-120.5, -30", C::Projected, false, true, false, -120.5, -30, ""},
+      {"1,2,甲", C::Projected, true, true, false, 1, 2, "甲"},
+      {"1,2,甲", C::Projected, false, false, false, 0, 0, ""},
+      {"1,2,3,4", C::Projected, true, false, false, 0, 0, ""},
+      {"1e999,2", C::Projected, false, false, false, 0, 0, ""},  // no finite number
+      {"116°30',40°", C::Projected, false, false, false, 0, 0, ""},
+      {" part ,PART", C::Projected, true, true, true, 0, 0, ""},
+      {"Part,1", C::Projected, false, false, false, 0, 0, ""},
+      {"116.5,40", C::Geographic, false, true, false, 116.5, 40, ""},
+      {"116°30',40°15'", C::Geographic, false, true, false, 116.5, 40.25, ""},
+      {"-116°30',-40°15'", C::Geographic, false, true, false, -116.5, -40.25, ""},
+      {"-116.5,40,乙", C::Geographic, true, true, false, -116.5, 40, "乙"},
+      {"116.5,40°", C::Geographic, false, false, false, 0, 0, ""},          // two kinds
+      {"500000,4000000", C::Geographic, false, false, false, 0, 0, ""},     // not degrees
+      {"116.5,90.5", C::Geographic, false, false, false, 0, 0, ""},         // no such latitude
+      {"116.5,-90", C::Geographic, false, true, false, 116.5, -90, ""},
+      {"--116.5,40", C::Geographic, false, false, false, 0, 0, ""},
+      {"PART,part", C::Geographic, false, true, true, 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    CoordinateFile::ChosenRow row;
+    row.Extra = QStringLiteral("untouched");
+    const QString line = QString::fromUtf8(c.line);
+    ASSERT_EQ(CoordinateFile::ReadChosenLine(line, c.kind, row, c.third), c.accepted);
+    if (!c.accepted) {
+      EXPECT_EQ(S(row.Extra), "untouched");
+      continue;
+    }
+    EXPECT_EQ(row.IsPart, c.part);
+    EXPECT_EQ(S(row.Extra), c.extra);
+    if (c.part) {
+      EXPECT_EQ(S(row.X), "Part");
+      continue;
+    }
+    EXPECT_DOUBLE_EQ(row.XValue, c.x);
+    EXPECT_DOUBLE_EQ(row.YValue, c.y);
+    EXPECT_EQ(row.X, line.split(u',')[0]) << "the texts as they stand";
+  }
+}
+
 }  // namespace

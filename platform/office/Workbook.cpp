@@ -5,10 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -421,8 +422,28 @@ RowStream::~RowStream() = default;
 
 int RowStream::Style(const CellStyle& style) { return mStyles->Index(style); }
 
+namespace {
+void AppendNumber(QByteArray& out, int n) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, end - digits);
+}
+// `s` as element text: markup escaped, only the characters XML allows.
+void AppendText(QByteArray& out, const QString& s) {
+  const QByteArray u = XmlText(s).toUtf8();
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < u.size(); ++i) {
+    const char* entity = u[i] == '&' ? "&amp;" : u[i] == '<' ? "&lt;" : u[i] == '>' ? "&gt;" : nullptr;
+    if (!entity) continue;
+    out.append(u.constData() + from, i - from).append(entity);
+    from = i + 1;
+  }
+  out.append(u.constData() + from, u.size() - from);
+}
+}  // namespace
+
 void RowStream::BeginRow(int row) {
-  mRow.clear();
+  mRow.truncate(0);
   mRowNumber = row;
   mRowColumn = 0;
   mRowBad = row < 1 || row > kMaxRows || row <= mLastRow;
@@ -433,10 +454,17 @@ void RowStream::Cell(int column, int style) {
   if (mRowBad) return;
   // A cell's place is told by its order in the row where it follows the cell
   // before; only a cell after a gap needs its reference.
-  mRow += "<c";
-  if (column != mRowColumn + 1)
-    mRow += " r=\"" + Workbook::ColumnLetters(column).toLatin1() + QByteArray::number(mRowNumber) + "\"";
-  if (style) mRow += " s=\"" + QByteArray::number(style) + "\"";
+  mRow.append("<c");
+  if (column != mRowColumn + 1) {
+    mRow.append(" r=\"").append(Workbook::ColumnLetters(column).toLatin1());
+    AppendNumber(mRow, mRowNumber);
+    mRow.append('"');
+  }
+  if (style) {
+    mRow.append(" s=\"");
+    AppendNumber(mRow, style);
+    mRow.append('"');
+  }
   mRowColumn = column;
 }
 
@@ -444,30 +472,34 @@ void RowStream::Text(int column, const QString& text, int style) {
   Cell(column, style);
   if (mRowBad) return;
   const bool keep = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
-  mRow += keep ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">" : " t=\"inlineStr\"><is><t>";
-  mRow += Esc(text) + "</t></is></c>";
+  mRow.append(keep ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">" : " t=\"inlineStr\"><is><t>");
+  AppendText(mRow, text);
+  mRow.append("</t></is></c>");
 }
 
 void RowStream::Number(int column, double value, int style) {
   Cell(column, style);
-  if (!mRowBad) mRow += "><v>" + Num(value) + "</v></c>";
+  if (!mRowBad) mRow.append("><v>").append(Num(value)).append("</v></c>");
 }
 
 void RowStream::Styled(int column, int style) {
   Cell(column, style);
-  if (!mRowBad) mRow += "/>";
+  if (!mRowBad) mRow.append("/>");
 }
 
 Status RowStream::EndRow() {
   if (!mState) return mState;
   if (mRowBad) {
-    mRow.clear();
+    mRow.truncate(0);
     return Status::Fail(ErrArgument, mRowNumber <= mLastRow || mRowNumber < 1 || mRowNumber > kMaxRows
                                          ? QStringLiteral("第%1行不在已写的行之后或超出工作表的%2行").arg(mRowNumber).arg(kMaxRows)
                                          : QStringLiteral("第%1行的列不是依次向后的").arg(mRowNumber));
   }
-  mBuffer += "<row r=\"" + QByteArray::number(mRowNumber) + "\">" + mRow + "</row>";
-  mRow.clear();
+  if (mBuffer.capacity() < kFlushAt) mBuffer.reserve(kFlushAt + (qsizetype(64) << 10));
+  mBuffer.append("<row r=\"");
+  AppendNumber(mBuffer, mRowNumber);
+  mBuffer.append("\">").append(mRow).append("</row>");
+  mRow.truncate(0);
   if (!mFirstRow) mFirstRow = mRowNumber;
   mLastRow = mRowNumber;
   mLastColumn = std::max(mLastColumn, mRowColumn);
@@ -492,7 +524,7 @@ Status RowStream::Flush(QString* path) {
     mState = Status::Fail(ErrFile, QStringLiteral("无法写入临时文件 %1：%2").arg(mFile->fileName(), mFile->errorString()));
     return mState;
   }
-  mBuffer.clear();
+  mBuffer.truncate(0);  // its room kept for the next rows
   *path = mFile->fileName();
   return Status::Ok();
 }

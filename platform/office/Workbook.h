@@ -50,8 +50,9 @@ struct CellRange {
 // The rows of one sheet written as they come, below the sheet's own cells
 // (its titles and headings, kept in the sheet as usual with its merges and
 // widths). A row is begun with its number and given cell by cell in rising
-// columns; once ended it is on its way to a scratch file and cannot be read
-// back or changed. Texts are written as inline strings, cells styled by the numbers
+// columns; once ended it is on its way to a scratch file (in the system's
+// temporary folder, removed with the workbook) and cannot be read back or
+// changed. Texts are written as inline strings, cells styled by the numbers
 // that Style() gives. Rows inserted or deleted in the sheet do not move the
 // streamed rows; the sheet's own cells must stay above them.
 class RowStream {
@@ -81,7 +82,7 @@ class RowStream {
   int FirstRow() const { return mFirstRow; }    // 0 before the first row
   int LastRow() const { return mLastRow; }
   int LastColumn() const { return mLastColumn; }
-  // The first failure, if any.
+  // The scratch file's failure, if any.
   Status State() const { return mState; }
 
  private:

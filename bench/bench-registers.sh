@@ -6,8 +6,10 @@
 #   writing the same cells and styles (bench/peer_openpyxl_ledger.py; its
 #   rows are read before its clock starts), in alternated rounds, best of
 #   each and the ratio ours / peer;
-#   the public-welfare work table refilled and its workbook written whole,
-#   with time and peak memory (see below for a table larger than a sheet).
+#   the public-welfare work table refilled, and its workbook written whole
+#   (about 8 million rows: 附表7-1 goes on over eight sheets), each in its
+#   own process with its time and peak memory. No peer writes this
+#   workbook.
 # Usage: bench/bench-registers.sh [build folder]   (ROUNDS=3, SEED=20240601)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -41,15 +43,8 @@ done
 best() { printf '%s\n' "$@" | sort -n | head -1; }
 o=$(best "${ours[@]}") p=$(best "${peer[@]}")
 echo "ledger best: ours $o s, openpyxl $p s, ratio $(/usr/bin/python3 -c "print(f'{$o/$p:.2f}')")"
-"$BUILD/bench/bench_registers" welfare "$work" "$OUT/welfare.xlsx" 2>/dev/null || true
-# The synthetic patches have about 80 vertices each: their table (about 8
-# million rows) is more than a sheet holds, and the export refuses it. The
-# workbook is then measured on the table cut to its first 10 rows per patch
-# (about a million rows).
-if command -v sqlite3 >/dev/null; then
-  sqlite3 "$work/林权.fpd" "delete from 公益林 where 序号 > 10"
-  "$BUILD/bench/bench_registers" workbook "$work" "$OUT/welfare.xlsx" 2>/dev/null
-fi
+"$BUILD/bench/bench_registers" refill "$work" 2>/dev/null
+"$BUILD/bench/bench_registers" workbook "$work" "$OUT/welfare.xlsx" 2>/dev/null
 ls -la "$OUT"/*.xlsx
 uptime
 rm -rf "$work" "$OUT/rows.json"

@@ -5,18 +5,21 @@
 //     workbook (the rows read from the project, sheets written and saved);
 //     with rows.json the cells of each sheet are dumped for the peer first
 //     (not timed);
-//   welfare <project folder> <out.xlsx>
-//     the public-welfare work table refilled from the register and its
-//     workbook written whole;
+//   refill <project folder>
+//     the public-welfare work table refilled from the register;
 //   workbook <project folder> <out.xlsx>
-//     the workbook alone, from the table as it stands.
-// Each prints its time and the process's peak resident memory.
+//     the public-welfare workbook written whole from the table as it stands
+//     (a table longer than a sheet goes on over further sheets).
+// Each prints its time and the process's peak resident memory (getrusage's
+// maxrss: run each in its own process).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -36,11 +39,9 @@
 namespace {
 
 double PeakRssMb() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
-  return 0;
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_maxrss) / 1024;  // kB
 }
 
 struct Quiet : vb::Responder {
@@ -121,8 +122,8 @@ int main(int argc, char** argv) {
   qputenv("TARVOKIN_HOME", TARVOKIN_BIN_DIR);
   QApplication app(argc, argv);
   const QStringList args = app.arguments().mid(1);
-  if (args.size() < 3) {
-    std::fprintf(stderr, "usage: bench_registers ledger|welfare|workbook <project folder> <out.xlsx> [rows.json]\n");
+  if (args.size() < 2 || (args[0] != QLatin1String("refill") && args.size() < 3)) {
+    std::fprintf(stderr, "usage: bench_registers ledger|refill|workbook <project folder> [<out.xlsx> [rows.json]]\n");
     return 2;
   }
   std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -144,6 +145,15 @@ int main(int argc, char** argv) {
     if (args.size() > 3) Dump(args[2], args[3]);
     return saved ? 0 : 1;
   }
+  if (args[0] == QLatin1String("workbook")) {
+    t.start();
+    const PublicWelfare::ExportResult written = PublicWelfare::ExportWorkbook(args[2]);
+    std::printf("ours welfare workbook: %d + %d + %d rows on %d + %d + %d sheets, %.2f s, peak %.0f MB%s\n",
+                written.rows[0], written.rows[1], written.rows[2], written.sheets[0], written.sheets[1],
+                written.sheets[2], t.elapsed() / 1000.0, PeakRssMb(),
+                written.status ? "" : qPrintable(QStringLiteral(" (failed: ") + written.status.text + QLatin1Char(')')));
+    return written.status ? 0 : 1;
+  }
   myMoNormal().LoadSysProjection();
   myExportCoordinateSystem() = mySysCoordinateSystem();
   myExportSiteDecimal() = 2;
@@ -153,20 +163,10 @@ int main(int argc, char** argv) {
   in.polygon = polygons ? &*polygons : nullptr;
   in.line = lines ? &*lines : nullptr;
   in.standard = QStringLiteral("9.25");
-  // "workbook": the table as it stands, without the refill.
-  PublicWelfare::RefillResult refill;
-  refill.ok = true;
-  if (args[0] != QLatin1String("workbook")) {
-    t.start();
-    refill = PublicWelfare::BuildWorkTable(in);
-    std::printf("ours welfare refill: %d patches, %d rows, %.2f s%s\n", refill.patches, refill.rows,
-                t.elapsed() / 1000.0,
-                refill.ok ? "" : qPrintable(QStringLiteral(" (failed: ") + refill.error + QLatin1Char(')')));
-  }
   t.start();
-  const PublicWelfare::ExportResult written = PublicWelfare::ExportWorkbook(args[2]);
-  std::printf("ours welfare workbook: %d + %d + %d rows, %.2f s, peak %.0f MB%s\n", written.rows[0], written.rows[1],
-              written.rows[2], t.elapsed() / 1000.0, PeakRssMb(),
-              written.status ? "" : qPrintable(QStringLiteral(" (failed: ") + written.status.text + QLatin1Char(')')));
-  return refill.ok && written.status ? 0 : 1;
+  const PublicWelfare::RefillResult refill = PublicWelfare::BuildWorkTable(in);
+  std::printf("ours welfare refill: %d patches, %d rows, %.2f s, peak %.0f MB%s\n", refill.patches, refill.rows,
+              t.elapsed() / 1000.0, PeakRssMb(),
+              refill.ok ? "" : qPrintable(QStringLiteral(" (failed: ") + refill.error + QLatin1Char(')')));
+  return refill.ok ? 0 : 1;
 }

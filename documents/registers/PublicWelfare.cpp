@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QVector>
+#include <algorithm>
 #include <array>
 
 #include "data/VBDbOper.h"
@@ -176,7 +177,6 @@ const QString kOrder = QStringLiteral(
     " g.小班号, g.图斑编号, g.序号");
 
 constexpr int kLeft = 2, kCentred = 3, kRight = 4;
-constexpr qint64 kMaxDataRows = 1048576 - 4;  // below the title and the two heading rows
 
 void Headings(VBExcelOper& x, const SheetLayout& s) {
   const int last = int(s.columns.size());
@@ -198,52 +198,85 @@ void Headings(VBExcelOper& x, const SheetLayout& s) {
   x.AddText(s.coordinate, 3, QStringLiteral("GPS 坐标信息"), 9, kCentred, 1, QString(), QStringLiteral("@"));
 }
 
-// Writes the rows of one sheet from row 5; the number written, -1 on failure
-// (the error box shown).
-int WriteRows(VBExcelOper& x, const SheetLayout& s, const QVector<int>& at) {
+// The name of the k-th sheet of a table (k from 1): "附表7-1", "附表7-1(2)", ...
+QString PieceName(const SheetLayout& s, int k) {
+  return k == 1 ? s.name : QStringLiteral("%1(%2)").arg(s.name).arg(k);
+}
+
+// Streams the rows of one table from row 5 of its sheets, `perSheet` rows
+// to a sheet, the sheets `pieces` of them; the number written, -1 when the
+// rows could not be read (the error box shown) or written (`failure`).
+int WriteRows(office::Workbook& book, const SheetLayout& s, const QVector<int>& at, int perSheet, int pieces,
+              office::Status* failure) {
   QStringList select;
-  std::vector<size_t> read;  // the column of each selected value
+  QVector<int> valueOf(int(s.columns.size()), -1);  // the selected value of each column
   for (size_t i = 0; i < s.columns.size(); ++i) {
     if (s.columns[i].kind == Kind::Blank) continue;
+    valueOf[int(i)] = int(select.size());
     select << s.columns[i].select + QStringLiteral(" as ") + s.columns[i].name;
-    read.push_back(i);
   }
-  office::Sheet* sheet = x.WorksheetActive(s.name);
-  if (!sheet) return -1;
-  int row = 4;
+  std::vector<office::RowStream*> streams;
+  for (int k = 1; k <= pieces; ++k) {
+    office::RowStream* stream = book.StreamRows(book.IndexOf(PieceName(s, k)), failure);
+    if (!stream) return -1;
+    streams.push_back(stream);
+  }
   office::CellStyle text;
   text.numberFormat = QStringLiteral("@");
   text.fontSize = 9;
   text.horizontal = kCentred;
   text.vertical = 2;
+  text.borderLeft = text.borderRight = text.borderTop = text.borderBottom = true;
   office::CellStyle area = text;
   area.numberFormat = QStringLiteral("0.0");
   office::CellStyle money = text;
   money.numberFormat = QStringLiteral("￥#,###.00");
-  const bool ok = myDbProject().ReadRows(
+  const int textStyle = streams[0]->Style(text), areaStyle = streams[0]->Style(area),
+            moneyStyle = streams[0]->Style(money);
+  // The sheet's columns left to right: the table's column at each (-1 none);
+  // the columns of the table's lines (1 to its last) are written on every row.
+  const int lined = int(s.columns.size());
+  QVector<int> columnAt(std::max(lined, *std::max_element(at.begin(), at.end())) + 1, -1);
+  for (int i = 0; i < at.size(); ++i) columnAt[at[i]] = i;
+  qint64 n = 0;
+  const bool read = myDbProject().ReadRows(
       QStringLiteral("select %1 from 公益林 g%2%3").arg(select.join(QStringLiteral(", ")), s.where, kOrder), {},
       nullptr,
       [&](const QVector<QVariant>& values) {
-        ++row;
-        for (int i = 0; i < values.size() && i < int(read.size()); ++i) {
-          const int column = at[int(read[size_t(i)])];
-          const Kind kind = s.columns[read[size_t(i)]].kind;
-          const QVariant& v = values[i];
-          if (kind == Kind::Area) {
-            if (!vb::IsNull(v) && vb::IsNumeric(v)) sheet->SetNumber(row, column, vb::CDbl(v));
-            sheet->StyleRef(row, column) = area;
+        const qint64 piece = n / perSheet;
+        if (piece >= qint64(streams.size())) {
+          *failure = office::Status::Fail(office::ErrArgument, QStringLiteral("公益林表在导出时增加了行。"));
+          return false;
+        }
+        office::RowStream& out = *streams[size_t(piece)];
+        out.BeginRow(5 + int(n % perSheet));
+        for (int column = 1; column < columnAt.size(); ++column) {
+          const int i = columnAt[column];
+          if (i < 0) {
+            if (column <= lined) out.Styled(column, textStyle);
             continue;
           }
+          const Kind kind = s.columns[size_t(i)].kind;
+          const QVariant v = valueOf[i] >= 0 && valueOf[i] < values.size() ? values[valueOf[i]] : QVariant();
+          if (kind == Kind::Area) {
+            if (!vb::IsNull(v) && vb::IsNumeric(v)) out.Number(column, vb::CDbl(v), areaStyle);
+            else out.Styled(column, areaStyle);
+            continue;
+          }
+          const int style = kind == Kind::Money ? moneyStyle : textStyle;
           const QString t = Text(v);
-          if (!t.isEmpty()) sheet->SetText(row, column, t);
-          sheet->StyleRef(row, column) = kind == Kind::Money ? money : text;
+          if (t.isEmpty()) out.Styled(column, style);
+          else out.Text(column, t, style);
         }
-        for (size_t c = 0; c < s.columns.size(); ++c)
-          if (s.columns[c].kind == Kind::Blank) sheet->StyleRef(row, at[int(c)]) = text;
+        if (office::Status st = out.EndRow(); !st) {
+          *failure = st;
+          return false;
+        }
+        ++n;
         return true;
       },
       true);
-  return ok ? row - 4 : -1;
+  return read && failure->ok() ? int(n) : -1;
 }
 
 }  // namespace
@@ -406,9 +439,10 @@ office::Status WriteTemplate(const QString& path) {
   return book.SaveAs(path);
 }
 
-ExportResult ExportWorkbook(const QString& path, const Progress& progress) {
+ExportResult ExportWorkbook(const QString& path, const Progress& progress, int rowsPerSheet) {
   ExportResult result;
   const QString target = VBExcel::WorkbookPath(path);
+  const int perSheet = std::clamp(rowsPerSheet, 1, kRowsPerSheet);
   int step = 0;
   auto advance = [&] {
     if (progress) progress(++step, 8);
@@ -419,21 +453,18 @@ ExportResult ExportWorkbook(const QString& path, const Progress& progress) {
     result.status = office::Status::Fail(office::ErrFile, QStringLiteral("找不到模板“%1”。").arg(model));
     return result;
   }
-  // A sheet holds 1,048,576 rows: a table that does not fit is refused
-  // before anything is written, rather than cut.
-  for (const SheetLayout& s : Sheets()) {
+  // A table longer than a sheet continues on further sheets of the same
+  // headings, so every row of the county is written.
+  int pieces[3];
+  for (size_t i = 0; i < Sheets().size(); ++i) {
     ado::Recordset rs;
-    if (!myDbProject().Query(QStringLiteral("select count(*) from 公益林 g") + s.where, {}, rs, true) || rs.Eof()) {
+    if (!myDbProject().Query(QStringLiteral("select count(*) from 公益林 g") + Sheets()[i].where, {}, rs, true) ||
+        rs.Eof()) {
       result.status = office::Status::Fail(office::ErrFile, QStringLiteral("读取公益林表失败。"));
       return result;
     }
     const qint64 n = rs.Fields(0).Value().toLongLong();
-    if (n > kMaxDataRows) {
-      result.status = office::Status::Fail(
-          office::ErrArgument,
-          QStringLiteral("“%1”有%2行，超过一个工作表能容纳的%3行，没有导出。").arg(s.name).arg(n).arg(kMaxDataRows));
-      return result;
-    }
+    pieces[i] = int(std::max<qint64>(1, (n + perSheet - 1) / perSheet));
   }
   // The template is opened in memory and the workbook saved at the target
   // (replacing a file there only once it is written whole).
@@ -442,7 +473,9 @@ ExportResult ExportWorkbook(const QString& path, const Progress& progress) {
     result.status = s;
     return result;
   }
+  office::Workbook& book = *excel.Workbook();
   advance();
+  QVector<int> at[3];
   for (size_t i = 0; i < Sheets().size(); ++i) {
     const SheetLayout& s = Sheets()[i];
     office::Sheet* sheet = excel.WorksheetActive(s.name);
@@ -451,7 +484,6 @@ ExportResult ExportWorkbook(const QString& path, const Progress& progress) {
       return result;
     }
     // The sheet's columns as the template's row 1 names them.
-    QVector<int> at;
     for (const Column& c : s.columns) {
       int found = 0;
       for (int col = 1; col <= sheet->MaxColumn() && !found; ++col)
@@ -461,26 +493,33 @@ ExportResult ExportWorkbook(const QString& path, const Progress& progress) {
             office::ErrNotFound, QStringLiteral("模板的工作表“%1”缺少列“%2”。").arg(s.name, c.name));
         return result;
       }
-      at << found;
+      at[i] << found;
     }
     excel.DeleteRow(1);
     excel.InsertRow(1, 4);
-    const int n = WriteRows(excel, s, at);
+    Headings(excel, s);
+    excel.SetLineStyle(1, 3, int(s.columns.size()), 4, 1);
+    // The further sheets of the table, after its first: copies of its headings.
+    const int first = book.IndexOf(s.name);
+    for (int k = 2; k <= pieces[i]; ++k)
+      if (office::Status st = book.CopySheet(first, PieceName(s, k), first + k - 1); !st) {
+        result.status = st;
+        return result;
+      }
+    result.sheets[i] = pieces[i];
+    advance();
+  }
+  for (size_t i = 0; i < Sheets().size(); ++i) {
+    office::Status failure;
+    const int n = WriteRows(book, Sheets()[i], at[i], perSheet, pieces[i], &failure);
     advance();
     if (n < 0) {
-      result.status = office::Status::Fail(office::ErrArgument, QStringLiteral("读取公益林表失败。"));
+      result.status = failure ? office::Status::Fail(office::ErrArgument, QStringLiteral("读取公益林表失败。")) : failure;
       return result;
     }
     result.rows[i] = n;
   }
-  for (size_t i = 0; i < Sheets().size(); ++i) {
-    const SheetLayout& s = Sheets()[i];
-    excel.WorksheetActive(s.name);
-    Headings(excel, s);
-    excel.SetLineStyle(1, 3, int(s.columns.size()), result.rows[i] + 4, 1);
-    advance();
-  }
-  excel.Workbook()->SetActiveSheet(1);
+  book.SetActiveSheet(1);
   result.status = excel.SaveAs(target);
   advance();
   return result;

@@ -15,7 +15,8 @@
 // 附表7-1 (every row), 附表7-2 (林木权属 集体) and 附表7-3 (个体), each with its
 // title, label, two heading rows, lines and number formats, the rows sorted by
 // 苏木镇, 嘎查村, 小班号 (as a number where it is one, numbers first, else as
-// text), 图斑编号, 序号. Rows are not limited to 65,536 or 32,767.
+// text), 图斑编号, 序号. Rows are not limited to 65,536 or 32,767, nor to a
+// sheet: a longer table goes on over further sheets of the same headings.
 
 #include <QString>
 #include <QStringList>
@@ -58,12 +59,21 @@ QString TemplatePath();
 // in row 1.
 office::Status WriteTemplate(const QString& path);
 
+// The data rows of a sheet: its 1,048,576 rows less the title, the label
+// and the two heading rows.
+inline constexpr int kRowsPerSheet = 1048576 - 4;
+
 struct ExportResult {
   office::Status status;
-  int rows[3] = {0, 0, 0};  // data rows of 附表7-1, 7-2, 7-3
+  int rows[3] = {0, 0, 0};    // data rows of 附表7-1, 7-2, 7-3
+  int sheets[3] = {0, 0, 0};  // the sheets each took
 };
-// Writes the workbook at `path` (made .xlsx) from 公益林 and the template.
-ExportResult ExportWorkbook(const QString& path, const Progress& progress = {});
+// Writes the workbook at `path` (made .xlsx) from 公益林 and the template. A
+// table of more than `rowsPerSheet` rows (at most kRowsPerSheet) goes on
+// over further sheets after its first, named like it with their number
+// ("附表7-1(2)", ...), each with the same title and headings; the rows are
+// streamed to the sheets, so memory does not grow with the table.
+ExportResult ExportWorkbook(const QString& path, const Progress& progress = {}, int rowsPerSheet = kRowsPerSheet);
 
 // The standard map sheets: Model/标准图幅.shp of the program folder.
 QString MapSheetPath();

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -27,6 +29,84 @@ QString ZipErrorText(int code) {
   return text;
 }
 
+// A zip source of a text, a file's bytes and a text, read in turn; the file
+// is opened when libzip starts reading the part and closed after it.
+struct ConcatSource {
+  QByteArray head, tail;
+  QByteArray file;  // encoded name
+  quint64 fileSize = 0;
+  std::FILE* f = nullptr;
+  quint64 at = 0;  // bytes served so far
+  zip_error_t error;
+
+  static zip_int64_t Call(void* self, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    return static_cast<ConcatSource*>(self)->Serve(data, len, cmd);
+  }
+  quint64 Size() const { return quint64(head.size()) + fileSize + quint64(tail.size()); }
+  zip_int64_t Serve(void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    switch (cmd) {
+      case ZIP_SOURCE_OPEN:
+        f = std::fopen(file.constData(), "rb");
+        if (!f) {
+          zip_error_set(&error, ZIP_ER_OPEN, errno);
+          return -1;
+        }
+        at = 0;
+        return 0;
+      case ZIP_SOURCE_READ: {
+        char* out = static_cast<char*>(data);
+        zip_uint64_t done = 0;
+        while (done < len && at < Size()) {
+          const quint64 h = quint64(head.size());
+          if (at < h) {
+            const quint64 n = std::min<quint64>(len - done, h - at);
+            std::memcpy(out + done, head.constData() + at, n);
+            done += n, at += n;
+          } else if (at < h + fileSize) {
+            const size_t want = size_t(std::min<quint64>(len - done, h + fileSize - at));
+            const size_t got = std::fread(out + done, 1, want, f);
+            if (got == 0) {  // the file is shorter than it was: a fault, not an end
+              zip_error_set(&error, ZIP_ER_READ, errno);
+              return -1;
+            }
+            done += got, at += got;
+          } else {
+            const quint64 t0 = at - h - fileSize;
+            const quint64 n = std::min<quint64>(len - done, quint64(tail.size()) - t0);
+            std::memcpy(out + done, tail.constData() + t0, n);
+            done += n, at += n;
+          }
+        }
+        return zip_int64_t(done);
+      }
+      case ZIP_SOURCE_CLOSE:
+        if (f) std::fclose(f);
+        f = nullptr;
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->size = Size();
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&error, data, len);
+      case ZIP_SOURCE_FREE:
+        if (f) std::fclose(f);
+        zip_error_fini(&error);
+        delete this;
+        return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+      default:
+        zip_error_set(&error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+};
+
 }  // namespace
 
 QByteArray Package::Part(const std::string& name) const {
@@ -34,8 +114,25 @@ QByteArray Package::Part(const std::string& name) const {
   return it == mParts.end() ? QByteArray() : it->second;
 }
 
+void Package::SetPart(const std::string& name, const QByteArray& data) {
+  mFileParts.erase(name);
+  mParts[name] = data;
+}
+
+void Package::SetPartFromFile(const std::string& name, const QByteArray& head, const QString& file,
+                              const QByteArray& tail) {
+  mParts.erase(name);
+  mFileParts[name] = {head, tail, file};
+}
+
+void Package::RemovePart(const std::string& name) {
+  mParts.erase(name);
+  mFileParts.erase(name);
+}
+
 Status Package::Read(const QString& path) {
   mParts.clear();
+  mFileParts.clear();
   if (!QFileInfo(path).isFile())
     return Status::Fail(ErrFile, QStringLiteral("文件不存在: %1").arg(path));
   int code = 0;
@@ -112,30 +209,53 @@ Status Package::Write(const QString& path) const {
     return Status::Fail(ErrFile, QStringLiteral("无法写入 %1: %2").arg(path, ZipErrorText(code)));
   }
   // [Content_Types].xml goes first, as readers of the format expect.
-  std::vector<const std::pair<const std::string, QByteArray>*> order;
+  std::vector<std::string> order;
+  if (Has("[Content_Types].xml")) order.push_back("[Content_Types].xml");
   for (const auto& p : mParts)
-    if (p.first == "[Content_Types].xml") order.push_back(&p);
-  for (const auto& p : mParts)
-    if (p.first != "[Content_Types].xml") order.push_back(&p);
-  for (const auto* p : order) {
-    zip_source_t* src = zip_source_buffer(z, p->second.constData(), zip_uint64_t(p->second.size()), 0);
-    const zip_int64_t index =
-        src ? zip_file_add(z, p->first.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : zip_int64_t(-1);
+    if (p.first != "[Content_Types].xml") order.push_back(p.first);
+  for (const auto& p : mFileParts)
+    if (p.first != "[Content_Types].xml") order.push_back(p.first);
+  auto failed = [&](const QString& err) {
+    zip_discard(z);
+    QFile::remove(tmpPath);
+    return Status::Fail(ErrFile, QStringLiteral("无法写入 %1: %2").arg(path, err));
+  };
+  for (const std::string& name : order) {
+    zip_source_t* src = nullptr;
+    quint64 size = 0;
+    if (auto it = mParts.find(name); it != mParts.end()) {
+      src = zip_source_buffer(z, it->second.constData(), zip_uint64_t(it->second.size()), 0);
+      size = quint64(it->second.size());
+    } else {
+      const FilePart& fp = mFileParts.at(name);
+      const QFileInfo file(fp.file);
+      if (!file.isFile()) return failed(QStringLiteral("找不到临时文件 %1").arg(fp.file));
+      auto* concat = new ConcatSource;
+      concat->head = fp.head;
+      concat->tail = fp.tail;
+      concat->file = QFile::encodeName(fp.file);
+      concat->fileSize = quint64(file.size());
+      zip_error_init(&concat->error);
+      size = concat->Size();
+      // The source owns `concat` from here on and frees it (ZIP_SOURCE_FREE).
+      src = zip_source_function(z, &ConcatSource::Call, concat);
+      if (!src) {
+        zip_error_fini(&concat->error);
+        delete concat;
+      }
+    }
+    const zip_int64_t index = src ? zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : zip_int64_t(-1);
     // A small part is stored as it is: packing it would save a disk block at
     // most, and each packed part costs a compressor set up and torn down,
     // which outweighs the rest of writing a small document.
     // A large one is packed at zlib's fastest level: markup packs nearly as
     // well there, in a fraction of the time (a county's sheet is most of the
     // time of its export).
-    const bool small = quint64(p->second.size()) < kStoreBelow;
-    if (index < 0 || zip_set_file_compression(z, zip_uint64_t(index),
-                                              small ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+    const bool small = size < kStoreBelow;
+    if (index < 0 || zip_set_file_compression(z, zip_uint64_t(index), small ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                                               small ? 0 : 1) < 0) {
       if (src && index < 0) zip_source_free(src);
-      const QString err = QString::fromUtf8(zip_strerror(z));
-      zip_discard(z);
-      QFile::remove(tmpPath);
-      return Status::Fail(ErrFile, QStringLiteral("无法写入 %1: %2").arg(path, err));
+      return failed(QString::fromUtf8(zip_strerror(z)));
     }
   }
   if (zip_close(z) != 0) {

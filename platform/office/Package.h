@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QString>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/office/Status.h"
@@ -35,17 +36,28 @@ class Package {
   // larger ones packed at the fastest level.
   Status Write(const QString& path) const;
 
-  bool Has(const std::string& name) const { return mParts.count(name) != 0; }
+  bool Has(const std::string& name) const { return mParts.count(name) != 0 || mFileParts.count(name) != 0; }
+  // The part's bytes; empty for a part written from a file.
   QByteArray Part(const std::string& name) const;
-  void SetPart(const std::string& name, const QByteArray& data) { mParts[name] = data; }
-  void RemovePart(const std::string& name) { mParts.erase(name); }
+  void SetPart(const std::string& name, const QByteArray& data);
+  // A part made of `head`, the bytes of the file at `file` and `tail`, read
+  // from the file only while the package is written (a sheet whose rows were
+  // streamed to a scratch file): memory holds the two texts alone.
+  void SetPartFromFile(const std::string& name, const QByteArray& head, const QString& file, const QByteArray& tail);
+  void RemovePart(const std::string& name);
+  // The parts held in memory.
   const std::map<std::string, QByteArray>& Parts() const { return mParts; }
 
  private:
   // Why the part `part` of `size` bytes, `packed` in the archive, is not
   // unpacked; empty when it may be.
   static QString Refusal(const QString& path, const QString& part, quint64 size, quint64 packed);
+  struct FilePart {
+    QByteArray head, tail;
+    QString file;
+  };
   std::map<std::string, QByteArray> mParts;
+  std::map<std::string, FilePart> mFileParts;
 };
 
 }  // namespace office

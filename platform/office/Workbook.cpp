@@ -2,11 +2,14 @@
 
 #include <freexl.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -150,13 +153,12 @@ void Sheet::DeleteColumns(int column, int count) {
 }
 
 int Sheet::MaxRow() const {
-  int n = 0;
-  for (const auto& [k, c] : mCells) n = std::max(n, k.first);
-  return n;
+  int n = mCells.empty() ? 0 : mCells.rbegin()->first.first;
+  return mStream ? std::max(n, mStream->LastRow()) : n;
 }
 
 int Sheet::MaxColumn() const {
-  int n = 0;
+  int n = mStream ? mStream->LastColumn() : 0;
   for (const auto& [k, c] : mCells) n = std::max(n, k.second);
   return n;
 }
@@ -177,6 +179,7 @@ QString Workbook::CellRef(int column, int row) { return ColumnLetters(column) + 
 
 Status Workbook::New() {
   mSheets.clear();
+  mStyles.reset();
   mSheets.push_back(std::make_unique<Sheet>(QStringLiteral("Sheet1")));
   mPath.clear();
   mOpen = true;
@@ -227,6 +230,17 @@ Status Workbook::RenameSheet(int index, const QString& name) {
   if (!s) return Status::Fail(ErrNotFound, QStringLiteral("没有第%1个工作表").arg(index));
   if (const QString e = SheetNameError(name, index); !e.isEmpty()) return Status::Fail(ErrArgument, e);
   s->mName = name;
+  return Status::Ok();
+}
+
+Status Workbook::CopySheet(int index, const QString& name, int before) {
+  const Sheet* from = SheetAt(index);
+  if (!from) return Status::Fail(ErrNotFound, QStringLiteral("没有第%1个工作表").arg(index));
+  if (Status s = AddSheet(name, before); !s) return s;
+  Sheet* to = SheetNamed(name);
+  to->mCells = from->mCells;
+  to->mMerges = from->mMerges;
+  to->mWidths = from->mWidths;
   return Status::Ok();
 }
 
@@ -312,29 +326,13 @@ bool ParseRef(const QByteArray& ref, int* col, int* row) {
 
 }  // namespace
 
-Status Workbook::Save() {
-  if (mPath.isEmpty()) return Status::Fail(ErrArgument, QStringLiteral("工作簿还没有文件名"));
-  return SaveAs(mPath);
-}
-
-Status Workbook::SaveAs(const QString& path) {
-  if (!mOpen) return Status::Fail(ErrNoDocument, QStringLiteral("没有打开的工作簿"));
-  // Styles, shared as Excel keeps them: fonts, borders, formats and the cell
-  // formats made of them.
-  QList<QByteArray> fonts{"<font><sz val=\"11\"/><name val=\"宋体\"/><family val=\"3\"/><charset val=\"134\"/></font>"};
-  QList<QByteArray> borders{"<border><left/><right/><top/><bottom/><diagonal/></border>"};
-  QList<QByteArray> xfs{"<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"};
-  QHash<QString, int> customFormats;
-  QByteArray numFmts;
-  auto indexOf = [](QList<QByteArray>& list, const QByteArray& item) {
-    int i = int(list.indexOf(item));
-    if (i < 0) {
-      list << item;
-      i = int(list.size()) - 1;
-    }
-    return i;
-  };
-  auto styleIndex = [&](const CellStyle& s) {
+// Styles, shared as Excel keeps them: fonts, borders, formats and the cell
+// formats made of them. A workbook keeps one table while it is open, so the
+// numbers given to streamed rows hold when it is saved.
+class StyleTable {
+ public:
+  // The number of the cell format of `s` (0: the default).
+  int Index(const CellStyle& s) {
     if (s == CellStyle()) return 0;
     QByteArray font = "<font>";
     if (s.bold) font += "<b/>";
@@ -353,14 +351,14 @@ Status Workbook::SaveAs(const QString& path) {
     for (auto [id, text] : kBuiltinFormats)
       if (f == QLatin1String(text)) fmt = id;
     if (fmt < 0) {
-      if (!customFormats.contains(f)) {
-        const int id = 164 + int(customFormats.size());
-        customFormats[f] = id;
-        numFmts += "<numFmt numFmtId=\"" + QByteArray::number(id) + "\" formatCode=\"" + Esc(f) + "\"/>";
+      if (!mCustomFormats.contains(f)) {
+        const int id = 164 + int(mCustomFormats.size());
+        mCustomFormats[f] = id;
+        mNumFmts += "<numFmt numFmtId=\"" + QByteArray::number(id) + "\" formatCode=\"" + Esc(f) + "\"/>";
       }
-      fmt = customFormats[f];
+      fmt = mCustomFormats[f];
     }
-    const int fontId = indexOf(fonts, font), borderId = indexOf(borders, border);
+    const int fontId = IndexIn(mFonts, font), borderId = IndexIn(mBorders, border);
     QByteArray xf = "<xf numFmtId=\"" + QByteArray::number(fmt) + "\" fontId=\"" + QByteArray::number(fontId) +
                     "\" fillId=\"0\" borderId=\"" + QByteArray::number(borderId) + "\" xfId=\"0\"";
     if (fmt) xf += " applyNumberFormat=\"1\"";
@@ -376,9 +374,190 @@ Status Workbook::SaveAs(const QString& path) {
     } else {
       xf += "/>";
     }
-    return indexOf(xfs, xf);
-  };
+    return IndexIn(mXfs, xf);
+  }
 
+  // The styles part without its XML declaration.
+  QByteArray Xml() const {
+    QByteArray x = "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    if (!mCustomFormats.isEmpty())
+      x += "<numFmts count=\"" + QByteArray::number(mCustomFormats.size()) + "\">" + mNumFmts + "</numFmts>";
+    x += "<fonts count=\"" + QByteArray::number(mFonts.size()) + "\">" + mFonts.join() + "</fonts>";
+    x += "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+         "<fill><patternFill patternType=\"gray125\"/></fill></fills>";
+    x += "<borders count=\"" + QByteArray::number(mBorders.size()) + "\">" + mBorders.join() + "</borders>";
+    x += "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>";
+    x += "<cellXfs count=\"" + QByteArray::number(mXfs.size()) + "\">" + mXfs.join() + "</cellXfs>";
+    x += "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles></styleSheet>";
+    return x;
+  }
+
+ private:
+  static int IndexIn(QList<QByteArray>& list, const QByteArray& item) {
+    int i = int(list.indexOf(item));
+    if (i < 0) {
+      list << item;
+      i = int(list.size()) - 1;
+    }
+    return i;
+  }
+  QList<QByteArray> mFonts{
+      "<font><sz val=\"11\"/><name val=\"宋体\"/><family val=\"3\"/><charset val=\"134\"/></font>"};
+  QList<QByteArray> mBorders{"<border><left/><right/><top/><bottom/><diagonal/></border>"};
+  QList<QByteArray> mXfs{"<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"};
+  QHash<QString, int> mCustomFormats;
+  QByteArray mNumFmts;
+};
+
+// ---------------------------------------------------------------------------
+// RowStream
+
+namespace {
+// Rows are kept in memory up to this size, then appended to the scratch file.
+constexpr qsizetype kFlushAt = qsizetype(1) << 20;
+}  // namespace
+
+RowStream::RowStream(StyleTable* styles) : mStyles(styles) {}
+RowStream::~RowStream() = default;
+
+int RowStream::Style(const CellStyle& style) { return mStyles->Index(style); }
+
+namespace {
+void AppendNumber(QByteArray& out, int n) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, end - digits);
+}
+// `s` as element text: markup escaped, only the characters XML allows.
+void AppendText(QByteArray& out, const QString& s) {
+  const QByteArray u = XmlText(s).toUtf8();
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < u.size(); ++i) {
+    const char* entity = u[i] == '&' ? "&amp;" : u[i] == '<' ? "&lt;" : u[i] == '>' ? "&gt;" : nullptr;
+    if (!entity) continue;
+    out.append(u.constData() + from, i - from).append(entity);
+    from = i + 1;
+  }
+  out.append(u.constData() + from, u.size() - from);
+}
+}  // namespace
+
+void RowStream::BeginRow(int row) {
+  mRow.truncate(0);
+  mRowNumber = row;
+  mRowColumn = 0;
+  mRowBad = row < 1 || row > kMaxRows || row <= mLastRow;
+}
+
+void RowStream::Cell(int column, int style) {
+  if (column <= mRowColumn || column > kMaxColumns) mRowBad = true;
+  if (mRowBad) return;
+  // A cell's place is told by its order in the row where it follows the cell
+  // before; only a cell after a gap needs its reference.
+  mRow.append("<c");
+  if (column != mRowColumn + 1) {
+    mRow.append(" r=\"").append(Workbook::ColumnLetters(column).toLatin1());
+    AppendNumber(mRow, mRowNumber);
+    mRow.append('"');
+  }
+  if (style) {
+    mRow.append(" s=\"");
+    AppendNumber(mRow, style);
+    mRow.append('"');
+  }
+  mRowColumn = column;
+}
+
+void RowStream::Text(int column, const QString& text, int style) {
+  Cell(column, style);
+  if (mRowBad) return;
+  const bool keep = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+  mRow.append(keep ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">" : " t=\"inlineStr\"><is><t>");
+  AppendText(mRow, text);
+  mRow.append("</t></is></c>");
+}
+
+void RowStream::Number(int column, double value, int style) {
+  Cell(column, style);
+  if (!mRowBad) mRow.append("><v>").append(Num(value)).append("</v></c>");
+}
+
+void RowStream::Styled(int column, int style) {
+  Cell(column, style);
+  if (!mRowBad) mRow.append("/>");
+}
+
+Status RowStream::EndRow() {
+  if (!mState) return mState;
+  if (mRowBad) {
+    mRow.truncate(0);
+    return Status::Fail(ErrArgument, mRowNumber <= mLastRow || mRowNumber < 1 || mRowNumber > kMaxRows
+                                         ? QStringLiteral("第%1行不在已写的行之后或超出工作表的%2行").arg(mRowNumber).arg(kMaxRows)
+                                         : QStringLiteral("第%1行的列不是依次向后的").arg(mRowNumber));
+  }
+  if (mBuffer.capacity() < kFlushAt) mBuffer.reserve(kFlushAt + (qsizetype(64) << 10));
+  mBuffer.append("<row r=\"");
+  AppendNumber(mBuffer, mRowNumber);
+  mBuffer.append("\">").append(mRow).append("</row>");
+  mRow.truncate(0);
+  if (!mFirstRow) mFirstRow = mRowNumber;
+  mLastRow = mRowNumber;
+  mLastColumn = std::max(mLastColumn, mRowColumn);
+  ++mRows;
+  if (mBuffer.size() >= kFlushAt) {
+    QString ignored;
+    return Flush(&ignored);
+  }
+  return Status::Ok();
+}
+
+Status RowStream::Flush(QString* path) {
+  if (!mState) return mState;
+  if (!mFile) {
+    mFile = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tarvokin-rows-XXXXXX.xml"));
+    if (!mFile->open()) {
+      mState = Status::Fail(ErrFile, QStringLiteral("无法建立临时文件：%1").arg(mFile->errorString()));
+      return mState;
+    }
+  }
+  if (!mBuffer.isEmpty() && (mFile->write(mBuffer) != mBuffer.size() || !mFile->flush())) {
+    mState = Status::Fail(ErrFile, QStringLiteral("无法写入临时文件 %1：%2").arg(mFile->fileName(), mFile->errorString()));
+    return mState;
+  }
+  mBuffer.truncate(0);  // its room kept for the next rows
+  *path = mFile->fileName();
+  return Status::Ok();
+}
+
+RowStream* Workbook::StreamRows(int index, Status* why) {
+  Sheet* sheet = SheetAt(index);
+  if (!sheet) {
+    if (why) *why = Status::Fail(ErrNotFound, QStringLiteral("没有第%1个工作表").arg(index));
+    return nullptr;
+  }
+  if (!sheet->mStream) {
+    if (!mStyles) mStyles = std::make_unique<StyleTable>();
+    sheet->mStream.reset(new RowStream(mStyles.get()));
+    QString path;
+    if (Status s = sheet->mStream->Flush(&path); !s) {
+      if (why) *why = s;
+      sheet->mStream.reset();
+      return nullptr;
+    }
+  }
+  if (why) *why = Status::Ok();
+  return sheet->mStream.get();
+}
+
+Status Workbook::Save() {
+  if (mPath.isEmpty()) return Status::Fail(ErrArgument, QStringLiteral("工作簿还没有文件名"));
+  return SaveAs(mPath);
+}
+
+Status Workbook::SaveAs(const QString& path) {
+  if (!mOpen) return Status::Fail(ErrNoDocument, QStringLiteral("没有打开的工作簿"));
+  if (!mStyles) mStyles = std::make_unique<StyleTable>();
+  StyleTable& styles = *mStyles;
   QList<QString> strings;
   QHash<QString, int> stringIndex;
   Package pk;
@@ -409,7 +588,7 @@ Status Workbook::SaveAs(const QString& path) {
         row = key.first;
         x += "<row r=\"" + QByteArray::number(row) + "\">";
       }
-      const int s = styleIndex(cell.style);
+      const int s = styles.Index(cell.style);
       x += "<c r=\"" + Utf8(CellRef(key.second, key.first)) + "\"";
       if (s) x += " s=\"" + QByteArray::number(s) + "\"";
       if (cell.value.typeId() == QMetaType::Double) {
@@ -426,16 +605,31 @@ Status Workbook::SaveAs(const QString& path) {
       }
     }
     if (row) x += "</row>";
-    x += "</sheetData>";
-    if (!sh.mMerges.empty()) {
-      x += "<mergeCells count=\"" + QByteArray::number(qsizetype(sh.mMerges.size())) + "\">";
-      for (const CellRange& m : sh.mMerges)
-        x += "<mergeCell ref=\"" + Utf8(CellRef(m.column1, m.row1) + ":" + CellRef(m.column2, m.row2)) + "\"/>";
-      x += "</mergeCells>";
+    // A streamed sheet: the rows of its scratch file follow its own cells,
+    // which must all lie above them.
+    QByteArray tail;
+    QByteArray& after = sh.mStream ? tail : x;
+    QString rowsFile;
+    if (sh.mStream) {
+      if (sh.mStream->Rows() && row >= sh.mStream->FirstRow())
+        return Status::Fail(ErrArgument, QStringLiteral("工作表“%1”的第%2行与逐行写入的第%3行起的行重叠")
+                                             .arg(sh.Name())
+                                             .arg(row)
+                                             .arg(sh.mStream->FirstRow()));
+      if (Status s = sh.mStream->Flush(&rowsFile); !s) return s;
     }
-    x += "<pageMargins left=\"0.75\" right=\"0.75\" top=\"1\" bottom=\"1\" header=\"0.5\" footer=\"0.5\"/>"
-         "</worksheet>";
-    pk.SetPart("xl/worksheets/sheet" + n.toStdString() + ".xml", x);
+    after += "</sheetData>";
+    if (!sh.mMerges.empty()) {
+      after += "<mergeCells count=\"" + QByteArray::number(qsizetype(sh.mMerges.size())) + "\">";
+      for (const CellRange& m : sh.mMerges)
+        after += "<mergeCell ref=\"" + Utf8(CellRef(m.column1, m.row1) + ":" + CellRef(m.column2, m.row2)) + "\"/>";
+      after += "</mergeCells>";
+    }
+    after += "<pageMargins left=\"0.75\" right=\"0.75\" top=\"1\" bottom=\"1\" header=\"0.5\" footer=\"0.5\"/>"
+             "</worksheet>";
+    const std::string part = "xl/worksheets/sheet" + n.toStdString() + ".xml";
+    if (sh.mStream) pk.SetPartFromFile(part, x, rowsFile, tail);
+    else pk.SetPart(part, x);
     sheetsXml += "<sheet name=\"" + Esc(sh.Name()) + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
     wbRels += "<Relationship Id=\"rId" + n +
               "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
@@ -482,17 +676,7 @@ Status Workbook::SaveAs(const QString& path) {
   }
   sst += "</sst>";
   pk.SetPart("xl/sharedStrings.xml", sst);
-  QByteArray styles = head + "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
-  if (!customFormats.isEmpty())
-    styles += "<numFmts count=\"" + QByteArray::number(customFormats.size()) + "\">" + numFmts + "</numFmts>";
-  styles += "<fonts count=\"" + QByteArray::number(fonts.size()) + "\">" + fonts.join() + "</fonts>";
-  styles += "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
-            "<fill><patternFill patternType=\"gray125\"/></fill></fills>";
-  styles += "<borders count=\"" + QByteArray::number(borders.size()) + "\">" + borders.join() + "</borders>";
-  styles += "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>";
-  styles += "<cellXfs count=\"" + QByteArray::number(xfs.size()) + "\">" + xfs.join() + "</cellXfs>";
-  styles += "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles></styleSheet>";
-  pk.SetPart("xl/styles.xml", styles);
+  pk.SetPart("xl/styles.xml", head + styles.Xml());
   if (Status s = pk.Write(path); !s) return s;
   mPath = QFileInfo(path).absoluteFilePath();
   return Status::Ok();
@@ -618,6 +802,7 @@ Status Workbook::OpenXlsx(const QString& path) {
   }
   if (sheets.empty()) return notBook;
   mSheets = std::move(sheets);
+  mStyles.reset();
   mPath = QFileInfo(path).absoluteFilePath();
   mOpen = true;
   mActive = std::clamp(wb.child("workbook").child("bookViews").child("workbookView").attribute("activeTab").as_int() + 1,
@@ -668,6 +853,7 @@ Status Workbook::OpenXls(const QString& path) {
   }
   if (sheets.empty()) return Status::Fail(ErrFormat, QStringLiteral("Excel工作簿 %1 没有工作表").arg(path));
   mSheets = std::move(sheets);
+  mStyles.reset();
   mPath = QFileInfo(path).absoluteFilePath();
   mOpen = true;
   mActive = 1;

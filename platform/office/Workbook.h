@@ -7,6 +7,10 @@
 // Legacy .xls workbooks are read (cells only) through libfreexl; saving always
 // writes the .xlsx format.
 //
+// A sheet of hundreds of thousands of rows is written through its RowStream:
+// its rows go to a scratch file as they come and into the sheet's part when
+// the workbook is saved, so memory stays flat in the number of rows.
+//
 // Rows and columns count from 1.
 
 #include <QString>
@@ -17,6 +21,8 @@
 #include <vector>
 
 #include "platform/office/Status.h"
+
+class QTemporaryFile;
 
 namespace office {
 
@@ -34,9 +40,65 @@ struct CellStyle {
   bool operator==(const CellStyle&) const = default;
 };
 
+class StyleTable;
+
 struct CellRange {
   int row1 = 1, column1 = 1, row2 = 1, column2 = 1;
   bool operator==(const CellRange&) const = default;
+};
+
+// The rows of one sheet written as they come, below the sheet's own cells
+// (its titles and headings, kept in the sheet as usual with its merges and
+// widths). A row is begun with its number and given cell by cell in rising
+// columns; once ended it is on its way to a scratch file (in the system's
+// temporary folder, removed with the workbook) and cannot be read back or
+// changed. Texts are written as inline strings, cells styled by the numbers
+// that Style() gives. Rows inserted or deleted in the sheet do not move the
+// streamed rows; the sheet's own cells must stay above them.
+class RowStream {
+ public:
+  static constexpr int kMaxRows = 1048576;  // rows of a sheet
+  static constexpr int kMaxColumns = 16384;
+
+  ~RowStream();
+  RowStream(const RowStream&) = delete;
+  RowStream& operator=(const RowStream&) = delete;
+
+  // The number of `style` in the workbook's styles (0 for the default).
+  int Style(const CellStyle& style);
+  // Starts row `row`; its cells follow in rising columns, then EndRow().
+  void BeginRow(int row);
+  void Text(int column, const QString& text, int style = 0);
+  void Number(int column, double value, int style = 0);
+  // A cell without a value that carries a style (a line, a format).
+  void Styled(int column, int style);
+  // Ends the row: it is dropped and the failure told when it does not lie
+  // below the rows streamed before or within a sheet's rows, or when its
+  // columns did not rise; a scratch file that cannot be written fails this
+  // and every later row, and the save.
+  Status EndRow();
+
+  int Rows() const { return mRows; }            // rows written
+  int FirstRow() const { return mFirstRow; }    // 0 before the first row
+  int LastRow() const { return mLastRow; }
+  int LastColumn() const { return mLastColumn; }
+  // The scratch file's failure, if any.
+  Status State() const { return mState; }
+
+ private:
+  friend class Workbook;
+  explicit RowStream(StyleTable* styles);
+  // The rows so far, flushed to the scratch file: its path.
+  Status Flush(QString* path);
+  void Cell(int column, int style);
+
+  StyleTable* mStyles;
+  std::unique_ptr<QTemporaryFile> mFile;
+  QByteArray mBuffer, mRow;
+  int mRowNumber = 0, mRowColumn = 0;  // the row being built and its last column
+  bool mRowBad = false;
+  int mRows = 0, mFirstRow = 0, mLastRow = 0, mLastColumn = 0;
+  Status mState;
 };
 
 class Sheet {
@@ -69,9 +131,13 @@ class Sheet {
   void InsertColumns(int column, int count);
   void DeleteColumns(int column, int count);
 
-  // The last row and column that hold a cell (0 when the sheet is empty).
+  // The last row and column that hold a cell, streamed rows included (0
+  // when the sheet is empty).
   int MaxRow() const;
   int MaxColumn() const;
+
+  // The sheet's row stream (Workbook::StreamRows), nullptr when it has none.
+  RowStream* Stream() const { return mStream.get(); }
 
  private:
   friend class Workbook;
@@ -84,6 +150,7 @@ class Sheet {
   std::map<Key, Cell> mCells;
   std::vector<CellRange> mMerges;
   std::map<int, double> mWidths;
+  std::unique_ptr<RowStream> mStream;
 };
 
 class Workbook {
@@ -112,6 +179,12 @@ class Workbook {
   // Adds a sheet before sheet `before` (at the end when 0 or past the end).
   Status AddSheet(const QString& name, int before = 0);
   Status RenameSheet(int index, const QString& name);
+  // A copy of sheet `index` (its cells, merges and widths; not its streamed
+  // rows) named `name`, put before sheet `before` (at the end when 0).
+  Status CopySheet(int index, const QString& name, int before = 0);
+  // The row stream of sheet `index`, made on first use; nullptr when there
+  // is no such sheet or the scratch file cannot be made (`why` tells).
+  RowStream* StreamRows(int index, Status* why = nullptr);
   Status DeleteSheet(int index);
   // The sheet shown when the workbook opens.
   void SetActiveSheet(int index) { mActive = index; }
@@ -130,6 +203,7 @@ class Workbook {
   Status OpenXlsx(const QString& path);
   Status OpenXls(const QString& path);
   std::vector<std::unique_ptr<Sheet>> mSheets;
+  std::unique_ptr<StyleTable> mStyles;  // kept while streams hold its numbers
   QString mPath;
   bool mOpen = false;
   int mActive = 1;

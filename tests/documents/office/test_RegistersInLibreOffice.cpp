@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <tuple>
 
 #include "coords/CoordinateGlobals.h"
 #include "documents/registers/PublicWelfare.h"
@@ -194,6 +195,60 @@ TEST_F(RegistersInLibreOffice, EveryRegisterAndStatisticsWorkbookOpensWithItsCel
   EXPECT_FALSE(w.Text(5, 13).isEmpty());
   EXPECT_TRUE(Boxed(w, 5, 17));
   EXPECT_EQ(welfare.SheetAt(2)->Text(5, 14), QStringLiteral("￥10"));
+}
+
+// A table longer than a sheet goes on over further sheets of the same
+// headings (3 rows a sheet here, in place of a million): Calc reads every
+// row once and in order, with the title and headings on each sheet.
+TEST_F(RegistersInLibreOffice, AWelfareTableLongerThanASheetGoesOnOverFurtherSheets) {
+  // 小班 1 of two rows, 2 of three (集体), 10 of two: seven rows, 小班 2
+  // across the first two sheets.
+  QStringList expected;
+  for (const auto& [patch, rows, trees] : {std::tuple{1, 2, "国有"}, std::tuple{2, 3, "集体"}, std::tuple{10, 2, "国有"}})
+    for (int seq = 1; seq <= rows; ++seq) {
+      const QString y = QStringLiteral("44%1%2.00").arg(patch, 2, 10, QLatin1Char('0')).arg(seq);
+      expected << y;
+      ASSERT_TRUE(ProjectFixture::Exec(
+          QStringLiteral("insert into 公益林 (图斑编号,序号,苏木镇,嘎查村,小班号,面积,林木权属,横坐标,纵坐标) values "
+                         "('P%1',%2,'红山镇','东风嘎查','%1',%3,'%4','0500.00','%5')")
+              .arg(patch)
+              .arg(seq)
+              .arg(seq == 1 ? QStringLiteral("1.5") : QStringLiteral("null"), QString::fromUtf8(trees), y)));
+    }
+  const PublicWelfare::ExportResult written =
+      PublicWelfare::ExportWorkbook(dir.filePath(QStringLiteral("公益林.xlsx")), {}, 3);
+  ASSERT_TRUE(written.status) << written.status.text.toStdString();
+  EXPECT_EQ(written.rows[0], 7);
+  EXPECT_EQ(written.sheets[0], 3);
+  EXPECT_EQ(written.sheets[1], 1);  // exactly a sheet's rows
+  files << dir.filePath(QStringLiteral("公益林.xlsx"));
+  ASSERT_TRUE(Resave());
+
+  office::Workbook book;
+  ASSERT_TRUE(Open(book, QStringLiteral("公益林.xlsx")));
+  ASSERT_EQ(book.SheetNames(), (QStringList{"附表7-1", "附表7-1(2)", "附表7-1(3)", "附表7-2", "附表7-3"}));
+  QStringList listed;
+  for (int i = 1; i <= 3; ++i) {
+    const office::Sheet& s = *book.SheetAt(i);
+    SCOPED_TRACE(s.Name().toStdString());
+    EXPECT_EQ(s.Text(1, 1), QStringLiteral("国家级公益林中央财政森林生态效益补偿基金管护责任落实明细表"));
+    EXPECT_EQ(s.Text(2, 1), QStringLiteral("附表7-1"));
+    EXPECT_EQ(s.Text(3, 3), QStringLiteral("小班"));
+    EXPECT_EQ(s.Text(4, 12), QStringLiteral("纵坐标"));
+    EXPECT_TRUE(Merged(s, 3, 12, 3, 13));
+    EXPECT_TRUE(Merged(s, 3, 1, 4, 1));
+    EXPECT_EQ(s.MaxRow(), i < 3 ? 7 : 5);
+    for (int r = 5; r <= s.MaxRow(); ++r) listed << s.Text(r, 12);
+    EXPECT_TRUE(Boxed(s, s.MaxRow(), 17));
+  }
+  EXPECT_EQ(listed, expected);
+  // The patch columns on a patch's first row only, wherever its rows fall.
+  EXPECT_EQ(book.SheetAt(1)->Text(7, 3), QStringLiteral("2"));
+  EXPECT_EQ(book.SheetAt(1)->Value(7, 4).toDouble(), 1.5);
+  EXPECT_TRUE(book.SheetAt(2)->Text(5, 3).isEmpty());
+  EXPECT_EQ(book.SheetAt(2)->Text(7, 3), QStringLiteral("10"));
+  EXPECT_EQ(book.SheetAt(4)->MaxRow(), 7);
+  EXPECT_EQ(book.SheetAt(5)->MaxRow(), 4);
 }
 
 }  // namespace

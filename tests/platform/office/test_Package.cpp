@@ -88,4 +88,49 @@ TEST(Package, AWorkbookOfFiftyThousandRowsOpens) {
   EXPECT_EQ(back.SheetAt(1)->Text(50000, 1), QStringLiteral("编号50000"));
 }
 
+// Rows streamed to a sheet keep memory flat: 300,000 rows of six cells
+// (about 600 MB in the cell model) are written within a few MB, and the
+// saved part holds every row.
+TEST(Package, AStreamedSheetOfThreeHundredThousandRowsIsWrittenInFlatMemory) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("streamed.xlsx"));
+  constexpr int kRows = 300000;
+  {
+    office::Workbook w;
+    ASSERT_TRUE(w.New());
+    w.SheetAt(1)->SetText(1, 1, QStringLiteral("编号"));
+    office::RowStream* rows = w.StreamRows(1);
+    ASSERT_NE(rows, nullptr);
+    office::CellStyle text;
+    text.numberFormat = QStringLiteral("@");
+    text.borderLeft = text.borderRight = text.borderTop = text.borderBottom = true;
+    const int style = rows->Style(text);
+    QRandomGenerator random(7);
+    ResetPeak();
+    const qint64 before = PeakKiB();
+    for (int r = 2; r <= kRows + 1; ++r) {
+      rows->BeginRow(r);
+      rows->Text(1, QStringLiteral("编号%1").arg(r), style);
+      rows->Number(2, r % 40 + 1, style);
+      for (int c = 3; c <= 5; ++c) rows->Text(c, QString::number(4000000 + random.bounded(100000.0), 'f', 2), style);
+      rows->Styled(6, style);
+      ASSERT_TRUE(rows->EndRow());
+    }
+    ASSERT_TRUE(w.SaveAs(path));
+    if (before > 0) {
+      EXPECT_LT(PeakKiB() - before, 64 * 1024) << "KiB more at the peak";
+    }
+  }
+  // The part itself (the cell model of so many rows is what the stream
+  // avoids): every row once, in order, up to the last.
+  office::Package parts;
+  ASSERT_TRUE(parts.Read(path));
+  const QByteArray sheet = parts.Part("xl/worksheets/sheet1.xml");
+  EXPECT_EQ(sheet.count("<row "), kRows + 1);
+  const qsizetype last = sheet.lastIndexOf("<row r=\"");
+  EXPECT_TRUE(sheet.mid(last).startsWith("<row r=\"" + QByteArray::number(kRows + 1) + "\">"));
+  EXPECT_TRUE(sheet.mid(last).contains(QStringLiteral("编号%1").arg(kRows + 1).toUtf8()));
+  EXPECT_TRUE(sheet.endsWith("</worksheet>"));
+}
+
 }  // namespace

@@ -104,3 +104,96 @@ TEST(Workbook, TextsKeepCharactersOutsideTheBmpAndLoseOnlyControlCharacters) {
   row = 0;
   for (const auto& c : cases) EXPECT_EQ(back.SheetAt(1)->Text(++row, 1), text(c.second)) << "row " << row;
 }
+
+// Streamed rows come after the sheet's own cells in the saved part, with
+// their styles, numbers and texts at their columns; a copy of the sheet
+// takes its cells, merges and widths but not its streamed rows.
+TEST(Workbook, StreamedRowsFollowTheSheetsOwnCells) {
+  QTemporaryDir dir;
+  Workbook w;
+  ASSERT_TRUE(w.New());
+  Sheet* s = w.SheetAt(1);
+  s->SetText(1, 1, QStringLiteral("标题"));
+  s->Merge({1, 1, 1, 3});
+  s->SetText(2, 2, QStringLiteral("表头"));
+  s->SetColumnWidth(2, 14);
+  ASSERT_TRUE(w.CopySheet(1, QStringLiteral("续表"), 0));
+  office::RowStream* rows = w.StreamRows(1);
+  ASSERT_NE(rows, nullptr);
+  office::CellStyle boxed;
+  boxed.numberFormat = QStringLiteral("0.0");
+  boxed.borderLeft = boxed.borderRight = boxed.borderTop = boxed.borderBottom = true;
+  const int style = rows->Style(boxed);
+  rows->BeginRow(3);
+  rows->Text(1, QStringLiteral(" 甲<&> "), style);
+  rows->Number(2, 12.5, style);
+  rows->Styled(3, style);
+  rows->Text(6, QStringLiteral("隔列"));  // after a gap of two columns
+  ASSERT_TRUE(rows->EndRow());
+  rows->BeginRow(7);
+  rows->Number(1, -3);
+  ASSERT_TRUE(rows->EndRow());
+  EXPECT_EQ(s->MaxRow(), 7);
+  EXPECT_EQ(s->MaxColumn(), 6);
+  const QString path = dir.filePath(QStringLiteral("s.xlsx"));
+  ASSERT_TRUE(w.SaveAs(path));
+
+  Workbook r;
+  ASSERT_TRUE(r.Open(path));
+  ASSERT_EQ(r.SheetNames(), (QStringList{QStringLiteral("Sheet1"), QStringLiteral("续表")}));
+  const Sheet& b = *r.SheetAt(1);
+  EXPECT_EQ(b.Text(1, 1), QStringLiteral("标题"));
+  EXPECT_EQ(b.Text(2, 2), QStringLiteral("表头"));
+  EXPECT_EQ(b.Text(3, 1), QStringLiteral(" 甲<&> "));
+  EXPECT_EQ(b.Value(3, 2), QVariant(12.5));
+  EXPECT_TRUE(b.Value(3, 3).isNull());
+  EXPECT_EQ(b.Style(3, 3), boxed);
+  EXPECT_TRUE(b.Value(3, 4).isNull());
+  EXPECT_EQ(b.Text(3, 6), QStringLiteral("隔列"));
+  EXPECT_EQ(b.Value(7, 1), QVariant(-3.0));
+  EXPECT_EQ(b.MaxRow(), 7);
+  EXPECT_EQ(b.Merges(), (std::vector<CellRange>{{1, 1, 1, 3}}));
+  const Sheet& copy = *r.SheetAt(2);
+  EXPECT_EQ(copy.Text(2, 2), QStringLiteral("表头"));
+  EXPECT_EQ(copy.Merges(), (std::vector<CellRange>{{1, 1, 1, 3}}));
+  EXPECT_DOUBLE_EQ(copy.ColumnWidth(2), 14);
+  EXPECT_EQ(copy.MaxRow(), 2);
+}
+
+// A row that does not go down, lies past a sheet's rows or whose columns go
+// back is dropped with the reason; the sheet's own cells may not reach the
+// streamed rows.
+TEST(Workbook, StreamedRowsOutOfOrderAreRefused) {
+  QTemporaryDir dir;
+  Workbook w;
+  ASSERT_TRUE(w.New());
+  office::RowStream* rows = w.StreamRows(1);
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(w.StreamRows(2), nullptr);
+  rows->BeginRow(5);
+  rows->Text(1, QStringLiteral("a"));
+  ASSERT_TRUE(rows->EndRow());
+  const struct {
+    int row, first, second;
+  } refused[] = {{5, 1, 2}, {4, 1, 2}, {office::RowStream::kMaxRows + 1, 1, 2}, {6, 2, 2}, {6, 3, 1}};
+  for (const auto& c : refused) {
+    rows->BeginRow(c.row);
+    rows->Text(c.first, QStringLiteral("x"));
+    rows->Text(c.second, QStringLiteral("y"));
+    EXPECT_FALSE(rows->EndRow()) << c.row << " " << c.first << " " << c.second;
+  }
+  rows->BeginRow(office::RowStream::kMaxRows);
+  rows->Text(1, QStringLiteral("last"));
+  EXPECT_TRUE(rows->EndRow());
+  EXPECT_EQ(rows->Rows(), 2);
+  const QString path = dir.filePath(QStringLiteral("o.xlsx"));
+  ASSERT_TRUE(w.SaveAs(path));
+  w.SheetAt(1)->SetText(5, 2, QStringLiteral("重叠"));
+  const office::Status overlap = w.SaveAs(path);
+  EXPECT_FALSE(overlap);
+  EXPECT_TRUE(overlap.text.contains(QStringLiteral("重叠"))) << overlap.text.toStdString();
+  Workbook r;
+  ASSERT_TRUE(r.Open(path));
+  EXPECT_EQ(r.SheetAt(1)->Text(office::RowStream::kMaxRows, 1), QStringLiteral("last"));
+  EXPECT_TRUE(r.SheetAt(1)->Text(6, 1).isEmpty());
+}

@@ -83,7 +83,7 @@ const BandCase kBands[] = {
      "属性信息 图形信息 删除小班 | 林权勘查登记表 林权登记申请表 小班调查卡"},
     {"数据", BandKind::Popup,
      "导入图层 导入档案 | 关联字段 设置属性>设置属性 | 检查属性 检查重复合同字号 检查重复林权证字号 | "
-     "同步属性 拓扑处理>拓扑处理 | 生成产权档案 管理产权档案"},
+     "同步属性 拓扑处理>拓扑处理 编辑图斑>编辑图斑 | 生成产权档案 管理产权档案"},
     {"查询", BandKind::Popup,
      "查询图斑 没有林户的小班 没有小班号的小班 没有小班面积的小班 没有合同字号的小班 没有林权证字号的小班"},
     {"设置属性", BandKind::Popup,
@@ -91,6 +91,10 @@ const BandCase kBands[] = {
      "设置优势树种 设置树种组成 设置使用期限 设置注记 设置调查时间 设置调查人"},
     {"拓扑处理", BandKind::Popup,
      "要素顺序 重叠要素 一个要素的重叠坐标 一个图层的重叠坐标 全部处理 | 最近拐点距离"},
+    // The editing engine's tools, beside the twenty-three bands of the layout.
+    {"编辑图斑", BandKind::Popup,
+     "选择图斑 选择林带 编辑拐点 | 绘制多边形 绘制矩形 绘制圆 分割图斑 补全图斑 | 合并图斑 相交图斑 相减图斑 "
+     "异或图斑 拆分图斑 | 剪断林带 延长林带 反转林带 连接林带 拆分林带 | 结束编辑"},
 };
 
 class MainBar : public ::testing::Test {
@@ -100,7 +104,7 @@ protected:
   ActiveBar *activeBar = new ActiveBar(&window);
 };
 
-TEST_F(MainBar, HoldsTheTwentyThreeBandsWithTheirToolsInOrder) {
+TEST_F(MainBar, HoldsTheTwentyThreeBandsAndTheEditingMenuWithTheirToolsInOrder) {
   QList<Band *> top;
   for (Band *b : activeBar->AllBands())
     if (b->Kind() != BandKind::Page)

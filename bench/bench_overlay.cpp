@@ -96,21 +96,24 @@ int main(int argc, char** argv) {
   std::printf("overlays of two %d-vertex polygons, median of %d alternated rounds\n", kVertices, kRounds);
   std::printf("%-14s %10s %10s %8s\n", "overlay", "ours ms", "GEOS ms", "ratio");
   for (const auto& op : ops) {
-    std::vector<double> ours, peer, checked;
+    std::vector<double> ours, peer, checked, kept;
     for (int r = 0; r < kRounds; ++r) {
       const mo::Polygon x(a), y(b);  // fresh copies, as a layer hands them out
       ours.push_back(Ms([&] {
         const mo::Shape s = op.ours(x, y);
         if (!s.AsPolygon()) std::printf("no result\n");
       }));
+      // The same shapes again: their GEOS forms (checked) are kept with them.
+      kept.push_back(Ms([&] { op.ours(x, y); }));
       peer.push_back(Ms([&] { GEOSGeom_destroy_r(h, op.peer(h, ga, gb)); }));
       checked.push_back(Ms([&] {
         if (GEOSisValid_r(h, ga) == 1 && GEOSisValid_r(h, gb) == 1) GEOSGeom_destroy_r(h, op.peer(h, ga, gb));
       }));
     }
-    const double o = Median(ours), p = Median(peer), c = Median(checked);
-    std::printf("%-14s %10.2f %10.2f %8.2f  (limit 1.2)   GEOS checked %.2f ms, ratio %.2f\n", op.name, o,
-                p, o / p, c, o / c);
+    const double o = Median(ours), p = Median(peer), c = Median(checked), k = Median(kept);
+    std::printf("%-14s %10.2f %10.2f %8.2f  (limit 1.2)   GEOS checked %.2f ms, ratio %.2f; "
+                "ours again on the same shapes %.2f ms, ratio %.2f\n",
+                op.name, o, p, o / p, c, o / c, k, k / p);
   }
   GEOSGeom_destroy_r(h, ga);
   GEOSGeom_destroy_r(h, gb);

@@ -12,6 +12,7 @@
 #include "editing/frmExactEdit.h"
 #include "foundation/VBDialog.h"
 #include "foundation/VBFile.h"
+#include "foundation/VBProgressBar.h"
 #include "platform/ctl/SSTab.h"
 #include "platform/mo/Symbol.h"
 #include "platform/vb/Interaction.h"
@@ -291,6 +292,9 @@ bool frmGPXReader::LoadGpxFile(const QString& path) {
   GpxContent c;
   if (!mReader.LoadGpxFile(path, &c)) return false;
   mSkipped += c.SkippedPoints;
+  // Three stages: waypoints, routes, tracks; route steps let no events run.
+  VBProgressBar progress;
+  progress.SetProgressBar(3, true, 100, QStringLiteral("进度条"));
   const auto pointNode = [&](ctl::TreeView* tree, const ctl::Node& parent, const GpxPoint& p) {
     const ctl::Node n = parent ? tree->Nodes().Add(parent, ctl::tvwChild, QString(), p.Name)
                                : tree->Nodes().Add(QString(), ctl::tvwLast, QString(), p.Name);
@@ -299,14 +303,21 @@ bool frmGPXReader::LoadGpxFile(const QString& path) {
     mPointNodes.insert(key, n);
     AddTrackingEvent(mo::Shape(mo::Point(p.X, p.Y)), QStringLiteral("航点"), key);
   };
-  for (const GpxPoint& p : c.Waypoints) pointNode(TreeView1, ctl::Node(), p);
+  progress.SetProgressBarChild(int(c.Waypoints.size()), QStringLiteral("正在导入航点..."));
+  for (const GpxPoint& p : c.Waypoints) {
+    pointNode(TreeView1, ctl::Node(), p);
+    progress.AddProgressBar(true);
+  }
+  progress.SetProgressBarChild(int(c.Routes.size()), QStringLiteral("正在导入航线..."));
   for (const GpxPath& r : c.Routes) {
     const ctl::Node n = TreeView2->Nodes().Add(QString(), ctl::tvwLast, r.Key, r.Name);
     n.SetTag(r.Event);
     for (const GpxPoint& p : r.Points) pointNode(TreeView2, n, p);
     if (!r.Points.isEmpty())
       AddTrackingEvent(mo::Shape(LineThrough(r.Points)), QStringLiteral("航线"), QString::number(r.Event));
+    progress.AddProgressBar(false);
   }
+  progress.SetProgressBarChild(int(c.Tracks.size()), QStringLiteral("正在导入航迹..."));
   for (const GpxTrack& t : c.Tracks) {
     const ctl::Node tn = TreeView3->Nodes().Add(QString(), ctl::tvwLast, t.Key, t.Name);
     for (const GpxPath& s : t.Segments) {
@@ -316,7 +327,9 @@ bool frmGPXReader::LoadGpxFile(const QString& path) {
       if (!s.Points.isEmpty())
         AddTrackingEvent(mo::Shape(LineThrough(s.Points)), QStringLiteral("航迹"), QString::number(s.Event));
     }
+    progress.AddProgressBar(true);
   }
+  progress.CloseProgressBar();
   return true;
 }
 

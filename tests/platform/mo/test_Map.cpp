@@ -273,6 +273,44 @@ TEST_F(MapTest, TrackingEventsDrawInTheirOrderAcrossSymbols) {
   EXPECT_EQ(shown.pixelColor(300, 150), QColor(Qt::red));
 }
 
+// Events draw where they stand now: moved, reshaped, given another symbol,
+// and after events before them were removed one by one or by their tags.
+TEST_F(MapTest, TrackingEventsDrawAsTheyWereLastChanged) {
+  auto map = ShownMap();
+  ASSERT_TRUE(map->Layers().Add(Layer("patches")));
+  map->SetBackColor(0xFFFFFF);
+  PixelExtent(*map);
+  map->Refresh();
+  const QImage before = map->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  TrackingLayer& t = map->TrackingLayer();
+  t.SetSymbolCount(2);
+  for (int i : {0, 1}) {
+    Symbol& s = t.Symbol(i);
+    s.SetSymbolType(moPointSymbol);
+    s.SetSize(8);
+    s.SetOutline(false);
+    s.SetColor(i == 0 ? 255 : 0xFF0000);
+  }
+  GeoEvent gone = t.AddEvent(Point(20, 150), 0);
+  gone.SetTag("gone");
+  GeoEvent moved = t.AddEvent(Point(50, 150), 0);
+  GeoEvent reshaped = t.AddEvent(Point(150, 150), 0);
+  GeoEvent removed = t.AddEvent(Point(200, 150), 0);
+  GeoEvent last = t.AddEvent(Point(250, 150), 0);
+  moved.MoveTo(50, 50);
+  reshaped.SetShape(Point(150, 50));
+  reshaped.SetSymbolIndex(1);
+  t.RemoveEventsWithTagPrefix("gone");
+  t.RemoveEvent(removed.Index());
+  last.SetShape(Point(350, 150));  // after the events before it went
+  map->Refresh();
+  const QImage shown = map->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  for (int x : {20, 50, 200, 250}) EXPECT_EQ(shown.pixelColor(x, 150), before.pixelColor(x, 150)) << x;
+  EXPECT_EQ(shown.pixelColor(50, 250), QColor(Qt::red));
+  EXPECT_EQ(shown.pixelColor(150, 250), QColor(Qt::blue));
+  EXPECT_EQ(shown.pixelColor(350, 150), QColor(Qt::red));
+}
+
 // --- extent and twips ------------------------------------------------------
 
 TEST_F(MapTest, TheExtentKeepsItsCentreAndWidensToTheWidget) {

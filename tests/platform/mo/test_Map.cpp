@@ -124,6 +124,19 @@ class MapTest : public ::testing::Test {
   // Map units equal to pixels: x = px, y = 300 - py.
   static void PixelExtent(Map& m) { m.SetExtent(Rectangle(0, 300, 400, 0)); }
 
+  // Symbol 0 a red and 1 a blue circle of 8 points, without outline.
+  static void RedAndBlueMarkers(TrackingLayer& t) {
+    t.SetSymbolCount(2);
+    for (int i : {0, 1}) {
+      Symbol& s = t.Symbol(i);
+      s.SetSymbolType(moPointSymbol);
+      s.SetStyle(0);
+      s.SetSize(8);
+      s.SetOutline(false);
+      s.SetColor(i == 0 ? 255 : 0xFF0000);
+    }
+  }
+
   QTemporaryDir mDir;
   DataConnection mConn;
 };
@@ -256,15 +269,7 @@ TEST_F(MapTest, TrackingEventsDrawInTheirOrderAcrossSymbols) {
   map->SetBackColor(0xFFFFFF);
   PixelExtent(*map);
   TrackingLayer& t = map->TrackingLayer();
-  t.SetSymbolCount(2);
-  for (int i : {0, 1}) {
-    Symbol& s = t.Symbol(i);
-    s.SetSymbolType(moPointSymbol);
-    s.SetStyle(0);
-    s.SetSize(8);
-    s.SetOutline(false);
-    s.SetColor(i == 0 ? 255 : 0xFF0000);
-  }
+  RedAndBlueMarkers(t);
   for (int symbol : {0, 1, 0}) t.AddEvent(Point(100, 150), symbol);  // red, blue, red on top
   for (int symbol : {1, 0, 0}) t.AddEvent(Point(300, 150), symbol);  // blue, then red twice
   map->Refresh();
@@ -283,14 +288,7 @@ TEST_F(MapTest, TrackingEventsDrawAsTheyWereLastChanged) {
   map->Refresh();
   const QImage before = map->grab().toImage().convertToFormat(QImage::Format_RGB32);
   TrackingLayer& t = map->TrackingLayer();
-  t.SetSymbolCount(2);
-  for (int i : {0, 1}) {
-    Symbol& s = t.Symbol(i);
-    s.SetSymbolType(moPointSymbol);
-    s.SetSize(8);
-    s.SetOutline(false);
-    s.SetColor(i == 0 ? 255 : 0xFF0000);
-  }
+  RedAndBlueMarkers(t);
   GeoEvent gone = t.AddEvent(Point(20, 150), 0);
   gone.SetTag("gone");
   GeoEvent moved = t.AddEvent(Point(50, 150), 0);

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -66,19 +67,26 @@ void Gpsbabel(benchmark::State& state, const char* format, const QString& file) 
 }
 
 // Ours: the reader window loads the file into its trees and onto the map.
+// The first load of the process is also given apart ("first_ms"): it
+// makes the PROJ transformation and faults in fresh memory.
 void BM_GpxTrackLoad(benchmark::State& state) {
   mo::Map map;
   map.resize(800, 600);
+  double first = -1;
   for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
     frmGPXReader& w = frmGPXReader::Instance();
     w.ShowOn(&map, nullptr);
     w.LoadGpxFile(gGpx);
     state.PauseTiming();
+    if (first < 0) first = double(t.nsecsElapsed()) / 1e6;
     delete &w;
     map.TrackingLayer().ClearEvents();
     state.ResumeTiming();
   }
   state.counters["points"] = kPoints;
+  state.counters["first_ms"] = first;
 }
 
 void BM_GpxTrackLoad_Gpsbabel(benchmark::State& state) { Gpsbabel(state, "gpx", gGpx); }

@@ -3,36 +3,82 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include <charconv>
 #include <cmath>
-#include <functional>
 
 #include "coords/CoordinateGlobals.h"
 #include "coords/MoProjection.h"
-#include "foundation/VBProgressBar.h"
 
 namespace {
 
+// Limits of a file that is read: its size, and the nesting of its elements
+// (a GPX file nests four deep, with extensions a few more).
+constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+constexpr int kMaxDepth = 64;
+
 QString Number(double v) { return QString::number(v, 'g', 15); }
 
+// Whether name, lower-cased, is lower (plain ASCII). Names in ASCII, as
+// nearly all are, are compared without making a string.
+bool NameIs(QStringView name, QLatin1StringView lower) {
+  bool ascii = true;
+  for (QChar c : name) ascii = ascii && c.unicode() < 0x80;
+  if (!ascii) return name.toString().toLower() == lower;
+  if (name.size() != lower.size()) return false;
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    char16_t c = name[i].unicode();
+    if (c >= u'A' && c <= u'Z') c = char16_t(c + (u'a' - u'A'));
+    if (c != char16_t(lower[i].unicode())) return false;
+  }
+  return true;
+}
+
 bool Is(const QXmlStreamReader& xml, const char* name) {
-  return xml.qualifiedName().toString().toLower() == QLatin1String(name);
+  return NameIs(xml.qualifiedName(), QLatin1StringView(name));
 }
 
 // The value of the first attribute whose lower-cased name is name.
-QString FindAttributeValue(const QXmlStreamAttributes& attributes, const char* name) {
+QStringView FindAttributeValue(const QXmlStreamAttributes& attributes, const char* name) {
   for (const QXmlStreamAttribute& a : attributes)
-    if (a.qualifiedName().toString().toLower() == QLatin1String(name)) return a.value().toString();
-  return QString();
+    if (NameIs(a.qualifiedName(), QLatin1StringView(name))) return a.value();
+  return QStringView();
 }
 
-double Coordinate(const QString& text, bool* ok) {
-  const double v = text.toDouble(ok);
+// A coordinate as QString::toDouble reads it. The plain form of GPX files
+// ("-41.0000010": a sign, digits, a point, digits) is read directly, to the
+// same correctly rounded double; anything else goes through toDouble.
+double Coordinate(QStringView text, bool* ok) {
+  char plain[40];
+  qsizetype n = 0, digits = 0;
+  bool point = false, simple = text.size() < qsizetype(sizeof plain);
+  for (qsizetype i = 0; simple && i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c >= u'0' && c <= u'9') {
+      ++digits;
+    } else if (c == u'-' && i == 0) {
+    } else if (c == u'.' && !point && digits > 0) {
+      point = true;
+      digits = 0;  // digits after the point
+    } else {
+      simple = false;
+    }
+    plain[n++] = char(c);
+  }
+  double v = 0;
+  if (simple && digits > 0) {
+    const auto r = std::from_chars(plain, plain + n, v);
+    *ok = r.ec == std::errc() && r.ptr == plain + n;
+  } else {
+    v = text.toString().toDouble(ok);
+  }
   if (*ok && !std::isfinite(v)) *ok = false;
   return v;
 }
 
-// Walks one file, drawing event numbers from a private copy of the counter so
-// that a file that fails half-way changes nothing.
+// Walks one file in one pass, drawing event numbers from a private copy of
+// the counter so that a file that fails half-way changes nothing. A document
+// type, an entity reference or nesting deeper than kMaxDepth ends the walk
+// as an error of the reader, so no entity is expanded or fetched.
 class Walk {
  public:
   Walk(QXmlStreamReader& xml, int eventNumber, const QString& keyPrefix)
@@ -42,9 +88,27 @@ class Walk {
 
   int EventNumber() const { return mEvent; }
 
-  // Told before (done false) and after (done true) each waypoint (kind 0),
-  // route (1) and track (2).
-  std::function<void(int kind, bool done)> OnItem = [](int, bool) {};
+  // Reads the document; false when it is not well-formed, is refused or
+  // its root is not `gpx`.
+  bool Document(GpxContent& out) {
+    bool rooted = false;
+    while (!mXml.atEnd()) {
+      const QXmlStreamReader::TokenType t = mXml.readNext();
+      if (t == QXmlStreamReader::DTD || t == QXmlStreamReader::EntityReference) return Refuse();
+      if (t != QXmlStreamReader::StartElement) continue;
+      if (rooted || mXml.qualifiedName() != QLatin1String("gpx")) return false;
+      rooted = true;
+      mDepth = 1;
+      Root(out);
+    }
+    return rooted && !mXml.hasError();
+  }
+
+ private:
+  bool Refuse() {
+    mXml.raiseError(QStringLiteral("refused"));
+    return false;
+  }
 
   // Reads the children of `gpx` (the reader stands on its start).
   void Root(GpxContent& out) {
@@ -53,20 +117,15 @@ class Walk {
       ++l;
       if (!element) return;
       if (Is(mXml, "wpt")) {
-        OnItem(0, false);
         GpxPoint p;
         if (ReadPoint(p, out)) out.Waypoints.append(p);
-        OnItem(0, true);
       } else if (Is(mXml, "rte")) {
-        OnItem(1, false);
         GpxPath route;
         route.Key = mPrefix + QStringLiteral("rte") + QString::number(l);
         route.Event = ++mEvent;
         ReadPath(route, "rtept", out);
         out.Routes.append(route);
-        OnItem(1, true);
       } else if (Is(mXml, "trk")) {
-        OnItem(2, false);
         GpxTrack track;
         track.Key = mPrefix + QStringLiteral("rte") + QString::number(l);
         int m = -1;
@@ -85,14 +144,12 @@ class Walk {
         });
         if (track.Name.isNull()) track.Name = QStringLiteral("未知");
         out.Tracks.append(track);
-        OnItem(2, true);
       } else {
-        mXml.skipCurrentElement();
+        Skip();
       }
     });
   }
 
- private:
   // Calls f for each child node of the current element: f(true) on the
   // start of a child element (f must read or skip it), f(false) for other
   // nodes. Whitespace-only text is no node; a run of text is one node.
@@ -100,30 +157,83 @@ class Walk {
   void ChildNodes(F f) {
     bool inText = false;
     while (!mXml.atEnd()) {
-      const QXmlStreamReader::TokenType t = mXml.readNext();
-      if (t == QXmlStreamReader::EndElement) return;
-      if (t == QXmlStreamReader::StartElement) {
-        inText = false;
-        f(true);
-      } else if (t == QXmlStreamReader::Characters) {
-        if (mXml.isWhitespace() && !mXml.isCDATA()) continue;
-        if (!inText || mXml.isCDATA()) f(false);
-        inText = !mXml.isCDATA();
-      } else if (t == QXmlStreamReader::Comment || t == QXmlStreamReader::ProcessingInstruction) {
-        inText = false;
-        f(false);
+      switch (mXml.readNext()) {
+        case QXmlStreamReader::EndElement:
+          --mDepth;
+          return;
+        case QXmlStreamReader::StartElement:
+          if (++mDepth > kMaxDepth) {
+            Refuse();
+            return;
+          }
+          inText = false;
+          f(true);
+          break;
+        case QXmlStreamReader::Characters:
+          if (mXml.isWhitespace() && !mXml.isCDATA()) break;
+          if (!inText || mXml.isCDATA()) f(false);
+          inText = !mXml.isCDATA();
+          break;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+          inText = false;
+          f(false);
+          break;
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+          Refuse();
+          return;
+        default:
+          break;
       }
     }
   }
 
+  // Passes over the current element and all it holds.
+  void Skip() {
+    ChildNodes([&](bool element) {
+      if (element) Skip();
+    });
+  }
+
+  // The text of the current element, its children's included; empty, not
+  // null, when it has none.
+  QString ElementText() {
+    QString text = QLatin1String("");
+    int inner = 0;
+    while (!mXml.atEnd()) {
+      switch (mXml.readNext()) {
+        case QXmlStreamReader::EndElement:
+          --mDepth;
+          if (inner-- == 0) return text;
+          break;
+        case QXmlStreamReader::StartElement:
+          if (++mDepth > kMaxDepth) {
+            Refuse();
+            return text;
+          }
+          ++inner;
+          break;
+        case QXmlStreamReader::Characters:
+          text += mXml.text();
+          break;
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+          Refuse();
+          return text;
+        default:
+          break;
+      }
+    }
+    return text;
+  }
+
   // On a child element: takes the text of the first `name`, skips the rest.
   void NameOrSkip(QString& name) {
-    if (name.isNull() && Is(mXml, "name")) {
-      name = mXml.readElementText(QXmlStreamReader::IncludeChildElements);
-      if (name.isNull()) name = QLatin1String("");
-    } else {
-      mXml.skipCurrentElement();
-    }
+    if (name.isNull() && Is(mXml, "name"))
+      name = ElementText();
+    else
+      Skip();
   }
 
   // Reads a route or segment: its name and its points named point.
@@ -143,10 +253,13 @@ class Walk {
   // Reads a point element; false (counted, no number drawn) when its lat or
   // lon is missing or not a number.
   bool ReadPoint(GpxPoint& p, GpxContent& out) {
-    const QXmlStreamAttributes attributes = mXml.attributes();
     bool okLon = false, okLat = false;
-    const double lon = Coordinate(FindAttributeValue(attributes, "lon"), &okLon);
-    const double lat = Coordinate(FindAttributeValue(attributes, "lat"), &okLat);
+    double lon = 0, lat = 0;
+    {
+      const QXmlStreamAttributes attributes = mXml.attributes();
+      lon = Coordinate(FindAttributeValue(attributes, "lon"), &okLon);
+      lat = Coordinate(FindAttributeValue(attributes, "lat"), &okLat);
+    }
     ChildNodes([&](bool element) {
       if (element) NameOrSkip(p.Name);
     });
@@ -169,6 +282,7 @@ class Walk {
 
   QXmlStreamReader& mXml;
   int mEvent;
+  int mDepth = 0;
   QString mPrefix;
   mo::CoordSys mToWgs;
 };
@@ -179,73 +293,18 @@ QString GpxPoint::Tag() const {
   return Number(X) + QLatin1Char(',') + Number(Y) + QLatin1Char(',') + QString::number(Event);
 }
 
-// Limits of a file that is read: its size, and the nesting of its elements
-// (a GPX file nests four deep, with extensions a few more).
-constexpr qint64 kMaxFileBytes = qint64(1) << 30;
-constexpr int kMaxDepth = 64;
-
-// The waypoints, routes and tracks directly under the root `gpx`; false when
-// the text is not well-formed XML, declares a document type, nests deeper
-// than kMaxDepth or its root is not `gpx`.
-static bool CountItems(const QByteArray& text, int counts[3]) {
-  QXmlStreamReader xml(text);
-  int depth = 0;
-  bool rooted = false;
-  while (!xml.atEnd()) {
-    const QXmlStreamReader::TokenType t = xml.readNext();
-    // No document type: no entity of it is expanded, none fetched.
-    if (t == QXmlStreamReader::DTD || t == QXmlStreamReader::EntityReference) return false;
-    if (t == QXmlStreamReader::EndElement) --depth;
-    if (t != QXmlStreamReader::StartElement) continue;
-    if (++depth > kMaxDepth) return false;
-    if (depth == 1) {
-      if (rooted || xml.qualifiedName() != QLatin1String("gpx")) return false;
-      rooted = true;
-    } else if (depth == 2) {
-      const QString name = xml.qualifiedName().toString().toLower();
-      if (name == QLatin1String("wpt")) ++counts[0];
-      if (name == QLatin1String("rte")) ++counts[1];
-      if (name == QLatin1String("trk")) ++counts[2];
-    }
-  }
-  return rooted && !xml.hasError();
-}
-
 bool GpxReader::LoadGpxFile(const QString& Path, GpxContent* content) {
   QFile file(Path);
   if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) return false;
   const QByteArray text = file.readAll();
-  int counts[3] = {0, 0, 0};
-  if (!CountItems(text, counts)) return false;
-
-  // Three stages: waypoints, routes, tracks; route steps let no events run.
-  VBProgressBar progress;
-  progress.SetProgressBar(3, true, 100, QStringLiteral("进度条"));
-  const QString captions[3] = {QStringLiteral("正在导入航点..."), QStringLiteral("正在导入航线..."),
-                               QStringLiteral("正在导入航迹...")};
-  int started = 0;
-  const auto startUpTo = [&](int stage) {
-    for (; started <= stage; ++started) progress.SetProgressBarChild(counts[started], captions[started]);
-  };
-
   QXmlStreamReader xml(text);
   const QString prefix =
       mFilesLoaded == 0 ? QString() : QStringLiteral("f") + QString::number(mFilesLoaded + 1);
   Walk walk(xml, mEventNumber, prefix);
-  walk.OnItem = [&](int kind, bool done) {
-    if (!done)
-      startUpTo(kind);
-    else
-      progress.AddProgressBar(kind != 1);
-  };
   GpxContent read;
-  while (!xml.atEnd()) {
-    if (xml.readNext() == QXmlStreamReader::StartElement) walk.Root(read);
-  }
-  startUpTo(2);
-  progress.CloseProgressBar();
+  if (!walk.Document(read)) return false;
   mEventNumber = walk.EventNumber();
   ++mFilesLoaded;
-  *content = read;
+  *content = std::move(read);
   return true;
 }

@@ -50,11 +50,12 @@ struct GpxContent {
 
 class GpxReader {
  public:
-  // Reads Path into *content (replacing what it held). False, with nothing
-  // changed and no number drawn, when the file is missing, larger than 1 GiB,
-  // is not well-formed XML, has a document type declaration (no entity is
-  // expanded or fetched), nests more than 64 elements deep or its root is not
-  // `gpx`.
+  // Reads Path into *content (replacing what it held), in one pass over the
+  // file; the window that shows the content opens the progress window. False,
+  // with nothing changed and no number drawn, when the file is missing,
+  // larger than 1 GiB, is not well-formed XML, has a document type
+  // declaration (no entity is expanded or fetched), nests more than 64
+  // elements deep or its root is not `gpx`.
   bool LoadGpxFile(const QString& Path, GpxContent* content);
 
   // The next event number: the counter plus one.

@@ -12,6 +12,7 @@
 #include "editing/frmExactEdit.h"
 #include "foundation/VBDialog.h"
 #include "foundation/VBFile.h"
+#include "foundation/VBProgressBar.h"
 #include "platform/ctl/SSTab.h"
 #include "platform/mo/Symbol.h"
 #include "platform/vb/Interaction.h"
@@ -254,9 +255,33 @@ void frmGPXReader::Command3_Click() {
 
 // --- events of the tracking layer ---
 
+int frmGPXReader::NumberOfKey(QStringView key) const {
+  if (key.isEmpty() || key.size() > 10 || key.front() == u'0') return 0;
+  qint64 n = 0;
+  for (QChar c : key) {
+    if (c < u'0' || c > u'9') return 0;
+    n = n * 10 + (c.unicode() - u'0');
+  }
+  return n <= mReader.EventNumber() ? int(n) : 0;
+}
+
 mo::GeoEvent frmGPXReader::Event(const QString& key) const {
-  const mo::GeoEvent e = mEvents.value(key);
+  const int n = NumberOfKey(key);
+  const mo::GeoEvent e = n == 0 ? mMarks.value(key) : size_t(n) < mNumbered.size() ? mNumbered[size_t(n)] : mo::GeoEvent();
   return e.Index() < 0 ? mo::GeoEvent() : e;
+}
+
+void frmGPXReader::Keep(const QString& key, const mo::GeoEvent& e) {
+  const int n = NumberOfKey(key);
+  if (n == 0) {
+    if (e.IsNothing())
+      mMarks.remove(key);
+    else
+      mMarks.insert(key, e);
+    return;
+  }
+  if (size_t(n) >= mNumbered.size()) mNumbered.resize(size_t(mReader.EventNumber()) + 1);
+  mNumbered[size_t(n)] = e;
 }
 
 QString frmGPXReader::AddTrackingEvent(const mo::Shape& shape, const QString& kind, const QString& key) {
@@ -266,7 +291,7 @@ QString frmGPXReader::AddTrackingEvent(const mo::Shape& shape, const QString& ki
   if (e.IsNothing()) {
     e = Map1->TrackingLayer().AddEvent(shape, SymbolOfKind(kind));
     e.SetTag(mPrefix + k);
-    mEvents.insert(k, e);
+    Keep(k, e);
   } else {
     e.SetShape(shape);
   }
@@ -275,12 +300,13 @@ QString frmGPXReader::AddTrackingEvent(const mo::Shape& shape, const QString& ki
 
 void frmGPXReader::RemoveTrackingEvent(const QString& key) {
   const mo::GeoEvent e = Event(key);
-  mEvents.remove(key);
+  Keep(key, mo::GeoEvent());
   if (!e.IsNothing() && Map1) Map1->TrackingLayer().RemoveEvent(e.Index());
 }
 
 void frmGPXReader::RemoveOwnEvents() {
-  mEvents.clear();
+  mNumbered.clear();
+  mMarks.clear();
   if (!Map1) return;
   Map1->TrackingLayer().RemoveEventsWithTagPrefix(mPrefix);
 }
@@ -291,22 +317,33 @@ bool frmGPXReader::LoadGpxFile(const QString& path) {
   GpxContent c;
   if (!mReader.LoadGpxFile(path, &c)) return false;
   mSkipped += c.SkippedPoints;
+  mPointNodes.resize(size_t(mReader.EventNumber()) + 1);
+  mNumbered.resize(size_t(mReader.EventNumber()) + 1);
+  // Three stages: waypoints, routes, tracks; route steps let no events run.
+  VBProgressBar progress;
+  progress.SetProgressBar(3, true, 100, QStringLiteral("进度条"));
   const auto pointNode = [&](ctl::TreeView* tree, const ctl::Node& parent, const GpxPoint& p) {
     const ctl::Node n = parent ? tree->Nodes().Add(parent, ctl::tvwChild, QString(), p.Name)
                                : tree->Nodes().Add(QString(), ctl::tvwLast, QString(), p.Name);
     n.SetTag(p.Tag());
-    const QString key = QString::number(p.Event);
-    mPointNodes.insert(key, n);
-    AddTrackingEvent(mo::Shape(mo::Point(p.X, p.Y)), QStringLiteral("航点"), key);
+    mPointNodes[size_t(p.Event)] = n;
+    AddTrackingEvent(mo::Shape(mo::Point(p.X, p.Y)), QStringLiteral("航点"), QString::number(p.Event));
   };
-  for (const GpxPoint& p : c.Waypoints) pointNode(TreeView1, ctl::Node(), p);
+  progress.SetProgressBarChild(int(c.Waypoints.size()), QStringLiteral("正在导入航点..."));
+  for (const GpxPoint& p : c.Waypoints) {
+    pointNode(TreeView1, ctl::Node(), p);
+    progress.AddProgressBar(true);
+  }
+  progress.SetProgressBarChild(int(c.Routes.size()), QStringLiteral("正在导入航线..."));
   for (const GpxPath& r : c.Routes) {
     const ctl::Node n = TreeView2->Nodes().Add(QString(), ctl::tvwLast, r.Key, r.Name);
     n.SetTag(r.Event);
     for (const GpxPoint& p : r.Points) pointNode(TreeView2, n, p);
     if (!r.Points.isEmpty())
       AddTrackingEvent(mo::Shape(LineThrough(r.Points)), QStringLiteral("航线"), QString::number(r.Event));
+    progress.AddProgressBar(false);
   }
+  progress.SetProgressBarChild(int(c.Tracks.size()), QStringLiteral("正在导入航迹..."));
   for (const GpxTrack& t : c.Tracks) {
     const ctl::Node tn = TreeView3->Nodes().Add(QString(), ctl::tvwLast, t.Key, t.Name);
     for (const GpxPath& s : t.Segments) {
@@ -316,7 +353,9 @@ bool frmGPXReader::LoadGpxFile(const QString& path) {
       if (!s.Points.isEmpty())
         AddTrackingEvent(mo::Shape(LineThrough(s.Points)), QStringLiteral("航迹"), QString::number(s.Event));
     }
+    progress.AddProgressBar(true);
   }
+  progress.CloseProgressBar();
   return true;
 }
 
@@ -474,7 +513,10 @@ bool frmGPXReader::IsPoint(const ctl::Node& node) {
   return node && node.Children() == 0 && node.Tag().toString().count(QLatin1Char(',')) == 2;
 }
 
-ctl::Node frmGPXReader::FindNodeByKey(const QString& key) const { return mPointNodes.value(key); }
+ctl::Node frmGPXReader::FindNodeByKey(const QString& key) const {
+  const int n = NumberOfKey(key);
+  return n > 0 && size_t(n) < mPointNodes.size() ? mPointNodes[size_t(n)] : ctl::Node();
+}
 
 void frmGPXReader::TreeNodeClick(ctl::TreeView* tree, const ctl::Node& node) {
   if (!node) return;

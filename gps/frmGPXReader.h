@@ -144,16 +144,23 @@ class frmGPXReader : public QWidget {
   // The list rebuilt from SelectedNodes.
   void FillList();
   void RemoveOwnEvents();
+  // The event number whose decimal text key is, when that number has been
+  // drawn; 0 otherwise.
+  int NumberOfKey(QStringView key) const;
+  // Keeps e as the window's event with key (Nothing: forgets the key).
+  void Keep(const QString& key, const mo::GeoEvent& e);
   void Refresh();
 
   QString mPrefix;
   GpxReader mReader;
   int mSkipped = 0;
   bool mLoaded = false;
-  // key -> the window's event.
-  QHash<QString, mo::GeoEvent> mEvents;
-  // key -> point node.
-  QHash<QString, ctl::Node> mPointNodes;
+  // The window's events: those keyed by the decimal text of an event number
+  // at that number, the marks by their keys.
+  std::vector<mo::GeoEvent> mNumbered;
+  QHash<QString, mo::GeoEvent> mMarks;
+  // The point nodes at their event numbers.
+  std::vector<ctl::Node> mPointNodes;
   // key -> how often the point stands in the list.
   QHash<QString, int> mSelectedCount;
   ctl::Node mSnapNode;

@@ -681,41 +681,45 @@ void DrawShape(QPainter& p, const MapView& v, const ShapeRef& shape, const Symbo
   p.restore();
 }
 
-void DrawShapes(QPainter& p, const MapView& v,
-                const std::function<bool(const Shape** shape, const Symbol** symbol)>& next) {
+void DrawShapes(QPainter& p, const MapView& v, const std::vector<DrawItem>& items) {
   if (!Drawable(v)) return;
   const Rectangle view = VisibleArea(v);
   const double margin = 32 / v.PixelsPerUnit();
+  const double minX = view.MinX() - margin, maxX = view.MaxX() + margin;
+  const double minY = view.MinY() - margin, maxY = view.MaxY() + margin;
   const int width = int(std::ceil(v.device.width())) + 1, height = int(std::ceil(v.device.height())) + 1;
   std::vector<bool> covered;
   p.save();
   GeometryPainter gp(p, v);
+  const Affine& affine = gp.affine();
+  const QPointF origin = v.device.topLeft();
   std::unique_ptr<SymbolDrawer> drawer;
   const Symbol* current = nullptr;
-  const Shape* shape = nullptr;
-  const Symbol* symbol = nullptr;
-  while (next(&shape, &symbol)) {
-    if (!shape || !symbol) continue;
-    if (symbol != current) {
+  for (const DrawItem& item : items) {
+    if (!item.symbol) continue;
+    if (item.symbol != current) {
       drawer.reset();
-      drawer = std::make_unique<SymbolDrawer>(p, v, gp, *symbol);
-      current = symbol;
+      drawer = std::make_unique<SymbolDrawer>(p, v, gp, *item.symbol);
+      current = item.symbol;
       covered.assign(size_t(width) * size_t(height), false);
     }
-    if (const Point* pt = shape->AsPoint()) {
-      if (pt->X() < view.MinX() - margin || pt->X() > view.MaxX() + margin ||
-          pt->Y() < view.MinY() - margin || pt->Y() > view.MaxY() + margin)
-        continue;
-      const QPointF d = v.ToDevice(pt->X(), pt->Y()) - v.device.topLeft();
+    const Point* pt = item.shape ? item.shape->AsPoint() : nullptr;
+    if (!item.shape || pt) {
+      const double x = pt ? pt->X() : item.x, y = pt ? pt->Y() : item.y;
+      if (x < minX || x > maxX || y < minY || y > maxY) continue;
+      const QPointF d = affine.Map(x, y) - origin;
       const int px = int(std::floor(d.x())), py = int(std::floor(d.y()));
       if (px >= 0 && py >= 0 && px < width && py < height) {
         const size_t at = size_t(py) * size_t(width) + size_t(px);
         if (covered[at]) continue;
         covered[at] = true;
       }
+      shp::Geometry g;
+      if (draw::ToGeometry(Point(x, y), &g)) drawer->Draw(g);
+      continue;
     }
     shp::Geometry g;
-    if (draw::ToGeometry(*shape, &g)) drawer->Draw(g);
+    if (draw::ToGeometry(*item.shape, &g)) drawer->Draw(g);
   }
   drawer.reset();
   p.restore();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 // Drawing map content into a QPainter: the one place that turns shapes,
 // symbols, renderers and layers into pixels, used by the map widget for the
 // screen, exports and printing alike.
@@ -41,14 +42,19 @@ struct MapView {
 // fills (a line symbol draws their outline; holes stay open). Nothing draws
 // nothing. Areas are not smoothed, lines, markers and texts are.
 void DrawShape(QPainter& p, const MapView& v, const ShapeRef& shape, const Symbol& symbol);
+// One shape of DrawShapes with its symbol: a point given by its
+// coordinates (shape null), or any shape.
+struct DrawItem {
+  const Symbol* symbol = nullptr;
+  const Shape* shape = nullptr;
+  double x = 0, y = 0;
+};
 // Shapes in a row, each with its symbol (the events of a tracking layer):
 // one drawer for each run of shapes of one symbol, shapes outside the view
 // passed over, and a point whose marker lands on the pixel of an earlier
 // point of the same run drawn once, so that a day's track of points draws at
-// the cost of the pixels it covers. `next` gives the shapes in drawing order
-// and false after the last.
-void DrawShapes(QPainter& p, const MapView& v,
-                const std::function<bool(const Shape** shape, const Symbol** symbol)>& next);
+// the cost of the pixels it covers. Items without a symbol are passed over.
+void DrawShapes(QPainter& p, const MapView& v, const std::vector<DrawItem>& items);
 // Every live record of the recordset with one symbol.
 void DrawRecordset(QPainter& p, const MapView& v, Recordset& records, const Symbol& symbol);
 // A text at an anchor: a point's place, a line's middle, a polygon's or

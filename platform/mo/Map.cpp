@@ -500,16 +500,9 @@ struct Map::Impl {
     if (tracking.Visible() && CanDraw(v.extent, v.device)) {
       p.save();
       p.setClipRect(v.device, Qt::IntersectClip);
-      const mo::TrackingLayer& t = tracking;
-      std::vector<std::pair<const Shape*, const mo::Symbol*>> events;
-      events.reserve(size_t(t.EventCount()));
-      t.ForEachEvent([&](const Shape& s, int symbol) { events.emplace_back(&s, &t.Symbol(symbol)); });
-      size_t i = 0;
-      mo::DrawShapes(p, v, [&](const Shape** shape, const mo::Symbol** symbol) {
-        if (i >= events.size()) return false;
-        std::tie(*shape, *symbol) = events[i++];
-        return true;
-      });
+      std::vector<DrawItem> items;
+      std::as_const(tracking).DrawItems(&items);
+      mo::DrawShapes(p, v, items);
       p.restore();
     }
     p.save();

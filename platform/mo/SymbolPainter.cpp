@@ -1,5 +1,6 @@
 #include "platform/mo/SymbolPainter.h"
 
+#include <QPaintEngine>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -278,9 +279,53 @@ void Style::Apply(QPainter& p) const {
   p.setBrush(mBrush);
 }
 
+// Markers up to this many pixels across are drawn once into an image.
+constexpr int kMaxSprite = 96;
+
+// Whether an image drawn at a whole pixel lands pixel for pixel: a raster
+// device, no scaling and no fractional offset, plain source-over, smoothed
+// drawing (the marker's image is smoothed).
+static bool BlitsOneToOne(const QPainter& p) {
+  const QPaintEngine* engine = p.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster) return false;
+  const QTransform t = p.deviceTransform();
+  return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+         t.dy() == std::floor(t.dy()) && p.compositionMode() == QPainter::CompositionMode_SourceOver &&
+         p.opacity() == 1 && p.testRenderHint(QPainter::Antialiasing);
+}
+
 void Style::DrawMarker(QPainter& p, const QPointF& where) const {
   // On the middle of a pixel, so that thin edges and crosses stay sharp.
   const QPointF at(std::floor(where.x()) + 0.5, std::floor(where.y()) + 0.5);
+  // Every marker of the style has the same place within its pixel, so on a
+  // plain raster device it is drawn once and copied: thousands of markers
+  // cost a copy each, with the pixels the figure would give.
+  if (BlitsOneToOne(p)) {
+    if (!mSpriteMade) MakeSprite();
+    if (!mSprite.isNull()) {
+      p.drawImage(QPointF(at.x() - 0.5 - mSpriteCentre, at.y() - 0.5 - mSpriteCentre), mSprite);
+      return;
+    }
+  }
+  DrawFigure(p, at);
+}
+
+void Style::MakeSprite() const {
+  mSpriteMade = true;
+  const int c = int(std::ceil(Reach())) + 1;
+  if (2 * c + 1 > kMaxSprite) return;
+  QImage sprite(2 * c + 1, 2 * c + 1, QImage::Format_ARGB32_Premultiplied);
+  sprite.fill(Qt::transparent);
+  QPainter sp(&sprite);
+  sp.setRenderHint(QPainter::Antialiasing);
+  Apply(sp);
+  DrawFigure(sp, QPointF(c + 0.5, c + 0.5));
+  sp.end();
+  mSprite = std::move(sprite);
+  mSpriteCentre = c;
+}
+
+void Style::DrawFigure(QPainter& p, const QPointF& at) const {
   const double r = mSize / 2;
   switch (mMarker) {
     case moCircleMarker:

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -71,6 +72,14 @@ class Style {
   int mMarker = moCircleMarker;
   double mSize = 0;      // pixels
   QPainterPath mGlyph;   // TrueType markers, centred on (0, 0), rotated
+  // The marker drawn once, centred on the middle of pixel (mSpriteCentre,
+  // mSpriteCentre); null when too large.
+  mutable QImage mSprite;
+  mutable int mSpriteCentre = 0;
+  mutable bool mSpriteMade = false;
+  void MakeSprite() const;
+  // The marker's figure at `at`, with the painter's pen and brush.
+  void DrawFigure(QPainter& p, const QPointF& at) const;
 };
 
 // Pixels of a line width or outline of `size`: sizes count screen pixels at

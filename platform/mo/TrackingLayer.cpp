@@ -2,7 +2,18 @@
 
 #include <algorithm>
 
+#include "platform/mo/LayerDrawing.h"
+
 namespace mo {
+
+// What a draw reads of an event, kept beside it in one array: a draw of
+// tens of thousands of point events reads them in a row instead of visiting
+// each event.
+struct DrawnEvent {
+  double x = 0, y = 0;  // a point's coordinates
+  int symbolIndex = 0;
+  bool point = false;  // else the event's shape is drawn
+};
 
 struct TrackingLayer::Impl {
   std::function<void()> changed;
@@ -10,11 +21,16 @@ struct TrackingLayer::Impl {
   std::vector<mo::Symbol> symbols;
   mo::Symbol scratch;
   std::vector<std::shared_ptr<GeoEvent::Data>> events;
+  std::vector<DrawnEvent> drawn;  // drawn[i] of events[i]
   bool visible = true;
 
   void Changed() const {
     if (changed) changed();
   }
+  // Event i changed its shape or symbol.
+  void Changed(int i);
+  // drawn made again from events, after a removal.
+  void Renumber();
 };
 
 struct GeoEvent::Data {
@@ -27,9 +43,33 @@ struct GeoEvent::Data {
   // Tells the layer that an event still on it has changed.
   void Changed() const {
     if (index < 0) return;
-    if (auto l = layer.lock()) l->Changed();
+    if (auto l = layer.lock()) l->Changed(index);
+  }
+
+  DrawnEvent Drawn() const {
+    DrawnEvent d;
+    d.symbolIndex = symbolIndex;
+    if (const Point* p = shape.AsPoint()) {
+      d.point = true;
+      d.x = p->X();
+      d.y = p->Y();
+    }
+    return d;
   }
 };
+
+void TrackingLayer::Impl::Changed(int i) {
+  if (i >= 0 && size_t(i) < events.size()) drawn[size_t(i)] = events[size_t(i)]->Drawn();
+  Changed();
+}
+
+void TrackingLayer::Impl::Renumber() {
+  drawn.resize(events.size());
+  for (size_t k = 0; k < events.size(); ++k) {
+    events[k]->index = int(k);
+    drawn[k] = events[k]->Drawn();
+  }
+}
 
 namespace {
 
@@ -137,6 +177,7 @@ GeoEvent TrackingLayer::AddEvent(const Shape& shape, int symbolIndex) {
   e.d->index = static_cast<int>(d->events.size());
   e.d->layer = d;
   d->events.push_back(e.d);
+  d->drawn.push_back(e.d->Drawn());
   d->Changed();
   return e;
 }
@@ -164,6 +205,7 @@ void TrackingLayer::RemoveEvent(int i) {
   if (i < 0 || i >= EventCount()) return;
   d->events[i]->index = -1;
   d->events.erase(d->events.begin() + i);
+  d->drawn.erase(d->drawn.begin() + i);
   for (int k = i; k < EventCount(); ++k) d->events[k]->index = k;
   d->Changed();
 }
@@ -183,7 +225,7 @@ void TrackingLayer::RemoveEventsWithTagPrefix(const QString& prefix) {
   });
   if (gone == events.end()) return;
   events.erase(gone, events.end());
-  for (int k = 0; k < EventCount(); ++k) events[size_t(k)]->index = k;
+  d->Renumber();
   d->Changed();
 }
 
@@ -191,6 +233,7 @@ void TrackingLayer::ClearEvents() {
   if (d->events.empty()) return;
   for (auto& e : d->events) e->index = -1;
   d->events.clear();
+  d->drawn.clear();
   d->Changed();
 }
 
@@ -210,9 +253,20 @@ void TrackingLayer::SetRefreshHandler(std::function<void(bool erase)> h) {
   d->refresh = std::move(h);
 }
 
-void TrackingLayer::ForEachEvent(
-    const std::function<void(const Shape&, int symbolIndex)>& f) const {
-  for (const auto& e : d->events) f(e->shape, e->symbolIndex);
+void TrackingLayer::DrawItems(std::vector<DrawItem>* items) const {
+  items->clear();
+  items->resize(d->drawn.size());
+  for (size_t i = 0; i < d->drawn.size(); ++i) {
+    const DrawnEvent& e = d->drawn[i];
+    DrawItem& item = (*items)[i];
+    item.symbol = &Symbol(e.symbolIndex);
+    if (e.point) {
+      item.x = e.x;
+      item.y = e.y;
+    } else {
+      item.shape = &d->events[i]->shape;
+    }
+  }
 }
 
 }  // namespace mo

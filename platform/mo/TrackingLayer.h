@@ -14,6 +14,7 @@
 namespace mo {
 
 class TrackingLayer;
+struct DrawItem;
 
 // One event. Copies refer to the same event; an event removed from its
 // layer keeps its values but changes nothing on the map.
@@ -83,8 +84,9 @@ class TrackingLayer {
  private:
   friend class GeoEvent;
   friend class Map;
-  // The events in drawing order (index 0 first), without copying shapes.
-  void ForEachEvent(const std::function<void(const Shape&, int symbolIndex)>& f) const;
+  // The events in drawing order (index 0 first) with their symbols, without
+  // copying shapes. Valid until the events or symbols change.
+  void DrawItems(std::vector<DrawItem>* items) const;
   struct Impl;
   std::shared_ptr<Impl> d;
 };

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 
 #include "coords/CoordinateGlobals.h"
@@ -194,6 +195,35 @@ TEST_F(GpxTest, PointsWithoutNumericLatLonAreSkippedAndCounted) {
   EXPECT_EQ(c.SkippedPoints, 4);
   ASSERT_EQ(c.Routes[0].Points.size(), 1);
   EXPECT_EQ(c.Routes[0].Points[0].Tag(), "2.5,1.5,3");  // skipped points draw no number
+}
+
+// Coordinates in every written form read as the general number reading
+// reads them, to the same double; the plain form of GPX files included.
+TEST_F(GpxTest, CoordinatesReadAsDecimalNumbersInEveryForm) {
+  const char* texts[] = {"41.0000010", "-40.25", "0", "-0", "007.5", "116.123456789012345678",
+                         "+1.5", " 2.25 ", "1e1", "-1.5E-3", ".5", "5.", "-.5",
+                         "1234567890123456789012345678901234567890.5", "0x10", "1,5", "--1", "1.2.3",
+                         "", "-", "."};
+  QByteArray gpx = "<gpx>";
+  for (const char* t : texts) gpx += QByteArray("<wpt lon='1' lat='") + t + "'><name>" + t + "</name></wpt>";
+  gpx += "</gpx>";
+  GpxReader reader;
+  GpxContent c;
+  ASSERT_TRUE(reader.LoadGpxFile(Write("forms.gpx", gpx), &c));
+  int read = 0;
+  for (const char* t : texts) {
+    SCOPED_TRACE(t);
+    bool ok = false;
+    const double want = QString::fromLatin1(t).toDouble(&ok);
+    const auto at = std::find_if(c.Waypoints.begin(), c.Waypoints.end(),
+                                 [&](const GpxPoint& p) { return p.Name == QLatin1String(t); });
+    ASSERT_EQ(at != c.Waypoints.end(), ok && std::isfinite(want));
+    if (at == c.Waypoints.end()) continue;
+    ++read;
+    EXPECT_EQ(at->Y, want);
+    EXPECT_EQ(std::signbit(at->Y), std::signbit(want));
+  }
+  EXPECT_EQ(c.SkippedPoints, int(std::size(texts)) - read);
 }
 
 TEST_F(GpxTest, UnreadableFilesChangeNothing) {

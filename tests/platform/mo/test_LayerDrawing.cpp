@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -218,6 +219,50 @@ TEST(DrawShapes, FarOffCoordinatesAreClippedNotLost) {
   p.end();
   EXPECT_GE(CountPixels(img, IsRed), 120 * 80 - 5 * 120);  // all but the line
   for (int x : {0, 60, 119}) EXPECT_TRUE(Near(img.pixel(x, 44), Qt::black, 60)) << x;
+}
+
+// Markers on a raster image are drawn once and copied; a picture records
+// each figure as drawn. Both give the same pixels, overlaps included, for
+// every kind of marker at places that fall anywhere within a pixel.
+TEST(DrawShapes, CopiedMarkersLookLikeDrawnOnes) {
+  struct Case {
+    int style, size;
+    bool outline;
+  } cases[] = {{moCircleMarker, 8, true},  {moCircleMarker, 4, false}, {moSquareMarker, 7, true},
+               {moTriangleMarker, 9, true}, {moCrossMarker, 6, false},  {moTrueTypeMarker, 14, false}};
+  std::vector<Point> points;
+  for (int i = 0; i < 30; ++i) points.emplace_back(6 + i * 3.37, 10 + (i % 7) * 9.61);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    Symbol s = Marker(kRed, c.size);
+    s.SetStyle(c.style);
+    s.SetOutline(c.outline);
+    s.SetOutlineColor(kBlue);
+    s.SetCharacterIndex(65);
+    const auto draw = [&](QPaintDevice* device) {
+      QPainter p(device);
+      std::vector<DrawItem> items;
+      for (const Point& pt : points) items.push_back({&s, nullptr, pt.X(), pt.Y()});
+      DrawShapes(p, PixelView(Canvas()), items);
+    };
+    QImage copied = Canvas();
+    draw(&copied);
+    QPicture picture;
+    draw(&picture);
+    QImage drawn = Canvas();
+    QPainter p(&drawn);
+    picture.play(&p);
+    p.end();
+    int worst = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x) {
+        const QRgb a = copied.pixel(x, y), b = drawn.pixel(x, y);
+        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b))});
+      }
+    EXPECT_LE(worst, 2);
+    EXPECT_GT(CountPixels(copied, IsRed), 0);
+  }
 }
 
 // --- Texts

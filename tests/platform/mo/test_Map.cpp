@@ -124,6 +124,19 @@ class MapTest : public ::testing::Test {
   // Map units equal to pixels: x = px, y = 300 - py.
   static void PixelExtent(Map& m) { m.SetExtent(Rectangle(0, 300, 400, 0)); }
 
+  // Symbol 0 a red and 1 a blue circle of 8 points, without outline.
+  static void RedAndBlueMarkers(TrackingLayer& t) {
+    t.SetSymbolCount(2);
+    for (int i : {0, 1}) {
+      Symbol& s = t.Symbol(i);
+      s.SetSymbolType(moPointSymbol);
+      s.SetStyle(0);
+      s.SetSize(8);
+      s.SetOutline(false);
+      s.SetColor(i == 0 ? 255 : 0xFF0000);
+    }
+  }
+
   QTemporaryDir mDir;
   DataConnection mConn;
 };
@@ -256,21 +269,44 @@ TEST_F(MapTest, TrackingEventsDrawInTheirOrderAcrossSymbols) {
   map->SetBackColor(0xFFFFFF);
   PixelExtent(*map);
   TrackingLayer& t = map->TrackingLayer();
-  t.SetSymbolCount(2);
-  for (int i : {0, 1}) {
-    Symbol& s = t.Symbol(i);
-    s.SetSymbolType(moPointSymbol);
-    s.SetStyle(0);
-    s.SetSize(8);
-    s.SetOutline(false);
-    s.SetColor(i == 0 ? 255 : 0xFF0000);
-  }
+  RedAndBlueMarkers(t);
   for (int symbol : {0, 1, 0}) t.AddEvent(Point(100, 150), symbol);  // red, blue, red on top
   for (int symbol : {1, 0, 0}) t.AddEvent(Point(300, 150), symbol);  // blue, then red twice
   map->Refresh();
   const QImage shown = map->grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(shown.pixelColor(100, 150), QColor(Qt::red));
   EXPECT_EQ(shown.pixelColor(300, 150), QColor(Qt::red));
+}
+
+// Events draw where they stand now: moved, reshaped, given another symbol,
+// and after events before them were removed one by one or by their tags.
+TEST_F(MapTest, TrackingEventsDrawAsTheyWereLastChanged) {
+  auto map = ShownMap();
+  ASSERT_TRUE(map->Layers().Add(Layer("patches")));
+  map->SetBackColor(0xFFFFFF);
+  PixelExtent(*map);
+  map->Refresh();
+  const QImage before = map->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  TrackingLayer& t = map->TrackingLayer();
+  RedAndBlueMarkers(t);
+  GeoEvent gone = t.AddEvent(Point(20, 150), 0);
+  gone.SetTag("gone");
+  GeoEvent moved = t.AddEvent(Point(50, 150), 0);
+  GeoEvent reshaped = t.AddEvent(Point(150, 150), 0);
+  GeoEvent removed = t.AddEvent(Point(200, 150), 0);
+  GeoEvent last = t.AddEvent(Point(250, 150), 0);
+  moved.MoveTo(50, 50);
+  reshaped.SetShape(Point(150, 50));
+  reshaped.SetSymbolIndex(1);
+  t.RemoveEventsWithTagPrefix("gone");
+  t.RemoveEvent(removed.Index());
+  last.SetShape(Point(350, 150));  // after the events before it went
+  map->Refresh();
+  const QImage shown = map->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  for (int x : {20, 50, 200, 250}) EXPECT_EQ(shown.pixelColor(x, 150), before.pixelColor(x, 150)) << x;
+  EXPECT_EQ(shown.pixelColor(50, 250), QColor(Qt::red));
+  EXPECT_EQ(shown.pixelColor(150, 250), QColor(Qt::blue));
+  EXPECT_EQ(shown.pixelColor(350, 150), QColor(Qt::red));
 }
 
 // --- extent and twips ------------------------------------------------------

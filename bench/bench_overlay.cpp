@@ -4,12 +4,14 @@
 // Overlays: two overlapping rings of 10,000 vertices each (wavy circles).
 // Ours: the shapes as a layer hands them out (copies without a GEOS form),
 // the overlay of the map objects (GEOS underneath, with the conversions in
-// and out of it) to a shape of the map objects. The peer: the same overlay
-// by the GEOS C API on geometries built once beforehand (its best case: no
-// conversion timed). Alternated rounds, the median of each printed with the
-// ratio ours / GEOS. Ours checks both inputs with GEOSisValid (and repairs
-// an invalid one) before the overlay, which GEOS called directly does not:
-// a third column times GEOS with that same check, for comparison.
+// and out of it) to a shape of the map objects. The peer, GEOS called
+// directly on the same shapes: the geometries made from the shapes'
+// coordinates and the overlay by the GEOS C API, both timed. Alternated
+// rounds, the median of each printed with the ratio ours / GEOS.
+// For comparison: GEOS on geometries built once beforehand (only the
+// overlay timed, warm in the cache), the same with the validity check that
+// ours makes of both inputs (GEOSisValid, and a repair of an invalid one),
+// and ours again on shapes that keep their checked GEOS forms.
 //
 // Split: a 10,000-vertex ring cut across by a two-point line
 // (MoEdit::SplitPolygon), and the whole mode-14 cut on a shapefile layer of
@@ -94,14 +96,21 @@ int main(int argc, char** argv) {
   };
   constexpr int kRounds = 15;
   std::printf("overlays of two %d-vertex polygons, median of %d alternated rounds\n", kVertices, kRounds);
-  std::printf("%-14s %10s %10s %8s\n", "overlay", "ours ms", "GEOS ms", "ratio");
+  std::printf("%-14s %10s %10s %8s\n", "overlay", "ours ms", "GEOS ms", "ratio");  // GEOS from the coordinates
   for (const auto& op : ops) {
-    std::vector<double> ours, peer, checked, kept;
+    std::vector<double> ours, fresh, peer, checked, kept;
     for (int r = 0; r < kRounds; ++r) {
       const mo::Polygon x(a), y(b);  // fresh copies, as a layer hands them out
       ours.push_back(Ms([&] {
         const mo::Shape s = op.ours(x, y);
         if (!s.AsPolygon()) std::printf("no result\n");
+      }));
+      fresh.push_back(Ms([&] {
+        GEOSGeometry* fa = ToGeos(h, a);
+        GEOSGeometry* fb = ToGeos(h, b);
+        GEOSGeom_destroy_r(h, op.peer(h, fa, fb));
+        GEOSGeom_destroy_r(h, fa);
+        GEOSGeom_destroy_r(h, fb);
       }));
       // The same shapes again: their GEOS forms (checked) are kept with them.
       kept.push_back(Ms([&] { op.ours(x, y); }));
@@ -110,10 +119,11 @@ int main(int argc, char** argv) {
         if (GEOSisValid_r(h, ga) == 1 && GEOSisValid_r(h, gb) == 1) GEOSGeom_destroy_r(h, op.peer(h, ga, gb));
       }));
     }
-    const double o = Median(ours), p = Median(peer), c = Median(checked), k = Median(kept);
-    std::printf("%-14s %10.2f %10.2f %8.2f  (limit 1.2)   GEOS checked %.2f ms, ratio %.2f; "
-                "ours again on the same shapes %.2f ms, ratio %.2f\n",
-                op.name, o, p, o / p, c, o / c, k, k / p);
+    const double o = Median(ours), f = Median(fresh), p = Median(peer), c = Median(checked),
+                 k = Median(kept);
+    std::printf("%-14s %10.2f %10.2f %8.2f  (limit 1.2)   prebuilt GEOS %.2f ms (ratio %.2f), "
+                "checked %.2f ms (%.2f); ours again on the same shapes %.2f ms (%.2f)\n",
+                op.name, o, f, o / f, p, o / p, c, o / c, k, k / p);
   }
   GEOSGeom_destroy_r(h, ga);
   GEOSGeom_destroy_r(h, gb);

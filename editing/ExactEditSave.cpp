@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "data/ProjectUnit.h"
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
 #include "editing/ExactEditCheck.h"
@@ -32,15 +31,6 @@ const QString kAreaField = QStringLiteral("面积");
 
 // --- geometry ---
 
-// Whether ring `inner` lies inside ring `outer`: no area of it outside.
-bool RingInside(const mo::Points& inner, const mo::Points& outer) {
-  const double area = std::abs(mo::Polygon::RingArea(inner));
-  if (area == 0) return false;
-  const mo::Shape rest = mo::Polygon(inner).Difference(mo::Polygon(outer));
-  if (rest.IsNothing()) return true;
-  const mo::Polygon* p = rest.AsPolygon();
-  return p && std::abs(p->Area()) <= area * 1e-9;
-}
 
 // For each ring, whether it is a hole: inside an odd number of the other
 // rings (of two equal rings the later counts as inside the earlier).
@@ -492,6 +482,16 @@ bool SaveEditedShapes(MoEdit& engine, const std::vector<std::pair<int, mo::Shape
 }
 
 mo::Polygon OrientedPolygon(const mo::Polygon& polygon) { return Oriented(polygon); }
+
+bool RingInside(const mo::Points& inner, const mo::Points& outer) {
+  const double area = std::abs(mo::Polygon::RingArea(inner));
+  if (area == 0) return false;
+  const mo::Shape rest = mo::Polygon(inner).Difference(mo::Polygon(outer));
+  if (rest.IsNothing()) return true;
+  const mo::Polygon* p = rest.AsPolygon();
+  return p && std::abs(p->Area()) <= area * 1e-9;
+}
+
 
 bool SaveLayerShapes(const std::shared_ptr<mo::FeatureStore>& store,
                      const std::vector<std::pair<int, mo::Shape>>& shapes) {

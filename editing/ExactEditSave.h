@@ -73,6 +73,9 @@ bool SaveLayerShapes(const std::shared_ptr<mo::FeatureStore>& store,
 // The polygon with its rings turned by nesting: outer rings (and islands)
 // clockwise, holes counter-clockwise.
 mo::Polygon OrientedPolygon(const mo::Polygon& polygon);
+// Whether ring `inner` lies inside ring `outer`: it covers some area and
+// none of it lies outside.
+bool RingInside(const mo::Points& inner, const mo::Points& outer);
 // The shape with the repeat of each ring's first vertex at its end (as the
 // layer's records hold rings) taken off; other shapes as they are.
 mo::Shape OpenRings(const mo::Shape& shape);

@@ -298,12 +298,12 @@ bool MoEdit::MapMouseDown(const mo::Point& p, int shift) {
     case 5:
     case 6:
     case 11:
+    case 14:
+    case 21:
       return SketchDown(p, px);
     case 7:
     case 8:
     case 9:
-    case 14:
-    case 21:
       return PolygonSketchDown(p, px);
     case 13:
       return ExtendLineAt(p);
@@ -324,12 +324,12 @@ bool MoEdit::MapMouseMove(const mo::Point& p, int) {
     case 5:
     case 6:
     case 11:
+    case 14:
+    case 21:
       return SketchMove(px);
     case 7:
     case 8:
     case 9:
-    case 14:
-    case 21:
       return PolygonSketchMove(px);
     default:
       return true;

@@ -250,7 +250,7 @@ class MoEdit : public QObject {
   void DrawFeedback(bool closed) const;
   bool DrawArcPreview(const QPoint& p1, const QPoint& p2, const QPoint& p3) const;
   bool DrawHandles();
-  // Modes 7, 8, 9, 14, 21 and the line tools 11 and 13.
+  // Modes 7, 8 and 9; the ends of the line sketches of 11, 14 and 21; 13.
   bool PolygonSketchDown(const mo::Point& p, const QPoint& px);
   bool PolygonSketchMove(const QPoint& px);
   bool PolygonSketchDblClick();

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <optional>
 
+#include "editing/EditGeometry.h"
+#include "editing/ExactEditSave.h"
 #include "editing/MoEdit.h"
 #include "editing/ShapeEdit.h"
 #include "platform/mo/Map.h"
@@ -18,11 +20,10 @@
 
 namespace {
 
+using edit_geometry::Distance;
+
 constexpr double kTolerance = 0.0001;
 
-double Distance(const mo::Point& a, const mo::Point& b) {
-  return std::hypot(a.X() - b.X(), a.Y() - b.Y());
-}
 
 bool AtVertex(const mo::Point& p, const mo::Point& v) { return Distance(p, v) < kTolerance; }
 
@@ -89,11 +90,6 @@ bool NoCommonArea(const mo::Shape& a, const mo::Shape& b) {
   return std::abs(p->Area()) <= scale * 1e-12;
 }
 
-bool Covers(const mo::Polygon& outer, const mo::Polygon& inner) {
-  const mo::Shape rest = inner.Difference(outer);
-  const mo::Polygon* p = rest.AsPolygon();
-  return !p || std::abs(p->Area()) <= std::abs(inner.Area()) * 1e-9;
-}
 
 }  // namespace
 
@@ -161,10 +157,10 @@ bool MoEdit::SplitPolygon(const mo::Polygon& polygon, const mo::Line& cut, mo::P
   if (rings != 2) return false;
   const mo::Polygon p0(polygon.Parts().Item(0)), p1(polygon.Parts().Item(1));
   std::optional<mo::Polygon> outer, hole;
-  if (Covers(p1, p0)) {
+  if (RingInside(p0.Parts().Item(0), p1.Parts().Item(0))) {
     outer = p1;
     hole = p0;
-  } else if (Covers(p0, p1)) {
+  } else if (RingInside(p1.Parts().Item(0), p0.Parts().Item(0))) {
     outer = p0;
     hole = p1;
   }

@@ -11,6 +11,7 @@
 #include <limits>
 #include <numbers>
 
+#include "editing/EditGeometry.h"
 #include "editing/ExactEditSave.h"
 #include "editing/MoEdit.h"
 #include "platform/mo/FeatureStore.h"
@@ -21,6 +22,9 @@
 #include "platform/vb/Screen.h"
 
 namespace {
+
+using edit_geometry::Distance;
+using edit_geometry::RoundEven;
 
 constexpr int kRed = 255;
 constexpr int kPaleYellow = 255 + 256 * 255 + 65536 * 128;
@@ -46,9 +50,6 @@ const mo::Parts* PartsOf(const mo::Shape& shape) {
   return nullptr;
 }
 
-double Distance(const mo::Point& a, const mo::Point& b) {
-  return std::hypot(a.X() - b.X(), a.Y() - b.Y());
-}
 
 // The foot of the perpendicular from p onto the line through a and b.
 mo::Point Foot(const mo::Point& p, const mo::Point& a, const mo::Point& b) {
@@ -96,11 +97,6 @@ struct Checked {
   }
 };
 
-int RoundEven(double v) {
-  const double r = std::nearbyint(v);  // the default rounding: halves to even
-  if (!(std::abs(r) < std::numeric_limits<int>::max())) return 0;
-  return static_cast<int>(r);
-}
 
 // Whether every point of the figure is the same: it shows nothing.
 bool Degenerate(const QPolygon& points) {
@@ -428,11 +424,11 @@ bool MoEdit::VertexDelete() {
   return ok;
 }
 
-// --- modes 5 and 6: sketches ---
+// --- modes 5 and 6: sketches (and the lines of modes 11, 14 and 21) ---
 
 bool MoEdit::SketchDown(const mo::Point& p, const QPoint& px) {
   mSketch.Add(p);
-  if (mAction == 5 || mAction == 11) {
+  if (mAction != 6) {  // a line: the rubber band always starts at the last vertex
     mFeedback = {px};
     return true;
   }
@@ -459,7 +455,7 @@ bool MoEdit::SketchDown(const mo::Point& p, const QPoint& px) {
 bool MoEdit::SketchMove(const QPoint& px) {
   const int n = mSketch.Count();
   if (n == 0 || mFeedback.empty()) return true;
-  if (n == 1 || mAction == 5 || mAction == 11) {
+  if (n == 1 || mAction != 6) {
     mFeedback.resize(2);
     mFeedback[1] = QPoint(mLastPixelX, mLastPixelY);
     DrawFeedback(false);

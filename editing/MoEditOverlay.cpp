@@ -5,11 +5,14 @@
 
 #include <cmath>
 
+#include "editing/EditGeometry.h"
 #include "editing/MoEdit.h"
 #include "editing/ShapeEdit.h"
 #include "platform/mo/Map.h"
 
 namespace {
+
+using edit_geometry::Distance;
 
 constexpr double kMeet = 0.0001;
 
@@ -30,9 +33,6 @@ mo::Shape Step(Overlay op, const mo::Shape& running, const mo::Shape& next) {
   return r;
 }
 
-double Distance(const mo::Point& a, const mo::Point& b) {
-  return std::hypot(a.X() - b.X(), a.Y() - b.Y());
-}
 
 mo::Points Reversed(mo::Points p) {
   p.Reverse();

@@ -1,7 +1,8 @@
 // The editing engine's polygon sketches (modes 7 sketch polygon, 8
-// rectangle, 9 circle), the cutting and completing sketches (14 split the
-// selected polygons, 21 close off a polygon against them) and the line
-// tools (11 cut the selected lines, 13 extend a line to them). Rubber
+// rectangle, 9 circle), the ends of the cutting and completing sketches (14
+// split the selected polygons, 21 close off a polygon against them, 11 cut
+// the selected lines; their lines are sketched as mode 5 sketches one) and
+// extending a line to the selection (13). Rubber
 // figures are drawn in NOTXOR on the map window and taken off by drawing
 // them again.
 
@@ -10,6 +11,7 @@
 #include <limits>
 #include <numbers>
 
+#include "editing/EditGeometry.h"
 #include "editing/MoEdit.h"
 #include "editing/ShapeEdit.h"
 #include "platform/mo/Map.h"
@@ -20,20 +22,13 @@
 
 namespace {
 
-constexpr int kRed = 255;
+using edit_geometry::Distance;
+using edit_geometry::RoundEven;
 
-int RoundEven(double v) {
-  const double r = std::nearbyint(v);
-  if (!(std::abs(r) < std::numeric_limits<int>::max())) return 0;
-  return static_cast<int>(r);
-}
+constexpr int kRed = 255;
 
 double PixelDistance(const QPoint& a, const QPoint& b) {
   return std::hypot(double(a.x() - b.x()), double(a.y() - b.y()));
-}
-
-double Distance(const mo::Point& a, const mo::Point& b) {
-  return std::hypot(a.X() - b.X(), a.Y() - b.Y());
 }
 
 }  // namespace
@@ -91,8 +86,7 @@ bool MoEdit::PolygonSketchDown(const mo::Point& p, const QPoint& px) {
       }
       return AddShapeRecord(mo::Shape(mo::Polygon(ring)));
     }
-    default:  // 14, 21: the rubber line always starts at the last vertex
-      mFeedback = {px};
+    default:
       return true;
   }
 }
@@ -121,12 +115,7 @@ bool MoEdit::PolygonSketchMove(const QPoint& px) {
       XorCircle(mFeedback[0], PixelDistance(mFeedback[0], px));
       break;
     default:
-      mFeedback.resize(2);
-      mFeedback[1] = stored;
-      XorLine(mFeedback[0], mFeedback[1]);
-      mFeedback[1] = px;
-      XorLine(mFeedback[0], mFeedback[1]);
-      break;
+      return true;
   }
   mLastPixelX = px.x();
   mLastPixelY = px.y();

@@ -230,9 +230,6 @@ class Writer {
       for (const char* sql : {"delete from 共有权利人 where 图斑编号 = ?", "delete from 调查 where 图斑编号 = ?",
                               "delete from 公益林 where 图斑编号 = ?", "delete from 图斑 where 编号 = ?"})
         if (!unit.Run(QString::fromUtf8(sql), {gone})) return false;
-      if (household.isEmpty() &&
-          !unit.Run(QStringLiteral("delete from 林户图斑 where 图斑编号 = ?"), {gone}))
-        return false;
     }
     return unit.Remove(fid);
   }

@@ -27,8 +27,6 @@ const QString kSnapPoint = QStringLiteral("SnapPoint");
 
 constexpr int Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 
-QString Number(double v) { return QString::number(v, 'g', 15); }
-
 int SymbolOfKind(const QString& kind) {
   static const QStringList kinds{QStringLiteral("航点"),   QStringLiteral("航线"),
                                  QStringLiteral("航迹"),   QStringLiteral("当前点"),

@@ -213,8 +213,9 @@ class EveryCommandAnswers : public ProjectMainWindow {
       }
       const QString answer = Answer(t);
       ++run;
-      if (!kAnswerOnTheMap.contains(t->Name()))
+      if (!kAnswerOnTheMap.contains(t->Name())) {
         EXPECT_FALSE(answer.isEmpty()) << "no answer";
+      }
     }
     EXPECT_GT(run, 100);
 
@@ -230,8 +231,9 @@ class EveryCommandAnswers : public ProjectMainWindow {
       if (t->Kind() == bar::ToolKind::Separator) continue;
       SCOPED_TRACE(("layer list " + t->Name()).toStdString());
       const QString answer = Answer(t, [&] { legend->Legend1_MouseDown(row, 1); });
-      if (!kAnswerOnTheMap.contains(t->Name()))
+      if (!kAnswerOnTheMap.contains(t->Name())) {
         EXPECT_FALSE(answer.isEmpty()) << "no answer";
+      }
     }
 
     // 关闭工程 closes the project, 退出 the window.

@@ -22,6 +22,7 @@
 #include "data/Roles.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
+#include "platform/ado/JetFile.h"
 #include "tests/app/SystemDatabase.h"
 #include "tests/support/ScriptedResponder.h"
 
@@ -105,8 +106,13 @@ TEST_F(Accounts, TheHeadAddsAClerkWhoThenLogsIn) {
   EXPECT_EQ(Listed(), (QStringList{"李四/负责人/正常", "赵'经办/经办人/正常"}));
   EXPECT_EQ(w.SelectedID(), 2);
   EXPECT_TRUE(w.txtPassword->text().isEmpty());
-  EXPECT_FALSE(Column(QStringLiteral("密码"), 2).contains(QStringLiteral("pw")));
-  EXPECT_EQ(QByteArray::fromBase64(Column(QStringLiteral("盐"), 2).toLatin1()).size(), 16);
+  // Not the password but its salted hash (a test for "pw" in the base64 text
+  // would fail by chance about once in a hundred runs).
+  const QByteArray salt = QByteArray::fromBase64(Column(QStringLiteral("盐"), 2).toLatin1());
+  EXPECT_FALSE(Column(QStringLiteral("密码"), 2).contains(QStringLiteral("clerk 'pw")));
+  EXPECT_EQ(Column(QStringLiteral("密码"), 2),
+            QString::fromLatin1(ado::jet::PasswordHash(salt, QStringLiteral("clerk 'pw")).toBase64()));
+  EXPECT_EQ(salt.size(), 16);
   SaveShot(w, QStringLiteral("usermanage.png"));
 
   LoginContext ctx;

@@ -1,0 +1,84 @@
+#pragma once
+// The globe: CesiumJS (from the program folder's Earth folder, with its
+// offline imagery) in a Qt WebEngine view, driven through ApplicationGE.
+// The page is served from the program folder through the scheme
+// "tarvokin-earth"; every request for any other address is refused and
+// counted. KML goes to the page as data, never as script. The globe renders
+// on request only.
+//
+// Where the page finds no WebGL (no display, a blocked GPU) the client says
+// so and shows the same KML on a flat map in WGS 84 instead; the model and
+// the driver's calls stay the same.
+
+#include <QPointer>
+#include <memory>
+
+#include "platform/earth/ApplicationGE.h"
+
+class QLabel;
+class QStackedWidget;
+class QWebEngineView;
+class QWebEngineProfile;
+
+namespace earth {
+
+class EarthBridge;
+class EarthFlatView;
+class EarthSchemeHandler;
+class EarthInterceptor;
+
+class EarthClient : public ApplicationGE {
+  Q_OBJECT
+ public:
+  EarthClient();
+  ~EarthClient() override;
+
+  int IsInitialized() const override;
+  QWidget* GetRenderHwnd() const override;
+
+  // The page has answered: true once the globe or the flat map is ready.
+  bool Ready() const { return mReady; }
+  // True when the globe runs (WebGL present); false on the flat map.
+  bool HasWebGL() const { return mWebGL; }
+  // Waits (running events) until the page is ready or `ms` pass.
+  bool WaitReady(int ms);
+  // Waits until the page has shown every document loaded so far.
+  bool WaitShown(int ms);
+  // Requests refused because they left the program folder.
+  static int RefusedRequests();
+  // The frames the globe has drawn (it draws on request only).
+  int FramesDrawn() const { return mFrames; }
+
+ Q_SIGNALS:
+  void PageReady(bool webgl);
+
+ protected:
+  void ShowDocument(const std::shared_ptr<FeatureGE>& document, const QString& kml,
+                    const QString& baseFolder) override;
+  void ShowVisibility(const FeatureGE& feature) override;
+  void ShowCamera(const CameraInfoGE& camera, double speed) override;
+  bool ShowScreenShot(const QString& file, int quality) override;
+
+ private:
+  friend class EarthBridge;
+  void OnPageReady(bool webgl, const QString& message);
+  void UseFlatMap(const QString& message);
+  void Run(const QString& script);
+
+  QPointer<QStackedWidget> mStack;
+  QWebEngineView* mView = nullptr;
+  QWebEngineProfile* mProfile = nullptr;
+  EarthBridge* mBridge = nullptr;
+  EarthFlatView* mFlat = nullptr;
+  QLabel* mNotice = nullptr;
+  bool mReady = false;
+  bool mWebGL = false;
+  int mFrames = 0;
+  int mShownDocuments = 0;
+  QStringList mQueued;  // scripts waiting for the page
+};
+
+// The client the driver starts by default.
+std::unique_ptr<ApplicationGE> CreateEarthClient();
+
+}  // namespace earth

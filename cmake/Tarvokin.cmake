@@ -44,10 +44,16 @@ function(tarvokin_tests lib dir)
   target_link_libraries(${exe} PRIVATE ${lib} tarvokin_testsupport)
   target_compile_options(${exe} PRIVATE -Wall -Wextra)
   add_dependencies(${exe} model)
+  # Tests labelled xvfb need a real X display (WebGL): ./test.sh starts
+  # one and exports DISPLAY.
+  set(platform offscreen)
+  if(label STREQUAL "xvfb")
+    set(platform xcb)
+  endif()
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${label})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${platform}" LABELS ${label})
 endfunction()
 
 # tarvokin_sql_databases(<out_var> <srcdir> <outdir>): every <srcdir>/*.sql

@@ -88,6 +88,8 @@ QString Path() {
 
 void ResetPath() { g_path.clear(); }
 
+QString ShippedFolder(const QString& folder) { return InstalledFolder(folder); }
+
 bool MakePrivate(const QString& path) {
   const QFileInfo fi(path);
   if (!fi.exists()) return false;

@@ -14,6 +14,9 @@ namespace vb::App {
 
 // The program folder, without a trailing "/".
 QString Path();
+// The installed copy of a folder shipped with the program ("/Earth"),
+// read only, beside the executable or in ../share/tarvokin; "" when none.
+QString ShippedFolder(const QString& folder);
 // Forgets the folder found, so that the next Path() looks again (tests that
 // change TARVOKIN_HOME).
 void ResetPath();

@@ -1,0 +1,106 @@
+// The globe itself, under a real X display (WebGL does not run on the
+// offscreen platform): the page starts from the program folder, KML shows,
+// the camera is set and read back, a feature is hidden by name, and no
+// request leaves the program folder.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include "platform/earth/EarthClient.h"
+
+namespace {
+
+// Two filled squares of about 20 km side at 111.7 E, 40.8 N, one named.
+QString Squares() {
+  auto square = [](const QString& name, double x, const QString& colour) {
+    return QStringLiteral(
+               "<Placemark><name>%1</name><Style><PolyStyle><color>%3</color></PolyStyle></Style>"
+               "<Polygon><outerBoundaryIs><LinearRing><coordinates>%2,40.7 %4,40.7 %4,40.9 %2,40.9 "
+               "%2,40.7</coordinates></LinearRing></outerBoundaryIs></Polygon></Placemark>")
+        .arg(name)
+        .arg(x)
+        .arg(colour)
+        .arg(x + 0.2);
+  };
+  return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\">"
+                        "<Document><name>图斑</name>") +
+         square(QStringLiteral("甲"), 111.5, QStringLiteral("ff0000ff")) +
+         square(QStringLiteral("乙"), 111.75, QStringLiteral("ff00ff00")) + QStringLiteral("</Document></kml>");
+}
+
+// The share of pixels of a picture that are mostly red / mostly green.
+double Share(const QImage& image, bool red) {
+  int hits = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      const bool hit = red ? c.red() > 150 && c.green() < 90 && c.blue() < 90
+                           : c.green() > 150 && c.red() < 90 && c.blue() < 90;
+      hits += hit;
+    }
+  return double(hits) / (image.width() * image.height());
+}
+
+class EarthClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    client = std::make_unique<earth::EarthClient>();
+    window.resize(800, 600);
+    client->GetRenderHwnd()->setParent(&window);
+    client->GetRenderHwnd()->setGeometry(0, 0, 800, 600);
+    window.show();
+    ASSERT_TRUE(client->WaitReady(30000));
+    ASSERT_TRUE(client->HasWebGL()) << "the globe needs WebGL (Xvfb with --ignore-gpu-blocklist)";
+  }
+  QImage Shot() {
+    const QString file = dir.filePath(QStringLiteral("shot%1.jpg").arg(++shots));
+    EXPECT_TRUE(client->SaveScreenShot(file, 100));
+    return QImage(file);
+  }
+  QWidget window;
+  std::unique_ptr<earth::EarthClient> client;
+  QTemporaryDir dir;
+  int shots = 0;
+};
+
+TEST_F(EarthClientTest, ShowsKmlSetsTheCameraHidesByNameAndStaysInTheProgramFolder) {
+  ASSERT_TRUE(client->LoadKmlData(Squares()));
+  ASSERT_TRUE(client->WaitShown(30000));
+  earth::CameraInfoGE camera;
+  camera.FocusPointLongitude = 111.725;
+  camera.FocusPointLatitude = 40.8;
+  camera.Range = 80000;
+  client->SetCamera(camera, 5);  // at once
+  const earth::CameraInfoGE back = client->GetCamera(2);
+  EXPECT_DOUBLE_EQ(back.FocusPointLongitude, 111.725);
+  EXPECT_DOUBLE_EQ(back.Range, 80000);
+
+  const QImage both = Shot();
+  ASSERT_FALSE(both.isNull());
+  EXPECT_EQ(both.size(), QSize(800, 600));
+  EXPECT_GT(Share(both, true), 0.02) << "the red square is drawn";
+  EXPECT_GT(Share(both, false), 0.02) << "the green square is drawn";
+
+  const auto red = client->GetFeatureByName(QStringLiteral("甲"));
+  ASSERT_TRUE(red);
+  red->SetVisibility(0);
+  const QImage one = Shot();
+  EXPECT_LT(Share(one, true), 0.002) << "the hidden square is gone";
+  EXPECT_GT(Share(one, false), 0.02);
+
+  EXPECT_EQ(earth::EarthClient::RefusedRequests(), 0);
+}
+
+TEST_F(EarthClientTest, DrawsOnlyWhenAskedWhileIdle) {
+  QTest::qWait(5000);  // the imagery of the first view comes in
+  const int before = client->FramesDrawn();
+  QTest::qWait(3000);
+  EXPECT_LE(client->FramesDrawn() - before, 1);
+}
+
+}  // namespace

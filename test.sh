@@ -9,7 +9,23 @@ BUILD=${TARVOKIN_BUILD_DIR:-$ROOT/build}
 "$ROOT/scripts/build"
 export QT_QPA_PLATFORM=offscreen
 PGDIR=$BUILD/pgserver
-trap '"$ROOT/scripts/pgserver" stop "$PGDIR" || true' EXIT
+XVFB_PID=
+cleanup() {
+  "$ROOT/scripts/pgserver" stop "$PGDIR" || true
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+# The tests labelled `xvfb` (the earth view's globe needs WebGL, which the
+# offscreen platform lacks) run on a private virtual X display.
+for n in $(seq 90 140); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+    Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    export DISPLAY=":$n"
+    break
+  fi
+done
 "$ROOT/scripts/pgserver" start "$PGDIR"
 # shellcheck disable=SC1091
 source "$PGDIR/env"

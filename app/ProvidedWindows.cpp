@@ -39,6 +39,7 @@
 #include "import/frmImportLayer1.h"
 #include "kml/MoKml.h"
 #include "kml/frmKMLSelect.h"
+#include "kml/frmGoogleEarth.h"
 #include "kml/frmKMLReader.h"
 #include "kml/frmSetKMLSymbol.h"
 #include "map/core/MoOneRecordset.h"
@@ -473,6 +474,8 @@ void RegisterProvidedWindows() {
     reader->Map1 = r.main->Map1();
     reader->ShowForm(r.main);
   });
+  // 三维浏览: the earth view, one window, owned by the main window.
+  Register(QStringLiteral("frmGoogleEarth"), [](const WindowRequest& r) { frmGoogleEarth::ShowForm(r.main); });
   // The style dialog's "KML样式": the KML style window of the layer whose
   // symbol file it names, owned by the main window.
   frmSetMOSymbol::SetKmlStyleOpener(

@@ -214,7 +214,10 @@ void MoGoogleEarth::SavePictureGray(const QString& path) {
   mApp->SaveScreenShot(path, 100);
 }
 
-void MoGoogleEarth::SavePictureColor(const QString& path) { SavePictureGray(path); }
+void MoGoogleEarth::SavePictureColor(const QString& path) {
+  if (!mApp || path.isEmpty()) return;
+  mApp->SaveColorScreenShot(path, 100);
+}
 
 QString MoGoogleEarth::PlacemarkIcon() {
   return QStringLiteral("GoogleSymbolPng/pushpin/ylw-pushpin.png");

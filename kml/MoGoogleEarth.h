@@ -77,9 +77,10 @@ class MoGoogleEarth : public QObject {
   void AzimuthAdd();
   void AzimuthSub();
 
-  // The client's screenshot at quality 100; an empty path does nothing.
+  // The client's screenshot (grey) at quality 100; an empty path does
+  // nothing.
   void SavePictureGray(const QString& path);
-  // The same picture (the view's colours are kept in both).
+  // The view as shown, in colour, in the format of the path's extension.
   void SavePictureColor(const QString& path);
 
   // A point placemark named `label` with a description of longitude,

@@ -115,6 +115,7 @@ bool ActiveBar::ReadTools(Band *band, const QJsonArray &tools,
       if (o.contains(QStringLiteral("caption")))
         tool->mCaption = o.value(QStringLiteral("caption")).toString();
       tool->mSubBand = sub;
+      tool->mSplit = o.value(QStringLiteral("split")).toBool(false);
       tool->mCheckable = o.value(QStringLiteral("checkable")).toBool(false);
       tool->mChecked = o.value(QStringLiteral("checked")).toBool(false);
       if (tool->mChecked)

@@ -14,9 +14,10 @@
 //                          edit|combo|subband|custom", "id": 7, "image":
 //                          "icons/x.png", "checked": false, "checkable": false,
 //                          "enabled": true, "visible": true, "text": "",
-//                          "items": [], "band": "sub-band"}],
+//                          "items": [], "band": "sub-band", "split": false}],
 //               "pages": [{"name": "...", "caption": "...", "tools": [...]}]}]}
-// A tool name that comes again in another band is the same tool unless it has
+// "split" makes a sub-band button a click of its own with the band on its
+// arrow. A tool name that comes again in another band is the same tool unless it has
 // its own id. "band" makes a button a sub-band button. Images are relative to
 // the layout file's folder (or resource paths).
 

@@ -278,9 +278,9 @@ void Band::Place(Tool *tool) {
     auto *action = new QAction(tool->Caption(), w);
     Band *sub = tool->Kind() == ToolKind::SubBand ? mBar->Bands(tool->SubBand())
                                                   : nullptr;
-    if (sub && sub->Menu()) {
+    if (sub && sub->Menu())
       action->setMenu(sub->Menu());
-    } else {
+    if (!(sub && sub->Menu()) || tool->Split()) {
       QObject::connect(action, &QAction::triggered, action, [this, tool] {
         tool->Sync(); // the tool's Checked holds; the click handler sets it
         mBar->Clicked(tool);
@@ -291,7 +291,8 @@ void Band::Place(Tool *tool) {
       w->addAction(action);
       if (auto *tb = qobject_cast<QToolBar *>(w); tb && sub)
         if (auto *b = qobject_cast<QToolButton *>(tb->widgetForAction(action)))
-          b->setPopupMode(QToolButton::InstantPopup);
+          b->setPopupMode(tool->Split() ? QToolButton::MenuButtonPopup
+                                        : QToolButton::InstantPopup);
     } else {
       auto *button = new QToolButton;
       action->setParent(button);

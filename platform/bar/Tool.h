@@ -56,6 +56,8 @@ public:
   // The band a sub-band button drops down.
   QString SubBand() const { return mSubBand; }
   void SetSubBand(const QString &band) { mSubBand = band; }
+  // A sub-band button that is also clicked (its band on the arrow).
+  bool Split() const { return mSplit; }
 
   // The widget a custom tool hosts. The bar takes it into its own widgets;
   // it goes with the window.
@@ -88,6 +90,7 @@ private:
   QString mText;
   QStringList mItems;
   QString mSubBand;
+  bool mSplit = false;
   QPointer<QWidget> mCustom;
   QList<QPointer<QAction>> mActions;
   QList<QPointer<QWidget>> mWidgets;

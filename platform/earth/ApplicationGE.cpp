@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QSet>
@@ -56,6 +57,19 @@ class KmlReader {
     KmlGeometry polygon;
     QString geometryKind;        // Point, LineString or LinearRing being read
     bool sawRoot = false;
+    // Styles by id, style maps by id (their normal style's url), and the
+    // style url or inline style of each placemark.
+    QHash<QString, KmlStyle> styles;
+    QHash<QString, QString> styleMaps;
+    QHash<FeatureGE*, QString> styleUrls;
+    QHash<FeatureGE*, KmlStyle> inlineStyles;
+    int styleDepth = -1;
+    QString styleId;
+    FeatureGE* styleOwner = nullptr;
+    KmlStyle style;
+    QString substyle;  // LineStyle or PolyStyle being read
+    int mapDepth = -1;
+    QString mapId, pairKey;
     while (!xml.atEnd()) {
       const auto token = xml.readNext();
       if (token == QXmlStreamReader::StartElement) {
@@ -81,8 +95,55 @@ class KmlReader {
           stack.append({feature.get(), depth});
           continue;
         }
+        if (name == QLatin1String("Style") && styleDepth < 0) {
+          styleDepth = depth;
+          styleId = xml.attributes().value(QLatin1String("id")).toString();
+          styleOwner = directChild && styleId.isEmpty() ? top : nullptr;
+          style = KmlStyle();
+          continue;
+        }
+        if (styleDepth >= 0) {
+          if (name == QLatin1String("LineStyle") || name == QLatin1String("PolyStyle")) {
+            substyle = name.toString();
+          } else if (name == QLatin1String("color") || name == QLatin1String("width") ||
+                     name == QLatin1String("fill") || name == QLatin1String("outline")) {
+            const QString v = xml.readElementText().trimmed();
+            --depth;
+            bool ok = false;
+            if (name == QLatin1String("color")) {
+              const quint32 c = v.toUInt(&ok, 16);
+              if (ok && substyle == QLatin1String("LineStyle")) style.lineColor = c;
+              if (ok && substyle == QLatin1String("PolyStyle")) style.polyColor = c;
+            } else if (name == QLatin1String("width")) {
+              const double w = v.toDouble(&ok);
+              if (ok && std::isfinite(w)) style.lineWidth = w;
+            } else if (substyle == QLatin1String("PolyStyle")) {
+              (name == QLatin1String("fill") ? style.fill : style.outline) = v != QLatin1String("0");
+            }
+          }
+          continue;
+        }
+        if (name == QLatin1String("StyleMap")) {
+          mapDepth = depth;
+          mapId = xml.attributes().value(QLatin1String("id")).toString();
+          continue;
+        }
+        if (mapDepth >= 0) {
+          if (name == QLatin1String("key")) {
+            pairKey = xml.readElementText().trimmed();
+            --depth;
+          } else if (name == QLatin1String("styleUrl")) {
+            const QString url = xml.readElementText().trimmed();
+            --depth;
+            if (pairKey == QLatin1String("normal") || !styleMaps.contains(mapId)) styleMaps.insert(mapId, url);
+          }
+          continue;
+        }
         if (!top) continue;
-        if (directChild && name == QLatin1String("name")) {
+        if (directChild && name == QLatin1String("styleUrl")) {
+          styleUrls.insert(top, xml.readElementText().trimmed());
+          --depth;
+        } else if (directChild && name == QLatin1String("name")) {
           top->mName = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
           --depth;
         } else if (directChild && name == QLatin1String("visibility")) {
@@ -128,7 +189,17 @@ class KmlReader {
         }
       } else if (token == QXmlStreamReader::EndElement) {
         const QStringView name = xml.name();
-        if (!stack.isEmpty() && depth == stack.last().depth) {
+        if (depth == styleDepth) {
+          styleDepth = -1;
+          substyle.clear();
+          if (styleOwner) {
+            inlineStyles.insert(styleOwner, style);
+          } else if (!styleId.isEmpty()) {
+            styles.insert(styleId, style);
+          }
+        } else if (depth == mapDepth) {
+          mapDepth = -1;
+        } else if (!stack.isEmpty() && depth == stack.last().depth) {
           stack.removeLast();
         } else if (depth == viewDepth) {
           viewDepth = -1;
@@ -143,6 +214,17 @@ class KmlReader {
       }
     }
     if (xml.hasError() || !sawRoot || tops.isEmpty()) return nullptr;
+    // Each placemark's style: its own, else the one its url names (through
+    // a style map to its normal style).
+    for (auto it = styleUrls.cbegin(); it != styleUrls.cend(); ++it) {
+      QString id = it.value().mid(it.value().indexOf(QLatin1Char('#')) + 1);
+      if (styleMaps.contains(id)) {
+        const QString normal = styleMaps.value(id);
+        id = normal.mid(normal.indexOf(QLatin1Char('#')) + 1);
+      }
+      if (styles.contains(id)) it.key()->mStyle = styles.value(id);
+    }
+    for (auto it = inlineStyles.cbegin(); it != inlineStyles.cend(); ++it) it.key()->mStyle = it.value();
     // The document is the first top-level Document; any other first
     // feature is wrapped in a document of its name (it has no element).
     std::shared_ptr<FeatureGE> doc;
@@ -206,7 +288,18 @@ void ApplicationGE::ReportCamera(const CameraInfoGE& camera) {
 
 bool ApplicationGE::SaveScreenShot(const QString& file, int quality) {
   if (file.isEmpty()) return false;
-  return ShowScreenShot(file, qBound(1, quality, 100));
+  const QImage image = GrabView();
+  if (image.isNull()) return false;
+  return image.convertToFormat(QImage::Format_Grayscale8).save(file, "JPG", qBound(1, quality, 100));
+}
+
+bool ApplicationGE::SaveColorScreenShot(const QString& file, int quality) {
+  if (file.isEmpty()) return false;
+  const QImage image = GrabView();
+  if (image.isNull()) return false;
+  const QByteArray suffix = QFileInfo(file).suffix().toLower().toLatin1();
+  const bool known = suffix == "bmp" || suffix == "png" || suffix == "jpg" || suffix == "jpeg";
+  return image.save(file, known ? suffix.constData() : "JPG", qBound(1, quality, 100));
 }
 
 bool ApplicationGE::OpenKmlFile(const QString& file, int /*suppressMessages*/) {

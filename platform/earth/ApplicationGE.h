@@ -10,6 +10,7 @@
 // below): the CesiumJS globe of EarthClient, the flat map where WebGL is
 // missing, or a test double that records the calls.
 
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -22,12 +23,13 @@ class QWidget;
 
 namespace earth {
 
+// A new client looks at the whole of China.
 struct CameraInfoGE {
-  double FocusPointLatitude = 0;
-  double FocusPointLongitude = 0;
+  double FocusPointLatitude = 36;
+  double FocusPointLongitude = 105;
   double FocusPointAltitude = 0;
   int FocusPointAltitudeMode = 1;  // 1 relative to ground, 2 absolute
-  double Range = 10000000;
+  double Range = 9000000;
   double Tilt = 0;     // 0 looks straight down, 90 at the horizon
   double Azimuth = 0;  // degrees clockwise from north
 };
@@ -37,6 +39,16 @@ struct KmlGeometry {
   enum Kind { Point, Line, Polygon };
   Kind kind = Point;
   QVector<QVector<QPointF>> parts;  // a polygon's first part is its outer ring
+};
+
+// The drawing style of a placemark, from its own Style or the one its
+// styleUrl names. Colours are KML's aabbggrr.
+struct KmlStyle {
+  quint32 lineColor = 0xffffffff;
+  double lineWidth = 1;
+  quint32 polyColor = 0xffffffff;
+  bool fill = true;
+  bool outline = true;
 };
 
 class ApplicationGE;
@@ -54,6 +66,7 @@ class FeatureGE {
   // The feature's own view (its LookAt or Camera) when HasView.
   const CameraInfoGE& View() const { return mView; }
   const QList<KmlGeometry>& Geometry() const { return mGeometry; }
+  const KmlStyle& Style() const { return mStyle; }
   const QList<std::shared_ptr<FeatureGE>>& Children() const { return mChildren; }
   // The document the feature came in (0 for the two roots) and its number
   // among that document's feature elements in document order, from 0.
@@ -71,6 +84,7 @@ class FeatureGE {
   bool mHasView = false;
   CameraInfoGE mView;
   QList<KmlGeometry> mGeometry;
+  KmlStyle mStyle;
   QList<std::shared_ptr<FeatureGE>> mChildren;
   FeatureGE* mParent = nullptr;
   ApplicationGE* mClient = nullptr;
@@ -104,9 +118,13 @@ class ApplicationGE : public QObject {
   virtual int IsInitialized() const { return 1; }
   CameraInfoGE GetCamera(int /*mode*/) const { return mCamera; }
   void SetCamera(const CameraInfoGE& camera, double speed);
-  // Saves the view as a JPEG of the given quality (1..100); false when the
-  // view cannot give a picture or the file cannot be written.
+  // Saves the view in grey as a JPEG of the given quality (1..100), as the
+  // client's screenshots are; false when the view cannot give a picture or
+  // the file cannot be written.
   bool SaveScreenShot(const QString& file, int quality);
+  // The same in colour, in the format of the file's extension (JPEG when
+  // it names none Qt writes).
+  bool SaveColorScreenShot(const QString& file, int quality);
   // Reads a KML file and loads it as LoadKmlData does; false when the file
   // cannot be read or holds no KML.
   bool OpenKmlFile(const QString& file, int suppressMessages);
@@ -137,8 +155,8 @@ class ApplicationGE : public QObject {
                             const QString& /*baseFolder*/) {}
   virtual void ShowVisibility(const FeatureGE& /*feature*/) {}
   virtual void ShowCamera(const CameraInfoGE& /*camera*/, double /*speed*/) {}
-  // The view's picture as an image file of that quality; false without one.
-  virtual bool ShowScreenShot(const QString& /*file*/, int /*quality*/) { return false; }
+  // The picture of the view as shown; null without one.
+  virtual QImage GrabView() { return QImage(); }
   // The view reports where its camera is after the user moved it.
   void ReportCamera(const CameraInfoGE& camera);
   bool LoadKml(const QString& kmlText, const QString& baseFolder);

@@ -1,6 +1,7 @@
 #include "platform/earth/EarthClient.h"
 
 #include <QBuffer>
+#include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -26,6 +27,7 @@
 #include <QWebEngineView>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <unistd.h>
 
 #include "platform/earth/EarthFlatView.h"
@@ -102,10 +104,21 @@ class EarthInterceptor : public QWebEngineUrlRequestInterceptor {
 class EarthSchemeHandler : public QWebEngineUrlSchemeHandler {
  public:
   using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+  // Documents handed to the page, by path ("/Earth/doc/3.kml").
+  QHash<QString, QByteArray> memory;
   void requestStarted(QWebEngineUrlRequestJob* job) override {
     const QUrl url = job->requestUrl();
     if (url.host() != kHost) {
       job->fail(QWebEngineUrlRequestJob::UrlInvalid);
+      return;
+    }
+    if (const auto it = memory.constFind(url.path()); it != memory.constEnd()) {
+      auto* buffer = new QBuffer(job);
+      buffer->setData(it.value());
+      buffer->open(QIODevice::ReadOnly);
+      job->reply(url.path().endsWith(QLatin1String(".kml")) ? "application/vnd.google-earth.kml+xml"
+                                                             : "application/octet-stream",
+                 buffer);
       return;
     }
     QString file;
@@ -135,14 +148,16 @@ class EarthBridge : public QObject {
   Q_OBJECT
  public:
   explicit EarthBridge(EarthClient* client) : QObject(client), mClient(client) {}
-  QHash<int, QString> kml;
   QHash<int, QString> shots;
 
  public Q_SLOTS:
   void pageReady(bool webgl, const QString& message) { mClient->OnPageReady(webgl, message); }
   // The text of a document, handed over once.
-  QString takeKml(int document) { return kml.take(document); }
-  void documentShown(int document) { mClient->mShownDocuments = qMax(mClient->mShownDocuments, document); }
+  void documentShown(int document) {
+    mClient->mShownDocuments = qMax(mClient->mShownDocuments, document);
+    mClient->mScheme->memory.remove(QStringLiteral("/Earth/doc/%1.kml").arg(document));
+    mClient->mScheme->memory.remove(QStringLiteral("/Earth/doc/%1.bin").arg(document));
+  }
   void cameraMoved(double lon, double lat, double alt, double range, double tilt, double azimuth) {
     for (double v : {lon, lat, alt, range, tilt, azimuth})
       if (!std::isfinite(v)) return;
@@ -168,7 +183,8 @@ EarthClient::EarthClient() {
   mStack->setStyleSheet(QStringLiteral("background:black"));
   mProfile = new QWebEngineProfile(this);  // off the record: nothing kept on disk
   mProfile->setUrlRequestInterceptor(new EarthInterceptor(mProfile));
-  mProfile->installUrlSchemeHandler(kScheme, new EarthSchemeHandler(mProfile));
+  mScheme = new EarthSchemeHandler(mProfile);
+  mProfile->installUrlSchemeHandler(kScheme, mScheme);
   mView = new QWebEngineView;
   auto* page = new QWebEnginePage(mProfile, mView);
   page->settings()->setAttribute(QWebEngineSettings::WebGLEnabled, true);
@@ -241,6 +257,7 @@ void EarthClient::OnPageReady(bool webgl, const QString& message) {
   }
   mReady = true;
   mWebGL = true;
+  ShowCamera(GetCamera(2), 5);
   const QStringList queued = std::exchange(mQueued, {});
   for (const QString& s : queued) Run(s);
   Q_EMIT PageReady(true);
@@ -277,14 +294,77 @@ QString Literal(const QString& text) {
 }
 }  // namespace
 
+namespace {
+
+// Documents with more placemarks than this are drawn from their geometry in
+// batches (the globe's KML reader makes an object of each placemark, which
+// takes minutes for a county).
+constexpr int kBatchedPlacemarks = 1500;
+
+int PlacemarkCount(const FeatureGE& f) {
+  int n = f.Geometry().isEmpty() ? 0 : 1;
+  for (const auto& c : f.Children()) n += PlacemarkCount(*c);
+  return n;
+}
+
+// The features of a document as the page draws them: per feature element
+// its parent and own visibility, then every geometry with its style and
+// coordinates. Little-endian; read with a DataView.
+QByteArray GeometryBuffer(const FeatureGE& document) {
+  QVector<const FeatureGE*> features;
+  std::function<void(const FeatureGE&)> gather = [&](const FeatureGE& f) {
+    if (f.Number() >= 0) {
+      if (features.size() <= f.Number()) features.resize(f.Number() + 1);
+      features[f.Number()] = &f;
+    }
+    for (const auto& c : f.Children()) gather(*c);
+  };
+  gather(document);
+  QByteArray out;
+  QDataStream s(&out, QIODevice::WriteOnly);
+  s.setByteOrder(QDataStream::LittleEndian);
+  s.setFloatingPointPrecision(QDataStream::DoublePrecision);
+  s << quint32(features.size());
+  quint32 geometries = 0;
+  for (const FeatureGE* f : features) {
+    const FeatureGE* parent = f ? f->Parent() : nullptr;
+    s << qint32(parent && parent->DocumentId() == document.DocumentId() ? parent->Number() : -1)
+      << quint8(f ? f->Visibility() : 1);
+    if (f) geometries += f->Geometry().size();
+  }
+  s << geometries;
+  for (const FeatureGE* f : features) {
+    if (!f) continue;
+    const KmlStyle& st = f->Style();
+    for (const KmlGeometry& g : f->Geometry()) {
+      s << qint32(f->Number()) << quint8(g.kind) << st.polyColor << st.lineColor << st.lineWidth
+        << quint8(st.fill) << quint8(st.outline) << quint32(g.parts.size());
+      for (const auto& part : g.parts) {
+        s << quint32(part.size());
+        for (const QPointF& p : part) s << p.x() << p.y();
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 void EarthClient::ShowDocument(const std::shared_ptr<FeatureGE>& document, const QString& kml,
                                const QString& baseFolder) {
   if (mReady && !mWebGL) {
     mFlat->Rebuild();
     return;
   }
-  // The page fetches the text from the bridge: it never becomes script.
-  mBridge->kml.insert(document->DocumentId(), kml);
+  // The page fetches the document from our scheme as data: it never
+  // becomes script. Large documents go as their geometry, drawn in batches.
+  const int id = document->DocumentId();
+  if (PlacemarkCount(*document) > kBatchedPlacemarks) {
+    mScheme->memory.insert(QStringLiteral("/Earth/doc/%1.bin").arg(id), GeometryBuffer(*document));
+    Run(QStringLiteral("tk.loadGeometry(%1,%2)").arg(id).arg(document->Visibility()));
+    return;
+  }
+  mScheme->memory.insert(QStringLiteral("/Earth/doc/%1.kml").arg(id), kml.toUtf8());
   QString base = QStringLiteral("tarvokin-earth://app/");
   const QString home = QFileInfo(vb::App::Path()).canonicalFilePath();
   const QString folder = QFileInfo(baseFolder).canonicalFilePath();
@@ -295,10 +375,7 @@ void EarthClient::ShowDocument(const std::shared_ptr<FeatureGE>& document, const
     url.setPath(folder.mid(home.size()) + QLatin1Char('/'));
     base = url.toString(QUrl::FullyEncoded);
   }
-  Run(QStringLiteral("tk.loadKml(%1,%2,%3)")
-          .arg(document->DocumentId())
-          .arg(Literal(base))
-          .arg(document->Showing() ? 1 : 0));
+  Run(QStringLiteral("tk.loadKml(%1,%2,%3)").arg(id).arg(Literal(base)).arg(document->Visibility()));
 }
 
 void EarthClient::ShowVisibility(const FeatureGE& feature) {
@@ -326,23 +403,18 @@ void EarthClient::ShowCamera(const CameraInfoGE& c, double speed) {
                Num(c.Tilt), Num(c.Azimuth), Num(seconds)));
 }
 
-bool EarthClient::ShowScreenShot(const QString& file, int quality) {
+QImage EarthClient::GrabView() {
   QImage image;
-  if (!mReady) return false;
-  if (mWebGL) {
-    static int requests = 0;
-    const int request = ++requests;
-    Run(QStringLiteral("tk.shot(%1,%2)").arg(request).arg(quality));
-    if (!WaitFor([&] { return mBridge->shots.contains(request); }, 20000)) return false;
-    const QString url = mBridge->shots.take(request);
-    const int comma = url.indexOf(QLatin1Char(','));
-    if (comma < 0) return false;
-    image.loadFromData(QByteArray::fromBase64(url.mid(comma + 1).toLatin1()));
-  } else {
-    image = mFlat->grab().toImage();
-  }
-  if (image.isNull()) return false;
-  return image.save(file, "JPG", quality);
+  if (!mReady) return image;
+  if (!mWebGL) return mFlat->grab().toImage();
+  static int requests = 0;
+  const int request = ++requests;
+  Run(QStringLiteral("tk.shot(%1)").arg(request));
+  if (!WaitFor([&] { return mBridge->shots.contains(request); }, 20000)) return image;
+  const QString url = mBridge->shots.take(request);
+  const int comma = url.indexOf(QLatin1Char(','));
+  if (comma >= 0) image.loadFromData(QByteArray::fromBase64(url.mid(comma + 1).toLatin1()));
+  return image;
 }
 
 std::unique_ptr<ApplicationGE> CreateEarthClient() { return std::make_unique<EarthClient>(); }

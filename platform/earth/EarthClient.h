@@ -44,6 +44,9 @@ class EarthClient : public ApplicationGE {
   bool WaitReady(int ms);
   // Waits until the page has shown every document loaded so far.
   bool WaitShown(int ms);
+  // The view once every loaded feature and the imagery in view are drawn
+  // (at most ten seconds later); null when it cannot be had.
+  QImage Picture() { return GrabView(); }
   // Requests refused because they left the program folder.
   static int RefusedRequests();
   // The frames the globe has drawn (it draws on request only).
@@ -57,7 +60,7 @@ class EarthClient : public ApplicationGE {
                     const QString& baseFolder) override;
   void ShowVisibility(const FeatureGE& feature) override;
   void ShowCamera(const CameraInfoGE& camera, double speed) override;
-  bool ShowScreenShot(const QString& file, int quality) override;
+  QImage GrabView() override;
 
  private:
   friend class EarthBridge;
@@ -69,6 +72,7 @@ class EarthClient : public ApplicationGE {
   QWebEngineView* mView = nullptr;
   QWebEngineProfile* mProfile = nullptr;
   EarthBridge* mBridge = nullptr;
+  EarthSchemeHandler* mScheme = nullptr;
   EarthFlatView* mFlat = nullptr;
   QLabel* mNotice = nullptr;
   bool mReady = false;

@@ -21,7 +21,7 @@ class FakeEarth : public earth::ApplicationGE {
   QStringList kml;                  // every text loaded, in order
   QList<Camera> cameras;            // every SetCamera
   QList<std::pair<QString, int>> visibility;  // name, value of every change
-  QStringList shots;                // files of every screenshot asked for
+  int grabs = 0;                    // pictures of the view taken
   QPointer<QWidget> render = new QWidget;
 
   ~FakeEarth() override { delete render; }
@@ -45,8 +45,10 @@ class FakeEarth : public earth::ApplicationGE {
   }
   void ShowVisibility(const earth::FeatureGE& f) override { visibility.append({f.Name(), f.Visibility()}); }
   void ShowCamera(const earth::CameraInfoGE& c, double speed) override { cameras.append({c, speed}); }
-  bool ShowScreenShot(const QString& file, int) override {
-    shots.append(file);
-    return true;
+  QImage GrabView() override {
+    ++grabs;
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    return image;
   }
 };

@@ -58,8 +58,8 @@ class EarthClientTest : public ::testing::Test {
     ASSERT_TRUE(client->HasWebGL()) << "the globe needs WebGL (Xvfb with --ignore-gpu-blocklist)";
   }
   QImage Shot() {
-    const QString file = dir.filePath(QStringLiteral("shot%1.jpg").arg(++shots));
-    EXPECT_TRUE(client->SaveScreenShot(file, 100));
+    const QString file = dir.filePath(QStringLiteral("shot%1.png").arg(++shots));
+    EXPECT_TRUE(client->SaveColorScreenShot(file, 100));
     return QImage(file);
   }
   QWidget window;
@@ -97,7 +97,11 @@ TEST_F(EarthClientTest, ShowsKmlSetsTheCameraHidesByNameAndStaysInTheProgramFold
 }
 
 TEST_F(EarthClientTest, DrawsOnlyWhenAskedWhileIdle) {
-  QTest::qWait(5000);  // the imagery of the first view comes in
+  // The imagery of the first view comes in, then drawing stops.
+  for (int i = 0, last = -1; i < 40 && client->FramesDrawn() != last; ++i) {
+    last = client->FramesDrawn();
+    QTest::qWait(1000);
+  }
   const int before = client->FramesDrawn();
   QTest::qWait(3000);
   EXPECT_LE(client->FramesDrawn() - before, 1);

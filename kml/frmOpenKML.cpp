@@ -162,8 +162,8 @@ void frmOpenKML::SetChecks(int how) {
   }
 }
 
-// The checked files into the running client, from the last entry up, so
-// that the first entry ends on top of what was opened.
+// The checked files into the running client, from the last entry up;
+// what was loaded before is hidden first.
 void frmOpenKML::Command1_Click() {
   MoGoogleEarth& earth = myMoGoogleEarth();
   earth::ApplicationGE* client = earth.GEApp();

@@ -216,6 +216,18 @@ TEST_F(OpenKml, LoadOpensTheCheckedLastToFirstAndKeepsTheView) {
   EXPECT_TRUE(w->isVisible());
 }
 
+// A file gone since the list was made ends the load; what was opened
+// before stays loaded.
+TEST_F(OpenKml, AFileGoneSinceListingEndsTheLoad) {
+  Files({"1.kml", "2.kml", "3.kml"});
+  StartClient();
+  Open();
+  w->Command5->click();  // 全选
+  ASSERT_TRUE(QFile::remove(InFolder("2.kml")));
+  w->Command1->click();
+  EXPECT_EQ(Loaded(), QStringList({"3"}));
+}
+
 TEST_F(OpenKml, BirdsEyeLeavesTheCameraWhereTheLastFileTookIt) {
   Files({"1.kml"}, 120);
   StartClient();

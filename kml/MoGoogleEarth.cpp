@@ -11,6 +11,7 @@
 #include "platform/mo/Line.h"
 #include "platform/mo/Point.h"
 #include "platform/vb/App.h"
+#include "platform/vb/Conversion.h"
 #include "platform/vb/Interaction.h"
 
 namespace {
@@ -27,9 +28,6 @@ MoGoogleEarth::ClientFactory& Factory() {
   static MoGoogleEarth::ClientFactory factory;
   return factory;
 }
-
-// The system's general text of a number: at most 15 significant digits.
-QString NumberText(double v) { return QString::number(v, 'g', 15); }
 
 }  // namespace
 
@@ -55,6 +53,7 @@ void MoGoogleEarth::SetControl(QWidget* host, ctl::TreeView* mTreeView) {
     connect(TreeView1, &ctl::TreeView::NodeClick, this, [this](ctl::Node node) { TreeView1_NodeClick(node); });
   }
   // A second start replaces our own client; nothing else is ended.
+  ++mClientNumber;
   mApp.reset();
   mApp = Factory() ? Factory()() : earth::CreateEarthClient();
   if (!mApp) return;
@@ -68,6 +67,7 @@ void MoGoogleEarth::SetControl(QWidget* host, ctl::TreeView* mTreeView) {
 void MoGoogleEarth::Quit() {
   if (!mApp) return;
   if (mApp->IsInitialized() <= 0) return;
+  ++mClientNumber;
   mApp.reset();
 }
 
@@ -99,7 +99,8 @@ void MoGoogleEarth::SetFeatureVisibility(const std::shared_ptr<earth::FeatureGE>
 
 void MoGoogleEarth::Walk(const std::shared_ptr<earth::FeatureGE>& feature, const QString& name, bool value,
                          bool contains) {
-  if (!feature) return;
+  if (!feature || !mApp) return;
+  const int client = mClientNumber;
   const auto children = feature->GetChildren();
   const int n = children->Count();
   const int target = value ? 1 : 0;
@@ -111,9 +112,12 @@ void MoGoogleEarth::Walk(const std::shared_ptr<earth::FeatureGE>& feature, const
       child->SetVisibility(target);
     } else {
       Walk(child, name, value, contains);
+      if (mClientNumber != client) return;
     }
     vb::DoEvents();
-    if (!mApp) return;
+    // The events may have ended or replaced the client: its features are
+    // then no longer to be touched.
+    if (mClientNumber != client) return;
   }
 }
 
@@ -236,8 +240,8 @@ void MoGoogleEarth::TrackPoint3(double longitude, double latitude, const QString
 
 void MoGoogleEarth::TrackPoint(double longitude, double latitude, const QString& label, double RangeValue) {
   const QStringList description = {
-      QStringLiteral("经度=") + NumberText(longitude), QStringLiteral("纬度=") + NumberText(latitude),
-      QStringLiteral("时间=") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-M-d H:mm:ss"))};
+      QStringLiteral("经度=") + vb::CStr(longitude), QStringLiteral("纬度=") + vb::CStr(latitude),
+      QStringLiteral("时间=") + vb::CStr(QDateTime::currentDateTime())};
   TrackPoint3(longitude, latitude, label, description, RangeValue);
 }
 

@@ -118,6 +118,9 @@ class MoGoogleEarth : public QObject {
   void AddNode(const std::shared_ptr<earth::FeatureGE>& feature, const QString& parentKey);
 
   std::unique_ptr<earth::ApplicationGE> mApp;
+  // Counts the clients started and ended, so that a walk that lets events
+  // run sees when its client went (a new one may sit at the same address).
+  int mClientNumber = 0;
   QPointer<QWidget> MapObject;
   QPointer<ctl::TreeView> TreeView1;
   int mNodeCount = 0;

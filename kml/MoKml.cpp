@@ -69,17 +69,6 @@ QString Html(const QString& text) {
   return text.toHtmlEscaped().replace(QLatin1Char('\''), QStringLiteral("&#39;"));
 }
 
-// Copies `from` over `to`. A source that is the target itself is left as
-// it is (replacing it would lose it).
-bool CopyOver(const QString& from, const QString& to) {
-  const QFileInfo source(from);
-  if (!source.isFile()) return false;
-  const QFileInfo target(to);
-  if (target.exists() && target.canonicalFilePath() == source.canonicalFilePath()) return true;
-  if (target.exists() && !QFile::remove(to)) return false;
-  return QFile::copy(from, to);
-}
-
 // Points the texture links of the COLLADA file `dae` that name the folder
 // `from` (as the model names its textures: "house/t0.jpg", also written
 // "./house/..." or percent-encoded) at the folder `to` instead. Other
@@ -311,6 +300,15 @@ QString MoKml::WriteKMLPoint(double longitude, double latitude, double range,
   xml.writeEndElement();  // Placemark
   xml.writeEndDocument();
   return text;
+}
+
+bool MoKml::CopyOver(const QString& from, const QString& to) {
+  const QFileInfo source(from);
+  if (!source.isFile()) return false;
+  const QFileInfo target(to);
+  if (target.exists() && target.canonicalFilePath() == source.canonicalFilePath()) return true;
+  if (target.exists() && !QFile::remove(to)) return false;
+  return QFile::copy(from, to);
 }
 
 QString MoKml::WriteKMLLine(mo::Line* line, const mo::CoordSys& cs, const QString& label,

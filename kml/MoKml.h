@@ -106,6 +106,10 @@ class MoKml : public QObject {
   static QString FileNameOfPath(const QString& path);
   static QString NameOfPath(const QString& path);
   static QString FolderOfPath(const QString& path);
+  // Copies `from` over `to`, replacing a file there; a source that is the
+  // target itself is left as it is (replacing it would lose it). False
+  // when the source is no file or the copy fails.
+  static bool CopyOver(const QString& from, const QString& to);
 
  private:
   // A layer of the export with its style record; no layer for an entry of

@@ -192,6 +192,13 @@ TEST_F(GECar, TrackerNumbersThatAreNot11DigitsAreRefused) {
   MoGECar none;
   EXPECT_FALSE(none.OpenCar(vehicle + 1000, 0));
   EXPECT_TRUE(Requests().isEmpty());
+
+  // A running object refused another vehicle polls that one from now on.
+  ASSERT_TRUE(car.OpenCar(vehicle, 0));
+  const int refusedId = Register(QStringLiteral("1390000000"));
+  EXPECT_FALSE(car.OpenCar(refusedId, 0));
+  EXPECT_TRUE(car.PollTimer().isActive());
+  EXPECT_EQ(car.VehicleID(), refusedId);
 }
 
 TEST_F(GECar, WhileStoppedPositionsAreStillDrawnButNothingIsQueued) {

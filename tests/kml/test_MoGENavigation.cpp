@@ -194,6 +194,7 @@ TEST_F(GENavigation, SavingWithoutAPathAsksOnceAndHandsTheChosenPathBack) {
   Feed(0, 10);
   Feed(0, 20);
   const QString chosen = dir.filePath("track.txt");
+  testing_support::NoLastFolder noLastFolder;  // nothing remembered for later tests
   QString path;
   {
     testing_support::ScriptedDialogs dialogs;

@@ -243,6 +243,37 @@ CREATE TABLE 公益林 (
   PRIMARY KEY (图斑编号, 序号)
 );
 
+-- Vehicle tracking, shared with an outside SMS sender and an outside
+-- position receiver: the vehicles with their trackers, the positions the
+-- trackers sent (a newer one has a greater 编号) and the SMS outbox, whose
+-- 状态 is "等待" while a message waits to be sent; its 提交时间 is the text
+-- "yyyy-mm-dd hh:mm:ss" that the sender reads.
+CREATE TABLE 车辆登记 (
+  编号     Counter PRIMARY KEY,
+  定位仪号 VarChar(50),
+  授权密码 VarChar(50),
+  驾车人员 VarChar(100),
+  车牌号码 VarChar(50),
+  联系电话 VarChar(50)
+);
+CREATE TABLE 视图_车辆定位 (
+  编号     Counter PRIMARY KEY,
+  定位仪号 VarChar(50),
+  经度     Double,
+  纬度     Double,
+  速度     Double,
+  定位时间 DateTime
+);
+CREATE INDEX 视图_车辆定位_定位仪号 ON 视图_车辆定位 (定位仪号, 编号);
+CREATE TABLE 短信发送 (
+  编号     Counter PRIMARY KEY,
+  电话号码 VarChar(50),
+  内容     VarChar(255),
+  提交时间 VarChar(20),
+  状态     VarChar(50)
+);
+CREATE INDEX 短信发送_电话号码 ON 短信发送 (电话号码);
+
 -- Project parameters; 数据版本 is the data version of the schema.
 CREATE TABLE 系统参数 (
   参数名称 VarChar(50) PRIMARY KEY,

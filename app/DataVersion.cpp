@@ -186,7 +186,10 @@ class Steps {
   bool DropColumn(const QString& table, const QString& column, const QString& sql) {
     return !HasColumn(table, column) || Run(sql);
   }
-  bool CreateTable(const QString& table, const QString& sql) { return HasTable(table) || Run(sql); }
+  // A missing table made, with its index when one is given.
+  bool CreateTable(const QString& table, const QString& sql, const QString& index = QString()) {
+    return HasTable(table) || (Run(sql) && (index.isEmpty() || Run(index)));
+  }
 
   // Planting year as a number. The step ends where 图斑 has 造林年度 already.
   bool A() {
@@ -287,6 +290,22 @@ class Steps {
                "图斑.编号 = 林户图斑.图斑编号 and (林户.组社 is null or 林户.组社='')"));
   }
 
+  // The vehicle-tracking tables, each made where it is missing.
+  bool G() {
+    return CreateTable(QStringLiteral("车辆登记"),
+                       QStringLiteral("create table 车辆登记 (编号 Counter PRIMARY KEY,定位仪号 VarChar(50),"
+                                      "授权密码 VarChar(50),驾车人员 VarChar(100),车牌号码 VarChar(50),"
+                                      "联系电话 VarChar(50))")) &&
+           CreateTable(QStringLiteral("视图_车辆定位"),
+                       QStringLiteral("create table 视图_车辆定位 (编号 Counter PRIMARY KEY,定位仪号 VarChar(50),"
+                                      "经度 Double,纬度 Double,速度 Double,定位时间 DateTime)"),
+                       QStringLiteral("CREATE INDEX 视图_车辆定位_定位仪号 ON 视图_车辆定位 (定位仪号, 编号)")) &&
+           CreateTable(QStringLiteral("短信发送"),
+                       QStringLiteral("create table 短信发送 (编号 Counter PRIMARY KEY,电话号码 VarChar(50),"
+                                      "内容 VarChar(255),提交时间 VarChar(20),状态 VarChar(50))"),
+                       QStringLiteral("CREATE INDEX 短信发送_电话号码 ON 短信发送 (电话号码)"));
+  }
+
   // The saved queries go before the steps: the engine checks every saved
   // query whenever a column is dropped, and the old ones name columns that
   // the steps drop. They come back, with their current texts, afterwards.
@@ -317,7 +336,7 @@ int FirstStep(const QString& version) {
 bool RunSteps(Steps& s, int first) {
   if (!s.DropSavedQueries()) return false;
   using Step = bool (Steps::*)();
-  static const Step kSteps[] = {&Steps::A, &Steps::B, &Steps::C, &Steps::D, &Steps::E, &Steps::F};
+  static const Step kSteps[] = {&Steps::A, &Steps::B, &Steps::C, &Steps::D, &Steps::E, &Steps::F, &Steps::G};
   for (int i = first; i < int(std::size(kSteps)); ++i)
     if (!(s.*kSteps[i])()) return false;
   return s.CreateSavedQueries();

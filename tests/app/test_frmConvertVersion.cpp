@@ -103,7 +103,8 @@ TEST(ProjectTemplate, HoldsTheTablesAtTheCurrentVersionWithTheSavedQueriesAsThey
                           QStringLiteral("调查"),     QStringLiteral("林户图斑"), QStringLiteral("合同"),
                           QStringLiteral("林权证"),   QStringLiteral("林权证本"), QStringLiteral("共有权利人"),
                           QStringLiteral("附件"),     QStringLiteral("字段值"),   QStringLiteral("系统参数"),
-                          QStringLiteral("公益林")};
+                          QStringLiteral("公益林"),   QStringLiteral("车辆登记"), QStringLiteral("视图_车辆定位"),
+                          QStringLiteral("短信发送")};
   expected.sort();
   EXPECT_EQ(tables, expected);
   EXPECT_EQ(One(db, QStringLiteral("select 参数值 from 系统参数 where 参数名称='数据版本'")),
@@ -186,8 +187,10 @@ TEST(DataVersionConversion, AVersion100ProjectReachesTheCurrentVersionWithEveryS
   ASSERT_TRUE(model.OpenDataBaseAccess(TemplatePath(), Password(), false));
   const QString dictionary = QStringLiteral("select 表格 || 字段 || 值 || 检查 from 字段值 order by 1");
   EXPECT_EQ(Column(db, dictionary), Column(model, dictionary));
-  // E, F.
+  // E, F, G.
   EXPECT_FALSE(db.GetTablesName(true, false).contains(QStringLiteral("林权证号范围")));
+  for (const char* t : {"车辆登记", "视图_车辆定位", "短信发送"})
+    EXPECT_TRUE(db.GetTablesName(true, false).contains(QString::fromUtf8(t))) << t;
   EXPECT_TRUE(HasColumn(db, QStringLiteral("地区管理"), QStringLiteral("档案编号")));
   for (const char* c : {"组社", "文件编号", "文件日期", "文件页数"})
     EXPECT_TRUE(HasColumn(db, QStringLiteral("林户"), QString::fromUtf8(c))) << c;
@@ -335,6 +338,36 @@ TEST(DataVersionConversion, AVersion401ProjectLosesTheNumberRangesAndFillsTheHou
   EXPECT_EQ(Column(db, QStringLiteral("select 组社 from 林户 order by 编号")), (QStringList{"三组", "自填"}));
   EXPECT_EQ(db.GetTablesName(false, true).size(), 14);
   ExpectSavedQueriesRun(db, -1);
+}
+
+TEST(DataVersionConversion, AnOlderProjectGainsTheMissingVehicleTrackingTablesAsTheTemplateHasThem) {
+  Project p(false);
+  p.Exec(QStringLiteral("update 系统参数 set 参数值='4.1.0'"));
+  p.Exec(QStringLiteral("DROP TABLE 视图_车辆定位"));
+  p.Exec(QStringLiteral("DROP TABLE 短信发送"));
+  p.Exec(QStringLiteral("insert into 车辆登记 (定位仪号) values ('13900000001')"));
+  const DataVersion::Result r = Convert(p);
+  ASSERT_EQ(r.outcome, DataVersion::Outcome::Converted) << r.error.toStdString();
+  VBDbOper db, model;
+  ASSERT_TRUE(db.OpenDataBaseAccess(p.path, Password(), false));
+  ASSERT_TRUE(model.OpenDataBaseAccess(TemplatePath(), Password(), false));
+  // Field names and types as in the template; the table that was there keeps its rows.
+  const auto fields = [](VBDbOper& d, const QString& table) {
+    QStringList out;
+    const ado::Recordset rs = d.QueryR(QStringLiteral("select * from %1 where 1=0").arg(table), false);
+    for (int i = 0; !rs.IsNothing() && i < rs.FieldCount(); ++i)
+      out << rs.Fields(i).Name() + QLatin1Char(':') + QString::number(rs.Fields(i).Type());
+    return out;
+  };
+  for (const char* t : {"车辆登记", "视图_车辆定位", "短信发送"}) {
+    const QString table = QString::fromUtf8(t);
+    EXPECT_FALSE(fields(db, table).isEmpty()) << t;
+    EXPECT_EQ(fields(db, table), fields(model, table)) << t;
+  }
+  EXPECT_EQ(Column(db, QStringLiteral("select 定位仪号 from 车辆登记")), QStringList{"13900000001"});
+  // The keys number themselves.
+  ASSERT_TRUE(db.Query(QStringLiteral("insert into 短信发送 (电话号码) values ('13900000001')"), false));
+  EXPECT_EQ(Column(db, QStringLiteral("select 编号 from 短信发送")), QStringList{"1"});
 }
 
 // ---- the window -------------------------------------------------------------

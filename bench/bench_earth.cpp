@@ -103,7 +103,9 @@ int main(int argc, char** argv) {
 
     t.restart();
     client->OpenKmlFile(kmlPath, 1);
+    const double read = t.elapsed() / 1000.0;
     client->WaitShown(120000);
+    const double loaded = t.elapsed() / 1000.0;
     // Shown: the screenshot waits until every feature is drawn.
     const QImage shot = client->Picture();
     const double shown = t.elapsed() / 1000.0;
@@ -115,8 +117,9 @@ int main(int argc, char** argv) {
     QTest::qWait(5000);
     const double cpu = (TreeCpu(getpid()) - cpu0) / (idle.elapsed() / 1000.0) * 100;
     std::printf("round %d: first frame %.2f s (bound 2 s)   county shown %.2f s (bound 5 s)   "
-                "idle CPU %.1f %% of a core (bound 5 %%)%s\n",
-                round, first, shown, cpu, shot.isNull() ? "   [no picture]" : "");
+                "idle CPU %.1f %% of a core (bound 5 %%)%s\n"
+                "         (read by the program %.2f s, batches ready %.2f s)\n",
+                round, first, shown, cpu, shot.isNull() ? "   [no picture]" : "", read, loaded);
     std::fflush(stdout);
   }
   return 0;

@@ -6,6 +6,7 @@
 #include "foundation/VBDialog.h"
 #include "foundation/VBFile.h"
 #include "kml/MoGoogleEarth.h"
+#include "kml/frmOpenKML.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/ctl/TreeView.h"
 #include "platform/vb/App.h"
@@ -150,7 +151,9 @@ void frmGoogleEarth::Locate() {
   myMoGoogleEarth().TrackPoint(vb::Val(lon), vb::Val(lat), QStringLiteral("坐标定位"), vb::Val(range));
 }
 
-void frmGoogleEarth::OpenList() {}
+// The KML list window belongs to the main window: it stays when this
+// window closes.
+void frmGoogleEarth::OpenList() { frmOpenKML::ShowForm(mOwner ? mOwner.data() : parentWidget()); }
 
 // The checked files of the KML list opened at once, the camera kept.
 void frmGoogleEarth::LoadKmlList() {

@@ -327,6 +327,12 @@ bool ApplicationGE::LoadKml(const QString& kmlText, const QString& baseFolder) {
     for (auto& c : f.mChildren) bind(*c);
   };
   bind(*doc);
+  // What arrives under hidden Temporary Places is shown, what was there
+  // stays hidden: the folder is shown again with its earlier children off.
+  if (!mTemporaryPlaces->mVisibility) {
+    for (const auto& c : mTemporaryPlaces->mChildren) c->SetVisibility(0);
+    mTemporaryPlaces->SetVisibility(1);
+  }
   doc->mParent = mTemporaryPlaces.get();
   mTemporaryPlaces->mChildren.append(doc);
   ShowDocument(doc, kmlText, baseFolder);

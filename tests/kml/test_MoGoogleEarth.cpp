@@ -4,6 +4,10 @@
 // without a client.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
 #include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
@@ -315,13 +319,28 @@ TEST_F(GoogleEarthDriver, TrackLineLoadsTheTrackInWgs84AndLeavesTheCamera) {
   }
 }
 
+// The grey picture is the client's screenshot in grey; the colour one keeps
+// the view's colours in the format its name asks for.
 TEST_F(GoogleEarthDriver, EmptyPathsDoNothingAndScreenshotsGoToTheClient) {
   driver.OpenKmlFile(QString());
   driver.SavePictureGray(QString());
+  driver.SavePictureColor(QString());
   EXPECT_EQ(fake->DocumentCount(), 0);
-  EXPECT_TRUE(fake->shots.isEmpty());
-  driver.SavePictureGray(QStringLiteral("/tmp/view.jpg"));
-  EXPECT_EQ(fake->shots, QStringList({"/tmp/view.jpg"}));
+  EXPECT_EQ(fake->grabs, 0);
+  QTemporaryDir dir;
+  const QString grey = dir.filePath(QStringLiteral("view.jpg"));
+  const QString colour = dir.filePath(QStringLiteral("view.bmp"));
+  driver.SavePictureGray(grey);
+  driver.SavePictureColor(colour);
+  EXPECT_EQ(fake->grabs, 2);
+  const QImage g(grey), c(colour);
+  ASSERT_FALSE(g.isNull());
+  ASSERT_FALSE(c.isNull());
+  EXPECT_TRUE(g.isGrayscale());
+  EXPECT_EQ(c.pixelColor(0, 0), QColor(Qt::red));
+  QFile bmp(colour);
+  ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
+  EXPECT_EQ(bmp.read(2), QByteArray("BM"));
 }
 
 // Before the first start there is no client: every operation returns

@@ -200,12 +200,19 @@ TEST_F(OpenKml, LoadOpensTheCheckedLastToFirstAndKeepsTheView) {
   before.FocusPointLongitude = 100;
   before.Range = 5000;
   fake_->Place(before);
+  ASSERT_TRUE(fake_->LoadKmlData(QStringLiteral(
+      "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document><name>旧</name></Document></kml>")));
   Open();
   Tick(1, true);
   Tick(3, true);
   w->Command1->click();
-  EXPECT_EQ(Loaded(), QStringList({"3", "1"}));
-  EXPECT_EQ(fake_->GetTemporaryPlaces()->Visibility(), 0);
+  EXPECT_EQ(Loaded(), QStringList({"旧", "3", "1"}));
+  // What was loaded before is hidden; the files just opened show.
+  const auto places = fake_->GetTemporaryPlaces()->Children();
+  ASSERT_EQ(places.size(), 3);
+  EXPECT_FALSE(places[0]->Showing());
+  EXPECT_TRUE(places[1]->Showing());
+  EXPECT_TRUE(places[2]->Showing());
   ASSERT_EQ(fake_->cameras.size(), 2);
   for (const FakeEarth::Camera& c : fake_->cameras) {
     EXPECT_EQ(c.camera.FocusPointLongitude, 100);

@@ -3,217 +3,224 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QStringDecoder>
-#include <QSet>
 #include <QXmlStreamReader>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <pugixml.hpp>
 
 namespace earth {
 
 namespace {
 
-bool IsFeatureElement(QStringView name) {
-  static const QSet<QString> kinds = {
-      QStringLiteral("Document"),      QStringLiteral("Folder"),       QStringLiteral("Placemark"),
-      QStringLiteral("NetworkLink"),   QStringLiteral("GroundOverlay"), QStringLiteral("PhotoOverlay"),
-      QStringLiteral("ScreenOverlay"), QStringLiteral("Tour")};
-  return kinds.contains(name.toString());
+// The element's name without its namespace prefix.
+const char* Local(const pugi::xml_node& n) {
+  const char* name = n.name();
+  const char* colon = std::strchr(name, ':');
+  return colon ? colon + 1 : name;
+}
+
+bool Is(const pugi::xml_node& n, const char* name) { return std::strcmp(Local(n), name) == 0; }
+
+bool IsFeature(const pugi::xml_node& n) {
+  static const char* const kinds[] = {"Document",     "Folder",        "Placemark", "NetworkLink",
+                                      "GroundOverlay", "PhotoOverlay", "ScreenOverlay", "Tour"};
+  if (n.type() != pugi::node_element) return false;
+  const char* name = Local(n);
+  for (const char* k : kinds)
+    if (std::strcmp(name, k) == 0) return true;
+  return false;
+}
+
+QString Text(const pugi::xml_node& n) { return QString::fromUtf8(n.child_value()).trimmed(); }
+
+// The text of an element with its CDATA sections.
+QString AllText(const pugi::xml_node& n) {
+  QByteArray out;
+  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out += c.value();
+  return QString::fromUtf8(out).trimmed();
 }
 
 // "lon,lat[,alt]" tuples separated by white space; a tuple that does not
-// read as two numbers is passed over.
-QVector<QPointF> ReadCoordinates(const QString& text) {
+// read as two numbers is passed over. Read in place: a county's KML holds
+// millions of them.
+QVector<QPointF> ReadCoordinates(const char* p) {
   QVector<QPointF> points;
-  const QStringList tuples = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-  points.reserve(tuples.size());
-  for (const QString& tuple : tuples) {
-    const QStringList v = tuple.split(QLatin1Char(','));
-    if (v.size() < 2) continue;
-    bool okX = false, okY = false;
-    const double x = v[0].toDouble(&okX), y = v[1].toDouble(&okY);
-    if (okX && okY && std::isfinite(x) && std::isfinite(y)) points.append(QPointF(x, y));
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  auto number = [&](double* v) {
+    const char* end = p;
+    while (*end && !space(*end) && *end != ',') ++end;
+    const auto r = std::from_chars(p, end, *v);
+    const bool ok = end > p && r.ec == std::errc() && r.ptr == end && std::isfinite(*v);
+    p = end;
+    return ok;
+  };
+  while (*p) {
+    while (space(*p)) ++p;
+    if (!*p) break;
+    double x = 0, y = 0, z = 0;
+    bool ok = number(&x) && *p == ',' && (++p, number(&y));
+    if (ok && *p == ',') {
+      ++p;
+      ok = number(&z);
+    }
+    if (ok && (!*p || space(*p))) points.append(QPointF(x, y));
+    while (*p && !space(*p)) ++p;  // the rest of a bad tuple
   }
   return points;
+}
+
+KmlStyle ReadStyle(const pugi::xml_node& style) {
+  KmlStyle st;
+  for (pugi::xml_node sub = style.first_child(); sub; sub = sub.next_sibling()) {
+    const bool line = Is(sub, "LineStyle"), poly = Is(sub, "PolyStyle");
+    if (!line && !poly) continue;
+    for (pugi::xml_node v = sub.first_child(); v; v = v.next_sibling()) {
+      bool ok = false;
+      if (Is(v, "color")) {
+        const quint32 c = Text(v).toUInt(&ok, 16);
+        if (ok) (line ? st.lineColor : st.polyColor) = c;
+      } else if (line && Is(v, "width")) {
+        const double w = Text(v).toDouble(&ok);
+        if (ok && std::isfinite(w)) st.lineWidth = w;
+      } else if (poly && (Is(v, "fill") || Is(v, "outline"))) {
+        (Is(v, "fill") ? st.fill : st.outline) = Text(v) != QLatin1String("0");
+      }
+    }
+  }
+  return st;
 }
 
 }  // namespace
 
 class KmlReader {
  public:
-  static std::shared_ptr<FeatureGE> Read(const QString& text, int documentId) {
-    QXmlStreamReader xml(text);
-    QList<std::shared_ptr<FeatureGE>> tops;
-    struct Open {
-      FeatureGE* feature;
-      int depth;
-    };
-    QList<Open> stack;
-    int depth = 0, counter = 0;
-    int viewDepth = -1;          // depth of the open LookAt/Camera
-    bool viewIsCamera = false;
-    int polygonDepth = -1;       // depth of the open Polygon
-    KmlGeometry polygon;
-    QString geometryKind;        // Point, LineString or LinearRing being read
-    bool sawRoot = false;
-    // Styles by id, style maps by id (their normal style's url), and the
-    // style url or inline style of each placemark.
-    QHash<QString, KmlStyle> styles;
-    QHash<QString, QString> styleMaps;
-    QHash<FeatureGE*, QString> styleUrls;
-    QHash<FeatureGE*, KmlStyle> inlineStyles;
-    int styleDepth = -1;
-    QString styleId;
-    FeatureGE* styleOwner = nullptr;
-    KmlStyle style;
-    QString substyle;  // LineStyle or PolyStyle being read
-    int mapDepth = -1;
-    QString mapId, pairKey;
-    while (!xml.atEnd()) {
-      const auto token = xml.readNext();
-      if (token == QXmlStreamReader::StartElement) {
-        ++depth;
-        const QStringView name = xml.name();
-        if (depth == 1) {
-          if (name != QLatin1String("kml") && !IsFeatureElement(name)) return nullptr;
-          sawRoot = true;
-          if (name == QLatin1String("kml")) continue;
-        }
-        FeatureGE* top = stack.isEmpty() ? nullptr : stack.last().feature;
-        const bool directChild = top && depth == stack.last().depth + 1;
-        if (IsFeatureElement(name)) {
-          auto feature = std::make_shared<FeatureGE>();
-          feature->mDocument = documentId;
-          feature->mNumber = counter++;
-          feature->mParent = top;
-          if (top) {
-            top->mChildren.append(feature);
-          } else {
-            tops.append(feature);
+  int documentId = 0;
+  int counter = 0;
+  QHash<QString, KmlStyle> styles;
+  QHash<QString, QString> styleMaps;  // id -> the url of its normal style
+  QHash<FeatureGE*, QString> styleUrls;
+
+  // Styles and style maps anywhere in the document, by id.
+  void GatherStyles(const pugi::xml_node& root) {
+    for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling()) {
+      if (n.type() != pugi::node_element) continue;
+      if (Is(n, "Style")) {
+        const QString id = QString::fromUtf8(n.attribute("id").value());
+        if (!id.isEmpty()) styles.insert(id, ReadStyle(n));
+      } else if (Is(n, "StyleMap")) {
+        const QString id = QString::fromUtf8(n.attribute("id").value());
+        for (pugi::xml_node pair = n.first_child(); pair; pair = pair.next_sibling()) {
+          if (!Is(pair, "Pair")) continue;
+          QString key, url;
+          for (pugi::xml_node v = pair.first_child(); v; v = v.next_sibling()) {
+            if (Is(v, "key")) key = Text(v);
+            if (Is(v, "styleUrl")) url = Text(v);
           }
-          stack.append({feature.get(), depth});
-          continue;
+          if (key == QLatin1String("normal") || !styleMaps.contains(id)) styleMaps.insert(id, url);
         }
-        if (name == QLatin1String("Style") && styleDepth < 0) {
-          styleDepth = depth;
-          styleId = xml.attributes().value(QLatin1String("id")).toString();
-          styleOwner = directChild && styleId.isEmpty() ? top : nullptr;
-          style = KmlStyle();
-          continue;
-        }
-        if (styleDepth >= 0) {
-          if (name == QLatin1String("LineStyle") || name == QLatin1String("PolyStyle")) {
-            substyle = name.toString();
-          } else if (name == QLatin1String("color") || name == QLatin1String("width") ||
-                     name == QLatin1String("fill") || name == QLatin1String("outline")) {
-            const QString v = xml.readElementText().trimmed();
-            --depth;
-            bool ok = false;
-            if (name == QLatin1String("color")) {
-              const quint32 c = v.toUInt(&ok, 16);
-              if (ok && substyle == QLatin1String("LineStyle")) style.lineColor = c;
-              if (ok && substyle == QLatin1String("PolyStyle")) style.polyColor = c;
-            } else if (name == QLatin1String("width")) {
-              const double w = v.toDouble(&ok);
-              if (ok && std::isfinite(w)) style.lineWidth = w;
-            } else if (substyle == QLatin1String("PolyStyle")) {
-              (name == QLatin1String("fill") ? style.fill : style.outline) = v != QLatin1String("0");
-            }
-          }
-          continue;
-        }
-        if (name == QLatin1String("StyleMap")) {
-          mapDepth = depth;
-          mapId = xml.attributes().value(QLatin1String("id")).toString();
-          continue;
-        }
-        if (mapDepth >= 0) {
-          if (name == QLatin1String("key")) {
-            pairKey = xml.readElementText().trimmed();
-            --depth;
-          } else if (name == QLatin1String("styleUrl")) {
-            const QString url = xml.readElementText().trimmed();
-            --depth;
-            if (pairKey == QLatin1String("normal") || !styleMaps.contains(mapId)) styleMaps.insert(mapId, url);
-          }
-          continue;
-        }
-        if (!top) continue;
-        if (directChild && name == QLatin1String("styleUrl")) {
-          styleUrls.insert(top, xml.readElementText().trimmed());
-          --depth;
-        } else if (directChild && name == QLatin1String("name")) {
-          top->mName = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
-          --depth;
-        } else if (directChild && name == QLatin1String("visibility")) {
-          top->mVisibility = xml.readElementText().trimmed() == QLatin1String("0") ? 0 : 1;
-          --depth;
-        } else if (directChild && (name == QLatin1String("LookAt") || name == QLatin1String("Camera"))) {
-          viewDepth = depth;
-          viewIsCamera = name == QLatin1String("Camera");
-          top->mHasView = true;
-          top->mView = CameraInfoGE();
-          top->mView.Range = viewIsCamera ? 1000 : 0;
-        } else if (viewDepth >= 0 && depth == viewDepth + 1) {
-          bool ok = false;
-          const double v = xml.readElementText().trimmed().toDouble(&ok);
-          --depth;
-          if (!ok || !std::isfinite(v)) continue;
-          CameraInfoGE& c = top->mView;
-          if (name == QLatin1String("longitude")) c.FocusPointLongitude = v;
-          else if (name == QLatin1String("latitude")) c.FocusPointLatitude = v;
-          else if (name == QLatin1String("altitude")) c.FocusPointAltitude = v;
-          else if (name == QLatin1String("range")) c.Range = v;
-          else if (name == QLatin1String("tilt")) c.Tilt = v;
-          else if (name == QLatin1String("heading")) c.Azimuth = v;
-        } else if (name == QLatin1String("Polygon")) {
-          polygonDepth = depth;
-          polygon = KmlGeometry();
-          polygon.kind = KmlGeometry::Polygon;
-        } else if (name == QLatin1String("Point") || name == QLatin1String("LineString") ||
-                   name == QLatin1String("LinearRing")) {
-          geometryKind = name.toString();
-        } else if (name == QLatin1String("coordinates") && !geometryKind.isEmpty()) {
-          const QVector<QPointF> points = ReadCoordinates(xml.readElementText());
-          --depth;
-          if (points.isEmpty()) continue;
-          if (geometryKind == QLatin1String("LinearRing") && polygonDepth >= 0) {
-            polygon.parts.append(points);
-          } else {
-            KmlGeometry g;
-            g.kind = geometryKind == QLatin1String("Point") ? KmlGeometry::Point : KmlGeometry::Line;
-            g.parts.append(geometryKind == QLatin1String("Point") ? points.mid(0, 1) : points);
-            top->mGeometry.append(g);
-          }
-        }
-      } else if (token == QXmlStreamReader::EndElement) {
-        const QStringView name = xml.name();
-        if (depth == styleDepth) {
-          styleDepth = -1;
-          substyle.clear();
-          if (styleOwner) {
-            inlineStyles.insert(styleOwner, style);
-          } else if (!styleId.isEmpty()) {
-            styles.insert(styleId, style);
-          }
-        } else if (depth == mapDepth) {
-          mapDepth = -1;
-        } else if (!stack.isEmpty() && depth == stack.last().depth) {
-          stack.removeLast();
-        } else if (depth == viewDepth) {
-          viewDepth = -1;
-        } else if (depth == polygonDepth) {
-          polygonDepth = -1;
-          if (!polygon.parts.isEmpty() && !stack.isEmpty()) stack.last().feature->mGeometry.append(polygon);
-        } else if (name == QLatin1String("Point") || name == QLatin1String("LineString") ||
-                   name == QLatin1String("LinearRing")) {
-          geometryKind.clear();
-        }
-        --depth;
+      } else if (!Is(n, "Placemark")) {
+        GatherStyles(n);
       }
     }
-    if (xml.hasError() || !sawRoot || tops.isEmpty()) return nullptr;
+  }
+
+  void ReadGeometry(const pugi::xml_node& n, FeatureGE& f) {
+    {
+      if (Is(n, "Point") || Is(n, "LineString") || Is(n, "LinearRing")) {
+        const QVector<QPointF> points = ReadCoordinates(n.child_value(Coordinates(n)));
+        if (points.isEmpty()) return;
+        KmlGeometry k;
+        k.kind = Is(n, "Point") ? KmlGeometry::Point : KmlGeometry::Line;
+        k.parts.append(k.kind == KmlGeometry::Point ? points.mid(0, 1) : points);
+        f.mGeometry.append(k);
+      } else if (Is(n, "Polygon")) {
+        KmlGeometry k;
+        k.kind = KmlGeometry::Polygon;
+        for (const char* boundary : {"outerBoundaryIs", "innerBoundaryIs"}) {
+          for (pugi::xml_node b = n.first_child(); b; b = b.next_sibling()) {
+            if (!Is(b, boundary)) continue;
+            for (pugi::xml_node ring = b.first_child(); ring; ring = ring.next_sibling()) {
+              if (!Is(ring, "LinearRing")) continue;
+              const QVector<QPointF> points = ReadCoordinates(ring.child_value(Coordinates(ring)));
+              if (!points.isEmpty()) k.parts.append(points);
+            }
+          }
+        }
+        if (!k.parts.isEmpty()) f.mGeometry.append(k);
+      } else if (Is(n, "MultiGeometry")) {
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) ReadGeometry(c, f);
+      }
+    }
+  }
+
+  // The name of the element's coordinates child, with the prefix it has.
+  static const char* Coordinates(const pugi::xml_node& n) {
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+      if (Is(c, "coordinates")) return c.name();
+    return "coordinates";
+  }
+
+  std::shared_ptr<FeatureGE> Feature(const pugi::xml_node& n, FeatureGE* parent) {
+    auto f = std::make_shared<FeatureGE>();
+    f->mDocument = documentId;
+    f->mNumber = counter++;
+    f->mParent = parent;
+    const bool placemark = Is(n, "Placemark");
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element) continue;
+      if (IsFeature(c)) {
+        f->mChildren.append(Feature(c, f.get()));
+        continue;
+      }
+      if (Is(c, "name")) {
+        f->mName = AllText(c);
+      } else if (Is(c, "visibility")) {
+        f->mVisibility = Text(c) == QLatin1String("0") ? 0 : 1;
+      } else if (Is(c, "styleUrl")) {
+        styleUrls.insert(f.get(), Text(c));
+      } else if (Is(c, "Style") && placemark) {
+        f->mStyle = ReadStyle(c);
+      } else if (Is(c, "LookAt") || Is(c, "Camera")) {
+        f->mHasView = true;
+        f->mView = CameraInfoGE();
+        f->mView.Range = Is(c, "Camera") ? 1000 : 0;
+        for (pugi::xml_node v = c.first_child(); v; v = v.next_sibling()) {
+          bool ok = false;
+          const double x = Text(v).toDouble(&ok);
+          if (!ok || !std::isfinite(x)) continue;
+          CameraInfoGE& cam = f->mView;
+          if (Is(v, "longitude")) cam.FocusPointLongitude = x;
+          else if (Is(v, "latitude")) cam.FocusPointLatitude = x;
+          else if (Is(v, "altitude")) cam.FocusPointAltitude = x;
+          else if (Is(v, "range")) cam.Range = x;
+          else if (Is(v, "tilt")) cam.Tilt = x;
+          else if (Is(v, "heading")) cam.Azimuth = x;
+        }
+      } else if (placemark) {
+        ReadGeometry(c, *f);
+      }
+    }
+    return f;
+  }
+
+  std::shared_ptr<FeatureGE> Read(const QByteArray& utf8) {
+    pugi::xml_document xml;
+    if (!xml.load_buffer(utf8.constData(), utf8.size(), pugi::parse_default, pugi::encoding_utf8)) return nullptr;
+    const pugi::xml_node root = xml.document_element();
+    if (!root || (!Is(root, "kml") && !IsFeature(root))) return nullptr;
+    GatherStyles(root);
+    QList<std::shared_ptr<FeatureGE>> tops;
+    if (IsFeature(root)) {
+      tops.append(Feature(root, nullptr));
+    } else {
+      for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling())
+        if (IsFeature(n)) tops.append(Feature(n, nullptr));
+    }
+    if (tops.isEmpty()) return nullptr;
     // Each placemark's style: its own, else the one its url names (through
     // a style map to its normal style).
     for (auto it = styleUrls.cbegin(); it != styleUrls.cend(); ++it) {
@@ -224,28 +231,29 @@ class KmlReader {
       }
       if (styles.contains(id)) it.key()->mStyle = styles.value(id);
     }
-    for (auto it = inlineStyles.cbegin(); it != inlineStyles.cend(); ++it) it.key()->mStyle = it.value();
-    // The document is the first top-level Document; any other first
-    // feature is wrapped in a document of its name (it has no element).
-    std::shared_ptr<FeatureGE> doc;
-    if (tops.size() == 1) {
-      doc = tops.first();
-    } else {
-      doc = std::make_shared<FeatureGE>();
-      doc->mDocument = documentId;
-      doc->mNumber = -1;
-      doc->mName = tops.first()->mName;
-      for (const auto& t : tops) {
-        t->mParent = doc.get();
-        doc->mChildren.append(t);
-      }
+    // The document is the one top-level feature; several are wrapped in a
+    // document of the first one's name (it has no element).
+    if (tops.size() == 1) return tops.first();
+    auto doc = std::make_shared<FeatureGE>();
+    doc->mDocument = documentId;
+    doc->mNumber = -1;
+    doc->mName = tops.first()->mName;
+    for (const auto& t : tops) {
+      t->mParent = doc.get();
+      doc->mChildren.append(t);
     }
     return doc;
   }
 };
 
 std::shared_ptr<FeatureGE> ReadKml(const QString& kmlText, int documentId) {
-  return KmlReader::Read(kmlText, documentId);
+  return ReadKmlBytes(kmlText.toUtf8(), documentId);
+}
+
+std::shared_ptr<FeatureGE> ReadKmlBytes(const QByteArray& utf8, int documentId) {
+  KmlReader reader;
+  reader.documentId = documentId;
+  return reader.Read(utf8);
 }
 
 void FeatureGE::SetVisibility(int value) {
@@ -305,21 +313,22 @@ bool ApplicationGE::SaveColorScreenShot(const QString& file, int quality) {
 bool ApplicationGE::OpenKmlFile(const QString& file, int /*suppressMessages*/) {
   QFile f(file);
   if (!f.open(QIODevice::ReadOnly)) return false;
+  QByteArray bytes = f.readAll();
   // KML is XML: its declaration names the encoding (UTF-8 by default).
-  const QByteArray bytes = f.readAll();
-  QXmlStreamReader xml(bytes);
+  QXmlStreamReader xml(bytes.left(512));
   while (!xml.atEnd() && !xml.isStartElement()) xml.readNext();
   const QString encoding = xml.documentEncoding().toString();
-  QString text;
-  QStringDecoder decoder(encoding.isEmpty() ? "UTF-8" : encoding.toLatin1().constData());
-  text = decoder.isValid() ? QString(decoder(bytes)) : QString::fromUtf8(bytes);
-  return LoadKml(text, QFileInfo(file).absolutePath());
+  if (!encoding.isEmpty() && encoding.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) != 0) {
+    QStringDecoder decoder(encoding.toLatin1().constData());
+    if (decoder.isValid()) bytes = QString(decoder(bytes)).toUtf8();
+  }
+  return LoadKml(bytes, QFileInfo(file).absolutePath());
 }
 
-bool ApplicationGE::LoadKmlData(const QString& kmlText) { return LoadKml(kmlText, QString()); }
+bool ApplicationGE::LoadKmlData(const QString& kmlText) { return LoadKml(kmlText.toUtf8(), QString()); }
 
-bool ApplicationGE::LoadKml(const QString& kmlText, const QString& baseFolder) {
-  std::shared_ptr<FeatureGE> doc = ReadKml(kmlText, mNextDocument);
+bool ApplicationGE::LoadKml(const QByteArray& utf8, const QString& baseFolder) {
+  std::shared_ptr<FeatureGE> doc = ReadKmlBytes(utf8, mNextDocument);
   if (!doc) return false;
   ++mNextDocument;
   std::function<void(FeatureGE&)> bind = [&](FeatureGE& f) {
@@ -335,7 +344,7 @@ bool ApplicationGE::LoadKml(const QString& kmlText, const QString& baseFolder) {
   }
   doc->mParent = mTemporaryPlaces.get();
   mTemporaryPlaces->mChildren.append(doc);
-  ShowDocument(doc, kmlText, baseFolder);
+  ShowDocument(doc, utf8, baseFolder);
   return true;
 }
 

@@ -108,6 +108,8 @@ class FeatureCollectionGE {
 // One KML text read into a document feature (its Document, or the root's
 // first feature), numbered in document order. Null when the text is not KML.
 std::shared_ptr<FeatureGE> ReadKml(const QString& kmlText, int documentId);
+// The same from UTF-8 bytes.
+std::shared_ptr<FeatureGE> ReadKmlBytes(const QByteArray& utf8, int documentId);
 
 class ApplicationGE : public QObject {
   Q_OBJECT
@@ -151,7 +153,8 @@ class ApplicationGE : public QObject {
 
  protected:
   // Hooks of the view. The model has changed already when they run.
-  virtual void ShowDocument(const std::shared_ptr<FeatureGE>& /*document*/, const QString& /*kml*/,
+  // `kml` is the document's text in UTF-8.
+  virtual void ShowDocument(const std::shared_ptr<FeatureGE>& /*document*/, const QByteArray& /*kml*/,
                             const QString& /*baseFolder*/) {}
   virtual void ShowVisibility(const FeatureGE& /*feature*/) {}
   virtual void ShowCamera(const CameraInfoGE& /*camera*/, double /*speed*/) {}
@@ -159,7 +162,7 @@ class ApplicationGE : public QObject {
   virtual QImage GrabView() { return QImage(); }
   // The view reports where its camera is after the user moved it.
   void ReportCamera(const CameraInfoGE& camera);
-  bool LoadKml(const QString& kmlText, const QString& baseFolder);
+  bool LoadKml(const QByteArray& utf8, const QString& baseFolder);
 
  private:
   friend class FeatureGE;

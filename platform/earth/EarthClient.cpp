@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 #include "platform/earth/EarthFlatView.h"
+#include "platform/earth/EarthMesh.h"
 #include "platform/vb/App.h"
 
 namespace earth {
@@ -296,9 +297,9 @@ QString Literal(const QString& text) {
 
 namespace {
 
-// Documents with more placemarks than this are drawn from their geometry in
-// batches (the globe's KML reader makes an object of each placemark, which
-// takes minutes for a county).
+// Documents with more placemarks than this are drawn as one mesh (the
+// globe's KML reader makes an object of each placemark, which takes
+// minutes for a county).
 constexpr int kBatchedPlacemarks = 1500;
 
 int PlacemarkCount(const FeatureGE& f) {
@@ -307,50 +308,9 @@ int PlacemarkCount(const FeatureGE& f) {
   return n;
 }
 
-// The features of a document as the page draws them: per feature element
-// its parent and own visibility, then every geometry with its style and
-// coordinates. Little-endian; read with a DataView.
-QByteArray GeometryBuffer(const FeatureGE& document) {
-  QVector<const FeatureGE*> features;
-  std::function<void(const FeatureGE&)> gather = [&](const FeatureGE& f) {
-    if (f.Number() >= 0) {
-      if (features.size() <= f.Number()) features.resize(f.Number() + 1);
-      features[f.Number()] = &f;
-    }
-    for (const auto& c : f.Children()) gather(*c);
-  };
-  gather(document);
-  QByteArray out;
-  QDataStream s(&out, QIODevice::WriteOnly);
-  s.setByteOrder(QDataStream::LittleEndian);
-  s.setFloatingPointPrecision(QDataStream::DoublePrecision);
-  s << quint32(features.size());
-  quint32 geometries = 0;
-  for (const FeatureGE* f : features) {
-    const FeatureGE* parent = f ? f->Parent() : nullptr;
-    s << qint32(parent && parent->DocumentId() == document.DocumentId() ? parent->Number() : -1)
-      << quint8(f ? f->Visibility() : 1);
-    if (f) geometries += f->Geometry().size();
-  }
-  s << geometries;
-  for (const FeatureGE* f : features) {
-    if (!f) continue;
-    const KmlStyle& st = f->Style();
-    for (const KmlGeometry& g : f->Geometry()) {
-      s << qint32(f->Number()) << quint8(g.kind) << st.polyColor << st.lineColor << st.lineWidth
-        << quint8(st.fill) << quint8(st.outline) << quint32(g.parts.size());
-      for (const auto& part : g.parts) {
-        s << quint32(part.size());
-        for (const QPointF& p : part) s << p.x() << p.y();
-      }
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
-void EarthClient::ShowDocument(const std::shared_ptr<FeatureGE>& document, const QString& kml,
+void EarthClient::ShowDocument(const std::shared_ptr<FeatureGE>& document, const QByteArray& kml,
                                const QString& baseFolder) {
   if (mReady && !mWebGL) {
     mFlat->Rebuild();
@@ -360,11 +320,11 @@ void EarthClient::ShowDocument(const std::shared_ptr<FeatureGE>& document, const
   // becomes script. Large documents go as their geometry, drawn in batches.
   const int id = document->DocumentId();
   if (PlacemarkCount(*document) > kBatchedPlacemarks) {
-    mScheme->memory.insert(QStringLiteral("/Earth/doc/%1.bin").arg(id), GeometryBuffer(*document));
+    mScheme->memory.insert(QStringLiteral("/Earth/doc/%1.bin").arg(id), EarthMesh(*document));
     Run(QStringLiteral("tk.loadGeometry(%1,%2)").arg(id).arg(document->Visibility()));
     return;
   }
-  mScheme->memory.insert(QStringLiteral("/Earth/doc/%1.kml").arg(id), kml.toUtf8());
+  mScheme->memory.insert(QStringLiteral("/Earth/doc/%1.kml").arg(id), kml);
   QString base = QStringLiteral("tarvokin-earth://app/");
   const QString home = QFileInfo(vb::App::Path()).canonicalFilePath();
   const QString folder = QFileInfo(baseFolder).canonicalFilePath();

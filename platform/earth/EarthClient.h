@@ -56,7 +56,7 @@ class EarthClient : public ApplicationGE {
   void PageReady(bool webgl);
 
  protected:
-  void ShowDocument(const std::shared_ptr<FeatureGE>& document, const QString& kml,
+  void ShowDocument(const std::shared_ptr<FeatureGE>& document, const QByteArray& kml,
                     const QString& baseFolder) override;
   void ShowVisibility(const FeatureGE& feature) override;
   void ShowCamera(const CameraInfoGE& camera, double speed) override;

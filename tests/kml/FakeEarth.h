@@ -40,8 +40,8 @@ class FakeEarth : public earth::ApplicationGE {
   }
 
  protected:
-  void ShowDocument(const std::shared_ptr<earth::FeatureGE>&, const QString& text, const QString&) override {
-    kml.append(text);
+  void ShowDocument(const std::shared_ptr<earth::FeatureGE>&, const QByteArray& text, const QString&) override {
+    kml.append(QString::fromUtf8(text));
   }
   void ShowVisibility(const earth::FeatureGE& f) override { visibility.append({f.Name(), f.Visibility()}); }
   void ShowCamera(const earth::CameraInfoGE& c, double speed) override { cameras.append({c, speed}); }

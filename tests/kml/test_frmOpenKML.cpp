@@ -51,7 +51,7 @@ QByteArray Document(const QString& name, double longitude) {
 // globe does.
 class FlyingEarth : public FakeEarth {
  protected:
-  void ShowDocument(const std::shared_ptr<earth::FeatureGE>& doc, const QString& text,
+  void ShowDocument(const std::shared_ptr<earth::FeatureGE>& doc, const QByteArray& text,
                     const QString& folder) override {
     FakeEarth::ShowDocument(doc, text, folder);
     if (doc->HasView()) Place(doc->View());

@@ -9,6 +9,26 @@ let viewer = null;
 let bridge = null;
 let placesShown = true;
 let userMoving = false;
+let looping = false;
+let lastInput = 0;
+
+function busy() {
+  const scene = viewer.scene;
+  return scene._renderRequested || !scene.globe.tilesLoaded || viewer.camera._currentFlight !== undefined ||
+         performance.now() - lastInput < 1500;
+}
+
+function kick() {
+  if (looping || !viewer) return;
+  looping = true;
+  requestAnimationFrame(tick);
+}
+
+function tick() {
+  viewer.resize();
+  viewer.render();
+  if (busy()) requestAnimationFrame(tick); else looping = false;
+}
 const docs = new Map();  // document id -> { ds, elements, own, show: Map(number -> 0/1) }
 
 // A file of our scheme (the web engine's fetch does not take custom schemes).
@@ -57,19 +77,29 @@ function start(webgl, message) {
         fullscreenButton: false, selectionIndicator: false, infoBox: true,
         terrainProvider: new Cesium.EllipsoidTerrainProvider(),
         creditContainer: document.getElementById("credits"),
-        requestRenderMode: true, maximumRenderTimeChange: Infinity,
+        requestRenderMode: true, maximumRenderTimeChange: Infinity, scene3DOnly: true,
+        useDefaultRenderLoop: false,
         contextOptions: { webgl: { preserveDrawingBuffer: true } },
       });
       viewer.scene.globe.tileCacheSize = 200;
+      // Our own render loop: frames only while something asks for them (a
+      // change, imagery coming in, a flight, the user's hands), none when
+      // idle, not even an empty animation frame.
+      const scene = viewer.scene;
+      const request = scene.requestRender.bind(scene);
+      scene.requestRender = () => { request(); kick(); };
       viewer.scene.postRender.addEventListener(() => bridge.frameDrawn());
       const canvas = viewer.scene.canvas;
       for (const e of ["pointerdown", "wheel"]) canvas.addEventListener(e, () => { userMoving = true; });
+      for (const e of ["pointerdown", "pointermove", "pointerup", "wheel", "keydown"])
+        canvas.addEventListener(e, () => { lastInput = performance.now(); kick(); });
       viewer.camera.moveEnd.addEventListener(() => {
         if (!userMoving) return;
         userMoving = false;
         bridge.cameraMoved(...cameraNow());
       });
       window.addEventListener("resize", () => viewer.scene.requestRender());
+      viewer.scene.requestRender();
       bridge.pageReady(true, "");
     } catch (e) {
       bridge.pageReady(false, String(e && e.message ? e.message : e));
@@ -107,105 +137,146 @@ function kmlColour(v) {
                           ((v >>> 24) & 0xff) / 255);
 }
 
-// A large document from its geometry: one batch of fills, one of outlines
-// and lines, one collection of points; the features' visibility is kept per
-// feature element and applied to the instances of its placemarks.
-function drawGeometry(id, buffer, doc) {
+// A large document as one mesh made by the program: its vertices (relative
+// to the document's centre), the fills' triangles and the outlines'
+// segments with per-vertex colours, and per placemark the ranges of its
+// indices. Hiding a feature draws the mesh again without its ranges.
+function drawMesh(buffer, doc) {
   const dv = new DataView(buffer);
   let o = 0;
   const u32 = () => { const v = dv.getUint32(o, true); o += 4; return v; };
-  const f64 = () => { const v = dv.getFloat64(o, true); o += 8; return v; };
+  if (u32() !== 0x4d455348) throw new Error("not a mesh");
+  const origin = new Cesium.Cartesian3(dv.getFloat64(o, true), dv.getFloat64(o + 8, true), dv.getFloat64(o + 16, true));
+  o += 24;
   const count = u32();
   doc.parent = new Int32Array(count);
   doc.own = new Uint8Array(count);
   for (let i = 0; i < count; ++i) {
-    doc.parent[i] = dv.getInt32(o, true); o += 4;
-    doc.own[i] = dv.getUint8(o); o += 1;
+    doc.parent[i] = dv.getInt32(o, true);
+    doc.own[i] = dv.getUint32(o + 4, true);
+    o += 8;
   }
-  const n = u32();
-  const fills = [], edges = [];
-  doc.points = new Cesium.PointPrimitiveCollection();
-  doc.instances = [];  // [feature, kind, index]
-  const flat = Cesium.PerInstanceColorAppearance.FLAT_VERTEX_FORMAT;
-  for (let g = 0; g < n; ++g) {
-    const feature = dv.getInt32(o, true); o += 4;
-    const kind = dv.getUint8(o); o += 1;
-    const poly = u32(), line = u32();
-    const width = f64();
-    const fill = dv.getUint8(o), outline = dv.getUint8(o + 1); o += 2;
-    const parts = [];
-    for (let p = u32(); p > 0; --p) {
-      const k = u32();
-      const coords = new Array(2 * k);
-      for (let i = 0; i < 2 * k; ++i) coords[i] = f64();
-      parts.push(Cesium.Cartesian3.fromDegreesArray(coords));
-    }
-    if (!parts.length || !parts[0].length) continue;
-    const key = feature + "_" + g;
-    const show = new Cesium.ShowGeometryInstanceAttribute(true);
-    if (kind === 0) {
-      doc.points.add({ position: parts[0][0], color: kmlColour(line), pixelSize: 8, id: key });
-      doc.instances.push([feature, 0, doc.points.length - 1]);
-    } else if (kind === 1) {
-      edges.push(new Cesium.GeometryInstance({
-        geometry: new Cesium.SimplePolylineGeometry({ positions: parts[0], arcType: Cesium.ArcType.NONE }),
-        id: key, attributes: { color: Cesium.ColorGeometryInstanceAttribute.fromColor(kmlColour(line)), show } }));
-      doc.instances.push([feature, 1, key]);
-    } else if (parts[0].length >= 3) {
-      const hierarchy = new Cesium.PolygonHierarchy(parts[0], parts.slice(1).map((h) => new Cesium.PolygonHierarchy(h)));
-      if (fill) {
-        fills.push(new Cesium.GeometryInstance({
-          geometry: new Cesium.PolygonGeometry({ polygonHierarchy: hierarchy, height: 0, vertexFormat: flat,
-                                                  arcType: Cesium.ArcType.RHUMB }),
-          id: key, attributes: { color: Cesium.ColorGeometryInstanceAttribute.fromColor(kmlColour(poly)),
-                                 show: new Cesium.ShowGeometryInstanceAttribute(true) } }));
-        doc.instances.push([feature, 2, key]);
-      }
-      if (outline) {
-        edges.push(new Cesium.GeometryInstance({
-          geometry: new Cesium.PolygonOutlineGeometry({ polygonHierarchy: hierarchy, height: 0,
-                                                         arcType: Cesium.ArcType.RHUMB }),
-          id: key, attributes: { color: Cesium.ColorGeometryInstanceAttribute.fromColor(kmlColour(line)), show } }));
-        doc.instances.push([feature, 1, key]);
-      }
-    }
+  const ranges = u32();
+  doc.ranges = new Uint32Array(buffer.slice(o, o + ranges * 28));
+  o += ranges * 28;
+  const vertices = u32();
+  doc.positions = new Float32Array(buffer, o, vertices * 3);
+  o += vertices * 12;
+  doc.fillColours = new Uint8Array(buffer, o, vertices * 4);
+  o += vertices * 4;
+  doc.edgeColours = new Uint8Array(buffer, o, vertices * 4);
+  o += vertices * 4;
+  const fills = u32();
+  doc.fillIndices = new Uint32Array(buffer, o, fills);
+  o += fills * 4;
+  const edges = u32();
+  doc.edgeIndices = new Uint32Array(buffer, o, edges);
+  doc.model = Cesium.Matrix4.fromTranslation(origin);
+  doc.sphere = Cesium.BoundingSphere.fromVertices(doc.positions);
+  doc.worldSphere = Cesium.BoundingSphere.transform(doc.sphere, doc.model, new Cesium.BoundingSphere());
+  doc.translucent = doc.fillColours.some((v, i) => i % 4 === 3 && v < 255);
+  doc.collection = new Cesium.PrimitiveCollection();
+  doc.points = new Cesium.PointPrimitiveCollection({ modelMatrix: doc.model });
+  for (let r = 0; r < ranges; ++r) {
+    if (doc.ranges[7 * r + 1] !== 0) continue;
+    const v = doc.ranges[7 * r + 2];
+    const c = doc.edgeColours;
+    doc.points.add({
+      position: new Cesium.Cartesian3(doc.positions[3 * v], doc.positions[3 * v + 1], doc.positions[3 * v + 2]),
+      color: Cesium.Color.fromBytes(c[4 * v], c[4 * v + 1], c[4 * v + 2], c[4 * v + 3]), pixelSize: 8, id: r });
   }
-  const translucent = (list) => list.some((i) => i.attributes.color.value[3] < 255);
-  const primitives = new Cesium.PrimitiveCollection();
-  doc.fills = fills.length ? primitives.add(new Cesium.Primitive({
-    geometryInstances: fills, asynchronous: true, releaseGeometryInstances: true,
-    appearance: new Cesium.PerInstanceColorAppearance({ flat: true, translucent: translucent(fills) }) })) : null;
-  doc.edges = edges.length ? primitives.add(new Cesium.Primitive({
-    geometryInstances: edges, asynchronous: true, releaseGeometryInstances: true,
-    appearance: new Cesium.PerInstanceColorAppearance({ flat: true, translucent: false, renderState: { lineWidth: 1 } }) })) : null;
-  primitives.add(doc.points);
-  doc.primitives = primitives;
-  viewer.scene.primitives.add(primitives);
-  // Batches become ready as frames are drawn.
-  const batches = [doc.fills, doc.edges].filter((p) => p);
-  return new Promise((resolve) => {
-    const wait = () => {
-      viewer.scene.requestRender();
-      if (batches.every((p) => p.ready)) resolve(); else setTimeout(wait, 30);
-    };
-    wait();
-  });
+  doc.collection.add(doc.points);
+  viewer.scene.primitives.add(doc.collection);
+  drawBatched(doc);
 }
 
-// The shown state of every placemark instance of a batched document.
-function applyBatched(doc) {
+// One draw of the mesh: the vertex buffers are shared by the fills and the
+// edges; the index buffer is the features shown. Drawn relative to the
+// document's centre (the model matrix), so single floats keep the
+// millimetres.
+class MeshPrimitive {
+  constructor(doc, colours, indices, type, translucent, offset) {
+    Object.assign(this, { doc, colours, indices, type, translucent, offset, show: true, command: null });
+  }
+  update(frameState) {
+    if (!this.show || !this.indices.length) return;
+    if (!this.command) this.build(frameState.context);
+    frameState.commandList.push(this.command);
+  }
+  build(context) {
+    const usage = Cesium.BufferUsage.STATIC_DRAW;
+    const doc = this.doc;
+    if (!doc.vertexBuffer || doc.vertexBuffer.isDestroyed()) {
+      doc.vertexBuffer = Cesium.Buffer.createVertexBuffer({ context, typedArray: doc.positions, usage });
+      doc.vertexBuffer.vertexArrayDestroyable = false;
+    }
+    this.colourBuffer = Cesium.Buffer.createVertexBuffer({ context, typedArray: this.colours, usage });
+    this.colourBuffer.vertexArrayDestroyable = false;
+    const indexBuffer = Cesium.Buffer.createIndexBuffer({ context, typedArray: this.indices, usage,
+                                                          indexDatatype: Cesium.IndexDatatype.UNSIGNED_INT });
+    this.vertexArray = new Cesium.VertexArray({ context, indexBuffer, attributes: [
+      { index: 0, vertexBuffer: doc.vertexBuffer, componentsPerAttribute: 3,
+        componentDatatype: Cesium.ComponentDatatype.FLOAT },
+      { index: 1, vertexBuffer: this.colourBuffer, componentsPerAttribute: 4,
+        componentDatatype: Cesium.ComponentDatatype.UNSIGNED_BYTE, normalize: true }] });
+    const shaderProgram = Cesium.ShaderProgram.fromCache({ context,
+      vertexShaderSource: "in vec3 position;\nin vec4 colour;\nout vec4 v_colour;\n" +
+        "void main() { v_colour = colour; gl_Position = czm_modelViewProjection * vec4(position, 1.0); }",
+      fragmentShaderSource: "in vec4 v_colour;\nvoid main() { out_FragColor = v_colour; }",
+      attributeLocations: { position: 0, colour: 1 } });
+    const renderState = Cesium.RenderState.fromCache({
+      depthTest: { enabled: true }, depthMask: !this.translucent,
+      blending: this.translucent ? Cesium.BlendingState.ALPHA_BLEND : Cesium.BlendingState.DISABLED,
+      polygonOffset: this.offset ? { enabled: true, factor: 1, units: 4 } : { enabled: false } });
+    this.command = new Cesium.DrawCommand({ vertexArray: this.vertexArray, shaderProgram, renderState,
+      primitiveType: this.type, modelMatrix: doc.model, boundingVolume: doc.worldSphere, owner: this,
+      pass: this.translucent ? Cesium.Pass.TRANSLUCENT : Cesium.Pass.OPAQUE });
+  }
+  isDestroyed() { return false; }
+  destroy() {
+    if (this.vertexArray) this.vertexArray.destroy();
+    if (this.colourBuffer) this.colourBuffer.destroy();
+    if (this.command) this.command.shaderProgram.destroy();
+  }
+}
+
+function meshPrimitive(doc, colours, indices, type, translucent, offset) {
+  return doc.collection.add(new MeshPrimitive(doc, colours, indices, type, translucent, offset));
+}
+
+// The mesh with the ranges of the features shown.
+function drawBatched(doc) {
   const showing = (f) => {
     for (; f >= 0; f = doc.parent[f]) if (!doc.own[f]) return false;
     return true;
   };
-  doc.primitives.show = !!doc.docShown && placesShown;
-  for (const [feature, kind, ref] of doc.instances) {
-    const v = showing(feature);
-    if (kind === 0) { doc.points.get(ref).show = v; continue; }
-    const primitive = kind === 2 ? doc.fills : doc.edges;
-    const a = primitive && primitive.ready ? primitive.getGeometryInstanceAttributes(ref) : null;
-    if (a) a.show = Cesium.ShowGeometryInstanceAttribute.toValue(v, a.show);
+  const n = doc.ranges.length / 7;
+  const shown = new Uint8Array(n);
+  let all = true, fills = 0, edges = 0, point = 0;
+  for (let r = 0; r < n; ++r) {
+    shown[r] = showing(doc.ranges[7 * r]) ? 1 : 0;
+    all = all && shown[r];
+    if (shown[r]) { fills += doc.ranges[7 * r + 4]; edges += doc.ranges[7 * r + 6]; }
+    if (doc.ranges[7 * r + 1] === 0) doc.points.get(point++).show = !!shown[r];
   }
+  const pick = (source, total, start, length) => {
+    if (all) return source;
+    const out = new Uint32Array(total);
+    let k = 0;
+    for (let r = 0; r < n; ++r) {
+      if (!shown[r]) continue;
+      const s = doc.ranges[7 * r + start], c = doc.ranges[7 * r + length];
+      out.set(source.subarray(s, s + c), k);
+      k += c;
+    }
+    return out;
+  };
+  for (const p of [doc.fill, doc.edge]) if (p) doc.collection.remove(p);
+  doc.fill = meshPrimitive(doc, doc.fillColours, pick(doc.fillIndices, fills, 3, 4), Cesium.PrimitiveType.TRIANGLES,
+                           doc.translucent, true);
+  doc.edge = meshPrimitive(doc, doc.edgeColours, pick(doc.edgeIndices, edges, 5, 6), Cesium.PrimitiveType.LINES,
+                           false, false);
+  doc.collection.show = !!doc.docShown && placesShown;
   viewer.scene.requestRender();
 }
 
@@ -213,11 +284,16 @@ window.tk = {
   loadGeometry(id, shown) {
     const doc = { batched: true, docShown: shown, show: new Map() };
     docs.set(id, doc);
-    get("doc/" + id + ".bin", "arraybuffer").then((buffer) => drawGeometry(id, buffer, doc))
+    get("doc/" + id + ".bin", "arraybuffer").then((buffer) => drawMesh(buffer, doc))
       .then(() => {
         for (const [n, v] of doc.show) if (n >= 0) doc.own[n] = v;
-        applyBatched(doc);
-        bridge.documentShown(id);
+        if (doc.show.size) drawBatched(doc);
+        // Shown once a frame with it is drawn.
+        const remove = viewer.scene.postRender.addEventListener(() => {
+          remove();
+          bridge.documentShown(id);
+        });
+        viewer.scene.requestRender();
       }).catch((e) => { console.error(String(e)); bridge.documentShown(id); });
   },
   loadKml(id, base, shown) {
@@ -254,15 +330,15 @@ window.tk = {
     doc.show.set(n, v);
     if (!doc.batched) { applyShow(id, n, v); return; }
     if (n < 0) doc.docShown = v;
-    if (!doc.primitives) return;
+    if (!doc.collection) return;
     if (n >= 0) doc.own[n] = v;
-    applyBatched(doc);
+    drawBatched(doc);
   },
   setPlaces(v) {
     placesShown = !!v;
     for (const doc of docs.values()) {
       if (doc.ds) doc.ds.show = !!doc.own && placesShown;
-      if (doc.primitives) doc.primitives.show = !!doc.docShown && placesShown;
+      if (doc.collection) doc.collection.show = !!doc.docShown && placesShown;
     }
     viewer.scene.requestRender();
   },

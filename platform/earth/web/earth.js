@@ -24,7 +24,17 @@ function kick() {
   requestAnimationFrame(tick);
 }
 
+// Meshes whose features changed are drawn again before the next frame.
+function flush() {
+  for (const doc of docs.values()) {
+    if (!doc.pending) continue;
+    doc.pending = false;
+    drawBatched(doc);
+  }
+}
+
 function tick() {
+  flush();
   viewer.resize();
   viewer.render();
   if (busy()) requestAnimationFrame(tick); else looping = false;
@@ -332,7 +342,10 @@ window.tk = {
     if (n < 0) doc.docShown = v;
     if (!doc.collection) return;
     if (n >= 0) doc.own[n] = v;
-    drawBatched(doc);
+    // A walk over many features draws the mesh once.
+    if (doc.pending) return;
+    doc.pending = true;
+    setTimeout(flush, 0);
   },
   setPlaces(v) {
     placesShown = !!v;
@@ -359,6 +372,7 @@ window.tk = {
   // after ten seconds with what there is).
   shot(request) {
     const until = Date.now() + 10000;
+    flush();
     const take = () => {
       viewer.scene.requestRender();
       const ready = viewer.dataSourceDisplay.ready !== false && viewer.scene.globe.tilesLoaded;

@@ -96,6 +96,53 @@ TEST_F(EarthClientTest, ShowsKmlSetsTheCameraHidesByNameAndStaysInTheProgramFold
   EXPECT_EQ(earth::EarthClient::RefusedRequests(), 0);
 }
 
+// A county-sized document is drawn as one mesh: 2,500 squares with a hole
+// each, red with black edges, in a folder; hiding the folder by name
+// takes them all away, showing one square again brings back only it.
+TEST_F(EarthClientTest, DrawsALargeDocumentAsOneMeshAndHidesItsFeaturesByName) {
+  QString kml = QStringLiteral(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>"
+      "<name>县</name><Style id=\"s\"><LineStyle><color>ff000000</color></LineStyle>"
+      "<PolyStyle><color>ff0000ff</color></PolyStyle></Style><Folder><name>图斑</name>");
+  for (int i = 0; i < 50; ++i)
+    for (int j = 0; j < 50; ++j) {
+      const double x = 111.5 + i * 0.004, y = 40.7 + j * 0.004, d = 0.003, h = 0.001;
+      kml += QStringLiteral(
+                 "<Placemark><name>%1</name><styleUrl>#s</styleUrl><Polygon><outerBoundaryIs><LinearRing>"
+                 "<coordinates>%2,%3 %4,%3 %4,%5 %2,%5 %2,%3</coordinates></LinearRing></outerBoundaryIs>"
+                 "<innerBoundaryIs><LinearRing><coordinates>%6,%7 %8,%7 %8,%9 %6,%9 %6,%7</coordinates>"
+                 "</LinearRing></innerBoundaryIs></Polygon></Placemark>")
+                 .arg(i * 50 + j)
+                 .arg(x, 0, 'f', 4).arg(y, 0, 'f', 4).arg(x + d, 0, 'f', 4).arg(y + d, 0, 'f', 4)
+                 .arg(x + h, 0, 'f', 4).arg(y + h, 0, 'f', 4).arg(x + d - h, 0, 'f', 4).arg(y + d - h, 0, 'f', 4);
+    }
+  kml += QStringLiteral("</Folder></Document></kml>");
+  ASSERT_TRUE(client->LoadKmlData(kml));
+  ASSERT_TRUE(client->WaitShown(30000));
+  earth::CameraInfoGE camera;
+  camera.FocusPointLongitude = 111.6;
+  camera.FocusPointLatitude = 40.8;
+  camera.Range = 25000;
+  client->SetCamera(camera, 5);
+  const QImage all = Shot();
+  const double red = Share(all, true);
+  EXPECT_GT(red, 0.2) << "the squares are filled";
+  EXPECT_LT(red, 0.8) << "their holes and the ground between them are not";
+
+  const auto folder = client->GetFeatureByName(QStringLiteral("图斑"));
+  ASSERT_TRUE(folder);
+  folder->SetVisibility(0);
+  EXPECT_LT(Share(Shot(), true), 0.002);
+
+  folder->SetVisibility(1);
+  for (const auto& square : folder->Children()) square->SetVisibility(0);
+  folder->Children().first()->SetVisibility(1);
+  const double one = Share(Shot(), true);
+  EXPECT_GT(one, 0.0);
+  EXPECT_LT(one, red / 100);
+  EXPECT_EQ(earth::EarthClient::RefusedRequests(), 0);
+}
+
 TEST_F(EarthClientTest, DrawsOnlyWhenAskedWhileIdle) {
   // The imagery of the first view comes in, then drawing stops.
   for (int i = 0, last = -1; i < 40 && client->FramesDrawn() != last; ++i) {

@@ -4,12 +4,13 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
-#include <QXmlStreamReader>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <pugixml.hpp>
+
+#include "platform/vb/Ansi.h"
 
 namespace earth {
 
@@ -315,12 +316,28 @@ bool ApplicationGE::OpenKmlFile(const QString& file, int /*suppressMessages*/) {
   if (!f.open(QIODevice::ReadOnly)) return false;
   QByteArray bytes = f.readAll();
   // KML is XML: its declaration names the encoding (UTF-8 by default).
-  QXmlStreamReader xml(bytes.left(512));
-  while (!xml.atEnd() && !xml.isStartElement()) xml.readNext();
-  const QString encoding = xml.documentEncoding().toString();
+  QString encoding;
+  if (bytes.startsWith("<?xml")) {
+    const QByteArray declaration = bytes.left(bytes.indexOf("?>"));
+    const qsizetype at = declaration.indexOf("encoding");
+    if (at >= 0) {
+      const qsizetype open = declaration.indexOf('=', at) + 1;
+      QByteArray value = declaration.mid(open).trimmed();
+      if (!value.isEmpty()) {
+        const char quote = value[0];
+        value = value.mid(1);
+        encoding = QString::fromLatin1(value.left(value.indexOf(quote)));
+      }
+    }
+  }
   if (!encoding.isEmpty() && encoding.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) != 0) {
-    QStringDecoder decoder(encoding.toLatin1().constData());
-    if (decoder.isValid()) bytes = QString(decoder(bytes)).toUtf8();
+    const QString e = encoding.toUpper();
+    if (e == QLatin1String("GBK") || e == QLatin1String("GB2312") || e == QLatin1String("CP936")) {
+      bytes = vb::ansi::Decode(bytes).toUtf8();
+    } else {
+      QStringDecoder decoder(encoding.toLatin1().constData());
+      if (decoder.isValid()) bytes = QString(decoder(bytes)).toUtf8();
+    }
   }
   return LoadKml(bytes, QFileInfo(file).absolutePath());
 }

@@ -117,7 +117,7 @@ class EarthSchemeHandler : public QWebEngineUrlSchemeHandler {
       auto* buffer = new QBuffer(job);
       buffer->setData(it.value());
       buffer->open(QIODevice::ReadOnly);
-      job->reply(url.path().endsWith(QLatin1String(".kml")) ? "application/vnd.google-earth.kml+xml"
+      job->reply(url.path().endsWith(QLatin1String(".kml")) ? "text/plain; charset=utf-8"
                                                              : "application/octet-stream",
                  buffer);
       return;

@@ -1,0 +1,124 @@
+// The client's model of loaded KML: features numbered in document order
+// (the page numbers them the same way), names, visibility, own views,
+// styles through urls and style maps, geometry with bad tuples passed over,
+// files in other encodings, and what is not KML.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/earth/ApplicationGE.h"
+#include "platform/vb/Ansi.h"
+
+namespace {
+
+const char kDocument[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<kml xmlns="http://www.opengis.net/kml/2.2"><Document><name>县</name>
+  <Style id="red"><LineStyle><color>ff0000ff</color><width>3</width></LineStyle>
+    <PolyStyle><color>7f00ff00</color><fill>0</fill></PolyStyle></Style>
+  <StyleMap id="map"><Pair><key>highlight</key><styleUrl>#none</styleUrl></Pair>
+    <Pair><key>normal</key><styleUrl>#red</styleUrl></Pair></StyleMap>
+  <Folder><name>图层</name><visibility>0</visibility>
+    <Placemark><name>甲</name><styleUrl>#map</styleUrl>
+      <LookAt><longitude>111.5</longitude><latitude>40.5</latitude><range>800</range><tilt>30</tilt>
+        <heading>45</heading></LookAt>
+      <Polygon><outerBoundaryIs><LinearRing><coordinates>
+        111,40,0 112,40,0 bad 112,41 111,41,0 111,40,0</coordinates></LinearRing></outerBoundaryIs>
+        <innerBoundaryIs><LinearRing><coordinates>111.2,40.2 111.4,40.2 111.4,40.4 111.2,40.2
+        </coordinates></LinearRing></innerBoundaryIs></Polygon></Placemark>
+    <Placemark><name>乙</name><Style><LineStyle><color>ffff0000</color></LineStyle></Style>
+      <MultiGeometry><Point><coordinates>111.5,40.5,0</coordinates></Point>
+        <LineString><coordinates>111,40 112,41</coordinates></LineString></MultiGeometry></Placemark>
+  </Folder>
+  <Placemark><name>丙</name><styleUrl>#red</styleUrl></Placemark>
+</Document></kml>)";
+
+TEST(KmlModel, ReadsFeaturesInDocumentOrderWithTheirViewsStylesAndGeometry) {
+  const auto doc = earth::ReadKml(QString::fromUtf8(kDocument), 7);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->Name(), QStringLiteral("县"));
+  EXPECT_EQ(doc->Number(), 0);
+  ASSERT_EQ(doc->Children().size(), 2);
+  const auto folder = doc->Children()[0];
+  EXPECT_EQ(folder->Name(), QStringLiteral("图层"));
+  EXPECT_EQ(folder->Visibility(), 0);
+  EXPECT_EQ(folder->Number(), 1);
+  const auto a = folder->Children()[0], b = folder->Children()[1], c = doc->Children()[1];
+  EXPECT_EQ(QList<int>({a->Number(), b->Number(), c->Number()}), QList<int>({2, 3, 4}));
+  EXPECT_EQ(a->DocumentId(), 7);
+  EXPECT_FALSE(a->Showing()) << "its folder is hidden";
+
+  EXPECT_EQ(a->HasView(), 1);
+  EXPECT_EQ(a->View().FocusPointLongitude, 111.5);
+  EXPECT_EQ(a->View().Range, 800);
+  EXPECT_EQ(a->View().Tilt, 30);
+  EXPECT_EQ(a->View().Azimuth, 45);
+  EXPECT_EQ(b->HasView(), 0);
+
+  // The style map's normal style; an inline style; a plain url.
+  EXPECT_EQ(a->Style().lineColor, 0xff0000ffu);
+  EXPECT_EQ(a->Style().lineWidth, 3);
+  EXPECT_EQ(a->Style().polyColor, 0x7f00ff00u);
+  EXPECT_FALSE(a->Style().fill);
+  EXPECT_EQ(b->Style().lineColor, 0xffff0000u);
+  EXPECT_EQ(c->Style().lineColor, 0xff0000ffu);
+
+  ASSERT_EQ(a->Geometry().size(), 1);
+  const earth::KmlGeometry& polygon = a->Geometry()[0];
+  EXPECT_EQ(polygon.kind, earth::KmlGeometry::Polygon);
+  ASSERT_EQ(polygon.parts.size(), 2);
+  EXPECT_EQ(polygon.parts[0].size(), 5) << "the bad tuple is passed over";
+  EXPECT_EQ(polygon.parts[0][2], QPointF(112, 41));
+  EXPECT_EQ(polygon.parts[1].size(), 4);
+  ASSERT_EQ(b->Geometry().size(), 2);
+  EXPECT_EQ(b->Geometry()[0].kind, earth::KmlGeometry::Point);
+  EXPECT_EQ(b->Geometry()[1].kind, earth::KmlGeometry::Line);
+  EXPECT_TRUE(c->Geometry().isEmpty());
+}
+
+TEST(KmlModel, WrapsSeveralTopFeaturesAndRefusesWhatIsNotKml) {
+  const auto doc = earth::ReadKml(QStringLiteral(
+      "<kml><Placemark><name>一</name></Placemark><Placemark><name>二</name></Placemark></kml>"), 1);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->Name(), QStringLiteral("一"));
+  EXPECT_EQ(doc->Number(), -1) << "the wrapper has no element";
+  EXPECT_EQ(doc->Children().size(), 2);
+  EXPECT_EQ(doc->Children()[1]->Number(), 1);
+  for (const char* text : {"", "<html><body/></html>", "<kml><Document>", "not xml", "<kml/>"})
+    EXPECT_FALSE(earth::ReadKml(QString::fromUtf8(text), 1)) << text;
+}
+
+// A client that keeps what it was asked to show.
+class Model : public earth::ApplicationGE {
+ public:
+  QList<QPair<QString, int>> shown;
+
+ protected:
+  void ShowVisibility(const earth::FeatureGE& f) override { shown.append({f.Name(), f.Visibility()}); }
+};
+
+TEST(KmlModel, OpensFilesInTheirDeclaredEncodingAndFindsFeaturesByName) {
+  QTemporaryDir dir;
+  const QString gbk = dir.filePath(QStringLiteral("gbk.kml"));
+  {
+    QFile f(gbk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(vb::ansi::Encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"GBK\"?><kml><Document><name>林区</name>"
+                                  "<Placemark><name>小班</name></Placemark></Document></kml>")));
+  }
+  Model model;
+  EXPECT_FALSE(model.OpenKmlFile(dir.filePath(QStringLiteral("missing.kml")), 1));
+  ASSERT_TRUE(model.OpenKmlFile(gbk, 1));
+  ASSERT_TRUE(model.LoadKmlData(QStringLiteral("<kml><Document><name>小班</name></Document></kml>")));
+  EXPECT_EQ(model.DocumentCount(), 2);
+  const auto first = model.GetFeatureByName(QStringLiteral("小班"));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->DocumentId(), 1) << "depth first: the placemark of the first document";
+  first->SetVisibility(0);
+  first->SetVisibility(0);  // no change, nothing shown again
+  EXPECT_EQ(model.shown, (QList<QPair<QString, int>>{{QStringLiteral("小班"), 0}}));
+  EXPECT_FALSE(model.GetFeatureByName(QStringLiteral("无")));
+}
+
+}  // namespace

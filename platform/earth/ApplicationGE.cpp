@@ -339,7 +339,35 @@ bool ApplicationGE::OpenKmlFile(const QString& file, int /*suppressMessages*/) {
       if (decoder.isValid()) bytes = QString(decoder(bytes)).toUtf8();
     }
   }
-  return LoadKml(bytes, QFileInfo(file).absolutePath());
+  if (!LoadKml(bytes, QFileInfo(file).absolutePath())) return false;
+  // An opened file is flown to, as the client does: to the document's own
+  // view, else over the whole of what it holds.
+  const std::shared_ptr<FeatureGE> doc = mTemporaryPlaces->mChildren.last();
+  if (doc->mHasView) {
+    SetCamera(doc->mView, 1.0);
+    return true;
+  }
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  std::function<void(const FeatureGE&)> extent = [&](const FeatureGE& f) {
+    for (const KmlGeometry& g : f.mGeometry)
+      for (const auto& part : g.parts)
+        for (const QPointF& p : part) {
+          minX = std::min(minX, p.x()), maxX = std::max(maxX, p.x());
+          minY = std::min(minY, p.y()), maxY = std::max(maxY, p.y());
+        }
+    for (const auto& c : f.mChildren) extent(*c);
+  };
+  extent(*doc);
+  if (minX > maxX) return true;
+  CameraInfoGE c;
+  c.FocusPointLongitude = (minX + maxX) / 2;
+  c.FocusPointLatitude = (minY + maxY) / 2;
+  constexpr double kMetresPerDegree = 111320.0;
+  const double width = (maxX - minX) * kMetresPerDegree * std::cos(c.FocusPointLatitude * M_PI / 180);
+  const double height = (maxY - minY) * kMetresPerDegree;
+  c.Range = std::max(1000.0, 1.5 * std::max(width, height));
+  SetCamera(c, 1.0);
+  return true;
 }
 
 bool ApplicationGE::LoadKmlData(const QString& kmlText) { return LoadKml(kmlText.toUtf8(), QString()); }

@@ -127,8 +127,9 @@ class ApplicationGE : public QObject {
   // The same in colour, in the format of the file's extension (JPEG when
   // it names none Qt writes).
   bool SaveColorScreenShot(const QString& file, int quality);
-  // Reads a KML file and loads it as LoadKmlData does; false when the file
-  // cannot be read or holds no KML.
+  // Reads a KML file (in the encoding its declaration names) and loads it
+  // as LoadKmlData does, then flies to it: to the document's own view, else
+  // over all it holds. False when the file cannot be read or holds no KML.
   bool OpenKmlFile(const QString& file, int suppressMessages);
   // Loads a KML text under Temporary Places; false when it is not KML.
   bool LoadKmlData(const QString& kmlText);

@@ -47,17 +47,6 @@ QByteArray Document(const QString& name, double longitude) {
       .toUtf8();
 }
 
-// A client that flies to each document it opens that has a view, as the
-// globe does.
-class FlyingEarth : public FakeEarth {
- protected:
-  void ShowDocument(const std::shared_ptr<earth::FeatureGE>& doc, const QByteArray& text,
-                    const QString& folder) override {
-    FakeEarth::ShowDocument(doc, text, folder);
-    if (doc->HasView()) Place(doc->View());
-  }
-};
-
 class OpenKml : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -65,7 +54,7 @@ class OpenKml : public ::testing::Test {
     ASSERT_TRUE(QDir().mkpath(frmOpenKML::KmlFolder()));
     ASSERT_TRUE(mOut.isValid());
     MoGoogleEarth::SetClientFactory([this] {
-      auto fake = std::make_unique<FlyingEarth>();
+      auto fake = std::make_unique<FakeEarth>();
       fake_ = fake.get();
       return std::unique_ptr<earth::ApplicationGE>(std::move(fake));
     });
@@ -213,8 +202,11 @@ TEST_F(OpenKml, LoadOpensTheCheckedLastToFirstAndKeepsTheView) {
   EXPECT_FALSE(places[0]->Showing());
   EXPECT_TRUE(places[1]->Showing());
   EXPECT_TRUE(places[2]->Showing());
-  ASSERT_EQ(fake_->cameras.size(), 2);
-  for (const FakeEarth::Camera& c : fake_->cameras) {
+  // Each opened file is flown to (its view), and the view put back.
+  ASSERT_EQ(fake_->cameras.size(), 4);
+  for (int i = 0; i < 4; i += 2) {
+    EXPECT_EQ(fake_->cameras[i].camera.Range, 900);
+    const FakeEarth::Camera& c = fake_->cameras[i + 1];
     EXPECT_EQ(c.camera.FocusPointLongitude, 100);
     EXPECT_EQ(c.camera.Range, 5000);
     EXPECT_EQ(c.speed, 2.0);
@@ -243,7 +235,7 @@ TEST_F(OpenKml, BirdsEyeLeavesTheCameraWhereTheLastFileTookIt) {
   w->Check1->setChecked(true);
   w->Command1->click();
   EXPECT_EQ(Loaded(), QStringList({"1"}));
-  EXPECT_TRUE(fake_->cameras.isEmpty());
+  ASSERT_EQ(fake_->cameras.size(), 1) << "the flight to the file, not put back";
   EXPECT_EQ(fake_->GetCamera(2).FocusPointLongitude, 120);
 }
 

@@ -122,3 +122,35 @@ TEST(KmlModel, OpensFilesInTheirDeclaredEncodingAndFindsFeaturesByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// An opened file is flown to: its document's view, else over all it holds.
+TEST(KmlModel, AnOpenedFileIsFlownTo) {
+  QTemporaryDir dir;
+  auto write = [&](const QString& name, const QString& text) {
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+    return f.fileName();
+  };
+  Model model;
+  ASSERT_TRUE(model.OpenKmlFile(write(QStringLiteral("points.kml"),
+                                      QStringLiteral("<kml><Folder><Placemark><Point><coordinates>111,40</coordinates>"
+                                                     "</Point></Placemark><Placemark><Point><coordinates>112,41"
+                                                     "</coordinates></Point></Placemark></Folder></kml>")),
+                                1));
+  earth::CameraInfoGE c = model.GetCamera(2);
+  EXPECT_DOUBLE_EQ(c.FocusPointLongitude, 111.5);
+  EXPECT_DOUBLE_EQ(c.FocusPointLatitude, 40.5);
+  EXPECT_NEAR(c.Range, 1.5 * 111320, 1);
+  ASSERT_TRUE(model.OpenKmlFile(write(QStringLiteral("view.kml"),
+                                      QStringLiteral("<kml><Document><LookAt><longitude>100</longitude><range>50"
+                                                     "</range></LookAt></Document></kml>")),
+                                1));
+  c = model.GetCamera(2);
+  EXPECT_EQ(c.FocusPointLongitude, 100);
+  EXPECT_EQ(c.Range, 50);
+}
+
+}  // namespace

@@ -14,7 +14,7 @@ let lastInput = 0;
 
 function busy() {
   const scene = viewer.scene;
-  return scene._renderRequested || !scene.globe.tilesLoaded || viewer.camera._currentFlight !== undefined ||
+  return scene._renderRequested || !scene.globe.tilesLoaded || scene.tweens.length > 0 ||
          performance.now() - lastInput < 1500;
 }
 
@@ -366,6 +366,7 @@ window.tk = {
     } else {
       viewer.camera.flyToBoundingSphere(new Cesium.BoundingSphere(target, 0),
                                         { offset: offset, duration: seconds });
+      viewer.scene.requestRender();  // the flight runs in the frames it asks for
     }
   },
   // The picture once the features and the imagery in view are drawn (or

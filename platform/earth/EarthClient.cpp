@@ -1,5 +1,6 @@
 #include "platform/earth/EarthClient.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
@@ -156,8 +157,12 @@ class EarthBridge : public QObject {
   // The text of a document, handed over once.
   void documentShown(int document) {
     mClient->mShownDocuments = qMax(mClient->mShownDocuments, document);
-    mClient->mScheme->memory.remove(QStringLiteral("/Earth/doc/%1.kml").arg(document));
-    mClient->mScheme->memory.remove(QStringLiteral("/Earth/doc/%1.bin").arg(document));
+    for (const char* kind : {"kml", "bin"}) {
+      const QString path =
+          QStringLiteral("/Earth/doc/%1-%2.%3").arg(mClient->mClientNumber).arg(document).arg(QLatin1String(kind));
+      mClient->mScheme->memory.remove(path);
+      mClient->mDocumentPaths.remove(path);
+    }
   }
   void cameraMoved(double lon, double lat, double alt, double range, double tilt, double azimuth) {
     for (double v : {lon, lat, alt, range, tilt, azimuth})
@@ -180,12 +185,23 @@ class EarthBridge : public QObject {
 
 EarthClient::EarthClient() {
   (void)g_registered;
+  static int clients = 0;
+  mClientNumber = ++clients;
   mStack = new QStackedWidget;
   mStack->setStyleSheet(QStringLiteral("background:black"));
-  mProfile = new QWebEngineProfile(this);  // off the record: nothing kept on disk
-  mProfile->setUrlRequestInterceptor(new EarthInterceptor(mProfile));
-  mScheme = new EarthSchemeHandler(mProfile);
-  mProfile->installUrlSchemeHandler(kScheme, mScheme);
+  // One profile for the program's life (off the record: nothing kept on
+  // disk); the clients come and go with the window, the profile and its
+  // handlers stay until the end.
+  static QWebEngineProfile* profile = nullptr;
+  static EarthSchemeHandler* scheme = nullptr;
+  if (!profile) {
+    profile = new QWebEngineProfile(qApp);
+    profile->setUrlRequestInterceptor(new EarthInterceptor(profile));
+    scheme = new EarthSchemeHandler(profile);
+    profile->installUrlSchemeHandler(kScheme, scheme);
+  }
+  mProfile = profile;
+  mScheme = scheme;
   mView = new QWebEngineView;
   auto* page = new QWebEnginePage(mProfile, mView);
   page->settings()->setAttribute(QWebEngineSettings::WebGLEnabled, true);
@@ -217,8 +233,15 @@ EarthClient::EarthClient() {
 }
 
 EarthClient::~EarthClient() {
-  // The view goes before its profile.
-  delete mStack;
+  // The page goes when the event that closed the window is over; what it
+  // was given goes with the client.
+  for (const QString& path : mScheme->memory.keys())
+    if (mDocumentPaths.contains(path)) mScheme->memory.remove(path);
+  if (mStack) {
+    mFlat->Forget();  // inside the stack
+    mStack->hide();
+    mStack->deleteLater();
+  }
 }
 
 int EarthClient::IsInitialized() const { return mReady ? 1 : 0; }
@@ -320,11 +343,15 @@ void EarthClient::ShowDocument(const std::shared_ptr<FeatureGE>& document, const
   // becomes script. Large documents go as their geometry, drawn in batches.
   const int id = document->DocumentId();
   if (PlacemarkCount(*document) > kBatchedPlacemarks) {
-    mScheme->memory.insert(QStringLiteral("/Earth/doc/%1.bin").arg(id), EarthMesh(*document));
-    Run(QStringLiteral("tk.loadGeometry(%1,%2)").arg(id).arg(document->Visibility()));
+    const QString path = QStringLiteral("/Earth/doc/%1-%2.bin").arg(mClientNumber).arg(id);
+    mDocumentPaths.insert(path);
+    mScheme->memory.insert(path, EarthMesh(*document));
+    Run(QStringLiteral("tk.loadGeometry(%1,%2,%3)").arg(id).arg(document->Visibility()).arg(mClientNumber));
     return;
   }
-  mScheme->memory.insert(QStringLiteral("/Earth/doc/%1.kml").arg(id), kml);
+  const QString path = QStringLiteral("/Earth/doc/%1-%2.kml").arg(mClientNumber).arg(id);
+  mDocumentPaths.insert(path);
+  mScheme->memory.insert(path, kml);
   QString base = QStringLiteral("tarvokin-earth://app/");
   const QString home = QFileInfo(vb::App::Path()).canonicalFilePath();
   const QString folder = QFileInfo(baseFolder).canonicalFilePath();
@@ -335,7 +362,11 @@ void EarthClient::ShowDocument(const std::shared_ptr<FeatureGE>& document, const
     url.setPath(folder.mid(home.size()) + QLatin1Char('/'));
     base = url.toString(QUrl::FullyEncoded);
   }
-  Run(QStringLiteral("tk.loadKml(%1,%2,%3)").arg(id).arg(Literal(base)).arg(document->Visibility()));
+  Run(QStringLiteral("tk.loadKml(%1,%2,%3,%4)")
+          .arg(id)
+          .arg(Literal(base))
+          .arg(document->Visibility())
+          .arg(mClientNumber));
 }
 
 void EarthClient::ShowVisibility(const FeatureGE& feature) {

@@ -11,6 +11,7 @@
 // the driver's calls stay the same.
 
 #include <QPointer>
+#include <QSet>
 #include <memory>
 
 #include "platform/earth/ApplicationGE.h"
@@ -79,6 +80,8 @@ class EarthClient : public ApplicationGE {
   bool mWebGL = false;
   int mFrames = 0;
   int mShownDocuments = 0;
+  int mClientNumber = 0;          // documents of each client have paths of their own
+  QSet<QString> mDocumentPaths;   // handed to the page and not fetched yet
   QStringList mQueued;  // scripts waiting for the page
 };
 

@@ -37,6 +37,7 @@ EarthFlatView::EarthFlatView(ApplicationGE* model, QWidget* parent) : QWidget(pa
 }
 
 void EarthFlatView::Rebuild() {
+  if (!mModel) return;
   mPolygons.clear();
   mLines.clear();
   mPoints.clear();
@@ -62,6 +63,13 @@ void EarthFlatView::Rebuild() {
   };
   take(*mModel->GetTemporaryPlaces());
   Redraw();
+}
+
+void EarthFlatView::Forget() {
+  mPolygons.clear();
+  mLines.clear();
+  mPoints.clear();
+  mModel = nullptr;
 }
 
 void EarthFlatView::Redraw() { mMap->TrackingLayer().Refresh(true); }

@@ -24,6 +24,8 @@ class EarthFlatView : public QWidget {
 
   // Takes the shapes of every loaded feature again (after a load).
   void Rebuild();
+  // Lets go of the model's features (the client is going).
+  void Forget();
   // Draws again with the features' present visibility.
   void Redraw();
   void ShowCamera(const CameraInfoGE& camera);

@@ -291,10 +291,10 @@ function drawBatched(doc) {
 }
 
 window.tk = {
-  loadGeometry(id, shown) {
+  loadGeometry(id, shown, client) {
     const doc = { batched: true, docShown: shown, show: new Map() };
     docs.set(id, doc);
-    get("doc/" + id + ".bin", "arraybuffer").then((buffer) => drawMesh(buffer, doc))
+    get("doc/" + client + "-" + id + ".bin", "arraybuffer").then((buffer) => drawMesh(buffer, doc))
       .then(() => {
         for (const [n, v] of doc.show) if (n >= 0) doc.own[n] = v;
         if (doc.show.size) drawBatched(doc);
@@ -306,10 +306,10 @@ window.tk = {
         viewer.scene.requestRender();
       }).catch((e) => { console.error(String(e)); bridge.documentShown(id); });
   },
-  loadKml(id, base, shown) {
+  loadKml(id, base, shown, client) {
     const doc = { ds: null, elements: [], root: null, own: shown, show: new Map() };
     docs.set(id, doc);
-    get("doc/" + id + ".kml", "text").then((text) => {
+    get("doc/" + client + "-" + id + ".kml", "text").then((text) => {
       const dom = new DOMParser().parseFromString(text, "application/xml");
       if (dom.getElementsByTagName("parsererror").length) { bridge.documentShown(id); return; }
       // Features numbered in document order, as the program numbers them.

@@ -178,6 +178,7 @@ class EarthBridge : public QObject {
   }
   void screenShot(int request, const QString& dataUrl) { shots.insert(request, dataUrl); }
   void frameDrawn() { ++mClient->mFrames; }
+  void drawing(bool on) { mClient->mDrawing = on; }
 
  private:
   EarthClient* mClient;

@@ -50,8 +50,10 @@ class EarthClient : public ApplicationGE {
   QImage Picture() { return GrabView(); }
   // Requests refused because they left the program folder.
   static int RefusedRequests();
-  // The frames the globe has drawn (it draws on request only).
+  // The frames the globe has drawn (it draws on request only), and whether
+  // it is drawing now (something changes: imagery, a flight, the user).
   int FramesDrawn() const { return mFrames; }
+  bool Drawing() const { return mDrawing; }
 
  Q_SIGNALS:
   void PageReady(bool webgl);
@@ -79,6 +81,7 @@ class EarthClient : public ApplicationGE {
   bool mReady = false;
   bool mWebGL = false;
   int mFrames = 0;
+  bool mDrawing = false;
   int mShownDocuments = 0;
   int mClientNumber = 0;          // documents of each client have paths of their own
   QSet<QString> mDocumentPaths;   // handed to the page and not fetched yet

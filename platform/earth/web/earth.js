@@ -21,6 +21,7 @@ function busy() {
 function kick() {
   if (looping || !viewer) return;
   looping = true;
+  bridge.drawing(true);
   requestAnimationFrame(tick);
 }
 
@@ -37,7 +38,12 @@ function tick() {
   flush();
   viewer.resize();
   viewer.render();
-  if (busy()) requestAnimationFrame(tick); else looping = false;
+  if (busy()) {
+    requestAnimationFrame(tick);
+  } else {
+    looping = false;
+    bridge.drawing(false);
+  }
 }
 const docs = new Map();  // document id -> { ds, elements, own, show: Map(number -> 0/1) }
 

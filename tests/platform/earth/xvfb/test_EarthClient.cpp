@@ -144,14 +144,20 @@ TEST_F(EarthClientTest, DrawsALargeDocumentAsOneMeshAndHidesItsFeaturesByName) {
 }
 
 TEST_F(EarthClientTest, DrawsOnlyWhenAskedWhileIdle) {
-  // The imagery of the first view comes in, then drawing stops.
-  for (int i = 0, last = -1; i < 40 && client->FramesDrawn() != last; ++i) {
-    last = client->FramesDrawn();
-    QTest::qWait(1000);
-  }
+  // The imagery of the first view comes in, then drawing stops and no
+  // frame is drawn until something changes.
+  for (int i = 0; i < 600 && (client->FramesDrawn() == 0 || client->Drawing()); ++i) QTest::qWait(100);
+  ASSERT_FALSE(client->Drawing());
   const int before = client->FramesDrawn();
   QTest::qWait(3000);
-  EXPECT_LE(client->FramesDrawn() - before, 1);
+  EXPECT_EQ(client->FramesDrawn() - before, 0);
+  EXPECT_FALSE(client->Drawing());
+  // A change draws again, then stops.
+  earth::CameraInfoGE camera = client->GetCamera(2);
+  camera.Range /= 2;
+  client->SetCamera(camera, 2);
+  for (int i = 0; i < 100 && client->FramesDrawn() == before; ++i) QTest::qWait(50);
+  EXPECT_GT(client->FramesDrawn(), before);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "kml/frmGoogleEarth.h"
 
 #include <QCloseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "foundation/VBDialog.h"
@@ -100,6 +101,21 @@ void frmGoogleEarth::ActiveBar31_ToolClick(bar::Tool* tool) {
   if (!tool) return;
   MoGoogleEarth& ge = myMoGoogleEarth();
   const QString name = tool->Name();
+  // The tree fill and the walk let events run for every feature: they run
+  // after the click, not inside the menu's own handling of it.
+  if (name == QStringLiteral("加载列表") || name == QStringLiteral("清楚定位记录")) {
+    if (!ge.GEApp()) return;
+    QTimer::singleShot(0, this, [name] {
+      MoGoogleEarth& ge = myMoGoogleEarth();
+      if (!ge.GEApp()) return;
+      if (name == QStringLiteral("加载列表")) {
+        ge.TreeViewAddFeatureGE(ge.GEApp()->GetTemporaryPlaces(), true);
+      } else {
+        ge.SetFeatureVisibility2(ge.GEApp()->GetTemporaryPlaces(), QStringLiteral("坐标定位"), false);
+      }
+    });
+    return;
+  }
   if (name == QStringLiteral("文件")) {
     OpenList();
   } else if (name == QStringLiteral("放大")) {
@@ -130,14 +146,10 @@ void frmGoogleEarth::ActiveBar31_ToolClick(bar::Tool* tool) {
     // the globe is drawn by the client).
     const QString path = PictureFile();
     ge.SavePictureColor(path);
-  } else if (name == QStringLiteral("加载列表")) {
-    if (ge.GEApp()) ge.TreeViewAddFeatureGE(ge.GEApp()->GetTemporaryPlaces(), true);
   } else if (name == QStringLiteral("返回")) {
     close();
   } else if (name == QStringLiteral("定位")) {
     Locate();
-  } else if (name == QStringLiteral("清楚定位记录")) {
-    if (ge.GEApp()) ge.SetFeatureVisibility2(ge.GEApp()->GetTemporaryPlaces(), QStringLiteral("坐标定位"), false);
   }
 }
 

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include "platform/earth/ApplicationGE.h"
+#include "platform/earth/EarthClient.h"
 #include "platform/vb/Ansi.h"
 
 namespace {
@@ -151,6 +154,43 @@ TEST(KmlModel, AnOpenedFileIsFlownTo) {
   c = model.GetCamera(2);
   EXPECT_EQ(c.FocusPointLongitude, 100);
   EXPECT_EQ(c.Range, 50);
+}
+
+}  // namespace
+
+namespace {
+
+// Without WebGL (here: the offscreen platform) the client says so and shows
+// the same KML on the flat map.
+TEST(EarthFlat, WithoutWebGlTheKmlShowsOnTheFlatMap) {
+  QWidget window;
+  window.resize(400, 300);
+  earth::EarthClient client;
+  client.GetRenderHwnd()->setParent(&window);
+  client.GetRenderHwnd()->setGeometry(0, 0, 400, 300);
+  window.show();
+  ASSERT_TRUE(client.WaitReady(60000));
+  ASSERT_FALSE(client.HasWebGL());
+  ASSERT_TRUE(client.LoadKmlData(QStringLiteral(
+      "<kml><Placemark><name>甲</name><Polygon><outerBoundaryIs><LinearRing><coordinates>111,40 111.1,40 "
+      "111.1,40.1 111,40.1 111,40</coordinates></LinearRing></outerBoundaryIs></Polygon></Placemark></kml>")));
+  earth::CameraInfoGE camera;
+  camera.FocusPointLongitude = 111.05;
+  camera.FocusPointLatitude = 40.05;
+  camera.Range = 20000;
+  client.SetCamera(camera, 5);
+  const QImage picture = client.Picture();
+  ASSERT_FALSE(picture.isNull());
+  int red = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor c = picture.pixelColor(x, y);
+      red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+    }
+  EXPECT_GT(red, 50) << "the patch's outline is drawn";
+  const QLabel* notice = client.GetRenderHwnd()->findChild<QLabel*>();
+  ASSERT_TRUE(notice);
+  EXPECT_TRUE(notice->text().contains(QStringLiteral("WebGL")));
 }
 
 }  // namespace

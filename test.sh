@@ -17,12 +17,15 @@ cleanup() {
 trap cleanup EXIT
 # The tests labelled `xvfb` (the earth view's globe needs WebGL, which the
 # offscreen platform lacks) run on a private virtual X display.
+unset DISPLAY
 for n in $(seq 90 140); do
   if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
     Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-    export DISPLAY=":$n"
+    # Only the tests that run on xcb take it (tests/support/TestMain.cpp);
+    # the offscreen ones keep no display.
+    export TARVOKIN_TEST_DISPLAY=":$n"
     break
   fi
 done

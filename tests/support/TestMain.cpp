@@ -35,6 +35,10 @@ void CopyTree(const QString& from, const QString& to) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Tests on a real X display (labelled xvfb) take the one ./test.sh started.
+  if (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      !qEnvironmentVariableIsEmpty("TARVOKIN_TEST_DISPLAY"))
+    qputenv("DISPLAY", qgetenv("TARVOKIN_TEST_DISPLAY"));
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
 

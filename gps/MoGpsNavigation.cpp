@@ -4,9 +4,9 @@
 #include <QTimer>
 #include <cmath>
 
+#include "coords/CoordinateFile.h"
 #include "coords/MoSiteFormat.h"
 #include "foundation/VBDialog.h"
-#include "foundation/VBFile.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/Symbol.h"
 #include "platform/mo/TrackingLayer.h"
@@ -25,8 +25,6 @@ void SetSymbol(mo::Symbol& s, int type, int size, int color, std::optional<int> 
     if (outline) s.SetOutlineColor(*outline);
   }
 }
-
-QString Number(double v) { return QString::number(v, 'g', 15); }
 
 }  // namespace
 
@@ -117,19 +115,28 @@ void MoGpsNavigation::Tick() {
   if (mLastPoint) t.AddEvent(mo::Shape(*mLastPoint), mBlink ? 2 : 3);
 }
 
-bool MoGpsNavigation::SaveTrackPoints(QString* path) {
-  if (!mTrackLine || !path) return false;
-  if (path->isEmpty()) {
-    *path = myVBDialog().SaveDialog(QStringLiteral("坐标文件"), QStringLiteral("TXT"), QString(),
-                                    QStringLiteral("请选择保存文件的位置"), 0, QString(), QString());
-    if (path->isEmpty()) return false;
+bool WriteTrackFile(const mo::Points& points, bool projected, QString& path) {
+  if (points.Count() == 0) return false;
+  if (path.isEmpty()) {
+    path = myVBDialog().SaveDialog(QStringLiteral("坐标文件"), QStringLiteral("TXT"), QString(),
+                                   QStringLiteral("请选择保存文件的位置"), 0, QString(), QString());
+    if (path.isEmpty()) return false;
   }
   MoSiteFormat& site = myMoSiteFormat();
   QStringList lines;
-  const mo::Points& part = mTrackLine->Parts().Item(0);
-  for (int k = 0; k < part.Count(); ++k) {
-    site.SetProjPoint(std::make_shared<mo::Point>(part.Item(k)));
-    lines << Number(site.GeoPoint->X()) + QLatin1Char(',') + Number(site.GeoPoint->Y());
+  lines.reserve(points.Count());
+  for (const mo::Point& p : points.Vertices()) {
+    if (projected) {
+      site.SetProjPoint(std::make_shared<mo::Point>(p));
+      lines << CoordinateFile::PointLine(site.GeoPoint->X(), site.GeoPoint->Y());
+    } else {
+      lines << CoordinateFile::PointLine(p.X(), p.Y());
+    }
   }
-  return myVBFile().OutputText(*path, lines);
+  return CoordinateFile::Write(path, lines);
+}
+
+bool MoGpsNavigation::SaveTrackPoints(QString* path) {
+  if (!mTrackLine || !path) return false;
+  return WriteTrackFile(mTrackLine->Parts().Item(0), true, *path);
 }

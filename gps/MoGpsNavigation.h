@@ -20,6 +20,13 @@ namespace mo {
 class Map;
 }
 
+// Writes a track's points as longitude,latitude lines (CR LF), carried
+// from the system coordinate system when `projected`, else written as
+// they are. An empty `path` is asked for and the answer written back. False
+// when there are no points, the dialog is cancelled or the file cannot be
+// written.
+bool WriteTrackFile(const mo::Points& points, bool projected, QString& path);
+
 class MoGpsNavigation : public QObject {
   Q_OBJECT
  public:

@@ -4,10 +4,9 @@
 #include <cmath>
 #include <memory>
 
-#include "coords/CoordinateFile.h"
 #include "coords/CoordinateGlobals.h"
 #include "coords/MoSiteFormat.h"
-#include "foundation/VBDialog.h"
+#include "gps/MoGpsNavigation.h"
 #include "kml/MoGoogleEarth.h"
 #include "platform/vb/Interaction.h"
 
@@ -100,21 +99,5 @@ bool MoGETrack::SaveTrackPoints(QString& FilePath) {
 bool MoGETrack::SaveTrackPointsAll(QString& FilePath) { return Save(mAllPoints, false, FilePath); }
 
 bool MoGETrack::Save(const mo::Line& line, bool projected, QString& FilePath) {
-  if (line.Parts().Count() == 0 || line.Parts().Item(0).Count() == 0) return false;
-  if (FilePath.isEmpty()) {
-    FilePath = myVBDialog().SaveDialog(QStringLiteral("坐标文件"), QStringLiteral("TXT"), QString(),
-                                       QStringLiteral("请选择保存文件的位置"), 0, QString(), QString());
-    if (FilePath.isEmpty()) return false;
-  }
-  MoSiteFormat& site = myMoSiteFormat();
-  QStringList lines;
-  for (const mo::Point& p : line.Parts().Item(0).Vertices()) {
-    if (projected) {
-      site.SetProjPoint(std::make_shared<mo::Point>(p));
-      lines << CoordinateFile::PointLine(site.GeoPoint->X(), site.GeoPoint->Y());
-    } else {
-      lines << CoordinateFile::PointLine(p.X(), p.Y());
-    }
-  }
-  return CoordinateFile::Write(FilePath, lines);
+  return line.Parts().Count() > 0 && WriteTrackFile(line.Parts().Item(0), projected, FilePath);
 }

@@ -268,6 +268,22 @@ std::shared_ptr<FeatureCollectionGE> FeatureGE::GetChildren() const {
   return std::make_shared<FeatureCollectionGE>(mChildren);
 }
 
+std::optional<QRectF> FeatureGE::Extent() const {
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  std::function<void(const FeatureGE&)> take = [&](const FeatureGE& f) {
+    for (const KmlGeometry& g : f.mGeometry)
+      for (const auto& part : g.parts)
+        for (const QPointF& p : part) {
+          minX = std::min(minX, p.x()), maxX = std::max(maxX, p.x());
+          minY = std::min(minY, p.y()), maxY = std::max(maxY, p.y());
+        }
+    for (const auto& c : f.mChildren) take(*c);
+  };
+  take(*this);
+  if (minX > maxX) return std::nullopt;
+  return QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
+}
+
 bool FeatureGE::Showing() const {
   for (const FeatureGE* f = this; f; f = f->mParent) {
     if (!f->mVisibility) return false;
@@ -292,7 +308,6 @@ void ApplicationGE::SetCamera(const CameraInfoGE& camera, double speed) {
 
 void ApplicationGE::ReportCamera(const CameraInfoGE& camera) {
   mCamera = camera;
-  Q_EMIT CameraReported();
 }
 
 bool ApplicationGE::SaveScreenShot(const QString& file, int quality) {
@@ -347,24 +362,13 @@ bool ApplicationGE::OpenKmlFile(const QString& file, int /*suppressMessages*/) {
     SetCamera(doc->mView, 1.0);
     return true;
   }
-  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-  std::function<void(const FeatureGE&)> extent = [&](const FeatureGE& f) {
-    for (const KmlGeometry& g : f.mGeometry)
-      for (const auto& part : g.parts)
-        for (const QPointF& p : part) {
-          minX = std::min(minX, p.x()), maxX = std::max(maxX, p.x());
-          minY = std::min(minY, p.y()), maxY = std::max(maxY, p.y());
-        }
-    for (const auto& c : f.mChildren) extent(*c);
-  };
-  extent(*doc);
-  if (minX > maxX) return true;
+  const std::optional<QRectF> extent = doc->Extent();
+  if (!extent) return true;
   CameraInfoGE c;
-  c.FocusPointLongitude = (minX + maxX) / 2;
-  c.FocusPointLatitude = (minY + maxY) / 2;
-  constexpr double kMetresPerDegree = 111320.0;
-  const double width = (maxX - minX) * kMetresPerDegree * std::cos(c.FocusPointLatitude * M_PI / 180);
-  const double height = (maxY - minY) * kMetresPerDegree;
+  c.FocusPointLongitude = extent->center().x();
+  c.FocusPointLatitude = extent->center().y();
+  const double width = extent->width() * kMetresPerDegree * std::cos(c.FocusPointLatitude * M_PI / 180);
+  const double height = extent->height() * kMetresPerDegree;
   c.Range = std::max(1000.0, 1.5 * std::max(width, height));
   SetCamera(c, 1.0);
   return true;

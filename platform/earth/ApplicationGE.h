@@ -14,14 +14,19 @@
 #include <QList>
 #include <QObject>
 #include <QPointF>
-#include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <QVector>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
 namespace earth {
+
+// Metres of one degree of latitude (and of longitude at the equator), for
+// the camera's range over an extent.
+constexpr double kMetresPerDegree = 111320.0;
 
 // A new client looks at the whole of China.
 struct CameraInfoGE {
@@ -72,6 +77,9 @@ class FeatureGE {
   // among that document's feature elements in document order, from 0.
   int DocumentId() const { return mDocument; }
   int Number() const { return mNumber; }
+  // The bounds (longitude X, latitude Y) of the geometry of this feature and
+  // its descendants; none without any.
+  std::optional<QRectF> Extent() const;
   // True when this feature and all its ancestors are shown.
   bool Showing() const;
   FeatureGE* Parent() const { return mParent; }
@@ -147,10 +155,6 @@ class ApplicationGE : public QObject {
 
   // Every document loaded, in order (the children of Temporary Places).
   int DocumentCount() const { return mNextDocument - 1; }
-
- Q_SIGNALS:
-  // The camera moved by the user in the view.
-  void CameraReported();
 
  protected:
   // Hooks of the view. The model has changed already when they run.

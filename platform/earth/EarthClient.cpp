@@ -68,7 +68,6 @@ QString PageFolder() { return vb::App::ShippedFolder(QStringLiteral("/Earth")); 
 // it). Empty when the path leaves those folders.
 QString FileOfUrl(const QUrl& url) {
   const QString path = QDir::cleanPath(url.path(QUrl::FullyDecoded));
-  if (path.contains(QLatin1String("/../")) || path.endsWith(QLatin1String("/.."))) return QString();
   auto inside = [](const QString& root, const QString& file) {
     if (root.isEmpty()) return false;
     const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
@@ -106,7 +105,7 @@ class EarthInterceptor : public QWebEngineUrlRequestInterceptor {
 class EarthSchemeHandler : public QWebEngineUrlSchemeHandler {
  public:
   using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-  // Documents handed to the page, by path ("/Earth/doc/3.kml").
+  // Documents handed to the page, by path ("/Earth/doc/<client>-<document>.kml" or ".bin").
   QHash<QString, QByteArray> memory;
   void requestStarted(QWebEngineUrlRequestJob* job) override {
     const QUrl url = job->requestUrl();
@@ -154,7 +153,7 @@ class EarthBridge : public QObject {
 
  public Q_SLOTS:
   void pageReady(bool webgl, const QString& message) { mClient->OnPageReady(webgl, message); }
-  // The text of a document, handed over once.
+  // The page has drawn a document: what it fetched is let go.
   void documentShown(int document) {
     mClient->mShownDocuments = qMax(mClient->mShownDocuments, document);
     for (const char* kind : {"kml", "bin"}) {
@@ -201,10 +200,9 @@ EarthClient::EarthClient() {
     scheme = new EarthSchemeHandler(profile);
     profile->installUrlSchemeHandler(kScheme, scheme);
   }
-  mProfile = profile;
   mScheme = scheme;
   mView = new QWebEngineView;
-  auto* page = new QWebEnginePage(mProfile, mView);
+  auto* page = new QWebEnginePage(profile, mView);
   page->settings()->setAttribute(QWebEngineSettings::WebGLEnabled, true);
   page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
   mView->setPage(page);
@@ -236,8 +234,7 @@ EarthClient::EarthClient() {
 EarthClient::~EarthClient() {
   // The page goes when the event that closed the window is over; what it
   // was given goes with the client.
-  for (const QString& path : mScheme->memory.keys())
-    if (mDocumentPaths.contains(path)) mScheme->memory.remove(path);
+  for (const QString& path : std::as_const(mDocumentPaths)) mScheme->memory.remove(path);
   if (mStack) {
     mFlat->Forget();  // inside the stack
     mStack->hide();
@@ -285,7 +282,6 @@ void EarthClient::OnPageReady(bool webgl, const QString& message) {
   ShowCamera(GetCamera(2), 5);
   const QStringList queued = std::exchange(mQueued, {});
   for (const QString& s : queued) Run(s);
-  Q_EMIT PageReady(true);
 }
 
 void EarthClient::UseFlatMap(const QString& message) {
@@ -298,7 +294,6 @@ void EarthClient::UseFlatMap(const QString& message) {
   mStack->setCurrentIndex(1);
   mFlat->Rebuild();
   mFlat->ShowCamera(GetCamera(2));
-  Q_EMIT PageReady(false);
 }
 
 void EarthClient::Run(const QString& script) {
@@ -317,9 +312,6 @@ QString Literal(const QString& text) {
   const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
   return QString::fromUtf8(json.mid(1, json.size() - 2));
 }
-}  // namespace
-
-namespace {
 
 // Documents with more placemarks than this are drawn as one mesh (the
 // globe's KML reader makes an object of each placemark, which takes
@@ -341,7 +333,7 @@ void EarthClient::ShowDocument(const std::shared_ptr<FeatureGE>& document, const
     return;
   }
   // The page fetches the document from our scheme as data: it never
-  // becomes script. Large documents go as their geometry, drawn in batches.
+  // becomes script. Large documents go as one mesh.
   const int id = document->DocumentId();
   if (PlacemarkCount(*document) > kBatchedPlacemarks) {
     const QString path = QStringLiteral("/Earth/doc/%1-%2.bin").arg(mClientNumber).arg(id);
@@ -372,7 +364,6 @@ void EarthClient::ShowDocument(const std::shared_ptr<FeatureGE>& document, const
 
 void EarthClient::ShowVisibility(const FeatureGE& feature) {
   if (mReady && !mWebGL) {
-    mFlat->update();
     mFlat->Redraw();
     return;
   }

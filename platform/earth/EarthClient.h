@@ -19,7 +19,6 @@
 class QLabel;
 class QStackedWidget;
 class QWebEngineView;
-class QWebEngineProfile;
 
 namespace earth {
 
@@ -55,9 +54,6 @@ class EarthClient : public ApplicationGE {
   int FramesDrawn() const { return mFrames; }
   bool Drawing() const { return mDrawing; }
 
- Q_SIGNALS:
-  void PageReady(bool webgl);
-
  protected:
   void ShowDocument(const std::shared_ptr<FeatureGE>& document, const QByteArray& kml,
                     const QString& baseFolder) override;
@@ -73,7 +69,6 @@ class EarthClient : public ApplicationGE {
 
   QPointer<QStackedWidget> mStack;
   QWebEngineView* mView = nullptr;
-  QWebEngineProfile* mProfile = nullptr;
   EarthBridge* mBridge = nullptr;
   EarthSchemeHandler* mScheme = nullptr;
   EarthFlatView* mFlat = nullptr;

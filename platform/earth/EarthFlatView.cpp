@@ -11,7 +11,6 @@
 namespace earth {
 
 namespace {
-constexpr double kMetresPerDegree = 111320.0;
 
 mo::Points PointsOf(const QVector<QPointF>& part) {
   std::vector<mo::Point> v;

@@ -97,24 +97,15 @@ QByteArray EarthMesh(const FeatureGE& document) {
   // Feature elements by number, and every geometry in order.
   QVector<const FeatureGE*> features;
   QVector<Piece> pieces;
-  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
   std::function<void(const FeatureGE&)> gather = [&](const FeatureGE& f) {
     if (f.Number() >= 0) {
       if (features.size() <= f.Number()) features.resize(f.Number() + 1);
       features[f.Number()] = &f;
     }
-    for (const KmlGeometry& g : f.Geometry()) {
-      pieces.append({&f, &g, {}});
-      for (const auto& part : g.parts)
-        for (const QPointF& p : part) {
-          minX = std::min(minX, p.x()), maxX = std::max(maxX, p.x());
-          minY = std::min(minY, p.y()), maxY = std::max(maxY, p.y());
-        }
-    }
+    for (const KmlGeometry& g : f.Geometry()) pieces.append({&f, &g, {}});
     for (const auto& c : f.Children()) gather(*c);
   };
   gather(document);
-  if (pieces.isEmpty()) minX = maxX = minY = maxY = 0;
 
   // The fills are cut on every core.
   {
@@ -134,7 +125,8 @@ QByteArray EarthMesh(const FeatureGE& document) {
     for (auto& th : pool) th.join();
   }
 
-  const Ecef origin = ToEcef((minX + maxX) / 2, (minY + maxY) / 2);
+  const QPointF centre = document.Extent().value_or(QRectF()).center();
+  const Ecef origin = ToEcef(centre.x(), centre.y());
   QVector<float> positions;
   QVector<quint32> fillColours, edgeColours, fillIndices, edgeIndices;
   struct Range {
@@ -157,7 +149,7 @@ QByteArray EarthMesh(const FeatureGE& document) {
         const Ecef e = ToEcef(part[i].x(), part[i].y());
         positions << float(e.x - origin.x) << float(e.y - origin.y) << float(e.z - origin.z);
         fillColours << Rgba(st.polyColor);
-        edgeColours << Rgba(p.geometry->kind == KmlGeometry::Point ? st.lineColor : st.lineColor);
+        edgeColours << Rgba(st.lineColor);
       }
       const bool edges = p.geometry->kind == KmlGeometry::Line || (polygon && st.outline);
       for (int i = 0; edges && i + 1 < n; ++i) edgeIndices << partFirst + i << partFirst + i + 1;

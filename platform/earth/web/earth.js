@@ -1,6 +1,6 @@
 // The globe of the earth view. The program drives it through `tk`; it
-// answers through the web channel's `bridge`. KML texts are fetched from
-// the bridge as data. The scene renders on request only.
+// answers through the web channel's `bridge`. Documents are fetched from
+// the program's scheme as data. The scene renders on request only.
 "use strict";
 
 const FEATURES = new Set(["Document", "Folder", "Placemark", "NetworkLink", "GroundOverlay",
@@ -11,6 +11,7 @@ let placesShown = true;
 let userMoving = false;
 let looping = false;
 let lastInput = 0;
+const docs = new Map();  // document id -> its data source or mesh, and the visibility asked for
 
 function busy() {
   const scene = viewer.scene;
@@ -45,7 +46,6 @@ function tick() {
     bridge.drawing(false);
   }
 }
-const docs = new Map();  // document id -> { ds, elements, own, show: Map(number -> 0/1) }
 
 // A file of our scheme (the web engine's fetch does not take custom schemes).
 function get(url, type) {
@@ -106,9 +106,13 @@ function start(webgl, message) {
       scene.requestRender = () => { request(); kick(); };
       viewer.scene.postRender.addEventListener(() => bridge.frameDrawn());
       const canvas = viewer.scene.canvas;
-      for (const e of ["pointerdown", "wheel"]) canvas.addEventListener(e, () => { userMoving = true; });
-      for (const e of ["pointerdown", "pointermove", "pointerup", "wheel", "keydown"])
-        canvas.addEventListener(e, () => { lastInput = performance.now(); kick(); });
+      for (const e of ["pointerdown", "pointermove", "pointerup", "wheel", "keydown"]) {
+        canvas.addEventListener(e, () => {
+          if (e === "pointerdown" || e === "wheel") userMoving = true;
+          lastInput = performance.now();
+          kick();
+        });
+      }
       viewer.camera.moveEnd.addEventListener(() => {
         if (!userMoving) return;
         userMoving = false;
@@ -145,12 +149,6 @@ function applyShow(id, n, v) {
     if (e) e.show = !!v;
   }
   viewer.scene.requestRender();
-}
-
-// A KML colour (aabbggrr) as a Cesium colour.
-function kmlColour(v) {
-  return new Cesium.Color((v & 0xff) / 255, ((v >>> 8) & 0xff) / 255, ((v >>> 16) & 0xff) / 255,
-                          ((v >>> 24) & 0xff) / 255);
 }
 
 // A large document as one mesh made by the program: its vertices (relative
@@ -389,7 +387,6 @@ window.tk = {
     };
     take();
   },
-  camera() { return cameraNow(); },
 };
 
 (function probe() {

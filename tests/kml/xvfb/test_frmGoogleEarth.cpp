@@ -50,15 +50,15 @@ TEST(EarthWindow, OpensACountyListsAndFliesToItsFeaturesAndStartsAgainAfterClosi
     ASSERT_TRUE(client);
     ASSERT_TRUE(client->WaitReady(30000));
     ASSERT_TRUE(client->HasWebGL());
-    ge.OpenKmlFile(qEnvironmentVariableIsSet("EARTH_KML") ? qEnvironmentVariable("EARTH_KML") : path);
+    ge.OpenKmlFile(path);
     ASSERT_TRUE(client->WaitShown(30000));
     w->ActiveBar31_ToolClick(w->ActiveBar31->Tools(QStringLiteral("加载列表")));
     QTest::qWait(100);  // the fill runs after the click
-    if (!qEnvironmentVariableIsSet("EARTH_KML")) ASSERT_EQ(w->TreeView1->Nodes().Count(), 1 + 1 + 1600);
+    ASSERT_EQ(w->TreeView1->Nodes().Count(), 1 + 1 + 1600);
     const ctl::Node node = w->TreeView1->Nodes().Item(QStringLiteral("Node7"));
     ge.TreeView1_NodeClick(node);
     QTest::qWait(1500);
-    if (!qEnvironmentVariableIsSet("EARTH_KML")) EXPECT_EQ(ge.GEApp()->GetCamera(2).Range, 500);
+    EXPECT_EQ(ge.GEApp()->GetCamera(2).Range, 500);
     EXPECT_EQ(earth::EarthClient::RefusedRequests(), 0);
     w->ActiveBar31_ToolClick(w->ActiveBar31->Tools(QStringLiteral("返回")));
     EXPECT_EQ(ge.GEApp(), nullptr) << "closing ends the client";

@@ -243,6 +243,19 @@ TEST_F(LinkedLabels, TheTableIsReadOncePerRedrawSoAChangeShowsAtTheNext) {
   ASSERT_TRUE(other.Query(QStringLiteral("update 林班 set 名称='新' where 序号=1"), true));
   EXPECT_EQ(Texts(labels.Labels(false)).value(0), QStringLiteral("甲@20,20")) << "the same redraw";
   EXPECT_EQ(Texts(labels.Labels(true)).value(0), QStringLiteral("新@20,20")) << "the next redraw";
+  // Driven by the map: the first layer event of a redraw reads the table,
+  // also when the labelled layer is not the first one drawn.
+  ASSERT_TRUE(map.Layers().Add(ValueLayer(dir.path(), QStringLiteral("林区"), mo::moShapeTypePolygon,
+                                          TableOf({{"编号", mo::moString, 20}}),
+                                          {{Box(200, 100, 230, 150), {QStringLiteral("X")}}}, FillSymbol(0x99CCFF))));
+  ASSERT_TRUE(labels.Link(&map, JetString(db), 1, QStringLiteral("林班"), n, n, false));
+  labels.Show(QStringLiteral("名称"), Cjk(12), 0, 0, QString());
+  const QImage before = Picture();
+  ASSERT_TRUE(other.Query(QStringLiteral("update 林班 set 名称='甲' where 序号=1"), true));
+  const QImage after = Picture();
+  EXPECT_NE(after, before);
+  labels.Show(QStringLiteral("名称"), Cjk(12), 0, 0, QString());
+  EXPECT_EQ(Picture(), after);
 }
 
 TEST_F(LinkedLabels, LabelsAreDrawnOverEveryLayer) {

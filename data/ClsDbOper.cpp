@@ -141,6 +141,15 @@ ado::Recordset ClsDbOper::QueryR(const QString& s, bool Prompt) {
   return rs;
 }
 
+bool ClsDbOper::ReadRows(const QString& s, const QVariantList& params, QStringList* columns,
+                         const std::function<bool(const QVector<QVariant>&)>& row, bool Prompt) {
+  if (!OpenDataBase(QString(), Prompt)) return false;
+  mLastStatement = s;
+  if (Connection.ReadRows(s, params, columns, row)) return true;
+  Fail(Prompt, Connection.LastError().Description);
+  return false;
+}
+
 // ---- binary fields ----------------------------------------------------------
 
 void ClsDbOper::SaveImage(const QString& SQL, const QString& FieldName, QString& myFileName,

@@ -45,6 +45,11 @@ class ClsDbOper {
   bool Query(const QString& s, ado::Recordset& myRs, bool Prompt = false);
   bool Query(const QString& s, bool Prompt = false);
   ado::Recordset QueryR(const QString& s, bool Prompt = false);
+  // Reads the rows of the query `s`, with `params` bound to its marks ("?"),
+  // one at a time without keeping them (see ado::Connection::ReadRows): one
+  // pass over a whole table. No reconnect.
+  bool ReadRows(const QString& s, const QVariantList& params, QStringList* columns,
+                const std::function<bool(const QVector<QVariant>&)>& row, bool Prompt = false);
 
   // The combo and grid fillers of VBDbOper, their statements run without a
   // prompt of their own: a statement that fails leaves the control cleared

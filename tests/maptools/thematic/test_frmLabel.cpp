@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -135,6 +136,10 @@ TEST_F(MarksWindow, ShowNeedsAMapWithLayersAndBindsTheWindowToIt) {
   EXPECT_EQ(w.ListView1->ColumnHeaders().Item(2).Text(), QStringLiteral("标记文字"));
   EXPECT_EQ(w.Command3->toolTip(), QStringLiteral("打开标记文件"));
   EXPECT_EQ(w.SaveModify->toolTip(), QStringLiteral("保存标记"));
+  // The font box is not typed into: the focus moves on to the list.
+  QApplication::setActiveWindow(&w);
+  w.Text2->setFocus();
+  EXPECT_TRUE(w.ListView1->View()->hasFocus());
 }
 
 TEST_F(MarksWindow, MarksAreAddedChangedAndDeletedAndTheListIsNumberedAfresh) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
@@ -145,6 +146,10 @@ TEST_F(LayerLabelsWindow, ShowNeedsLayersAndTheWindowListsThemWithNoneChosen) {
   EXPECT_EQ(w.Combo2->count(), 0);
   EXPECT_EQ(w.Text2->text(), QStringLiteral("-1"));
   EXPECT_TRUE(w.Option2->isChecked());
+  // The font box is not typed into: the focus moves on to the rotation bar.
+  QApplication::setActiveWindow(&w);
+  w.Text1->setFocus();
+  EXPECT_TRUE(w.HScroll1->hasFocus());
 
   Choose(w.Combo1, 2);
   EXPECT_EQ(Items(w.Combo2), (QStringList{"不标注", "备注"}));

@@ -49,12 +49,24 @@ bool VBFile::OutputUtf8(const QString& FilePath, const QString& Str) const {
   return ReplaceFile(FilePath, bytes);
 }
 
-QStringList VBFile::InputText(const QString& FilePath, bool LfEndsLine) const {
+QStringList VBFile::InputText(const QString& FilePath, bool LfEndsLine, QString* Failure) const {
+  if (Failure) Failure->clear();
+  const auto failed = [Failure](const QString& why) {
+    if (Failure) *Failure = why;
+    return QStringList();
+  };
+  const QFileInfo info(FilePath);
+  if (!info.exists()) return {};
+  if (!info.isFile()) return failed(QStringLiteral("不是文件。"));
   QFile file(FilePath);
-  if (!QFileInfo(FilePath).isFile() || !file.open(QIODevice::ReadOnly)) return {};
+  if (!file.open(QIODevice::ReadOnly))
+    return failed(QStringLiteral("文件无法打开：") + file.errorString());
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    return failed(QStringLiteral("文件读取失败：") + file.errorString());
   // A GBK trail byte is never CR or LF, so the line ends can be found in the
   // decoded text.
-  const QString text = vb::ansi::Decode(file.readAll());
+  const QString text = vb::ansi::Decode(bytes);
   QStringList lines;
   qsizetype pos = 0;
   while (pos < text.size()) {

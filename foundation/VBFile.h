@@ -21,8 +21,11 @@ class VBFile {
   bool OutputUtf8(const QString& FilePath, const QString& Str) const;
   // The lines of the file at `FilePath`; an empty list when the file is
   // missing, empty or cannot be read. With `LfEndsLine` a LF alone ends a
-  // line too, for files that also come from other systems' tools.
-  QStringList InputText(const QString& FilePath, bool LfEndsLine = false) const;
+  // line too, for files that also come from other systems' tools. When
+  // `Failure` is given it receives why a path that is there gave no text
+  // (not a file, cannot be opened, a read error); "" otherwise.
+  QStringList InputText(const QString& FilePath, bool LfEndsLine = false,
+                        QString* Failure = nullptr) const;
 
   // `FilePath` when no file of that name exists, else the first free
   // "folder/name(k).ext" for k = 1, 2, ...

@@ -163,6 +163,13 @@ TEST_F(VBFileTest, InputTextOfAMissingOrUnreadableFileIsEmpty) {
   EXPECT_TRUE(myVBFile().InputText(Path("missing.txt")).isEmpty());
   EXPECT_TRUE(myVBFile().InputText(mDir.path()).isEmpty());  // a folder
   EXPECT_TRUE(myVBFile().InputText(QString()).isEmpty());
+  // Asked for, the reason: none for a name that is not there, one for a
+  // path that is there and gives no text.
+  QString failure = QStringLiteral("unset");
+  EXPECT_TRUE(myVBFile().InputText(Path("missing.txt"), false, &failure).isEmpty());
+  EXPECT_EQ(failure, QString());
+  EXPECT_TRUE(myVBFile().InputText(mDir.path(), false, &failure).isEmpty());
+  EXPECT_FALSE(failure.isEmpty());
 }
 
 TEST_F(VBFileTest, ChineseLinesRoundTrip) {

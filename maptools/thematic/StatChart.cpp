@@ -352,6 +352,13 @@ void StatChart::Rebuild() {
     }
     series->setName(ColumnLabelOf(c));
     attach(series);
+    if (kind == Kind::Area && !stacked) {
+      // Areas over one another: the ones behind show through.
+      auto* area = static_cast<QAreaSeries*>(series);
+      QColor fill = area->color();
+      fill.setAlpha(150);
+      area->setColor(fill);
+    }
     for (int r = 1; r <= rows; ++r) {
       const QString text = PointLabelText(r, c);
       if (text.isEmpty()) continue;
@@ -363,8 +370,9 @@ void StatChart::Rebuild() {
   if (high == low) high = low + 1;
   axisY->setRange(low, high);
   axisY->applyNiceNumbers();
-  if (kind == Kind::Step) axisX->setRange(axisX->at(0), axisX->at(rows - 1));
   PlaceLabels();
+  // Once more when the chart has laid itself out for the new series.
+  QTimer::singleShot(0, this, [this] { PlaceLabels(); });
 }
 
 void StatChart::PlaceParts() {

@@ -89,6 +89,9 @@ frmChartSet& frmChartSet::ShowFor(const QString& TableName, std::shared_ptr<VBDb
     w->ADO1 = std::move(ADO1);
     w->OwnerForm = OwnerForm;
     if (w->parentWidget() != OwnerForm) w->setParent(OwnerForm, w->windowFlags());
+    // The chart window follows the new owner, so that it outlives the old one.
+    if (frmChart* chart = w->mChartWindow; chart && chart->parentWidget() != OwnerForm)
+      chart->setParent(OwnerForm, chart->windowFlags());
   }
   w->show();
   if (made) CentreOnScreen(w);

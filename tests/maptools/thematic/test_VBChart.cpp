@@ -9,6 +9,7 @@
 
 #include "data/VBDbOper.h"
 #include "maptools/thematic/VBChart.h"
+#include "maptools/thematic/frmChart.h"
 #include "maptools/thematic/frmChartSet.h"
 #include "tests/data/test_DataFixtures.h"
 #include "tests/support/ScriptedResponder.h"
@@ -55,11 +56,14 @@ TEST_F(ChartFacade, ShowsTheSettingsWindowOnlyWhileLinked) {
   EXPECT_TRUE(window->ADO1->State);
   // Shown again for another table: the same window, its lists those of the
   // table it was loaded for.
+  // The chart window goes with it to the new owner.
   chart.Show(QStringLiteral("其他"), nullptr);
   EXPECT_EQ(frmChartSet::Existing(), window);
   EXPECT_EQ(window->TableName, QStringLiteral("其他"));
   EXPECT_EQ(window->Combo2->count(), 2);
   EXPECT_EQ(window->parentWidget(), nullptr);
+  ASSERT_NE(window->ChartWindow(), nullptr);
+  EXPECT_EQ(window->ChartWindow()->parentWidget(), nullptr);
 
   chart.BreakDataBaseLink();
   EXPECT_FALSE(window->ADO1->State);

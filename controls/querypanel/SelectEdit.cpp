@@ -461,6 +461,8 @@ void SelectEdit::StarSelect() {
                (sorted ? QStringLiteral(" order by ") + sortColumn + (desc ? QStringLiteral(" desc") : QString())
                        : QString());
   mBound.params = params;
+  mBoundCondition.sql = conditionSql.isEmpty() ? QString() : QStringLiteral(" where ") + conditionSql;
+  mBoundCondition.params = params;
 
   ado::Recordset rs;
   qint32 count = 0;

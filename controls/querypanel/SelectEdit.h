@@ -60,6 +60,10 @@ class SelectEdit : public QWidget {
     QVariantList params;
   };
   const Statement& BoundStatement() const { return mBound; }
+  // ConditionString as it runs: "" or " where " + the condition with every
+  // literal a parameter mark, its values in order. Hosts that filter their
+  // own statements by the panel append this.
+  const Statement& BoundConditionString() const { return mBoundCondition; }
   // The records of the last successful query (Nothing before one).
   ado::Recordset Records() const { return mRecords; }
   // Shows the records of the last query in the host's grid (tag 1), or the
@@ -165,5 +169,6 @@ class SelectEdit : public QWidget {
   std::array<Row, kRows> mRows;
   bool mRebuilding = false;
   Statement mBound;
+  Statement mBoundCondition;
   ado::Recordset mRecords;
 };

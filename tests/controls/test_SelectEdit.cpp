@@ -257,6 +257,12 @@ TEST_F(QueryPanel, TypedConditionsNeverRunAsSql) {
   // The statement that ran carries the values as parameters only.
   EXPECT_FALSE(mPanel.BoundStatement().sql.contains(QStringLiteral("H1")));
   EXPECT_EQ(mPanel.BoundStatement().params, (QVariantList{6, QStringLiteral("H1")}));
+  // So does the condition alone, for hosts that filter their own statements.
+  const QString where = mPanel.BoundConditionString().sql;
+  EXPECT_TRUE(where.startsWith(QStringLiteral(" where "))) << where.toStdString();
+  EXPECT_TRUE(mPanel.BoundStatement().sql.endsWith(where));
+  EXPECT_FALSE(where.contains(QStringLiteral("H1")));
+  EXPECT_EQ(mPanel.BoundConditionString().params, mPanel.BoundStatement().params);
 }
 
 TEST_F(QueryPanel, NothingBeforeLinkOrAfterANewConnection) {

@@ -33,8 +33,8 @@ class ValueMapRenderer : public Renderer {
   // New entries: an empty value and a new symbol of SymbolType, each in a
   // colour of its own (the same colour for the same index every time).
   void SetValueCount(int n);
-  // Values compare as text (the record's value written as text, trailing
-  // blanks removed).
+  // Values compare as text (the record's value written as text as vb::CStr
+  // writes it, trailing blanks removed).
   QString Value(int i) const;
   void SetValue(int i, const QString& v);
   mo::Symbol& Symbol(int i);  // out of range: a scratch symbol

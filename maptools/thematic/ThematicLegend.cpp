@@ -250,8 +250,12 @@ void SwatchList::BuildSwatchList(int n) {
 void SwatchList::SetRow(int k, int color, const QString& caption) {
   if (k < 0 || k >= Made()) return;
   SetRowColor(k, color);
-  LabColor[size_t(k)]->setText(caption);
-  LabColor[size_t(k)]->adjustSize();
+  QLabel* label = LabColor[size_t(k)];
+  label->setText(caption);
+  label->adjustSize();
+  // As wide as its text and no taller than the rest of its row, the text
+  // centred in it: the list's last row is not cut off by the list's end.
+  label->resize(label->width(), std::min(label->height(), PxY(kRowPitch - kLabelTop)));
 }
 
 void SwatchList::SetRowColor(int k, int color) {

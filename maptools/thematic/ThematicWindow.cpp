@@ -43,6 +43,9 @@ ThematicWindow::ThematicWindow(const Look& look)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint) {
   setWindowTitle(QString::fromUtf8(look.caption));
   setModal(false);
+  QFont font(QStringLiteral("宋体"));  // the face and size of the window's texts
+  font.setPointSize(9);
+  setFont(font);
   mShownHeight = look.clientHeight;
   mCutHeight = kOuterCut - (kOuterShown - look.clientHeight);
 

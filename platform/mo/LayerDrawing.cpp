@@ -20,6 +20,7 @@
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/ProjectedGeometries.h"
 #include "platform/mo/SymbolPainter.h"
+#include "platform/vb/Conversion.h"
 
 namespace mo {
 
@@ -145,6 +146,19 @@ QString ValueText(const QVariant& v) {
     s = v.toDate().toString(Qt::ISODate);
   else
     s = v.toString();
+  qsizetype n = s.size();
+  while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
+  s.truncate(n);
+  return s;
+}
+
+// The value of a field as a value map compares it: a text without its
+// trailing blanks, any other value as the system writes it as text (CStr:
+// dates "2024/1/5", Booleans "True"), as the windows that list the values
+// write them.
+QString ValueKey(const QVariant& v) {
+  if (!v.isValid() || v.isNull() || v.typeId() == QMetaType::QString) return ValueText(v);
+  QString s = vb::CStr(v);
   qsizetype n = s.size();
   while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
   s.truncate(n);
@@ -385,7 +399,7 @@ class LayerPass {
     const int n = r.ValueCount();
     std::vector<std::vector<int>> groups(size_t(n) + 1);
     for (int fid : mSrc.Ids()) {
-      const QString text = field >= 0 ? ValueText(mSrc.Store().Value(fid, field)) : QString();
+      const QString text = field >= 0 ? ValueKey(mSrc.Store().Value(fid, field)) : QString();
       const auto it = index.constFind(text);
       if (it != index.constEnd())
         groups[size_t(*it)].push_back(fid);

@@ -23,6 +23,13 @@ Symbol SymbolOfType(int type) {
 constexpr int kChartColors[] = {0x0000FF, 0x00C000, 0xFF0000, 0x00FFFF, 0xFF00FF,
                                 0xFFFF00, 0x0080FF, 0x800080, 0x008080, 0x808000};
 
+// The colour of a new value entry i: hues a golden angle apart, so that
+// neighbouring values and any number of them stay told apart.
+int ValueColor(int i) {
+  const int hue = int(std::fmod(i * 137.508, 360.0));
+  return FromQColor(QColor::fromHsv(hue, 150 + 40 * (i % 3), 235 - 25 * ((i / 3) % 3)));
+}
+
 }  // namespace
 
 Renderer::~Renderer() = default;
@@ -41,7 +48,9 @@ void ValueMapRenderer::SetValueCount(int n) {
   n = std::max(n, 0);
   while (mValues.size() > n) mValues.removeLast();
   while (mValues.size() < n) mValues.append(QString());
+  const int old = int(mSymbols.size());
   mSymbols.resize(size_t(n), SymbolOfType(mSymbolType));
+  for (int i = old; i < n; ++i) mSymbols[size_t(i)].SetColor(ValueColor(i));
 }
 
 QString ValueMapRenderer::Value(int i) const { return mValues.value(i); }

@@ -30,9 +30,11 @@ class ValueMapRenderer : public Renderer {
   int SymbolType() const { return mSymbolType; }
   void SetSymbolType(int t);  // also sets it on every symbol
   int ValueCount() const { return static_cast<int>(mValues.size()); }
-  void SetValueCount(int n);  // new entries: empty value, a new symbol of SymbolType
-  // Values compare as text (the record's value written as text, trailing
-  // blanks removed).
+  // New entries: an empty value and a new symbol of SymbolType, each in a
+  // colour of its own (the same colour for the same index every time).
+  void SetValueCount(int n);
+  // Values compare as text (the record's value written as text as vb::CStr
+  // writes it, trailing blanks removed).
   QString Value(int i) const;
   void SetValue(int i, const QString& v);
   mo::Symbol& Symbol(int i);  // out of range: a scratch symbol

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -399,6 +400,33 @@ TEST(DrawLayers, ClassBreaksPutAValueOnABreakInTheLowerClass) {
   EXPECT_TRUE(IsRed(At(img, 45, 40)));
   EXPECT_TRUE(Near(At(img, 75, 40), Qt::blue));
   EXPECT_TRUE(IsWhite(At(img, 105, 40)));  // no number, no class
+}
+
+TEST(DrawLayers, AValueMapMatchesValuesWrittenAsTheSystemWritesThem) {
+  MapLayer layer = Layer(moShapeTypePolygon, {{Box(5, 20, 25, 60), "", QDate(2024, 1, 5), true},
+                                              {Box(35, 20, 55, 60), "", 2.0, false},
+                                              {Box(65, 20, 85, 60), "", 1e-5, QVariant()}});
+  layer.SetSymbol(Nothing());
+  auto r = std::make_shared<ValueMapRenderer>();
+  r->SetUseDefault(false);
+  const auto draw = [&](const char* field, const QStringList& values) {
+    r->SetField(QString::fromUtf8(field));
+    r->SetValueCount(int(values.size()));
+    for (int i = 0; i < int(values.size()); ++i) {
+      r->SetValue(i, values[i]);
+      r->Symbol(i) = Fill(i == 0 ? kRed : i == 1 ? kBlue : kGreen);
+    }
+    layer.SetRenderer(r);
+    return Draw(layer);
+  };
+  QImage img = draw("甲", {"2024/1/5", "2", "1E-05"});
+  EXPECT_TRUE(IsRed(At(img, 15, 40))) << "a date";
+  EXPECT_TRUE(Near(At(img, 45, 40), Qt::blue)) << "a whole double";
+  EXPECT_TRUE(Near(At(img, 75, 40), Qt::green)) << "a small number";
+  img = draw("乙", {"True", "False"});
+  EXPECT_TRUE(IsRed(At(img, 15, 40)));
+  EXPECT_TRUE(Near(At(img, 45, 40), Qt::blue));
+  EXPECT_TRUE(IsWhite(At(img, 75, 40))) << "Null matches no value";
 }
 
 TEST(DrawLayers, LabelsWithoutDuplicatesWriteARepeatedTextOnce) {

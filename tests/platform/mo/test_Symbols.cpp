@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <set>
 
 #include "platform/mo/LayerDrawing.h"
 #include "platform/mo/Renderers.h"
@@ -120,6 +121,22 @@ TEST(ValueMap, ValuesCompareWithoutTrailingBlanksAndNewSymbolsTakeTheKind) {
   r.SetSymbolType(moPointSymbol);
   EXPECT_EQ(r.Symbol(0).SymbolType(), moPointSymbol);
   EXPECT_EQ(r.DefaultSymbol().SymbolType(), moPointSymbol);
+}
+
+TEST(ValueMap, NewValuesGetColoursOfTheirOwnAndKeepThem) {
+  ValueMapRenderer r;
+  r.SetValueCount(12);
+  std::set<int> colours;
+  for (int i = 0; i < 12; ++i) colours.insert(r.Symbol(i).Color());
+  EXPECT_EQ(colours.size(), 12u);
+  r.Symbol(1).SetColor(kGreen);
+  const int third = r.Symbol(2).Color();
+  r.SetValueCount(20);
+  EXPECT_EQ(r.Symbol(1).Color(), kGreen);
+  EXPECT_EQ(r.Symbol(2).Color(), third);
+  ValueMapRenderer again;
+  again.SetValueCount(3);
+  EXPECT_EQ(again.Symbol(2).Color(), third) << "the same colour for the same entry";
 }
 
 TEST(Groups, KeepTheirMembersInOrder) {

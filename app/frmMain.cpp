@@ -39,6 +39,7 @@
 #include "map/display/MoSymbol.h"
 #include "map/display/ORVEXSymbol.h"
 #include "map/display/frmLegend.h"
+#include "maptools/thematic/frmLayerLabel.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/ctl/TreeView.h"
 #include "platform/mo/Map.h"
@@ -102,6 +103,7 @@ frmMain::~frmMain() {
   mDialogFolder.reset();
   if (MainWindowLink::Current() == this) MainWindowLink::SetCurrent(nullptr);
   frmLegend::SetMainWindow(nullptr);
+  frmLayerLabel::SetMainWindow(nullptr);
   frmLegend::SetTableOpener({});
 }
 
@@ -166,6 +168,8 @@ bool frmMain::Form_Load() {
   if (bar::Tool* host = ActiveBar31->Tools(QStringLiteral("Legend1"))) host->SetCustom(mLegend);
   mLegend->IniControl(mMap);
   frmLegend::SetMainWindow(this);
+  // The layer labels window stays in front of the main window.
+  frmLayerLabel::SetMainWindow(this);
   // 表格 of the layer list: the attribute table window of the layer.
   frmLegend::SetTableOpener([this](mo::Map* map, const mo::Layer& layer, QWidget*) {
     WindowRequest request;

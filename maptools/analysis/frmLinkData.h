@@ -1,0 +1,139 @@
+#pragma once
+// "属性连接工具": writes values into one attribute field of the features of
+// a layer of a map, in three modes. 动态连接 takes each row of a join file or
+// of a database table and writes its value into the features whose key field
+// equals the row's key; 固定连接 writes a fixed text, another field's value or
+// a value from the shape (area, perimeter, four boundaries) into the features
+// that meet a condition; 图层连接 copies a field from the features of one
+// layer into the features of another at the same place, for all of them or
+// one pair per click on the map.
+//
+// Every write goes into the layer at once, feature by feature; nothing is
+// undone. On the project layers (林区, 林带) the write goes through the
+// register's unit of work, and the patch key 图斑编号 is never written here.
+// Keys and conditions go through the layer's own searches (a key as a bound
+// value); a table is read only when the source database lists it.
+
+#include <QDialog>
+#include <QMetaObject>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "data/ClsDbOper.h"
+#include "foundation/VBProgressBar.h"
+#include "platform/mo/MapLayer.h"
+#include "registry/MapWindowLink.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+namespace ctl {
+class ListView;
+}
+namespace mo {
+class Map;
+class Recordset;
+class Shape;
+}  // namespace mo
+
+class frmLinkData : public QDialog {
+  Q_OBJECT
+ public:
+  explicit frmLinkData(QWidget* owner = nullptr);
+  ~frmLinkData() override;
+
+  QString SystemDataConnectionString;
+  // The project layers, so that writes into them keep the register in step.
+  MapWindowLink Project;
+  mo::Map* Map1() const { return mMap; }
+  // Binds the map (its mouse presses reach the window) and loads the layer
+  // lists.
+  void SetMap1(mo::Map* map);
+
+  // The handlers of the window's controls.
+  void Command1_Click();  // "....": choose and load a join file
+  void Command3_Click();  // "连接"
+  void Command4_Click();  // "系统数据库"
+  void Command5_Click();  // "外部数据库"
+  void Combo7_Click();    // a table chosen
+  void Map1_MouseDown(int button, int shift, double x, double y);
+
+  // Clears `combo` when asked; then, unless `texts` is empty, adds the
+  // default (when given) and every text that differs from it, and makes the
+  // default the box's text.
+  static void FillComboFromArray(QComboBox* combo, const QStringList& texts, bool clear,
+                                 const QString& defaultText = QString());
+
+  // The four-boundary text of a line or polygon: "东至:", "南至:", "西至:",
+  // "北至:" lines (joined by LF) with the latitude and longitude of the
+  // easternmost, southernmost, westernmost and northernmost vertex in WGS 84
+  // (on the layer's system; as they are without one). False when the shape
+  // has no vertex within ±99,999,999 on an axis.
+  static bool FourBoundaryText(const mo::MapLayer* layer, const mo::Shape& shape, QString* text);
+
+  QRadioButton *Option1, *Option2, *Option10;
+  QPushButton *Command2, *Command3;
+  QLabel* Label7;
+  QGroupBox *Frame1, *Frame2, *Frame3;
+  // 动态连接
+  QComboBox *comLayName, *Combo1, *Combo2, *Combo3, *Combo4, *Combo7;
+  QPlainTextEdit* Text2;
+  QRadioButton *Option7, *Option8;
+  QLineEdit* Text1;
+  QPushButton *Command1, *Command4, *Command5;
+  ctl::ListView* ListView1;
+  // 固定连接
+  QComboBox *Combo5, *Combo6, *Combo8;
+  QPlainTextEdit* Text3;
+  QLineEdit* Text4;
+  QRadioButton *Option3, *Option9, *Option5, *Option4, *Option6, *Option13;
+  // 图层连接
+  QRadioButton *Option11, *Option12;
+  QCheckBox* Check1;
+  QComboBox *Combo9, *Combo10, *Combo11, *Combo12;
+  QLabel *Label15, *Label18;
+
+  VBProgressBar& ProgressBar() { return mProgress; }
+
+ private:
+  void LoadLayers();
+  void ShowMode();
+  void ShowSource();
+  void FillFields(QComboBox* layerList, const std::vector<QComboBox*>& fieldLists);
+  // The chosen feature layer of a layer list; null without a choice or for
+  // an image layer.
+  std::optional<mo::MapLayer> ChosenLayer(QComboBox* layerList) const;
+  // The cell `column` (from 0) of list row `row` (from 0).
+  QString Cell(int row, int column) const;
+  void RunDynamic();
+  void RunFixed();
+  void RunLayerJoin();
+  // Sets `field` of the current record of `rs` to `value` and writes it
+  // back. False when the layer refuses it.
+  bool WriteValue(const std::shared_ptr<mo::Recordset>& rs, const QString& field,
+                  const QVariant& value);
+  void Fail();
+  void Done(const QString& status);
+
+  mo::Map* mMap = nullptr;
+  QMetaObject::Connection mMouseDown;
+  std::unique_ptr<ClsDbOper> mDb;
+  VBProgressBar mProgress;
+  bool mListFromFile = false;  // the list's first column is 序号
+};
+
+// The entry of the attribute join window.
+class MoLinkData {
+ public:
+  // Opens a further window over `myMap` (nothing when it has no layer),
+  // modeless, owned by `OwnerForm`; returns it (null when none opened).
+  static frmLinkData* Show(mo::Map* myMap, QWidget* OwnerForm, const QString& SystemDataConnectionString,
+                           const MapWindowLink& project = MapWindowLink());
+};

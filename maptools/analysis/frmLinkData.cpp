@@ -62,6 +62,9 @@ std::shared_ptr<mo::Recordset> Among(const std::shared_ptr<mo::Recordset>& rs,
   return std::make_shared<mo::Recordset>(rs->Store(), both);
 }
 
+// The degree text of a four-boundary line; a coordinate of exactly 0 has none.
+QString BoundaryDegrees(double value) { return value == 0 ? QString() : myMoProjection().ToDms(value); }
+
 }  // namespace
 
 frmLinkData::frmLinkData(QWidget* owner)
@@ -532,11 +535,101 @@ void frmLinkData::RunDynamic() {
   Done(QStringLiteral("提示：连接完毕！"));
 }
 
-void frmLinkData::RunFixed() {}
+void frmLinkData::RunFixed() {
+  const std::optional<mo::MapLayer> chosen = ChosenLayer(Combo5);
+  if (!chosen || Combo6->currentIndex() < 0) {
+    Fail();
+    return;
+  }
+  const mo::MapLayer& layer = *chosen;
+  const QString field = Combo6->currentText();
+  // The condition as entered; an empty one selects every feature.
+  std::shared_ptr<mo::Recordset> found = layer.SearchExpression(Text3->toPlainText());
+  if (!found) {
+    Fail();
+    return;
+  }
+  mProgress.SetProgressBar(0, false, found->Count(), kJoining, nullptr);
+  for (found->MoveFirst(); !found->Eof(); found->MoveNext()) {
+    if (!found->Updatable()) {
+      Fail();
+      return;
+    }
+    const mo::Shape shape = found->Fields(QStringLiteral("shape")).Value().value<mo::Shape>();
+    const mo::Polygon* polygon = shape.AsPolygon();
+    const mo::Line* line = shape.AsLine();
+    QVariant value;  // none: the kind does not cover the shape
+    if (Option3->isChecked()) {
+      value = Text4->text();
+    } else if (Option4->isChecked()) {
+      if (polygon) value = std::abs(polygon->Area());
+    } else if (Option5->isChecked()) {
+      if (polygon) value = std::abs(polygon->Area()) * 3 / 2000;
+    } else if (Option6->isChecked()) {
+      if (polygon) value = std::abs(polygon->Perimeter());
+      if (line) value = std::abs(line->Length());
+    } else if (Option9->isChecked()) {
+      const mo::Field source =
+          Combo8->currentIndex() < 0 ? mo::Field() : found->Fields(Combo8->currentText());
+      if (source.IsNothing()) {
+        Fail();
+        return;
+      }
+      value = source.Value();
+      if (!value.isValid()) value = QString();  // a Null copied as it is read
+    } else if (Option13->isChecked()) {
+      if (polygon || line) {
+        QString text;
+        if (!FourBoundaryText(&layer, shape, &text)) {
+          Fail();
+          return;
+        }
+        value = text;
+      }
+    }
+    if (value.isValid() && !WriteValue(found, field, value)) {
+      Fail();
+      return;
+    }
+    mProgress.AddProgressBar(true);
+  }
+  Done(QStringLiteral("提示：连接完毕！"));
+}
 
 void frmLinkData::RunLayerJoin() {}
 
-bool frmLinkData::FourBoundaryText(const mo::MapLayer*, const mo::Shape&, QString*) { return false; }
+bool frmLinkData::FourBoundaryText(const mo::MapLayer* layer, const mo::Shape& shape, QString* text) {
+  const mo::Parts* parts = shape.AsPolygon() ? &shape.AsPolygon()->Parts()
+                           : shape.AsLine() ? &shape.AsLine()->Parts()
+                                            : nullptr;
+  if (!parts) return false;
+  // Running extremes from ±99,999,999; only a strictly farther vertex
+  // replaces one, so of equal vertices the first stays.
+  constexpr double kBound = 99999999;
+  double north = -kBound, south = kBound, west = kBound, east = -kBound;
+  std::optional<mo::Point> n, s, w, e;
+  for (int i = 0; i < parts->Count(); ++i) {
+    const mo::Points& part = parts->Item(i);
+    for (int j = 0; j < part.Count(); ++j) {
+      const mo::Point& p = part.Item(j);
+      if (p.Y() > north) north = p.Y(), n = p;
+      if (p.Y() < south) south = p.Y(), s = p;
+      if (p.X() < west) west = p.X(), w = p;
+      if (p.X() > east) east = p.X(), e = p;
+    }
+  }
+  if (!n || !s || !w || !e) return false;
+  QStringList lines;
+  const std::pair<const char*, mo::Point> sides[] = {{"东至:", *e}, {"南至:", *s}, {"西至:", *w}, {"北至:", *n}};
+  for (const auto& [caption, vertex] : sides) {
+    QString error;
+    const mo::Shape geo = myMoProjection().GetGeoCoordSys_WGS84Object(layer, vertex, &error);
+    if (!geo.AsPoint() || !error.isEmpty()) return false;
+    lines << QString::fromUtf8(caption) + BoundaryDegrees(geo.AsPoint()->Y()) + u',' + BoundaryDegrees(geo.AsPoint()->X());
+  }
+  *text = lines.join(u'\n');
+  return true;
+}
 
 void frmLinkData::Map1_MouseDown(int, int, double, double) {}
 

@@ -596,7 +596,52 @@ void frmLinkData::RunFixed() {
   Done(QStringLiteral("提示：连接完毕！"));
 }
 
-void frmLinkData::RunLayerJoin() {}
+void frmLinkData::RunLayerJoin() {
+  for (QComboBox* c : {Combo10, Combo9, Combo12, Combo11})
+    if (c->currentIndex() < 0) return;
+  const std::optional<mo::MapLayer> source = ChosenLayer(Combo10);
+  if (!source) return;
+  std::shared_ptr<mo::Recordset> all = source->Records();
+  if (!all) return;
+  mProgress.SetProgressBar(0, false, all->Count(), kJoining, nullptr);
+  const std::optional<mo::MapLayer> target = ChosenLayer(Combo12);
+  if (!target) {
+    Fail();
+    return;
+  }
+  const QString sourceField = Combo9->currentText();
+  const QString targetField = Combo11->currentText();
+  for (all->MoveFirst(); !all->Eof(); all->MoveNext()) {
+    const mo::Shape shape = all->Fields(QStringLiteral("shape")).Value().value<mo::Shape>();
+    std::shared_ptr<mo::Recordset> found;
+    if (shape.AsPoint())
+      found = target->SearchShape(shape, mo::moPointInPolygon, QString());
+    else if (shape.AsLine() || shape.AsPolygon())
+      found = target->SearchShape(shape, mo::moCentroidInPolygon, QString());
+    if (found) {
+      if (!found->Updatable()) {
+        Fail();
+        return;
+      }
+      const mo::Field from = all->Fields(sourceField);
+      if (from.IsNothing()) {
+        Fail();
+        return;
+      }
+      const QVariant value = from.Value();
+      for (found->MoveFirst(); !found->Eof(); found->MoveNext()) {
+        if (!WriteValue(found, targetField, value)) {
+          Fail();
+          return;
+        }
+      }
+    }
+    mProgress.AddProgressBar(true);
+  }
+  mProgress.CloseProgressBar();
+  if (mMap) mMap->Refresh();
+  Label7->setText(QStringLiteral("提示：连接完毕！"));
+}
 
 bool frmLinkData::FourBoundaryText(const mo::MapLayer* layer, const mo::Shape& shape, QString* text) {
   const mo::Parts* parts = shape.AsPolygon() ? &shape.AsPolygon()->Parts()
@@ -631,7 +676,34 @@ bool frmLinkData::FourBoundaryText(const mo::MapLayer* layer, const mo::Shape& s
   return true;
 }
 
-void frmLinkData::Map1_MouseDown(int, int, double, double) {}
+void frmLinkData::Map1_MouseDown(int, int, double x, double y) {
+  if (!mMap || !Option10->isChecked() || !Option12->isChecked()) return;
+  for (QComboBox* c : {Combo10, Combo9, Combo12, Combo11})
+    if (c->currentIndex() < 0) return;
+  const std::optional<mo::MapLayer> source = ChosenLayer(Combo10);
+  const std::optional<mo::MapLayer> target = ChosenLayer(Combo12);
+  if (!source || !target) return;
+  const mo::Point at = mMap->ToMapPoint(x, y);
+  const double radius = mMap->ToMapDistance(3 * vb::Screen::TwipsPerPixelX());
+  std::shared_ptr<mo::Recordset> from = source->SearchByDistance(at, radius, QString());
+  std::shared_ptr<mo::Recordset> to = target->SearchByDistance(at, radius, QString());
+  if (!from || !to || from->Count() == 0 || to->Count() == 0) return;
+  from->MoveFirst();
+  to->MoveFirst();
+  for (const auto& rs : {from, to}) {
+    const mo::Shape shape = rs->Fields(QStringLiteral("shape")).Value().value<mo::Shape>();
+    if (!shape.IsNothing()) mMap->FlashShape(shape, 3);
+  }
+  if (vb::MsgBox(QStringLiteral("确定赋值吗？"), vb::vbYesNo, QStringLiteral("选择")) != vb::vbYes) return;
+  if (!to->Updatable()) return;
+  const mo::Field value = from->Fields(Combo9->currentText());
+  if (value.IsNothing() || !WriteValue(to, Combo11->currentText(), value.Value())) return;
+  mMap->Refresh();
+  if (Check1->isChecked())
+    vb::MsgBox(QStringLiteral("保存成功！"), vb::vbInformation, QStringLiteral("提示"));
+  else
+    vb::Beep();
+}
 
 // ---- the entry -----------------------------------------------------------------
 

@@ -2,6 +2,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,7 +28,9 @@
 #include "platform/mo/Map.h"
 #include "platform/mo/MapLayer.h"
 #include "platform/mo/MoRecordset.h"
+#include "platform/mo/ShapeFileIo.h"
 #include "platform/mo/TableDesc.h"
+#include "platform/vb/Ansi.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
 #include "platform/vb/Strings.h"
@@ -60,6 +65,24 @@ std::shared_ptr<mo::Recordset> Among(const std::shared_ptr<mo::Recordset>& rs,
   std::vector<int> both;
   std::set_intersection(ids.begin(), ids.end(), among.begin(), among.end(), std::back_inserter(both));
   return std::make_shared<mo::Recordset>(rs->Store(), both);
+}
+
+// The bytes `text` takes in a text field of the store's shapefile: UTF-8
+// when the .cpg beside it names UTF-8, else GBK. The layer keeps only the
+// bytes that fit, so a longer text is refused before it is cut.
+qsizetype FieldBytes(const std::shared_ptr<mo::FeatureStore>& store, const QString& text) {
+  const QString shp = store ? store->Path() : QString();
+  if (!shp.isEmpty()) {
+    const QFileInfo info(shp);
+    for (const QString& ext : {QStringLiteral(".cpg"), QStringLiteral(".CPG")}) {
+      QFile cpg(info.absoluteDir().filePath(info.completeBaseName() + ext));
+      if (cpg.open(QIODevice::ReadOnly)) {
+        if (mo::shp::EncodingNamed(cpg.readAll()) == mo::shp::TextEncoding::Utf8) return text.toUtf8().size();
+        break;
+      }
+    }
+  }
+  return vb::ansi::ByteLen(text);
 }
 
 // The degree text of a four-boundary line; a coordinate of exactly 0 has none.
@@ -442,6 +465,9 @@ bool frmLinkData::WriteValue(const std::shared_ptr<mo::Recordset>& rs, const QSt
   const int index = desc.IndexOf(field);
   if (index < 0) return false;
   const std::shared_ptr<mo::FeatureStore> store = rs->Store();
+  if (desc.FieldType(index) == mo::moString && value.typeId() == QMetaType::QString &&
+      FieldBytes(store, value.toString()) > desc.FieldLength(index))
+    return false;
   const bool onProject =
       store && (store == StoreOf(Project.Polygons()) || store == StoreOf(Project.Lines()));
   if (onProject) {

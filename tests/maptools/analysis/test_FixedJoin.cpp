@@ -180,6 +180,11 @@ TEST_F(FixedJoin, FailuresEndTheRunWithTheFailureStatus) {
   Run(QStringLiteral("stands"), QStringLiteral("面积"), window->Option3);
   EXPECT_EQ(window->Label7->text(), QStringLiteral("提示：连接失败！"));
   EXPECT_EQ(Values(stands, QStringLiteral("面积")), (QStringList{"0", "0", "0"}));
+  // A text longer than the field holds is refused, not cut.
+  window->Text4->setText(QString(11, QChar(u'长')));  // 22 bytes in a field of 20
+  Run(QStringLiteral("stands"), QStringLiteral("编号"), window->Option3);
+  EXPECT_EQ(window->Label7->text(), QStringLiteral("提示：连接失败！"));
+  EXPECT_EQ(Values(stands, QStringLiteral("编号")), (QStringList{"A1", "A2", "A3"}));
   // Nothing found ends normally.
   Run(QStringLiteral("stands"), QStringLiteral("名称"), window->Option3, QStringLiteral("序号 > 9"));
   EXPECT_EQ(window->Label7->text(), QStringLiteral("提示：连接完毕！"));

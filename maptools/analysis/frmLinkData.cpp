@@ -19,6 +19,7 @@
 
 #include "controls/querypanel/BoundCondition.h"
 #include "coords/MoProjection.h"
+#include "data/Roles.h"
 #include "foundation/SingleWindow.h"
 #include "foundation/VBDialog.h"
 #include "maptools/analysis/JoinFile.h"
@@ -471,8 +472,10 @@ bool frmLinkData::WriteValue(const std::shared_ptr<mo::Recordset>& rs, const QSt
   const bool onProject =
       store && (store == StoreOf(Project.Polygons()) || store == StoreOf(Project.Lines()));
   if (onProject) {
-    // The key that ties a feature to the register stays as it is.
-    if (desc.FieldName(index).compare(kPatchKey, Qt::CaseInsensitive) == 0) return false;
+    // Only a role the program knows writes the register's layers, and the
+    // key that ties a feature to the register stays as it is.
+    if (!Roles::IsKnown() || desc.FieldName(index).compare(kPatchKey, Qt::CaseInsensitive) == 0)
+      return false;
     const int fid = rs->Fields(QStringLiteral("featureid")).Value().toInt();
     return mFunction::SavePatchFeatureValue(store, fid, desc.FieldName(index), value);
   }

@@ -10,7 +10,8 @@
 //
 // Every write goes into the layer at once, feature by feature; nothing is
 // undone. On the project layers (林区, 林带) the write goes through the
-// register's unit of work, and the patch key 图斑编号 is never written here.
+// register's unit of work, only with a known role, and the patch key 图斑编号
+// is never written here.
 // Keys and conditions go through the layer's own searches (a key as a bound
 // value); a table is read only when the source database lists it.
 

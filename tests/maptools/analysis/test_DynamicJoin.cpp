@@ -11,6 +11,7 @@
 #include <QRadioButton>
 
 #include "data/ClsDbOper.h"
+#include "data/UserContext.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/GeoDataset.h"
 #include "maptools/analysis/JoinFile.h"
@@ -213,6 +214,13 @@ TEST_F(DynamicJoin, AProjectLayerIsWrittenThroughTheRegisterAndKeepsItsPatchKey)
     Pick(window->Combo3, QStringLiteral("字段2"));
   };
   choose(QStringLiteral("小地名"));
+  // A role the program does not know writes nothing there.
+  const QString role = myUserRole();
+  myUserRole() = QStringLiteral("访客");
+  window->Command3_Click();
+  EXPECT_EQ(window->Label7->text(), QStringLiteral("提示：连接失败！"));
+  EXPECT_EQ(Values(project, QStringLiteral("小地名")), QStringList{""});
+  myUserRole() = QStringLiteral("经办人");
   window->Command3_Click();
   EXPECT_EQ(window->Label7->text(), QStringLiteral("提示：连接完毕！"));
   EXPECT_EQ(Values(project, QStringLiteral("小地名")), QStringList{"东沟"});
@@ -222,6 +230,7 @@ TEST_F(DynamicJoin, AProjectLayerIsWrittenThroughTheRegisterAndKeepsItsPatchKey)
   window->Command3_Click();
   EXPECT_EQ(window->Label7->text(), QStringLiteral("提示：连接失败！"));
   EXPECT_EQ(Values(project, QStringLiteral("图斑编号")), QStringList{"P1"});
+  myUserRole() = role;
 }
 
 }  // namespace

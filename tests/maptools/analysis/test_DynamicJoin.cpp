@@ -134,6 +134,17 @@ TEST_F(DynamicJoin, ANumberKeySkipsRowsThatAreNoNumber) {
   EXPECT_EQ(window->Label7->text(), QStringLiteral("提示：连接失败！"));
 }
 
+TEST_F(DynamicJoin, AListOfMoreThan32767RowsFailsBeforeWriting) {
+  QString text = QStringLiteral("A1,甲\r\n");
+  for (int i = 0; i < 32767; ++i) text += QStringLiteral("Z,z\r\n");
+  LoadFile(text);
+  ASSERT_EQ(window->ListView1->ListItems().Count(), 32768);
+  Choose(QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("字段1"), QStringLiteral("字段2"));
+  window->Command3_Click();
+  EXPECT_EQ(window->Label7->text(), QStringLiteral("提示：连接失败！"));
+  EXPECT_EQ(Values(stands, QStringLiteral("名称")).first(), QString());
+}
+
 TEST_F(DynamicJoin, NothingHappensWithoutRowsChoicesOrAFeatureLayer) {
   LoadFile(QStringLiteral("A1,甲\r\n"));
   Pick(window->comLayName, QStringLiteral("林班"));

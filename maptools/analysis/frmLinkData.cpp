@@ -2,9 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,39 +12,21 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 
 #include "controls/querypanel/BoundCondition.h"
-#include "coords/MoProjection.h"
-#include "data/Roles.h"
 #include "foundation/SingleWindow.h"
 #include "foundation/VBDialog.h"
+#include "maptools/analysis/AttributeJoin.h"
 #include "maptools/analysis/JoinFile.h"
 #include "platform/ctl/ListView.h"
-#include "platform/mo/FeatureStore.h"
-#include "platform/mo/GeoDataset.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MapLayer.h"
 #include "platform/mo/MoRecordset.h"
-#include "platform/mo/ShapeFileIo.h"
-#include "platform/mo/TableDesc.h"
-#include "platform/vb/Ansi.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
 #include "platform/vb/Strings.h"
-#include "registry/PatchData.h"
 
 namespace {
-
-const QString kPatchKey = QStringLiteral("图斑编号");
-const QString kJoining = QStringLiteral("正在连接数据...");
-// Rows are counted as 16-bit numbers.
-constexpr int kMaxRows = 32767;
-
-std::shared_ptr<mo::FeatureStore> StoreOf(const mo::MapLayer* layer) {
-  if (!layer || !layer->GeoDataset()) return nullptr;
-  return layer->GeoDataset()->Store();
-}
 
 QLabel* Caption(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
 
@@ -57,37 +36,6 @@ QComboBox* DropDown(const char* name, QWidget* parent) {
   box->setEditable(false);
   return box;
 }
-
-// The records of `rs` that are also among `among` (ascending ids).
-std::shared_ptr<mo::Recordset> Among(const std::shared_ptr<mo::Recordset>& rs,
-                                     const std::vector<int>& among) {
-  std::vector<int> ids = rs->Ids();
-  std::sort(ids.begin(), ids.end());
-  std::vector<int> both;
-  std::set_intersection(ids.begin(), ids.end(), among.begin(), among.end(), std::back_inserter(both));
-  return std::make_shared<mo::Recordset>(rs->Store(), both);
-}
-
-// The bytes `text` takes in a text field of the store's shapefile: UTF-8
-// when the .cpg beside it names UTF-8, else GBK. The layer keeps only the
-// bytes that fit, so a longer text is refused before it is cut.
-qsizetype FieldBytes(const std::shared_ptr<mo::FeatureStore>& store, const QString& text) {
-  const QString shp = store ? store->Path() : QString();
-  if (!shp.isEmpty()) {
-    const QFileInfo info(shp);
-    for (const QString& ext : {QStringLiteral(".cpg"), QStringLiteral(".CPG")}) {
-      QFile cpg(info.absoluteDir().filePath(info.completeBaseName() + ext));
-      if (cpg.open(QIODevice::ReadOnly)) {
-        if (mo::shp::EncodingNamed(cpg.readAll()) == mo::shp::TextEncoding::Utf8) return text.toUtf8().size();
-        break;
-      }
-    }
-  }
-  return vb::ansi::ByteLen(text);
-}
-
-// The degree text of a four-boundary line; a coordinate of exactly 0 has none.
-QString BoundaryDegrees(double value) { return value == 0 ? QString() : myMoProjection().ToDms(value); }
 
 }  // namespace
 
@@ -450,42 +398,10 @@ void frmLinkData::Command3_Click() {
     RunLayerJoin();
 }
 
-void frmLinkData::Fail() {
+void frmLinkData::Finish(AttributeJoin::Outcome outcome) {
   mProgress.CloseProgressBar();
-  Label7->setText(QStringLiteral("提示：连接失败！"));
-}
-
-void frmLinkData::Done(const QString& status) {
-  mProgress.CloseProgressBar();
-  Label7->setText(status);
-}
-
-bool frmLinkData::WriteValue(const std::shared_ptr<mo::Recordset>& rs, const QString& field,
-                             const QVariant& value) {
-  const mo::TableDesc desc = rs->TableDesc();
-  const int index = desc.IndexOf(field);
-  if (index < 0) return false;
-  const std::shared_ptr<mo::FeatureStore> store = rs->Store();
-  if (desc.FieldType(index) == mo::moString && value.typeId() == QMetaType::QString &&
-      FieldBytes(store, value.toString()) > desc.FieldLength(index))
-    return false;
-  const bool onProject =
-      store && (store == StoreOf(Project.Polygons()) || store == StoreOf(Project.Lines()));
-  if (onProject) {
-    // Only a role the program knows writes the register's layers, and the
-    // key that ties a feature to the register stays as it is.
-    if (!Roles::IsKnown() || desc.FieldName(index).compare(kPatchKey, Qt::CaseInsensitive) == 0)
-      return false;
-    const int fid = rs->Fields(QStringLiteral("featureid")).Value().toInt();
-    return mFunction::SavePatchFeatureValue(store, fid, desc.FieldName(index), value);
-  }
-  rs->Edit();
-  rs->Fields(desc.FieldName(index)).SetValue(value);
-  if (!rs->Update()) {
-    rs->CancelUpdate();
-    return false;
-  }
-  return rs->StopEditing();
+  Label7->setText(outcome == AttributeJoin::Outcome::Done ? QStringLiteral("提示：连接完毕！")
+                                                          : QStringLiteral("提示：连接失败！"));
 }
 
 void frmLinkData::RunDynamic() {
@@ -493,136 +409,41 @@ void frmLinkData::RunDynamic() {
   if (rows == 0) return;
   for (QComboBox* c : {comLayName, Combo1, Combo2, Combo4, Combo3})
     if (c->currentIndex() < 0) return;
-  const std::optional<mo::MapLayer> chosen = ChosenLayer(comLayName);
-  if (!chosen) return;
-  const mo::MapLayer& layer = *chosen;
-  if (rows > kMaxRows) {
-    Fail();
-    return;
-  }
-  std::shared_ptr<mo::Recordset> all = layer.Records();
-  if (!all) {
-    Fail();
-    return;
-  }
-  const mo::TableDesc desc = all->TableDesc();
-  const QString keyField = Combo1->currentText();
-  const QString fillField = Combo2->currentText();
-  const int keyIndex = desc.IndexOf(keyField);
-  if (keyIndex < 0 || desc.IndexOf(fillField) < 0) {
-    Fail();
-    return;
-  }
-  const bool textKey = desc.FieldType(keyIndex) == mo::moString;
+  const std::optional<mo::MapLayer> layer = ChosenLayer(comLayName);
+  if (!layer) return;
   // The list's columns: 序号 first for a join file.
   const int offset = mListFromFile ? 1 : 0;
   const int keyColumn = Combo4->currentIndex() + offset;
   const int valueColumn = Combo3->currentIndex() + offset;
-
-  mProgress.SetProgressBar(rows, true, 100, QStringLiteral("进度条"), nullptr);
-  // The condition, parsed once by the layer; its records bound every key.
-  std::vector<int> allowed;
-  const QString condition = vb::Trim(Text2->toPlainText());
-  if (!condition.isEmpty()) {
-    std::shared_ptr<mo::Recordset> met = layer.SearchExpression(Text2->toPlainText());
-    if (!met) {
-      Fail();
-      return;
-    }
-    allowed = met->Ids();
-    std::sort(allowed.begin(), allowed.end());
-  }
-  for (int row = 0; row < rows; ++row) {
-    const QString key = Cell(row, keyColumn);
-    const QString value = Cell(row, valueColumn);
-    QVariant literal = key;
-    bool readable = true;
-    if (!textKey) {
-      const double number = key.trimmed().toDouble(&readable);
-      literal = number;
-    }
-    std::shared_ptr<mo::Recordset> found;
-    if (readable) {
-      found = layer.SearchValues(desc.FieldName(keyIndex), {literal});
-      if (!found) {
-        Fail();
-        return;
-      }
-      if (!condition.isEmpty()) found = Among(found, allowed);
-    }
-    const int count = found ? found->Count() : 0;
-    mProgress.SetProgressBarChild(count, kJoining);
-    if (!found) continue;
-    for (found->MoveFirst(); !found->Eof(); found->MoveNext()) {
-      if (!found->Updatable() || !WriteValue(found, fillField, value)) {
-        Fail();
-        return;
-      }
-      mProgress.AddProgressBar(true);
-    }
-  }
-  Done(QStringLiteral("提示：连接完毕！"));
+  std::vector<AttributeJoin::Row> pairs;
+  pairs.reserve(size_t(rows));
+  for (int row = 0; row < rows; ++row) pairs.emplace_back(Cell(row, keyColumn), Cell(row, valueColumn));
+  Finish(AttributeJoin::Dynamic(*layer, Combo1->currentText(), Combo2->currentText(), Text2->toPlainText(),
+                                pairs, Project, mProgress));
 }
 
 void frmLinkData::RunFixed() {
-  const std::optional<mo::MapLayer> chosen = ChosenLayer(Combo5);
-  if (!chosen || Combo6->currentIndex() < 0) {
-    Fail();
+  const std::optional<mo::MapLayer> layer = ChosenLayer(Combo5);
+  if (!layer || Combo6->currentIndex() < 0) {
+    Finish(AttributeJoin::Outcome::Failed);
     return;
   }
-  const mo::MapLayer& layer = *chosen;
-  const QString field = Combo6->currentText();
-  // The condition as entered; an empty one selects every feature.
-  std::shared_ptr<mo::Recordset> found = layer.SearchExpression(Text3->toPlainText());
-  if (!found) {
-    Fail();
-    return;
-  }
-  mProgress.SetProgressBar(0, false, found->Count(), kJoining, nullptr);
-  for (found->MoveFirst(); !found->Eof(); found->MoveNext()) {
-    if (!found->Updatable()) {
-      Fail();
-      return;
-    }
-    const mo::Shape shape = found->Fields(QStringLiteral("shape")).Value().value<mo::Shape>();
-    const mo::Polygon* polygon = shape.AsPolygon();
-    const mo::Line* line = shape.AsLine();
-    QVariant value;  // none: the kind does not cover the shape
-    if (Option3->isChecked()) {
-      value = Text4->text();
-    } else if (Option4->isChecked()) {
-      if (polygon) value = std::abs(polygon->Area());
-    } else if (Option5->isChecked()) {
-      if (polygon) value = std::abs(polygon->Area()) * 3 / 2000;
-    } else if (Option6->isChecked()) {
-      if (polygon) value = std::abs(polygon->Perimeter());
-      if (line) value = std::abs(line->Length());
-    } else if (Option9->isChecked()) {
-      const mo::Field source =
-          Combo8->currentIndex() < 0 ? mo::Field() : found->Fields(Combo8->currentText());
-      if (source.IsNothing()) {
-        Fail();
-        return;
-      }
-      value = source.Value();
-      if (!value.isValid()) value = QString();  // a Null copied as it is read
-    } else if (Option13->isChecked()) {
-      if (polygon || line) {
-        QString text;
-        if (!FourBoundaryText(&layer, shape, &text)) {
-          Fail();
-          return;
-        }
-        value = text;
-      }
-    }
-    if (value.isValid() && !WriteValue(found, field, value)) {
-      Fail();
-      return;
-    }
-    mProgress.AddProgressBar(true);
-  }
-  Done(QStringLiteral("提示：连接完毕！"));
+  // The kinds are tested in this order.
+  using Kind = AttributeJoin::ValueKind;
+  Kind kind = Kind::FourBoundaries;
+  if (Option3->isChecked())
+    kind = Kind::FixedText;
+  else if (Option4->isChecked())
+    kind = Kind::AreaSquareMetres;
+  else if (Option5->isChecked())
+    kind = Kind::AreaMu;
+  else if (Option6->isChecked())
+    kind = Kind::Perimeter;
+  else if (Option9->isChecked())
+    kind = Kind::FieldValue;
+  const QString source = Combo8->currentIndex() < 0 ? QString() : Combo8->currentText();
+  Finish(AttributeJoin::Fixed(*layer, Combo6->currentText(), Text3->toPlainText(), kind, Text4->text(), source,
+                              Project, mProgress));
 }
 
 void frmLinkData::RunLayerJoin() {
@@ -630,79 +451,11 @@ void frmLinkData::RunLayerJoin() {
     if (c->currentIndex() < 0) return;
   const std::optional<mo::MapLayer> source = ChosenLayer(Combo10);
   if (!source) return;
-  std::shared_ptr<mo::Recordset> all = source->Records();
-  if (!all) return;
-  mProgress.SetProgressBar(0, false, all->Count(), kJoining, nullptr);
   const std::optional<mo::MapLayer> target = ChosenLayer(Combo12);
-  if (!target) {
-    Fail();
-    return;
-  }
-  const QString sourceField = Combo9->currentText();
-  const QString targetField = Combo11->currentText();
-  for (all->MoveFirst(); !all->Eof(); all->MoveNext()) {
-    const mo::Shape shape = all->Fields(QStringLiteral("shape")).Value().value<mo::Shape>();
-    std::shared_ptr<mo::Recordset> found;
-    if (shape.AsPoint())
-      found = target->SearchShape(shape, mo::moPointInPolygon, QString());
-    else if (shape.AsLine() || shape.AsPolygon())
-      found = target->SearchShape(shape, mo::moCentroidInPolygon, QString());
-    if (found) {
-      if (!found->Updatable()) {
-        Fail();
-        return;
-      }
-      const mo::Field from = all->Fields(sourceField);
-      if (from.IsNothing()) {
-        Fail();
-        return;
-      }
-      const QVariant value = from.Value();
-      for (found->MoveFirst(); !found->Eof(); found->MoveNext()) {
-        if (!WriteValue(found, targetField, value)) {
-          Fail();
-          return;
-        }
-      }
-    }
-    mProgress.AddProgressBar(true);
-  }
-  mProgress.CloseProgressBar();
-  if (mMap) mMap->Refresh();
-  Label7->setText(QStringLiteral("提示：连接完毕！"));
-}
-
-bool frmLinkData::FourBoundaryText(const mo::MapLayer* layer, const mo::Shape& shape, QString* text) {
-  const mo::Parts* parts = shape.AsPolygon() ? &shape.AsPolygon()->Parts()
-                           : shape.AsLine() ? &shape.AsLine()->Parts()
-                                            : nullptr;
-  if (!parts) return false;
-  // Running extremes from ±99,999,999; only a strictly farther vertex
-  // replaces one, so of equal vertices the first stays.
-  constexpr double kBound = 99999999;
-  double north = -kBound, south = kBound, west = kBound, east = -kBound;
-  std::optional<mo::Point> n, s, w, e;
-  for (int i = 0; i < parts->Count(); ++i) {
-    const mo::Points& part = parts->Item(i);
-    for (int j = 0; j < part.Count(); ++j) {
-      const mo::Point& p = part.Item(j);
-      if (p.Y() > north) north = p.Y(), n = p;
-      if (p.Y() < south) south = p.Y(), s = p;
-      if (p.X() < west) west = p.X(), w = p;
-      if (p.X() > east) east = p.X(), e = p;
-    }
-  }
-  if (!n || !s || !w || !e) return false;
-  QStringList lines;
-  const std::pair<const char*, mo::Point> sides[] = {{"东至:", *e}, {"南至:", *s}, {"西至:", *w}, {"北至:", *n}};
-  for (const auto& [caption, vertex] : sides) {
-    QString error;
-    const mo::Shape geo = myMoProjection().GetGeoCoordSys_WGS84Object(layer, vertex, &error);
-    if (!geo.AsPoint() || !error.isEmpty()) return false;
-    lines << QString::fromUtf8(caption) + BoundaryDegrees(geo.AsPoint()->Y()) + u',' + BoundaryDegrees(geo.AsPoint()->X());
-  }
-  *text = lines.join(u'\n');
-  return true;
+  const AttributeJoin::Outcome outcome = AttributeJoin::Layers(
+      *source, Combo9->currentText(), target ? &*target : nullptr, Combo11->currentText(), Project, mProgress);
+  if (outcome == AttributeJoin::Outcome::Done && mMap) mMap->Refresh();
+  Finish(outcome);
 }
 
 void frmLinkData::Map1_MouseDown(int, int, double x, double y) {
@@ -726,7 +479,7 @@ void frmLinkData::Map1_MouseDown(int, int, double x, double y) {
   if (vb::MsgBox(QStringLiteral("确定赋值吗？"), vb::vbYesNo, QStringLiteral("选择")) != vb::vbYes) return;
   if (!to->Updatable()) return;
   const mo::Field value = from->Fields(Combo9->currentText());
-  if (value.IsNothing() || !WriteValue(to, Combo11->currentText(), value.Value())) return;
+  if (value.IsNothing() || !AttributeJoin::WriteValue(to, Combo11->currentText(), value.Value(), Project)) return;
   mMap->Refresh();
   if (Check1->isChecked())
     vb::MsgBox(QStringLiteral("保存成功！"), vb::vbInformation, QStringLiteral("提示"));

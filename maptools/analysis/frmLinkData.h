@@ -8,22 +8,19 @@
 // layer into the features of another at the same place, for all of them or
 // one pair per click on the map.
 //
-// Every write goes into the layer at once, feature by feature; nothing is
-// undone. On the project layers (林区, 林带) the write goes through the
-// register's unit of work, only with a known role, and the patch key 图斑编号
-// is never written here.
-// Keys and conditions go through the layer's own searches (a key as a bound
-// value); a table is read only when the source database lists it.
+// The window reads its controls and hands the runs to AttributeJoin, which
+// writes each value into the layer at once; nothing is undone. A table is
+// read only when the source database lists it.
 
 #include <QDialog>
 #include <QMetaObject>
-#include <QVariant>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "data/ClsDbOper.h"
 #include "foundation/VBProgressBar.h"
+#include "maptools/analysis/AttributeJoin.h"
 #include "platform/mo/MapLayer.h"
 #include "registry/MapWindowLink.h"
 
@@ -40,9 +37,7 @@ class ListView;
 }
 namespace mo {
 class Map;
-class Recordset;
-class Shape;
-}  // namespace mo
+}
 
 class frmLinkData : public QDialog {
   Q_OBJECT
@@ -71,13 +66,6 @@ class frmLinkData : public QDialog {
   // default the box's text.
   static void FillComboFromArray(QComboBox* combo, const QStringList& texts, bool clear,
                                  const QString& defaultText = QString());
-
-  // The four-boundary text of a line or polygon: "东至:", "南至:", "西至:",
-  // "北至:" lines (joined by LF) with the latitude and longitude of the
-  // easternmost, southernmost, westernmost and northernmost vertex in WGS 84
-  // (on the layer's system; as they are without one). False when the shape
-  // has no vertex within ±99,999,999 on an axis.
-  static bool FourBoundaryText(const mo::MapLayer* layer, const mo::Shape& shape, QString* text);
 
   QRadioButton *Option1, *Option2, *Option10;
   QPushButton *Command2, *Command3;
@@ -116,12 +104,8 @@ class frmLinkData : public QDialog {
   void RunDynamic();
   void RunFixed();
   void RunLayerJoin();
-  // Sets `field` of the current record of `rs` to `value` and writes it
-  // back. False when the layer refuses it.
-  bool WriteValue(const std::shared_ptr<mo::Recordset>& rs, const QString& field,
-                  const QVariant& value);
-  void Fail();
-  void Done(const QString& status);
+  // Closes the progress window and shows the run's outcome.
+  void Finish(AttributeJoin::Outcome outcome);
 
   mo::Map* mMap = nullptr;
   QMetaObject::Connection mMouseDown;

@@ -145,7 +145,7 @@ TEST_F(FixedJoin, TheFourBoundaryTextNamesTheFarthestVerticesInDegrees) {
   // with the largest X the first one is east.
   const mo::Polygon shape(mo::Points{{116.5, 40.25}, {117.25, 40.5}, {117.25, 39.75}, {116.75, 39.5}});
   QString text;
-  ASSERT_TRUE(frmLinkData::FourBoundaryText(&stands, shape, &text));
+  ASSERT_TRUE(AttributeJoin::FourBoundaryText(&stands, shape, &text));
   EXPECT_EQ(text, QStringLiteral("东至:40°30'00\",117°15'00\"\n南至:39°30'00\",116°45'00\"\n"
                                  "西至:40°15'00\",116°30'00\"\n北至:40°30'00\",117°15'00\""));
   EXPECT_EQ(text.count(u'\n'), 3);
@@ -158,11 +158,11 @@ TEST_F(FixedJoin, TheFourBoundaryTextNamesTheFarthestVerticesInDegrees) {
   mo::MapLayer projected = stands;
   projected.SetCoordinateSystem(gk);
   const mo::Line line(mo::Points{{500000, 4400000}, {500000, 4400000}});
-  ASSERT_TRUE(frmLinkData::FourBoundaryText(&projected, line, &text));
+  ASSERT_TRUE(AttributeJoin::FourBoundaryText(&projected, line, &text));
   EXPECT_TRUE(text.startsWith(QStringLiteral("东至:39°44'03\",114°0'00\"\n"))) << text.toStdString();
 
   // No vertex within ±99,999,999: no text.
-  EXPECT_FALSE(frmLinkData::FourBoundaryText(
+  EXPECT_FALSE(AttributeJoin::FourBoundaryText(
       &stands, mo::Line(mo::Points{{1e9, 1e9}, {1e9, 2e9}}), &text));
 }
 

@@ -1,0 +1,252 @@
+#include "maptools/analysis/AttributeJoin.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "coords/MoProjection.h"
+#include "data/Roles.h"
+#include "foundation/VBProgressBar.h"
+#include "platform/mo/FeatureStore.h"
+#include "platform/mo/GeoDataset.h"
+#include "platform/mo/MapLayer.h"
+#include "platform/mo/MoRecordset.h"
+#include "platform/mo/ShapeFileIo.h"
+#include "platform/mo/TableDesc.h"
+#include "platform/vb/Ansi.h"
+#include "platform/vb/Strings.h"
+#include "registry/PatchData.h"
+
+namespace AttributeJoin {
+
+namespace {
+
+const QString kPatchKey = QStringLiteral("图斑编号");
+const QString kJoining = QStringLiteral("正在连接数据...");
+// Rows are counted as 16-bit numbers.
+constexpr int kMaxRows = 32767;
+
+std::shared_ptr<mo::FeatureStore> StoreOf(const mo::MapLayer* layer) {
+  if (!layer || !layer->GeoDataset()) return nullptr;
+  return layer->GeoDataset()->Store();
+}
+
+// The records of `rs` that are also among `among` (ascending ids).
+std::shared_ptr<mo::Recordset> Among(const std::shared_ptr<mo::Recordset>& rs, const std::vector<int>& among) {
+  std::vector<int> ids = rs->Ids();
+  std::sort(ids.begin(), ids.end());
+  std::vector<int> both;
+  std::set_intersection(ids.begin(), ids.end(), among.begin(), among.end(), std::back_inserter(both));
+  return std::make_shared<mo::Recordset>(rs->Store(), both);
+}
+
+// The bytes `text` takes in a text field of the store's shapefile: UTF-8
+// when the .cpg beside it names UTF-8, else GBK. The layer keeps only the
+// bytes that fit, so a longer text is refused before it is cut.
+qsizetype FieldBytes(const std::shared_ptr<mo::FeatureStore>& store, const QString& text) {
+  const QString shp = store ? store->Path() : QString();
+  if (!shp.isEmpty()) {
+    const QFileInfo info(shp);
+    for (const QString& ext : {QStringLiteral(".cpg"), QStringLiteral(".CPG")}) {
+      QFile cpg(info.absoluteDir().filePath(info.completeBaseName() + ext));
+      if (cpg.open(QIODevice::ReadOnly)) {
+        if (mo::shp::EncodingNamed(cpg.readAll()) == mo::shp::TextEncoding::Utf8) return text.toUtf8().size();
+        break;
+      }
+    }
+  }
+  return vb::ansi::ByteLen(text);
+}
+
+// The degree text of a four-boundary line; a coordinate of exactly 0 has none.
+QString BoundaryDegrees(double value) { return value == 0 ? QString() : myMoProjection().ToDms(value); }
+
+Outcome Failed(VBProgressBar& progress) {
+  progress.CloseProgressBar();
+  return Outcome::Failed;
+}
+
+Outcome Finished(VBProgressBar& progress) {
+  progress.CloseProgressBar();
+  return Outcome::Done;
+}
+
+}  // namespace
+
+bool WriteValue(const std::shared_ptr<mo::Recordset>& rs, const QString& field, const QVariant& value,
+                const MapWindowLink& project) {
+  const mo::TableDesc desc = rs->TableDesc();
+  const int index = desc.IndexOf(field);
+  if (index < 0) return false;
+  const std::shared_ptr<mo::FeatureStore> store = rs->Store();
+  if (desc.FieldType(index) == mo::moString && value.typeId() == QMetaType::QString &&
+      FieldBytes(store, value.toString()) > desc.FieldLength(index))
+    return false;
+  const bool onProject = store && (store == StoreOf(project.Polygons()) || store == StoreOf(project.Lines()));
+  if (onProject) {
+    // Only a role the program knows writes the register's layers, and the
+    // key that ties a feature to the register stays as it is.
+    if (!Roles::IsKnown() || desc.FieldName(index).compare(kPatchKey, Qt::CaseInsensitive) == 0) return false;
+    const int fid = rs->Fields(QStringLiteral("featureid")).Value().toInt();
+    return mFunction::SavePatchFeatureValue(store, fid, desc.FieldName(index), value);
+  }
+  rs->Edit();
+  rs->Fields(desc.FieldName(index)).SetValue(value);
+  if (!rs->Update()) {
+    rs->CancelUpdate();
+    return false;
+  }
+  return rs->StopEditing();
+}
+
+Outcome Dynamic(const mo::MapLayer& layer, const QString& keyField, const QString& fillField,
+                const QString& condition, const std::vector<Row>& rows, const MapWindowLink& project,
+                VBProgressBar& progress) {
+  if (rows.size() > size_t(kMaxRows)) return Failed(progress);
+  std::shared_ptr<mo::Recordset> all = layer.Records();
+  if (!all) return Failed(progress);
+  const mo::TableDesc desc = all->TableDesc();
+  const int keyIndex = desc.IndexOf(keyField);
+  if (keyIndex < 0 || desc.IndexOf(fillField) < 0) return Failed(progress);
+  const bool textKey = desc.FieldType(keyIndex) == mo::moString;
+
+  progress.SetProgressBar(int(rows.size()), true, 100, QStringLiteral("进度条"), nullptr);
+  // The condition, parsed once by the layer; its records bound every key.
+  const bool narrowed = !vb::Trim(condition).isEmpty();
+  std::vector<int> allowed;
+  if (narrowed) {
+    std::shared_ptr<mo::Recordset> met = layer.SearchExpression(condition);
+    if (!met) return Failed(progress);
+    allowed = met->Ids();
+    std::sort(allowed.begin(), allowed.end());
+  }
+  for (const auto& [key, value] : rows) {
+    QVariant literal = key;
+    bool readable = true;
+    if (!textKey) literal = key.trimmed().toDouble(&readable);
+    std::shared_ptr<mo::Recordset> found;
+    if (readable) {
+      found = layer.SearchValues(desc.FieldName(keyIndex), {literal});
+      if (!found) return Failed(progress);
+      if (narrowed) found = Among(found, allowed);
+    }
+    progress.SetProgressBarChild(found ? found->Count() : 0, kJoining);
+    if (!found) continue;
+    for (found->MoveFirst(); !found->Eof(); found->MoveNext()) {
+      if (!found->Updatable() || !WriteValue(found, fillField, value, project)) return Failed(progress);
+      progress.AddProgressBar(true);
+    }
+  }
+  return Finished(progress);
+}
+
+Outcome Fixed(const mo::MapLayer& layer, const QString& field, const QString& condition, ValueKind kind,
+              const QString& text, const QString& sourceField, const MapWindowLink& project,
+              VBProgressBar& progress) {
+  std::shared_ptr<mo::Recordset> found = layer.SearchExpression(condition);
+  if (!found) return Failed(progress);
+  progress.SetProgressBar(0, false, found->Count(), kJoining, nullptr);
+  for (found->MoveFirst(); !found->Eof(); found->MoveNext()) {
+    if (!found->Updatable()) return Failed(progress);
+    const mo::Shape shape = found->Fields(QStringLiteral("shape")).Value().value<mo::Shape>();
+    const mo::Polygon* polygon = shape.AsPolygon();
+    const mo::Line* line = shape.AsLine();
+    QVariant value;  // none: the kind does not cover the shape
+    switch (kind) {
+      case ValueKind::FixedText:
+        value = text;
+        break;
+      case ValueKind::AreaSquareMetres:
+        if (polygon) value = std::abs(polygon->Area());
+        break;
+      case ValueKind::AreaMu:
+        if (polygon) value = std::abs(polygon->Area()) * 3 / 2000;
+        break;
+      case ValueKind::Perimeter:
+        if (polygon) value = std::abs(polygon->Perimeter());
+        if (line) value = std::abs(line->Length());
+        break;
+      case ValueKind::FieldValue: {
+        const mo::Field source = sourceField.isEmpty() ? mo::Field() : found->Fields(sourceField);
+        if (source.IsNothing()) return Failed(progress);
+        value = source.Value();
+        if (!value.isValid()) value = QString();  // a Null copied as it reads
+        break;
+      }
+      case ValueKind::FourBoundaries:
+        if (polygon || line) {
+          QString boundaries;
+          if (!FourBoundaryText(&layer, shape, &boundaries)) return Failed(progress);
+          value = boundaries;
+        }
+        break;
+    }
+    if (value.isValid() && !WriteValue(found, field, value, project)) return Failed(progress);
+    progress.AddProgressBar(true);
+  }
+  return Finished(progress);
+}
+
+Outcome Layers(const mo::MapLayer& source, const QString& sourceField, const mo::MapLayer* target,
+               const QString& targetField, const MapWindowLink& project, VBProgressBar& progress) {
+  std::shared_ptr<mo::Recordset> all = source.Records();
+  if (!all) return Failed(progress);
+  progress.SetProgressBar(0, false, all->Count(), kJoining, nullptr);
+  if (!target) return Failed(progress);
+  for (all->MoveFirst(); !all->Eof(); all->MoveNext()) {
+    const mo::Shape shape = all->Fields(QStringLiteral("shape")).Value().value<mo::Shape>();
+    std::shared_ptr<mo::Recordset> found;
+    if (shape.AsPoint())
+      found = target->SearchShape(shape, mo::moPointInPolygon, QString());
+    else if (shape.AsLine() || shape.AsPolygon())
+      found = target->SearchShape(shape, mo::moCentroidInPolygon, QString());
+    if (found) {
+      const mo::Field from = all->Fields(sourceField);
+      if (!found->Updatable() || from.IsNothing()) return Failed(progress);
+      const QVariant value = from.Value();
+      for (found->MoveFirst(); !found->Eof(); found->MoveNext())
+        if (!WriteValue(found, targetField, value, project)) return Failed(progress);
+    }
+    progress.AddProgressBar(true);
+  }
+  return Finished(progress);
+}
+
+bool FourBoundaryText(const mo::MapLayer* layer, const mo::Shape& shape, QString* text) {
+  const mo::Parts* parts = shape.AsPolygon() ? &shape.AsPolygon()->Parts()
+                           : shape.AsLine()  ? &shape.AsLine()->Parts()
+                                             : nullptr;
+  if (!parts) return false;
+  // Running extremes from ±99,999,999; only a strictly farther vertex
+  // replaces one, so of equal vertices the first stays.
+  constexpr double kBound = 99999999;
+  double north = -kBound, south = kBound, west = kBound, east = -kBound;
+  std::optional<mo::Point> n, s, w, e;
+  for (int i = 0; i < parts->Count(); ++i) {
+    const mo::Points& part = parts->Item(i);
+    for (int j = 0; j < part.Count(); ++j) {
+      const mo::Point& p = part.Item(j);
+      if (p.Y() > north) north = p.Y(), n = p;
+      if (p.Y() < south) south = p.Y(), s = p;
+      if (p.X() < west) west = p.X(), w = p;
+      if (p.X() > east) east = p.X(), e = p;
+    }
+  }
+  if (!n || !s || !w || !e) return false;
+  QStringList lines;
+  const std::pair<const char*, mo::Point> sides[] = {{"东至:", *e}, {"南至:", *s}, {"西至:", *w}, {"北至:", *n}};
+  for (const auto& [caption, vertex] : sides) {
+    QString error;
+    const mo::Shape geo = myMoProjection().GetGeoCoordSys_WGS84Object(layer, vertex, &error);
+    if (!geo.AsPoint() || !error.isEmpty()) return false;
+    lines << QString::fromUtf8(caption) + BoundaryDegrees(geo.AsPoint()->Y()) + u',' +
+                 BoundaryDegrees(geo.AsPoint()->X());
+  }
+  *text = lines.join(u'\n');
+  return true;
+}
+
+}  // namespace AttributeJoin

@@ -45,6 +45,29 @@ TEST(JoinFileRows, FirstLineFixesTheColumnsAndCellsAreTrimmed) {
   for (const FileCase& c : cases) EXPECT_EQ(JoinFile::Rows(c.text), c.rows) << c.name;
 }
 
+TEST(FillComboFromArray, AddsTheDefaultFirstAndTheOtherTextsOnce) {
+  struct Case {
+    const char* name;
+    QStringList before, texts;
+    bool clear;
+    QString defaultText;
+    QStringList after;
+    QString current;
+  };
+  const std::vector<Case> cases = {
+      {"default first, not repeated", {"x"}, {"a", "b", "a"}, true, "b", {"b", "a", "a"}, "b"},
+      {"kept entries", {"x"}, {"a"}, false, QString(), {"x", "a"}, "x"},
+      {"no texts: cleared only", {"x"}, {}, true, "d", {}, QString()},
+  };
+  for (const Case& c : cases) {
+    QComboBox box;
+    box.addItems(c.before);
+    frmLinkData::FillComboFromArray(&box, c.texts, c.clear, c.defaultText);
+    EXPECT_EQ(Entries(&box), c.after) << c.name;
+    EXPECT_EQ(box.currentText(), c.current) << c.name;
+  }
+}
+
 class DynamicJoin : public LinkWindow {
  protected:
   void SetUp() override {

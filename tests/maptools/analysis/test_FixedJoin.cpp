@@ -185,6 +185,13 @@ TEST_F(FixedJoin, FailuresEndTheRunWithTheFailureStatus) {
   Run(QStringLiteral("stands"), QStringLiteral("编号"), window->Option3);
   EXPECT_EQ(window->Label7->text(), QStringLiteral("提示：连接失败！"));
   EXPECT_EQ(Values(stands, QStringLiteral("编号")), (QStringList{"A1", "A2", "A3"}));
+  // A layer that cannot be written.
+  ASSERT_TRUE(map.Layers().Add(theme_test::MemoryLayer(QStringLiteral("fixed"), mo::moShapeTypePolygon, Table(),
+                                                       {{Square(0, 0, 5), {QStringLiteral("R"), 1, QString(), 0.0}}})));
+  delete window;
+  window = MoLinkData::Show(&map, nullptr, QString());
+  Run(QStringLiteral("fixed"), QStringLiteral("名称"), window->Option3);
+  EXPECT_EQ(window->Label7->text(), QStringLiteral("提示：连接失败！"));
   // Nothing found ends normally.
   Run(QStringLiteral("stands"), QStringLiteral("名称"), window->Option3, QStringLiteral("序号 > 9"));
   EXPECT_EQ(window->Label7->text(), QStringLiteral("提示：连接完毕！"));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -66,6 +67,13 @@ TEST_F(Statis, ColumnListOffersEveryColumnButTheFixedOne) {
   EXPECT_EQ(mForm->Label1->text(), QStringLiteral("结果：0"));
   // A title holding "_" still names its column by the part before the first "_".
   EXPECT_EQ(Result(QStringLiteral("合计")), QStringLiteral("结果：1"));
+  // The window reads the grid only.
+  EXPECT_EQ(mGrid.TextMatrix(0, 2), QStringLiteral("面积_亩"));
+  EXPECT_EQ(mGrid.Rows(), 2);
+  // "返回" ends the window.
+  mForm->Command2->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(mForm.isNull());
 }
 
 TEST_F(Statis, FiguresOfEachComputation) {

@@ -13,6 +13,8 @@
 #include "maptools/analysis/frmDeduct.h"
 #include "platform/mo/FeatureStore.h"
 #include "tests/maptools/analysis/BufferDeductLayers.h"
+#include "tests/support/EditProject.h"
+#include "tests/support/ReadOnlyPath.h"
 #include "tests/support/ScriptedResponder.h"
 
 using namespace analysistest;
@@ -129,4 +131,36 @@ TEST_F(DeductTest, ALineLayerIsRefusedInEitherList) {
   }
   EXPECT_EQ(window->Combo1->count(), 3);
   EXPECT_EQ(window->Combo1->itemText(0), QStringLiteral("道路"));
+}
+
+// The patches of the open project change their shapes only through the
+// editing tools, which keep 面积 and the register in step.
+TEST_F(DeductTest, AProjectPatchLayerIsRefusedAndKeepsItsPatches) {
+  edit_project::Project project;
+  ASSERT_TRUE(project.Ready());
+  const int fid = edit_project::Project::AddPatch(*project.Polygon, QStringLiteral("P1"),
+                                                  edit_project::Poly({edit_project::Rect(0, 0, 100, 100)}));
+  testing_support::ScriptedResponder answers;
+  answers.Msg(vb::vbOK, QStringLiteral("从图层是项目的图斑图层,请用编辑工具修改图斑！"));
+  const frmDeduct::Result r = frmDeduct::Deduct(*project.Polygon, *map->Layers().Item(1).AsMapLayer());
+  EXPECT_EQ(r.outcome, frmDeduct::Outcome::Refused);
+  EXPECT_NEAR(edit_project::Project::Area(*project.Polygon, fid), 10000, 1e-9);
+  EXPECT_EQ(edit_project::Project::RegisterArea(QStringLiteral("P1")).toDouble(), 9);
+}
+
+TEST_F(DeductTest, AFromLayerWhoseFileCannotBeWrittenIsToldAndLeftWhole) {
+  const std::map<QString, double> before = AreasNow();
+  mo::MapLayer from = *map->Layers().Item(2).AsMapLayer();
+  frmDeduct::Result r;
+  {
+    ReadOnlyPath ro(Shp(QStringLiteral("林地")));
+    ASSERT_TRUE(ro.Made());
+    testing_support::ScriptedResponder answers;
+    answers.Msg(vb::vbYes, kQuestion).Msg(vb::vbOK, QStringLiteral("保存失败,请重试！"));
+    r = frmDeduct::Deduct(from, *map->Layers().Item(1).AsMapLayer());
+  }
+  EXPECT_EQ(r.outcome, frmDeduct::Outcome::Failed);
+  EXPECT_EQ(AreasNow(), before);
+  // The records in memory are put back too: none cut, none gone.
+  for (int fid = 0; fid < 4; ++fid) EXPECT_NEAR(std::abs(from.Records()->Store()->ShapeOf(fid).Area()), 10000, 1e-9);
 }

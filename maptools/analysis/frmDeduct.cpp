@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 
+#include "data/Roles.h"
 #include "editing/SaveUnit.h"
 #include "foundation/VBProgressBar.h"
 #include "platform/mo/FeatureStore.h"
@@ -23,6 +24,7 @@
 #include "platform/mo/Polygon.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
+#include "registry/Deletion.h"
 
 namespace {
 
@@ -133,9 +135,9 @@ frmDeduct::Result frmDeduct::Deduct(const mo::MapLayer& from, const mo::MapLayer
   const std::shared_ptr<mo::Recordset> all = from.Records();
   const std::shared_ptr<mo::FeatureStore> store = all ? all->Store() : nullptr;
   if (!store) return result;
-  if (KeepsPatches(*store)) {
-    vb::MsgBox(QStringLiteral("从图层是项目的图斑图层,请用编辑工具修改图斑！"), vb::vbOKOnly + vb::vbInformation,
-               QStringLiteral("提示"));
+  // On the project's patches only the clerk cuts, and the register follows.
+  const bool patches = KeepsPatches(*store);
+  if (patches && !Roles::Require(Roles::Clerk())) {
     result.outcome = Outcome::Refused;
     return result;
   }
@@ -179,11 +181,30 @@ frmDeduct::Result frmDeduct::Deduct(const mo::MapLayer& from, const mo::MapLayer
     result.outcome = Outcome::Declined;
     return result;
   }
-  SaveUnit unit(store, false);
-  bool ok = true;
-  for (const auto& [fid, shape] : cut) ok = ok && unit.Change(fid, unit.Values(fid, {}), shape);
+  const std::vector<int> going(gone.begin(), gone.end());
+  if (patches)
+    for (const QString& id : mFunction::PatchesLeftWithout(*store, going))
+      if (!mFunction::AskBeforeIssuedCertificateGoes(id, QStringLiteral("删除"))) {
+        result.outcome = Outcome::Declined;
+        return result;
+      }
+  SaveUnit unit(store, patches);
+  bool ok = !patches || unit.Begin();
+  for (const auto& [fid, shape] : cut) {
+    if (!patches) {
+      ok = ok && unit.Change(fid, unit.Values(fid, {}), shape);
+      continue;
+    }
+    // A cut patch takes its new area in the layer and in 图斑.
+    const double area = PatchAreaMu(*shape.AsPolygon());
+    ok = ok && unit.Change(fid, unit.Values(fid, {{QStringLiteral("面积"), area}}), shape) &&
+         AreaRows(unit, PatchIdOf(*store, fid), area);
+  }
+  // A patch left without features goes from the register as a deleted one.
+  if (patches) ok = ok && mFunction::DeletePatchFeatureRows(*store, going);
   for (int fid : gone) ok = ok && unit.Remove(fid);
-  // A failure is told by the unit, which puts the records back.
+  // A failure is told (by the unit or the failed statement's error box) and
+  // everything is put back: the records in memory, the files, the register.
   if (!ok || !unit.Finish()) {
     result.outcome = Outcome::Failed;
     return result;

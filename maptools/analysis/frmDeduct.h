@@ -5,9 +5,11 @@
 // one that lies wholly inside is deleted, after the user agrees.
 //
 // The whole deduction is one edit of the from-layer, kept whole or not at
-// all; the map shows it at its next redraw. The layers of the open project's
-// patches are refused: their shapes change only through the editing tools,
-// which keep the register in step.
+// all; the map shows it at its next redraw. On a layer of the open project's
+// patches (the clerk's to cut) the register follows in the same unit of
+// work: a cut patch gets its 面积 in the layer and in 图斑, and a patch left
+// without features loses its register rows as a deleted patch does (after
+// the question about an issued certificate it would take along).
 
 #include <QPointer>
 #include <QWidget>

@@ -133,19 +133,34 @@ TEST_F(DeductTest, ALineLayerIsRefusedInEitherList) {
   EXPECT_EQ(window->Combo1->itemText(0), QStringLiteral("道路"));
 }
 
-// The patches of the open project change their shapes only through the
-// editing tools, which keep 面积 and the register in step.
-TEST_F(DeductTest, AProjectPatchLayerIsRefusedAndKeepsItsPatches) {
+// On the open project's patches the register follows the cut in the same
+// unit of work.
+TEST_F(DeductTest, OnProjectPatchesACutPatchGetsItsAreaAndACoveredOneLeavesTheRegister) {
   edit_project::Project project;
   ASSERT_TRUE(project.Ready());
-  const int fid = edit_project::Project::AddPatch(*project.Polygon, QStringLiteral("P1"),
-                                                  edit_project::Poly({edit_project::Rect(0, 0, 100, 100)}));
+  using edit_project::Project;
+  Project::AddPatch(*project.Polygon, QStringLiteral("P1"), edit_project::Poly({edit_project::Rect(0, 0, 100, 100)}));
+  Project::AddPatch(*project.Polygon, QStringLiteral("P2"), edit_project::Poly({edit_project::Rect(200, 0, 100, 100)}));
+  Project::AddPatch(*project.Polygon, QStringLiteral("P3"), edit_project::Poly({edit_project::Rect(600, 0, 100, 100)}));
   testing_support::ScriptedResponder answers;
-  answers.Msg(vb::vbOK, QStringLiteral("从图层是项目的图斑图层,请用编辑工具修改图斑！"));
+  answers.Msg(vb::vbYes, kQuestion);
   const frmDeduct::Result r = frmDeduct::Deduct(*project.Polygon, *map->Layers().Item(1).AsMapLayer());
-  EXPECT_EQ(r.outcome, frmDeduct::Outcome::Refused);
-  EXPECT_NEAR(edit_project::Project::Area(*project.Polygon, fid), 10000, 1e-9);
-  EXPECT_EQ(edit_project::Project::RegisterArea(QStringLiteral("P1")).toDouble(), 9);
+  EXPECT_EQ(r.outcome, frmDeduct::Outcome::Done);
+  EXPECT_EQ(r.cut, 1);
+  EXPECT_EQ(r.deleted, 1);
+  // The layer's file is written compacted: records are found by patch id.
+  const int cut = Project::Fid(*project.Polygon, QStringLiteral("P1"));
+  const int kept = Project::Fid(*project.Polygon, QStringLiteral("P3"));
+  // 5000 m² left: 7.5 亩.
+  EXPECT_NEAR(Project::Area(*project.Polygon, cut), 5000, 1e-6);
+  EXPECT_NEAR(Project::Value(*project.Polygon, cut, QStringLiteral("面积")).toDouble(), 7.5, 1e-6);
+  EXPECT_NEAR(Project::RegisterArea(QStringLiteral("P1")).toDouble(), 7.5, 1e-6);
+  EXPECT_EQ(Project::Fid(*project.Polygon, QStringLiteral("P2")), -1);
+  EXPECT_EQ(Project::Scalar(QStringLiteral("select count(*) from 图斑 where 编号 = 'P2'")).toInt(), 0);
+  EXPECT_EQ(Project::Scalar(QStringLiteral("select count(*) from 调查 where 图斑编号 = 'P2'")).toInt(), 0);
+  // The patch that only shares an edge keeps its shape and its register area.
+  EXPECT_NEAR(Project::Area(*project.Polygon, kept), 10000, 1e-6);
+  EXPECT_EQ(Project::RegisterArea(QStringLiteral("P3")).toDouble(), 9);
 }
 
 TEST_F(DeductTest, AFromLayerWhoseFileCannotBeWrittenIsToldAndLeftWhole) {

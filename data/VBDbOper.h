@@ -163,6 +163,9 @@ class VBDbOper {
   void MSHFlexGridShow(ctl::FlexGrid* myMSHFlexGrid, const QString& SQL, ado::Recordset& myRs,
                        bool Prompt = false);
   void MSHFlexGridShow(ctl::FlexGrid* myMSHFlexGrid, const QString& SQL, bool Prompt = false);
+  // The same with values bound to the statement's parameter marks in order.
+  void MSHFlexGridShow(ctl::FlexGrid* myMSHFlexGrid, const QString& SQL, const QVariantList& params,
+                       ado::Recordset& myRs, bool Prompt = false);
   // Shows the rows of `SQL` in the data grid under "共<n>条记录。".
   void DataGridShow(ctl::DataGrid* myDataGrid, const QString& SQL, ado::Recordset& myRs,
                     bool Prompt = false);

@@ -84,8 +84,13 @@ QStringList VBDbOper::ComboAddValues2(QComboBox* myCombo, const QString& TableNa
 
 void VBDbOper::MSHFlexGridShow(ctl::FlexGrid* myMSHFlexGrid, const QString& SQL,
                                ado::Recordset& myRs, bool Prompt) {
+  MSHFlexGridShow(myMSHFlexGrid, SQL, QVariantList(), myRs, Prompt);
+}
+
+void VBDbOper::MSHFlexGridShow(ctl::FlexGrid* myMSHFlexGrid, const QString& SQL,
+                               const QVariantList& params, ado::Recordset& myRs, bool Prompt) {
   if (myRs.IsNothing()) myRs = ado::Recordset::New();
-  if (!Query(SQL, myRs, Prompt)) return;
+  if (!Query(SQL, params, myRs, Prompt)) return;
   if (!myMSHFlexGrid) return Fail(Prompt, QStringLiteral("没有表格"));
   listfill::ShowInGrid(myMSHFlexGrid, myRs, kRules);
 }

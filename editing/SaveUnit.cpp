@@ -22,9 +22,13 @@ SaveUnit::~SaveUnit() {
   if (!mDone) Undo();
 }
 
-bool SaveUnit::Run(const QString& sql, const QVariantList& params) {
+bool SaveUnit::Begin() {
   if (!mUnit || !mUnit->Begin()) return Failed();
-  return myDbProject().Query(sql, params, true);
+  return true;
+}
+
+bool SaveUnit::Run(const QString& sql, const QVariantList& params) {
+  return Begin() && myDbProject().Query(sql, params, true);
 }
 
 QVariantList SaveUnit::Values(int fid, const QList<QPair<QString, QVariant>>& changes) const {

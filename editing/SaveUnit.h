@@ -36,6 +36,10 @@ class SaveUnit {
   // Runs one statement with bound values; false when it failed (its error
   // box shown) or the unit has no register.
   bool Run(const QString& sql, const QVariantList& params);
+  // Begins the register's transaction now, so that statements a register
+  // service runs on the project database belong to the unit; false (told,
+  // everything put back) when it cannot begin or the unit has no register.
+  bool Begin();
 
   // The values of a record (none for fid -1) with `changes` (field name ->
   // value) applied; a change of a field the layer lacks is ignored.

@@ -275,30 +275,37 @@ bool DeletePatch(const QString& patchId, mo::MapLayer* polygonLayer, mo::MapLaye
       polygonLayer, lineLayer);
 }
 
+QStringList PatchesLeftWithout(const mo::FeatureStore& store, const std::vector<int>& featureIds) {
+  const int field = store.TableDesc().IndexOf(kIdField);
+  const std::set<int> going(featureIds.begin(), featureIds.end());
+  QStringList gone;
+  for (int fid : going) {
+    if (field < 0 || !store.Live(fid)) continue;
+    const QString id = store.Value(fid, field).toString().remove(QChar(0)).trimmed();
+    if (id.isEmpty() || gone.contains(id)) continue;
+    const std::vector<int> carriers = store.EqualTo(field, id);
+    if (std::all_of(carriers.begin(), carriers.end(), [&](int c) { return going.count(c) > 0; }))
+      gone.append(id);
+  }
+  return gone;
+}
+
+bool DeletePatchFeatureRows(const mo::FeatureStore& store, const std::vector<int>& featureIds) {
+  for (const QString& id : PatchesLeftWithout(store, featureIds))
+    if (!PatchRows(id)) return false;
+  return true;
+}
+
 bool DeletePatchFeatures(const mo::MapLayer& layer, const std::vector<int>& featureIds) {
   const std::shared_ptr<mo::Recordset> rs = layer.Records();
   const std::shared_ptr<mo::FeatureStore> store = rs ? rs->Store() : nullptr;
   if (!store || !store->Updatable()) return false;
-  const int field = store->TableDesc().IndexOf(kIdField);
-  const std::set<int> going(featureIds.begin(), featureIds.end());
-  // The patches whose every feature goes take their rows with them; one
-  // that keeps a feature keeps its rows.
-  QStringList gone;
-  for (int fid : going) {
-    if (field < 0 || !store->Live(fid)) continue;
-    const QString id = store->Value(fid, field).toString().remove(QChar(0)).trimmed();
-    if (id.isEmpty() || gone.contains(id)) continue;
-    const std::vector<int> carriers = store->EqualTo(field, id);
-    if (std::all_of(carriers.begin(), carriers.end(), [&](int c) { return going.count(c) > 0; }))
-      gone.append(id);
-  }
   ProjectUnit unit(myDbProject(), ProjectUnit::DatabasePathOf(myDbProject()));
   if (!unit.Begin()) return false;
-  for (const QString& id : gone)
-    if (!PatchRows(id)) {
-      unit.Rollback();
-      return false;
-    }
+  if (!DeletePatchFeatureRows(*store, featureIds)) {
+    unit.Rollback();
+    return false;
+  }
   LayerCut cut(&layer);
   cut.RemoveFeatures(featureIds);
   return Finish(unit, {&cut});

@@ -30,6 +30,7 @@
 #include <vector>
 
 namespace mo {
+class FeatureStore;
 class MapLayer;
 }  // namespace mo
 
@@ -64,6 +65,14 @@ bool DeleteRegion(const QString& code, bool village, mo::MapLayer* polygonLayer,
 // One unit of work: True when everything is gone, False (nothing removed,
 // the failure told) otherwise.
 bool DeletePatchFeatures(const mo::MapLayer& layer, const std::vector<int>& featureIds);
+// The patch ids of `store` none of whose features is left when the features
+// `featureIds` go.
+QStringList PatchesLeftWithout(const mo::FeatureStore& store, const std::vector<int>& featureIds);
+// The register rows of those patches, removed as DeletePatch removes them,
+// for a caller whose own unit of work on the project has begun its
+// transaction and takes the features out itself. False when a statement
+// failed (its error box shown); the caller then rolls back.
+bool DeletePatchFeatureRows(const mo::FeatureStore& store, const std::vector<int>& featureIds);
 
 // The 林权证字号 of the issued certificates that no link row but those of the
 // patch `patchId` names: they go when the patch leaves them. False when the

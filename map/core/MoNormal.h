@@ -216,6 +216,9 @@ class MoNormal {
   void DrawTextAtRightTop(mo::Map& Map1, const QString& Text) const;
   void DrawTextAtRightBottom(mo::Map& Map1, const QString& Text) const;
   void DrawTextAtCenterBottom(mo::Map& Map1, const QString& Text) const;
+  // The font's size, bold, italic, family, strike-out, underline and weight
+  // onto `to`, one by one; its other properties stay.
+  static void CopyFontProperties(const QFont& from, QFont* to);
 
   // Drawing features, selections, flashing and labels.
   //

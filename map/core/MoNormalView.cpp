@@ -514,6 +514,19 @@ void MoNormal::DrawSelect(mo::Map &myMap, int LayerIndex, const QString &Express
 // ---- labels
 // ----------------------------------------------------------------------
 
+void MoNormal::CopyFontProperties(const QFont &from, QFont *to) {
+  if (from.pointSizeF() > 0)
+    to->setPointSizeF(from.pointSizeF());
+  else if (from.pixelSize() > 0)
+    to->setPixelSize(from.pixelSize());
+  to->setBold(from.bold());
+  to->setItalic(from.italic());
+  to->setFamily(from.family());
+  to->setStrikeOut(from.strikeOut());
+  to->setUnderline(from.underline());
+  to->setWeight(from.weight());
+}
+
 void MoNormal::DrawLayerLabel(const mo::Layer &myLayer, const QString &myField, const QFont &myFont,
                               int FontColor, int FontRotation, bool AllowDuplicates,
                               int LableHeight) const {
@@ -526,18 +539,8 @@ void MoNormal::DrawLayerLabel(const mo::Layer &myLayer, const QString &myField, 
     mo::TextSymbol &t = renderer->Symbol(0);
     t.SetColor(FontColor);
     t.SetRotation(FontRotation);
-    // The font's properties one by one onto the symbol's own font.
     QFont f = t.Font();
-    if (myFont.pointSizeF() > 0)
-      f.setPointSizeF(myFont.pointSizeF());
-    else if (myFont.pixelSize() > 0)
-      f.setPixelSize(myFont.pixelSize());
-    f.setBold(myFont.bold());
-    f.setItalic(myFont.italic());
-    f.setFamily(myFont.family());
-    f.setStrikeOut(myFont.strikeOut());
-    f.setUnderline(myFont.underline());
-    f.setWeight(myFont.weight());
+    CopyFontProperties(myFont, &f);
     t.SetFont(f);
     if (LableHeight > 0) t.SetHeight(LableHeight);
     renderer->SetAllowDuplicates(AllowDuplicates);

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "controls/querypanel/BoundCondition.h"
+#include "map/core/MoNormal.h"
 #include "maptools/thematic/FeatureAnchor.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MoRecordset.h"
@@ -92,20 +93,6 @@ QString QuotedTable(const QStringList& tables, const QString& name) {
   return controls::Bracketed(m.captured(1)) + u'.' + controls::Bracketed(tables[j]);
 }
 
-// The font's properties one by one onto the symbol's font.
-void CopyFont(const QFont& from, QFont* to) {
-  if (from.pointSizeF() > 0)
-    to->setPointSizeF(from.pointSizeF());
-  else if (from.pixelSize() > 0)
-    to->setPixelSize(from.pixelSize());
-  to->setBold(from.bold());
-  to->setItalic(from.italic());
-  to->setFamily(from.family());
-  to->setStrikeOut(from.strikeOut());
-  to->setUnderline(from.underline());
-  to->setWeight(from.weight());
-}
-
 }  // namespace
 
 // The key columns and the label column of the table's rows (the extra
@@ -173,7 +160,7 @@ void MoLayerLabelDB::Show(const QString& myLabelField, const QFont& myFont, int 
   mSymbol.SetColor(FontColor);
   mSymbol.SetRotation(FontRotation);
   QFont font = mSymbol.Font();
-  CopyFont(myFont, &font);
+  MoNormal::CopyFontProperties(myFont, &font);
   mSymbol.SetFont(font);
   mCondition = myConditionString;
   Forget();

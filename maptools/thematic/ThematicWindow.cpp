@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "maptools/thematic/LabelControls.h"
 #include "platform/ctl/CommonDialog.h"
 #include "platform/vb/Screen.h"
 
@@ -104,12 +105,8 @@ ThematicWindow::ThematicWindow(const Look& look)
 ThematicWindow::~ThematicWindow() = default;
 
 QLabel* ThematicWindow::Caption(const char* name, const QString& text) {
-  auto* label = new QLabel(text, Frame1);
+  QLabel* label = BoldCaption(text, Frame1);
   label->setObjectName(QLatin1String(name));
-  QFont f(QStringLiteral("宋体"));
-  f.setPointSize(9);
-  f.setBold(true);
-  label->setFont(f);
   return label;
 }
 

@@ -17,6 +17,7 @@
 #include "data/VBDbOper.h"
 #include "foundation/SingleWindow.h"
 #include "foundation/VBDialog.h"
+#include "maptools/thematic/LabelControls.h"
 #include "maptools/thematic/StatChart.h"
 #include "maptools/thematic/frmChart.h"
 #include "platform/vb/Conversion.h"
@@ -246,11 +247,7 @@ void frmChartSet::BuildYRow(int k, QWidget* parent) {
   r.Picture1 = new QWidget(parent);
   r.Picture1->setObjectName(QStringLiteral("Picture1_%1").arg(k));
   r.Picture1->setFixedHeight(PxY(kYRowTwips));
-  r.Label3 = new QLabel(QStringLiteral("Y坐标："), r.Picture1);
-  QFont f(QStringLiteral("宋体"));
-  f.setPointSize(9);
-  f.setBold(true);
-  r.Label3->setFont(f);
+  r.Label3 = BoldCaption(QStringLiteral("Y坐标："), r.Picture1);
   r.Combo3 = FieldList(r.Picture1, QStringLiteral("Combo3_%1").arg(k));
   const char* const captions[] = {"所有", "平均", "合计", "最大", "最小", "个数"};
   auto* row = new QHBoxLayout(r.Picture1);

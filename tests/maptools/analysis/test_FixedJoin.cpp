@@ -6,32 +6,17 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QRadioButton>
-#include <QRegularExpression>
 
 #include "platform/mo/CoordSys.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/GeoDataset.h"
+#include "tests/maptools/analysis/BufferDeductLayers.h"
 #include "tests/maptools/analysis/LinkDataFixture.h"
 
 using namespace link_test;
 
 namespace {
-
-// The numbers of the one column of `sql` over the shapefile at `shp`, as
-// ogrinfo's SQLite dialect gives them.
-std::vector<double> OgrColumn(const QString& shp, const QString& sql) {
-  QProcess p;
-  p.start(QStringLiteral("ogrinfo"), {QStringLiteral("-q"), QStringLiteral("-dialect"), QStringLiteral("sqlite"),
-                                      QStringLiteral("-sql"), sql, shp});
-  EXPECT_TRUE(p.waitForFinished(30000));
-  std::vector<double> out;
-  static const QRegularExpression value(QStringLiteral(R"(v \(Real\) = (\S+))"));
-  auto it = value.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
-  while (it.hasNext()) out.push_back(it.next().captured(1).toDouble());
-  return out;
-}
 
 std::vector<double> Numbers(const mo::MapLayer& layer, const QString& field) {
   std::vector<double> out;
@@ -88,7 +73,7 @@ TEST_F(FixedJoin, AreasAndPerimetersOfPolygonsAgreeWithOgr) {
     Run(QStringLiteral("stands"), QStringLiteral("面积"), c.kind);
     EXPECT_EQ(window->Label7->text(), QStringLiteral("提示：连接完毕！"));
     const std::vector<double> ours = Numbers(stands, QStringLiteral("面积"));
-    const std::vector<double> ogr = OgrColumn(Shp(stands), QString::fromUtf8(c.sql));
+    const std::vector<double> ogr = analysistest::OgrValues(Shp(stands), QString::fromUtf8(c.sql), QStringLiteral("v"));
     ASSERT_EQ(ogr.size(), ours.size()) << c.sql;
     for (size_t i = 0; i < ours.size(); ++i) {
       EXPECT_GT(ours[i], 0) << c.sql;

@@ -9,6 +9,7 @@
 
 #include "coords/MoProjection.h"
 #include "data/Roles.h"
+#include "editing/SaveUnit.h"
 #include "foundation/VBProgressBar.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/GeoDataset.h"
@@ -28,11 +29,6 @@ const QString kPatchKey = QStringLiteral("图斑编号");
 const QString kJoining = QStringLiteral("正在连接数据...");
 // Rows are counted as 16-bit numbers.
 constexpr int kMaxRows = 32767;
-
-std::shared_ptr<mo::FeatureStore> StoreOf(const mo::MapLayer* layer) {
-  if (!layer || !layer->GeoDataset()) return nullptr;
-  return layer->GeoDataset()->Store();
-}
 
 // The records of `rs` that are also among `among` (ascending ids).
 std::shared_ptr<mo::Recordset> Among(const std::shared_ptr<mo::Recordset>& rs, const std::vector<int>& among) {
@@ -76,8 +72,7 @@ Outcome Finished(VBProgressBar& progress) {
 
 }  // namespace
 
-bool WriteValue(const std::shared_ptr<mo::Recordset>& rs, const QString& field, const QVariant& value,
-                const MapWindowLink& project) {
+bool WriteValue(const std::shared_ptr<mo::Recordset>& rs, const QString& field, const QVariant& value) {
   const mo::TableDesc desc = rs->TableDesc();
   const int index = desc.IndexOf(field);
   if (index < 0) return false;
@@ -85,8 +80,7 @@ bool WriteValue(const std::shared_ptr<mo::Recordset>& rs, const QString& field, 
   if (desc.FieldType(index) == mo::moString && value.typeId() == QMetaType::QString &&
       FieldBytes(store, value.toString()) > desc.FieldLength(index))
     return false;
-  const bool onProject = store && (store == StoreOf(project.Polygons()) || store == StoreOf(project.Lines()));
-  if (onProject) {
+  if (store && KeepsPatches(*store)) {
     // Only a role the program knows writes the register's layers, and the
     // key that ties a feature to the register stays as it is.
     if (!Roles::IsKnown() || desc.FieldName(index).compare(kPatchKey, Qt::CaseInsensitive) == 0) return false;
@@ -103,8 +97,7 @@ bool WriteValue(const std::shared_ptr<mo::Recordset>& rs, const QString& field, 
 }
 
 Outcome Dynamic(const mo::MapLayer& layer, const QString& keyField, const QString& fillField,
-                const QString& condition, const std::vector<Row>& rows, const MapWindowLink& project,
-                VBProgressBar& progress) {
+                const QString& condition, const std::vector<Row>& rows, VBProgressBar& progress) {
   if (rows.size() > size_t(kMaxRows)) return Failed(progress);
   std::shared_ptr<mo::Recordset> all = layer.Records();
   if (!all) return Failed(progress);
@@ -136,7 +129,7 @@ Outcome Dynamic(const mo::MapLayer& layer, const QString& keyField, const QStrin
     progress.SetProgressBarChild(found ? found->Count() : 0, kJoining);
     if (!found) continue;
     for (found->MoveFirst(); !found->Eof(); found->MoveNext()) {
-      if (!found->Updatable() || !WriteValue(found, fillField, value, project)) return Failed(progress);
+      if (!found->Updatable() || !WriteValue(found, fillField, value)) return Failed(progress);
       progress.AddProgressBar(true);
     }
   }
@@ -144,8 +137,7 @@ Outcome Dynamic(const mo::MapLayer& layer, const QString& keyField, const QStrin
 }
 
 Outcome Fixed(const mo::MapLayer& layer, const QString& field, const QString& condition, ValueKind kind,
-              const QString& text, const QString& sourceField, const MapWindowLink& project,
-              VBProgressBar& progress) {
+              const QString& text, const QString& sourceField, VBProgressBar& progress) {
   std::shared_ptr<mo::Recordset> found = layer.SearchExpression(condition);
   if (!found) return Failed(progress);
   progress.SetProgressBar(0, false, found->Count(), kJoining, nullptr);
@@ -184,14 +176,14 @@ Outcome Fixed(const mo::MapLayer& layer, const QString& field, const QString& co
         }
         break;
     }
-    if (value.isValid() && !WriteValue(found, field, value, project)) return Failed(progress);
+    if (value.isValid() && !WriteValue(found, field, value)) return Failed(progress);
     progress.AddProgressBar(true);
   }
   return Finished(progress);
 }
 
 Outcome Layers(const mo::MapLayer& source, const QString& sourceField, const mo::MapLayer* target,
-               const QString& targetField, const MapWindowLink& project, VBProgressBar& progress) {
+               const QString& targetField, VBProgressBar& progress) {
   std::shared_ptr<mo::Recordset> all = source.Records();
   if (!all) return Failed(progress);
   progress.SetProgressBar(0, false, all->Count(), kJoining, nullptr);
@@ -208,7 +200,7 @@ Outcome Layers(const mo::MapLayer& source, const QString& sourceField, const mo:
       if (!found->Updatable() || from.IsNothing()) return Failed(progress);
       const QVariant value = from.Value();
       for (found->MoveFirst(); !found->Eof(); found->MoveNext())
-        if (!WriteValue(found, targetField, value, project)) return Failed(progress);
+        if (!WriteValue(found, targetField, value)) return Failed(progress);
     }
     progress.AddProgressBar(true);
   }

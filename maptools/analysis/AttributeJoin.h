@@ -6,8 +6,8 @@
 // into the features of another at the same place). Every write goes into the
 // layer at once, feature by feature, and stays when a later one fails.
 //
-// On the project layers (林区, 林带) a write goes through the register's unit
-// of work, only with a role the program knows, and never into the patch key
+// On a layer of the open project's patches (林区, 林带) a write goes through
+// the register's unit of work, only with a role the program knows, and never into the patch key
 // 图斑编号. A text wider than its field is refused rather than cut.
 
 #include <QString>
@@ -16,8 +16,6 @@
 #include <optional>
 #include <utility>
 #include <vector>
-
-#include "registry/MapWindowLink.h"
 
 class VBProgressBar;
 namespace mo {
@@ -39,8 +37,7 @@ using Row = std::pair<QString, QString>;
 // when it is not blank. More than 32,767 rows fail before anything is
 // written.
 Outcome Dynamic(const mo::MapLayer& layer, const QString& keyField, const QString& fillField,
-                const QString& condition, const std::vector<Row>& rows, const MapWindowLink& project,
-                VBProgressBar& progress);
+                const QString& condition, const std::vector<Row>& rows, VBProgressBar& progress);
 
 enum class ValueKind { FixedText, AreaSquareMetres, AreaMu, Perimeter, FieldValue, FourBoundaries };
 
@@ -49,14 +46,13 @@ enum class ValueKind { FixedText, AreaSquareMetres, AreaMu, Perimeter, FieldValu
 // `sourceField`, or the four-boundary text. A shape the kind does not cover
 // keeps its value.
 Outcome Fixed(const mo::MapLayer& layer, const QString& field, const QString& condition, ValueKind kind,
-              const QString& text, const QString& sourceField, const MapWindowLink& project,
-              VBProgressBar& progress);
+              const QString& text, const QString& sourceField, VBProgressBar& progress);
 
 // `sourceField` of each feature of `source` into `targetField` of the
 // features of `target` that hold it (a point) or whose centroid it holds (a
 // line or polygon), in the source's order. No target (an image layer) fails.
 Outcome Layers(const mo::MapLayer& source, const QString& sourceField, const mo::MapLayer* target,
-               const QString& targetField, const MapWindowLink& project, VBProgressBar& progress);
+               const QString& targetField, VBProgressBar& progress);
 
 // The four-boundary text of a line or polygon: "东至:", "南至:", "西至:",
 // "北至:" lines (joined by LF) with the latitude and longitude of the
@@ -68,7 +64,6 @@ bool FourBoundaryText(const mo::MapLayer* layer, const mo::Shape& shape, QString
 
 // Sets `field` of the current record of `rs` to `value` and writes it back.
 // False when the layer (or the register) refuses it.
-bool WriteValue(const std::shared_ptr<mo::Recordset>& rs, const QString& field, const QVariant& value,
-                const MapWindowLink& project);
+bool WriteValue(const std::shared_ptr<mo::Recordset>& rs, const QString& field, const QVariant& value);
 
 }  // namespace AttributeJoin

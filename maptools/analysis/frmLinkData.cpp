@@ -419,7 +419,7 @@ void frmLinkData::RunDynamic() {
   pairs.reserve(size_t(rows));
   for (int row = 0; row < rows; ++row) pairs.emplace_back(Cell(row, keyColumn), Cell(row, valueColumn));
   Finish(AttributeJoin::Dynamic(*layer, Combo1->currentText(), Combo2->currentText(), Text2->toPlainText(),
-                                pairs, Project, mProgress));
+                                pairs, mProgress));
 }
 
 void frmLinkData::RunFixed() {
@@ -443,7 +443,7 @@ void frmLinkData::RunFixed() {
     kind = Kind::FieldValue;
   const QString source = Combo8->currentIndex() < 0 ? QString() : Combo8->currentText();
   Finish(AttributeJoin::Fixed(*layer, Combo6->currentText(), Text3->toPlainText(), kind, Text4->text(), source,
-                              Project, mProgress));
+                              mProgress));
 }
 
 void frmLinkData::RunLayerJoin() {
@@ -453,7 +453,7 @@ void frmLinkData::RunLayerJoin() {
   if (!source) return;
   const std::optional<mo::MapLayer> target = ChosenLayer(Combo12);
   const AttributeJoin::Outcome outcome = AttributeJoin::Layers(
-      *source, Combo9->currentText(), target ? &*target : nullptr, Combo11->currentText(), Project, mProgress);
+      *source, Combo9->currentText(), target ? &*target : nullptr, Combo11->currentText(), mProgress);
   if (outcome == AttributeJoin::Outcome::Done && mMap) mMap->Refresh();
   Finish(outcome);
 }
@@ -479,7 +479,7 @@ void frmLinkData::Map1_MouseDown(int, int, double x, double y) {
   if (vb::MsgBox(QStringLiteral("确定赋值吗？"), vb::vbYesNo, QStringLiteral("选择")) != vb::vbYes) return;
   if (!to->Updatable()) return;
   const mo::Field value = from->Fields(Combo9->currentText());
-  if (value.IsNothing() || !AttributeJoin::WriteValue(to, Combo11->currentText(), value.Value(), Project)) return;
+  if (value.IsNothing() || !AttributeJoin::WriteValue(to, Combo11->currentText(), value.Value())) return;
   mMap->Refresh();
   if (Check1->isChecked())
     vb::MsgBox(QStringLiteral("保存成功！"), vb::vbInformation, QStringLiteral("提示"));
@@ -489,12 +489,10 @@ void frmLinkData::Map1_MouseDown(int, int, double x, double y) {
 
 // ---- the entry -----------------------------------------------------------------
 
-frmLinkData* MoLinkData::Show(mo::Map* myMap, QWidget* OwnerForm, const QString& SystemDataConnectionString,
-                              const MapWindowLink& project) {
+frmLinkData* MoLinkData::Show(mo::Map* myMap, QWidget* OwnerForm, const QString& SystemDataConnectionString) {
   if (!myMap || myMap->Layers().Count() == 0) return nullptr;
   auto* window = new frmLinkData(OwnerForm);
   window->SystemDataConnectionString = SystemDataConnectionString;
-  window->Project = project;
   window->SetMap1(myMap);
   window->setModal(false);
   window->show();

@@ -22,7 +22,6 @@
 #include "foundation/VBProgressBar.h"
 #include "maptools/analysis/AttributeJoin.h"
 #include "platform/mo/MapLayer.h"
-#include "registry/MapWindowLink.h"
 
 class QCheckBox;
 class QComboBox;
@@ -46,8 +45,6 @@ class frmLinkData : public QDialog {
   ~frmLinkData() override;
 
   QString SystemDataConnectionString;
-  // The project layers, so that writes into them keep the register in step.
-  MapWindowLink Project;
   mo::Map* Map1() const { return mMap; }
   // Binds the map (its mouse presses reach the window) and loads the layer
   // lists.
@@ -119,6 +116,5 @@ class MoLinkData {
  public:
   // Opens a further window over `myMap` (nothing when it has no layer),
   // modeless, owned by `OwnerForm`; returns it (null when none opened).
-  static frmLinkData* Show(mo::Map* myMap, QWidget* OwnerForm, const QString& SystemDataConnectionString,
-                           const MapWindowLink& project = MapWindowLink());
+  static frmLinkData* Show(mo::Map* myMap, QWidget* OwnerForm, const QString& SystemDataConnectionString);
 };

@@ -18,6 +18,7 @@
 #include "platform/ctl/ListView.h"
 #include "tests/data/test_DataFixtures.h"
 #include "tests/maptools/analysis/LinkDataFixture.h"
+#include "tests/support/EditProject.h"
 #include "tests/support/ScriptedDialogs.h"
 
 using namespace link_test;
@@ -232,12 +233,13 @@ TEST_F(DynamicJoin, ATableOfTheSystemDatabaseIsASource) {
 }
 
 TEST_F(DynamicJoin, AProjectLayerIsWrittenThroughTheRegisterAndKeepsItsPatchKey) {
-  mo::MapLayer project = ValueLayer(dir.path(), QStringLiteral("林区"), mo::moShapeTypePolygon,
-                                    TableOf({{"图斑编号", mo::moString, 20}, {"小地名", mo::moString, 20}}),
-                                    {{Square(1, 30, 18), {QStringLiteral("P1"), QString()}}}, FillSymbol(0xFF0000));
-  ASSERT_TRUE(map.Layers().Add(project));
+  edit_project::Project project;
+  ASSERT_TRUE(project.Ready());
+  using edit_project::Project;
+  const int fid = Project::AddPatch(*project.Polygon, QStringLiteral("P1"),
+                                    edit_project::Poly({edit_project::Rect(0, 0, 100, 100)}));
   delete window;
-  window = MoLinkData::Show(&map, nullptr, QString(), MapWindowLink{[&project] { return &project; }, {}, {}, {}, {}});
+  window = MoLinkData::Show(&project.map, nullptr, QString());
   window->Option1->setChecked(true);
   LoadFile(QStringLiteral("P1,东沟\r\n"));
   auto choose = [&](const QString& fill) {
@@ -249,22 +251,22 @@ TEST_F(DynamicJoin, AProjectLayerIsWrittenThroughTheRegisterAndKeepsItsPatchKey)
   };
   choose(QStringLiteral("小地名"));
   // A role the program does not know writes nothing there.
-  const QString role = myUserRole();
   myUserRole() = QStringLiteral("访客");
   window->Command3_Click();
   EXPECT_EQ(window->Label7->text(), QStringLiteral("提示：连接失败！"));
-  EXPECT_EQ(Values(project, QStringLiteral("小地名")), QStringList{""});
+  EXPECT_EQ(Project::Value(*project.Polygon, fid, QStringLiteral("小地名")).toString(), QString());
   myUserRole() = QStringLiteral("经办人");
   window->Command3_Click();
   EXPECT_EQ(window->Label7->text(), QStringLiteral("提示：连接完毕！"));
-  EXPECT_EQ(Values(project, QStringLiteral("小地名")), QStringList{"东沟"});
-  EXPECT_FALSE(project.GeoDataset()->Store()->Dirty());
+  EXPECT_EQ(Project::Value(*project.Polygon, fid, QStringLiteral("小地名")).toString(), QStringLiteral("东沟"));
+  EXPECT_FALSE(Project::Store(*project.Polygon)->Dirty());
 
   choose(QStringLiteral("图斑编号"));
   window->Command3_Click();
   EXPECT_EQ(window->Label7->text(), QStringLiteral("提示：连接失败！"));
-  EXPECT_EQ(Values(project, QStringLiteral("图斑编号")), QStringList{"P1"});
-  myUserRole() = role;
+  EXPECT_EQ(Project::Id(*project.Polygon, fid), QStringLiteral("P1"));
+  delete window;
+  window = nullptr;
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ inline void MakeLayer(const QString& folder, const QString& name, int type,
   c.SetDatabase(folder);
   ASSERT_TRUE(c.Connect());
   const auto ds = c.AddGeoDataset(
-      name, type, TableOf({{"名称", mo::moString, 20}, {"蓄积", mo::moDouble, 12}}));
+      name, type, TableOf({{"名称", mo::moString, 20}, {"蓄积", mo::moDouble, 12, 3}}));
   ASSERT_NE(ds, nullptr);
   const auto rs = ds->Records();
   for (const Feature& f : features) {

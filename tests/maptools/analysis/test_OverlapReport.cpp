@@ -20,6 +20,7 @@
 #include "platform/vb/Conversion.h"
 #include "platform/win/Shell.h"
 #include "tests/maptools/analysis/OverlapFixture.h"
+#include "tests/support/ReferenceImage.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -226,6 +227,21 @@ TEST_F(OverlapReports, NothingIsWrittenWithoutPolygonLayerOrTickedField) {
   Run(window->Command13);
   EXPECT_TRUE(window->LastReport().isEmpty());
   EXPECT_TRUE(shell.opened.isEmpty());
+}
+
+// The pictures as the picture map draws them: the polygon filled green
+// outlined blue under the feature outlined red, then the overlap's vertices
+// numbered, or the remainder filled and numbered.
+TEST_F(OverlapReports, PicturesShowThePolygonTheFeatureAndTheNumberedVertices) {
+  const QString references = QStringLiteral(TARVOKIN_TEST_DATA_DIR "/maptools/analysis");
+  const QString png = folder + QStringLiteral("/picture.png");
+  Prepare(0, {QStringLiteral("名称")}, Box(40, -10, 60, 110));
+  Run(window->Command12);
+  ASSERT_TRUE(window->Map2->ExportMap(mo::moExportPNG, png, 1));
+  EXPECT_TRUE(MatchesReferenceIn(references, QImage(png), QStringLiteral("overlap"), 48, 150));
+  Run(window->Command13);
+  ASSERT_TRUE(window->Map2->ExportMap(mo::moExportPNG, png, 1));
+  EXPECT_TRUE(MatchesReferenceIn(references, QImage(png), QStringLiteral("change"), 48, 150));
 }
 
 TEST(OverlapVertexText, AProjectedLayerWritesItsOwnGeographicSystem) {

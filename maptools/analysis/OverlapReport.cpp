@@ -20,6 +20,7 @@
 #include "platform/mo/Symbol.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Conversion.h"
+#include "platform/vb/Interaction.h"
 
 namespace {
 
@@ -156,7 +157,11 @@ QString OverlapReport::Write(Kind kind) {
   bool opened = false;
   const QString path =
       word.HandOver(kind == Overlap ? QStringLiteral("导出结果") : QStringLiteral("导出变更"), opened);
-  if (path.isEmpty()) return {};
+  if (path.isEmpty()) {
+    // A document that could not be saved is not handed over as written.
+    vb::MsgBox(QStringLiteral("重叠分析的文档没有能保存。"), vb::vbExclamation, QStringLiteral("提示"));
+    return {};
+  }
   if (!opened) VBWordOper::SayWhere(path);
   return path;
 }

@@ -19,11 +19,8 @@
 #include "foundation/VBDialog.h"
 #include "foundation/VBFile.h"
 #include "maptools/analysis/OverlapReport.h"
-#include "platform/mo/DataConnection.h"
-#include "platform/mo/GeoDataset.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/Symbol.h"
-#include "platform/mo/TableDesc.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
@@ -546,18 +543,6 @@ int frmAnalysisOverLap::MoRecordCount(mo::Recordset& records) {
 }
 
 mo::MapLayer frmAnalysisOverLap::CreateTempShapefile(const QString& path, int shapeType) {
-  mo::MapLayer layer;
-  mo::TableDesc desc;
-  desc.SetFieldCount(1);
-  desc.SetFieldName(0, QStringLiteral("备注"));
-  desc.SetFieldType(0, mo::moString);
-  desc.SetFieldLength(0, 10);
-  mo::DataConnection connection;
-  connection.SetDatabase(myVBFile().ToPath(path));
-  if (!connection.Connect()) return layer;
-  if (const std::shared_ptr<mo::GeoDataset> dataset =
-          connection.AddGeoDataset(myVBFile().PathToNameShort(path), shapeType, desc))
-    layer.SetGeoDataset(dataset);
-  connection.Disconnect();
-  return layer;
+  // The map helper makes such layers: one text field "备注" of 10.
+  return myMoNormal().CreateNewLayer(path, shapeType);
 }

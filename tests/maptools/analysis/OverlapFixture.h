@@ -84,11 +84,14 @@ class OverlapFixture : public ::testing::Test {
                {Box(300, 0, 340, 50), QStringLiteral("乙"), QVariant()}});
     MakeLayer(folder, QStringLiteral("道路"), mo::moShapeTypeLine,
               {{mo::Line(mo::Points({{-50, 50}, {150, 50}})), QStringLiteral("路"), 1}});
+    MakeLayer(folder, QStringLiteral("界桩"), mo::moShapeTypePoint,
+              {{mo::Point(30.5, 60.25), QStringLiteral("桩"), 2}});
     map = std::make_unique<mo::Map>();
     map->resize(400, 300);
     map->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(map.get()));
-    for (const char* name : {"道路", "林班"})
+    // 林班 0, 道路 1, 界桩 2.
+    for (const char* name : {"界桩", "道路", "林班"})
       ASSERT_TRUE(map->Layers().Add(LayerOf(folder, QString::fromUtf8(name))));
     map->SetExtent(mo::Rectangle(-100, 200, 400, -100));
     QObject::connect(map.get(), &mo::Map::AfterTrackingLayerDraw, [this] { ++draws; });

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include "coords/MoSiteFormat.h"
@@ -190,6 +191,32 @@ TEST_F(OverlapReports, ALineLayerGivesLengths) {
   EXPECT_TRUE(p.contains(QStringLiteral("变更前的长度=200米")));
   EXPECT_TRUE(p.contains(QStringLiteral("变更后的长度=100米")));
   EXPECT_TRUE(p.contains(QStringLiteral("变更长度=100米")));
+}
+
+TEST_F(OverlapReports, APointOverlapIsOneUnnumberedLineWithoutMeasure) {
+  Prepare(2, {QStringLiteral("名称")}, Box(0, 0, 100, 100));
+  const QStringList p = Run(window->Command12);
+  const qsizetype list = p.indexOf(QStringLiteral("重叠部分的坐标信息如下:"));
+  ASSERT_GE(list, 0);
+  EXPECT_EQ(p.value(list + 1), QStringLiteral("60.25,30.5")) << "Y then X, no number";
+  for (const char* measure : {"重叠面积=", "重叠周长=", "重叠长度="})
+    EXPECT_TRUE(p.filter(QString::fromUtf8(measure)).isEmpty()) << measure;
+}
+
+TEST_F(OverlapReports, VertexNumbersRunOnAcrossTheParts) {
+  Prepare(0, {QStringLiteral("名称")}, Box(10, 10, 30, 30));
+  // A second ring of five vertices inside 甲.
+  for (const OverlapShape::Cells& c : std::vector<OverlapShape::Cells>{
+           {"Part", "Part"}, {"50", "50"}, {"50", "70"}, {"60", "80"}, {"70", "70"}, {"70", "50"}}) {
+    const ctl::ListItem item = window->ListView1->ListItems().Add();
+    item.SetSubItems(1, c.first);
+    item.SetSubItems(2, c.second);
+  }
+  window->BuildAnalysisShape();
+  ASSERT_EQ(window->AnalysisShape.AsPolygon()->Parts().Count(), 2);
+  const QStringList p = Run(window->Command12);
+  EXPECT_EQ(p.filter(QRegularExpression(QStringLiteral("^\\[\\d+\\]"))).size(), 9);
+  EXPECT_TRUE(p.contains(QStringLiteral("重叠面积=") + vb::CStr(3.0 * (400 + 500) / 2000) + QStringLiteral("亩")));
 }
 
 TEST_F(OverlapReports, ATouchingFeatureIsCountedWithItsHeaderAloneAndNullsWriteNothing) {

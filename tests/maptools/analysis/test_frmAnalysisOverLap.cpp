@@ -102,7 +102,7 @@ using OverlapWindow = OverlapFixture;
 
 TEST_F(OverlapWindow, LayersAreListedAndAChosenLayerListsItsFieldsUnticked) {
   frmAnalysisOverLap& w = *window;
-  ASSERT_EQ(w.Combo1->count(), 2);
+  ASSERT_EQ(w.Combo1->count(), 3);
   EXPECT_EQ(w.Combo1->itemText(0), QStringLiteral("林班"));
   EXPECT_EQ(w.Combo1->currentIndex(), -1);
   EXPECT_FALSE(w.ChosenLayer());

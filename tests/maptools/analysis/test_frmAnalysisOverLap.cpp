@@ -12,11 +12,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QToolButton>
+#include <cmath>
 
 #include "coords/CoordinateFile.h"
 #include "editing/MOSnap.h"
 #include "maptools/analysis/OverlapShape.h"
 #include "platform/vb/Conversion.h"
+#include "platform/vb/Screen.h"
 #include "tests/maptools/analysis/OverlapFixture.h"
 #include "tests/support/MapMouse.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -262,6 +264,21 @@ TEST_F(OverlapWindow, MapClicksFollowTheKeysAndTheSnapper) {
   mouse.Click(120, 100, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(w.ListView1->ListItems().Count(), 1);
   EXPECT_NEAR(vb::CDbl(w.ListView1->CellText(1, 1)), mouse.At(120, 100).X(), 1e-3);
+
+  // With snapping on, the entry control takes the snap point near the
+  // corner of 甲 while the marker stays where the user clicked.
+  ASSERT_TRUE(snap.IniClass(map.get(), 0, false));
+  snap.SetKey(true);
+  const QPoint corner = mouse.PixelOf(mo::Point(0, 0)) + QPoint(2, 1);
+  ASSERT_TRUE(snap.SearchSnapPoint(corner.x() * vb::Screen::TwipsPerPixelX(),
+                                   corner.y() * vb::Screen::TwipsPerPixelY()));
+  ASSERT_TRUE(snap.SnapPoint());
+  mouse.Click(corner.x(), corner.y(), Qt::ControlModifier);
+  EXPECT_NEAR(w.SiteText1->GetProjPoint()->X(), snap.SnapPoint()->X(), 1e-3);
+  EXPECT_NEAR(w.SiteText1->GetProjPoint()->Y(), snap.SnapPoint()->Y(), 1e-3);
+  EXPECT_NEAR(w.ClickPoint->X(), mouse.At(corner.x(), corner.y()).X(), 1e-6);
+  EXPECT_GT(std::hypot(w.ClickPoint->X() - snap.SnapPoint()->X(), w.ClickPoint->Y() - snap.SnapPoint()->Y()),
+            0.1);
   snap.SetKey(keyBefore);
 }
 

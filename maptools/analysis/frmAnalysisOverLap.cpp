@@ -14,6 +14,7 @@
 #include "coords/CoordinateFile.h"
 #include "coords/CoordinateGlobals.h"
 #include "coords/MoSiteFormat.h"
+#include "coords/windows/CoordinateListRows.h"
 #include "coords/windows/SiteText.h"
 #include "editing/MOSnap.h"
 #include "foundation/VBDialog.h"
@@ -99,10 +100,7 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
   return b;
 }
 
-void SetRow(const ctl::ListItem& item, const QString& x, const QString& y) {
-  item.SetSubItems(1, x);
-  item.SetSubItems(2, y);
-}
+constexpr auto& SetRow = CoordinateListRows::SetCells;
 
 const QString& GpsFilter() { return CoordinateFile::GpsFilter; }
 
@@ -348,14 +346,7 @@ void frmAnalysisOverLap::Command4_Click() {
   if (!selected) return;
   if (const std::optional<mo::Point> p = SiteText1->GetProjPoint()) {
     // The rows from the selected one down move one place on.
-    ctl::ListItems& items = ListView1->ListItems();
-    const int at = selected.Index();
-    items.Add();
-    for (int i = items.Count(); i > at; --i) {
-      const ctl::ListItem from = items.Item(i - 1);
-      SetRow(items.Item(i), from.SubItems(1), from.SubItems(2));
-    }
-    const ctl::ListItem inserted = items.Item(at);
+    const ctl::ListItem inserted = CoordinateListRows::OpenRow(*ListView1, selected.Index());
     SetRow(inserted, CoordinateText(p->X()), CoordinateText(p->Y()));
     ListView1->SetSelectedItem(inserted);
     inserted.EnsureVisible();
@@ -392,28 +383,12 @@ void frmAnalysisOverLap::Command8_Click() {
   Redraw();
 }
 
-bool frmAnalysisOverLap::MoveSelectedRow(int step) {
-  const ctl::ListItem selected = ListView1->SelectedItem();
-  if (!selected) return false;
-  ListView1->setFocus();
-  ctl::ListItems& items = ListView1->ListItems();
-  const int at = selected.Index();
-  const ctl::ListItem other = items.Item(at + step);
-  if (!other) return false;
-  const QString x = selected.SubItems(1), y = selected.SubItems(2);
-  SetRow(selected, other.SubItems(1), other.SubItems(2));
-  SetRow(other, x, y);
-  ListView1->SetSelectedItem(other);
-  other.EnsureVisible();
-  return true;
-}
-
 void frmAnalysisOverLap::Command9_Click() {
-  if (MoveSelectedRow(1)) Redraw();
+  if (CoordinateListRows::MoveSelectedCells(*ListView1, 1)) Redraw();
 }
 
 void frmAnalysisOverLap::Command10_Click() {
-  if (MoveSelectedRow(-1)) Redraw();
+  if (CoordinateListRows::MoveSelectedCells(*ListView1, -1)) Redraw();
 }
 
 void frmAnalysisOverLap::Command1_Click() {

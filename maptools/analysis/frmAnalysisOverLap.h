@@ -138,8 +138,6 @@ class frmAnalysisOverLap : public QWidget {
 
   // Appends the entry point as the last row; false without one.
   bool AppendEnteredPoint();
-  // Moves the selected row's cells by `step` rows; false when it stopped.
-  bool MoveSelectedRow(int step);
   void Renumber();
   void Redraw();
 

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "coords/CoordinateGlobals.h"
+#include "coords/windows/CoordinateListRows.h"
 #include "coords/windows/SiteText.h"
 #include "editing/ExactEditSave.h"
 #include "editing/MoEdit.h"
@@ -92,10 +93,7 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
   return b;
 }
 
-void SetRow(const ctl::ListItem& item, const QString& x, const QString& y) {
-  item.SetSubItems(1, x);
-  item.SetSubItems(2, y);
-}
+constexpr auto& SetRow = CoordinateListRows::SetCells;
 
 void AddColumns(ctl::ListView* list) {
   // Wide enough for a zone-prefixed easting with its decimals.
@@ -613,20 +611,10 @@ void frmExactEdit::Command4_Click() {
   if (const std::optional<mo::Point> p = SiteText1->GetProjPoint()) {
     // The rows from the selected one down move one place on; the new point
     // takes the selected row's place.
-    ctl::ListItems& items = ListView1->ListItems();
     const int at = selected.Index();
-    items.Add();
-    for (int i = items.Count(); i > at; --i) {
-      const ctl::ListItem from = items.Item(i - 1);
-      const ctl::ListItem to = items.Item(i);
-      to.SetText(from.Text());
-      SetRow(to, from.SubItems(1), from.SubItems(2));
-      to.SetForeColor(from.ForeColor());
-    }
-    const ctl::ListItem inserted = items.Item(at);
+    const ctl::ListItem inserted = CoordinateListRows::OpenRow(*ListView1, at);
     SetRow(inserted, CoordinateText(p->X()), CoordinateText(p->Y()));
-    inserted.SetForeColor(QColor());
-    ListView1->SetSelectedItem(items.Item(at + 1));
+    ListView1->SetSelectedItem(ListView1->ListItems().Item(at + 1));
     inserted.EnsureVisible();
     Renumber();
   }
@@ -661,28 +649,12 @@ void frmExactEdit::Command8_Click() {
   Redraw();
 }
 
-// Exchanges the X and Y texts of the selected row with those of the row
-// `step` places on, and moves the selection with them; nothing at the end.
-static bool MoveSelectedRow(ctl::ListView& list, int step) {
-  list.setFocus();
-  const ctl::ListItem selected = list.SelectedItem();
-  if (!selected) return false;
-  const ctl::ListItem other = list.ListItems().Item(selected.Index() + step);
-  if (!other) return false;
-  const QString x = selected.SubItems(1), y = selected.SubItems(2);
-  SetRow(selected, other.SubItems(1), other.SubItems(2));
-  SetRow(other, x, y);
-  list.SetSelectedItem(other);
-  other.EnsureVisible();
-  return true;
-}
-
 void frmExactEdit::Command9_Click() {
-  if (MoveSelectedRow(*ListView1, 1)) Redraw();
+  if (CoordinateListRows::MoveSelectedCells(*ListView1, 1)) Redraw();
 }
 
 void frmExactEdit::Command10_Click() {
-  if (MoveSelectedRow(*ListView1, -1)) Redraw();
+  if (CoordinateListRows::MoveSelectedCells(*ListView1, -1)) Redraw();
 }
 
 // ---- the other buttons -------------------------------------------------------

@@ -1,0 +1,53 @@
+#pragma once
+// Row operations of the coordinate lists (columns 序号, 横坐标, 纵坐标; a row
+// "Part","Part" between parts) that the windows editing such lists share.
+
+#include <QString>
+
+#include "platform/ctl/ListView.h"
+
+namespace CoordinateListRows {
+
+// Sets the X and Y cells of a row.
+inline void SetCells(const ctl::ListItem& item, const QString& x, const QString& y) {
+  item.SetSubItems(1, x);
+  item.SetSubItems(2, y);
+}
+
+// Makes room at row `at` (from 1): the rows from there on move one place
+// down with their texts and colours; the row at `at` keeps its old texts,
+// in the list's own colour, and is returned.
+inline ctl::ListItem OpenRow(ctl::ListView& list, int at) {
+  ctl::ListItems& items = list.ListItems();
+  items.Add();
+  for (int i = items.Count(); i > at; --i) {
+    const ctl::ListItem from = items.Item(i - 1);
+    const ctl::ListItem to = items.Item(i);
+    to.SetText(from.Text());
+    SetCells(to, from.SubItems(1), from.SubItems(2));
+    to.SetForeColor(from.ForeColor());
+  }
+  const ctl::ListItem opened = items.Item(at);
+  opened.SetForeColor(QColor());
+  return opened;
+}
+
+// Exchanges the X and Y texts of the selected row with those of the row
+// `step` places on and moves the selection with them (the numbers stay);
+// false, and nothing moved, without a selected row or at the end. The list
+// gets the focus.
+inline bool MoveSelectedCells(ctl::ListView& list, int step) {
+  list.setFocus();
+  const ctl::ListItem selected = list.SelectedItem();
+  if (!selected) return false;
+  const ctl::ListItem other = list.ListItems().Item(selected.Index() + step);
+  if (!other) return false;
+  const QString x = selected.SubItems(1), y = selected.SubItems(2);
+  SetCells(selected, other.SubItems(1), other.SubItems(2));
+  SetCells(other, x, y);
+  list.SetSelectedItem(other);
+  other.EnsureVisible();
+  return true;
+}
+
+}  // namespace CoordinateListRows

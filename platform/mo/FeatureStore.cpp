@@ -634,7 +634,8 @@ QVariant FeatureStore::Value(int fid, int field) const { return d->Value(fid, fi
 
 FeatureStore::FieldReader::FieldReader(const FeatureStore& store, int field)
     : mStore(*store.d), mField(field) {
-  if (!mStore.inMemory && field >= 0 && field < std::min(mStore.table.FieldCount(), int(mStore.dbf.columns.size())))
+  const int fields = std::min(mStore.table.FieldCount(), int(mStore.dbf.columns.size()));
+  if (!mStore.inMemory && field >= 0 && field < fields)
     mCursor = std::make_unique<shp::TableReader::Cursor>(*mStore.tableReader);
 }
 

@@ -78,8 +78,8 @@ Kind KindOf(int shapeType) {
 
 // Asks the processor for a geometry's record and its first vertices
 // before they are drawn: the records of one class of a thematic map lie
-// scattered over memory, and waiting for each of them in turn costs as much
-// as a tenth of the frame.
+// scattered over memory, and waiting for each of them in turn costs a good
+// part of the frame.
 void Prefetch(const shp::Geometry& g) {
   const char* at = reinterpret_cast<const char*>(&g);
   __builtin_prefetch(at);
@@ -451,7 +451,7 @@ class LayerPass {
     DrawClasses(
         field, n + 1, true,
         [&](const QVariant& v) {
-          const auto it = index.constFind(field >= 0 ? ValueText(v) : QString());
+          const auto it = index.constFind(ValueText(v));  // no field: no value
           return it != index.constEnd() ? *it + 1 : other;
         },
         [&](int c) -> const Symbol& { return c == 0 ? r.DefaultSymbol() : r.Symbol(c - 1); });

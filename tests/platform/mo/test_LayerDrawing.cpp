@@ -832,7 +832,10 @@ TEST_F(ShapefileLayers, ThematicMapsOfAnEditedFileDrawAsTheSameRecordsInMemory) 
   const QString names[] = {QStringLiteral("杉木"), QStringLiteral("马尾松 "), QStringLiteral("阔叶"),
                            QString()};
   std::vector<Record> mirror;  // the file's records as they should read
-  auto cell = [](int i) { return Box(i % 6 * 20 + 1, i / 6 * 20 + 1, i % 6 * 20 + 19, i / 6 * 20 + 19); };
+  auto cell = [](int i) {
+    const double x = i % 6 * 20, y = i / 6 * 20;
+    return Box(x + 1, y + 1, x + 19, y + 19);
+  };
   auto put = [&](int fid, const Record& r) {
     const QVariantList values{r.name, r.a, r.b};
     const Shape shape = shp::ToShape(r.g);

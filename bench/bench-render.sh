@@ -170,8 +170,12 @@ sizes = sorted({k[0] for k in ours} | {k[0] for k in peer}, key=lambda s: (len(s
 print("labels: field 图斑编号, DejaVu Sans 10 pt; QGIS over the centroid, greedy search, no obstacles")
 print(f"{'layer':11s} {'row':20s} {'view':7s} | {'one core: ours':>14s} {'QGIS':>8s} {'ratio':>6s}"
       f" | {'all cores: ours':>15s} {'QGIS':>8s} {'ratio':>6s} | {'ratio to aa on: one':>19s} {'all':>5s}")
+def fig(v, w=8):
+    return f"{v:{w}.1f}" if v else f"{'-':>{w}s}"
+def ratio(a, b):
+    return f"{a / b:6.2f}" if a and b else f"{'-':>6s}"
 def cell(o, q, w):
-    return (f"{o:{w}.1f} " if o else f"{'-':>{w}s} ") + (f"{q:8.1f} {o / q:6.2f}" if o and q else f"{q or float('nan'):8.1f} {'-':>6s}")
+    return f"{fig(o, w)} {fig(q)} {ratio(o, q)}"
 for size in sizes:
     for row, label in rows.items():
         for view in ("full", "1to10k"):
@@ -193,10 +197,6 @@ if thematic:
     print(f"{'layer':11s} {'row':20s} {'view':7s} | {'one core: ours':>14s} {'plain':>8s} {'/plain':>6s}"
           f" {'QGIS':>8s} {'/QGIS':>6s} | {'all cores: ours':>15s} {'plain':>8s} {'/plain':>6s}"
           f" {'QGIS':>8s} {'/QGIS':>6s}")
-    def fig(v, w=8):
-        return f"{v:{w}.1f}" if v else f"{'-':>{w}s}"
-    def ratio(a, b):
-        return f"{a / b:6.2f}" if a and b else f"{'-':>6s}"
     for size in sizes:
         for row in thematic:
             for view in ("full", "1to10k"):

@@ -7,6 +7,12 @@
 #     outline                         antialiasing off and on
 #   labelled (图斑编号, 10 pt)          QGIS' label engine on the same field and
 #                                     font size (settings in render_qgis.py)
+#   graduated: 10 classes of 面积      QGIS' graduated renderer on the same
+#                                     classes and colours
+#   unique100: 100 values of 小班号     QGIS' categorized renderer on the same
+#                                     values and colours
+#     (both with black 1-px outlines; beside QGIS, a second table sets them
+#     against our plain redraw, the 1-px row, which ours then always draws)
 # at full extent and at 1:10,000.
 #   one core:  both programs under `taskset -c $CORE`; ours draws on one
 #              thread (BANDS=1), QGIS runs its sequential job.
@@ -29,7 +35,8 @@
 #                  ROUNDS=2, REPS=3: about 6 minutes at a load of 25 on 8
 #                  cores, less on a quiet machine
 #   SIZES=county10k,county100k  the layers of $DATA/plain (or SHP=<layer>)
-#   STYLES=thin,wide,labelled   a subset of the rows
+#   STYLES=thin,wide,labelled   a subset of the rows (also graduated,
+#                  unique100: e.g. QUICK=1 STYLES=graduated,unique100)
 #   ROUNDS=3, REPS=5 frames a view a round; CORE=<n> the core of the one-core
 #   runs (default: the last); AA=off,on QGIS' antialiasing settings.
 #   The full run (three rounds, labels, both antialiasing settings) takes
@@ -48,6 +55,11 @@ fi
 ROUNDS=${ROUNDS:-3}
 REPS=${REPS:-5}
 STYLES=${STYLES:-thin,wide,labelled}
+# The thematic rows are set against our plain redraw.
+OURS_STYLES=$STYLES
+if [[ ,$STYLES, =~ ,(graduated|unique100), && ! ,$STYLES, =~ ,thin, ]]; then
+  OURS_STYLES=thin,$STYLES
+fi
 export AA=${AA:-off,on}
 CORE=${CORE:-$(($(nproc) - 1))}
 export QT_QPA_PLATFORM=offscreen
@@ -79,9 +91,9 @@ PEER=$OUT/r-render-qgis.jsonl
 ours() {
   local tag="$(basename "$1" .shp) $2 |"
   if [ "$2" = one ]; then
-    BANDS=1 taskset -c "$CORE" "$BENCH" "$1" "$REPS" "$STYLES" 2>/dev/null
+    BANDS=1 taskset -c "$CORE" "$BENCH" "$1" "$REPS" "$OURS_STYLES" 2>/dev/null
   else
-    "$BENCH" "$1" "$REPS" "$STYLES" 2>/dev/null
+    "$BENCH" "$1" "$REPS" "$OURS_STYLES" 2>/dev/null
   fi | sed "s/^/$tag /" | tee -a "$OURS" | grep -E "ms" || true
 }
 # QGIS' lines as they come, shortened to one line a configuration.
@@ -123,11 +135,13 @@ echo "== our time / QGIS' time, medians of $ROUNDS alternated rounds; one core: 
 echo "   load at the end:$(uptime | sed 's/.*load average://')"
 /usr/bin/python3 - "$OURS" "$PEER" <<'PY'
 import json, re, statistics, sys
-rows = {"thin": "1-px outlines", "wide": "4-px mitred outline", "labelled": "labelled"}
-names = {"": "thin", ", 4-px outline": "wide", ", labelled": "labelled"}
+rows = {"thin": "1-px outlines", "wide": "4-px mitred outline", "labelled": "labelled",
+        "graduated": "graduated, 10", "unique100": "unique values, 100"}
+names = {"": "thin", ", 4-px outline": "wide", ", labelled": "labelled", ", graduated": "graduated",
+         ", unique100": "unique100"}
 ours = {}
 for line in open(sys.argv[1], encoding="utf-8"):
-    m = re.match(r"(\S+) (one|all) \| (full extent|1:10,000)(, 4-px outline|, labelled)?"
+    m = re.match(r"(\S+) (one|all) \| (full extent|1:10,000)(, 4-px outline|, labelled|, graduated|, unique100)?"
                  r"\s+first .* median\s+([\d.]+) ms", line)
     if m:
         key = (m.group(1), m.group(2), names[m.group(4) or ""],
@@ -156,8 +170,12 @@ sizes = sorted({k[0] for k in ours} | {k[0] for k in peer}, key=lambda s: (len(s
 print("labels: field 图斑编号, DejaVu Sans 10 pt; QGIS over the centroid, greedy search, no obstacles")
 print(f"{'layer':11s} {'row':20s} {'view':7s} | {'one core: ours':>14s} {'QGIS':>8s} {'ratio':>6s}"
       f" | {'all cores: ours':>15s} {'QGIS':>8s} {'ratio':>6s} | {'ratio to aa on: one':>19s} {'all':>5s}")
+def fig(v, w=8):
+    return f"{v:{w}.1f}" if v else f"{'-':>{w}s}"
+def ratio(a, b):
+    return f"{a / b:6.2f}" if a and b else f"{'-':>6s}"
 def cell(o, q, w):
-    return (f"{o:{w}.1f} " if o else f"{'-':>{w}s} ") + (f"{q:8.1f} {o / q:6.2f}" if o and q else f"{q or float('nan'):8.1f} {'-':>6s}")
+    return f"{fig(o, w)} {fig(q)} {ratio(o, q)}"
 for size in sizes:
     for row, label in rows.items():
         for view in ("full", "1to10k"):
@@ -169,4 +187,24 @@ for size in sizes:
             on = f"{o1 / n1:19.2f}" if o1 and n1 else f"{'-':>19s}"
             on += f" {oa / na:5.2f}" if oa and na else f" {'-':>5s}"
             print(f"{size:11s} {label:20s} {view:7s} | {cell(o1, q1, 14)} | {cell(oa, qa, 15)} |{on}")
+# The thematic rows against our plain redraw (the 1-px row) and QGIS' same
+# renderer, antialiasing off.
+thematic = [r for r in ("graduated", "unique100") if any(k[2] == r for k in ours)]
+if thematic:
+    print()
+    print("thematic maps: ours, our plain redraw (1-px row), QGIS' renderer (aa off); goal: "
+          "ours/plain <= 1.2, ours/QGIS <= 0.5")
+    print(f"{'layer':11s} {'row':20s} {'view':7s} | {'one core: ours':>14s} {'plain':>8s} {'/plain':>6s}"
+          f" {'QGIS':>8s} {'/QGIS':>6s} | {'all cores: ours':>15s} {'plain':>8s} {'/plain':>6s}"
+          f" {'QGIS':>8s} {'/QGIS':>6s}")
+    for size in sizes:
+        for row in thematic:
+            for view in ("full", "1to10k"):
+                cells = []
+                for mode, w in (("one", 14), ("all", 15)):
+                    o = med(ours.get((size, mode, row, view), []))
+                    p = med(ours.get((size, mode, "thin", view), []))
+                    q = med(peer.get((size, mode, row, view, "off"), []))
+                    cells.append(f"{fig(o, w)} {fig(p)} {ratio(o, p)} {fig(q)} {ratio(o, q)}")
+                print(f"{size:11s} {rows[row]:20s} {view:7s} | {cells[0]} | {cells[1]}")
 PY

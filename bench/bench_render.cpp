@@ -5,11 +5,17 @@
 // outline and the patch numbers labelled by a label placer. Also the thin
 // views drawn into a map in another coordinate system (geographic WGS 84):
 // the first frame carries the layer over, the following ones reuse it.
+// Two thematic rows, as the thematic windows build them, each symbol filled
+// with a black one-pixel outline: graduated, 10 equal-interval classes of
+// 面积 (breaks Min + k (Max - Min) / 10) coloured from white to pure green
+// by a class-breaks renderer; unique100, a value map of the 100 values of
+// 小班号 (1 .. 100) in the colours render_qgis.py gives them too.
 //
 // Usage: bench_render [file.shp] [frames] [rows]
 //   default file: $DATA/plain/county100k.shp (DATA defaults to
 //   /tmp/tarvokin-peers/county); made with make-county.sh when missing.
-//   rows: a comma-separated choice of thin, wide, labelled, wgs84 (all).
+//   rows: a comma-separated choice of thin, wide, labelled, wgs84,
+//   graduated, unique100 (all).
 //   With IMAGES=folder the last frame of each view is saved there; BANDS=n
 //   draws in at most n bands (1: on one thread).
 // Prints the median, minimum and maximum milliseconds per frame of each view.
@@ -34,6 +40,7 @@
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/LayerDrawing.h"
 #include "platform/mo/MapLayer.h"
+#include "platform/mo/Renderers.h"
 
 namespace {
 
@@ -98,6 +105,12 @@ Stats Frames(const mo::MapLayer& layer, const mo::Rectangle& extent, const mo::C
   s.max = ms.back();
   if (!png.isEmpty()) img.save(png);
   return s;
+}
+
+// Colour of value i of the unique-value row (the same formula in
+// render_qgis.py).
+QColor UniqueColor(int i) {
+  return QColor((i * 37) % 256, (i * 91 + 64) % 256, (i * 53 + 128) % 256);
 }
 
 void Print(const char* what, const Stats& s) {
@@ -187,6 +200,56 @@ int main(int argc, char** argv) {
                 placer->DefaultSymbol().Font().pointSizeF());
     Print("full extent, labelled", Frames(layer, full, cs, frames, png("full-labels.png")));
     Print("1:10,000, labelled", Frames(layer, close, cs, frames, png("1to10k-labels.png")));
+    layer.SetRenderer(nullptr);
+  }
+  // The thematic symbols: filled, black one-pixel outline.
+  auto classSymbol = [](mo::Symbol& c) {
+    c.SetOutline(true);
+    c.SetOutlineColor(0);
+    c.SetSize(1);
+  };
+  if (wanted("graduated")) {
+    const mo::FeatureStore& store = *layer.GeoDataset()->Store();
+    const int field = store.TableDesc().IndexOf(QStringLiteral("面积"));
+    double lo = 0, hi = 0;
+    bool any = false;
+    for (int fid : store.LiveIds()) {
+      bool ok = false;
+      const double v = store.Value(fid, field).toDouble(&ok);
+      if (!ok) continue;
+      lo = any ? std::min(lo, v) : v;
+      hi = any ? std::max(hi, v) : v;
+      any = true;
+    }
+    constexpr int kClasses = 10;
+    auto cb = std::make_shared<mo::ClassBreaksRenderer>();
+    cb->SetField(QStringLiteral("面积"));
+    cb->SetSymbolType(mo::moFillSymbol);
+    cb->SetBreakCount(kClasses - 1);
+    const double range = hi - lo;
+    for (int k = 0; k < kClasses - 1; ++k) cb->SetBreak(k, lo + (k + 1) * (range / kClasses));
+    cb->RampColors(mo::FromQColor(QColor(255, 255, 255)), mo::FromQColor(QColor(0, 255, 0)));
+    for (int k = 0; k < kClasses; ++k) classSymbol(cb->Symbol(k));
+    std::printf("graduated: 面积 %.4f .. %.4f, %d classes\n", lo, hi, kClasses);
+    layer.SetRenderer(cb);
+    Print("full extent, graduated", Frames(layer, full, cs, frames, png("full-graduated.png")));
+    Print("1:10,000, graduated", Frames(layer, close, cs, frames, png("1to10k-graduated.png")));
+    layer.SetRenderer(nullptr);
+  }
+  if (wanted("unique100")) {
+    constexpr int kValues = 100;
+    auto vm = std::make_shared<mo::ValueMapRenderer>();
+    vm->SetField(QStringLiteral("小班号"));
+    vm->SetSymbolType(mo::moFillSymbol);
+    vm->SetValueCount(kValues);
+    for (int i = 0; i < kValues; ++i) {
+      vm->SetValue(i, QString::number(i + 1));
+      vm->Symbol(i).SetColor(mo::FromQColor(UniqueColor(i)));
+      classSymbol(vm->Symbol(i));
+    }
+    layer.SetRenderer(vm);
+    Print("full extent, unique100", Frames(layer, full, cs, frames, png("full-unique100.png")));
+    Print("1:10,000, unique100", Frames(layer, close, cs, frames, png("1to10k-unique100.png")));
     layer.SetRenderer(nullptr);
   }
   if (wanted("wgs84")) {

@@ -7,6 +7,11 @@ a 1920x1080 image at 96 dpi, full extent and 1:10,000 in the middle, fill
   wide      4-pixel outline with mitre joins (the default symbol's outline)
   labelled  1-pixel outline and the labels of one field (DejaVu Sans 10 pt,
             QGIS' label engine: no overlaps, each label written once)
+  graduated 10 equal-interval classes of 面积 (breaks Min + k (Max - Min) / 10)
+            from white to pure green, black 1-pixel outlines, as
+            bench_render's class-breaks renderer (QgsGraduatedSymbolRenderer)
+  unique100 the 100 values of 小班号 (1 .. 100) in bench_render's colours,
+            black 1-pixel outlines (QgsCategorizedSymbolRenderer)
 
 the outlines each with antialiasing off and on (AA=off for one of them),
 the labels with it off (LABEL_AA=off,on for both). QGIS' fastest fair settings: features copied
@@ -29,6 +34,8 @@ import json, os, sys, time, warnings
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 from qgis.core import (QgsApplication, QgsVectorLayer, QgsMapSettings, QgsRectangle, QgsFillSymbol,
+                       QgsSingleSymbolRenderer, QgsGraduatedSymbolRenderer, QgsRendererRange,
+                       QgsCategorizedSymbolRenderer, QgsRendererCategory,
                        QgsMapRendererSequentialJob, QgsMapRendererParallelJob, QgsPalLayerSettings,
                        QgsTextFormat, QgsVectorLayerSimpleLabeling, QgsLabelingEngineSettings, QgsRenderContext, QgsUnitTypes)
 from qgis.PyQt.QtCore import QSize
@@ -61,11 +68,44 @@ layer.updateExtents()
 del src
 
 
-def style(width_px):
-    sym = QgsFillSymbol.createSimple({"color": "181,217,156,255", "outline_color": "60,110,40,255",
-                                      "outline_width": str(width_px), "outline_width_unit": "Pixel",
-                                      "joinstyle": "miter"})
-    layer.renderer().setSymbol(sym)
+def fill(color, outline="60,110,40", width_px=1):
+    return QgsFillSymbol.createSimple({"color": f"{color},255", "outline_color": f"{outline},255",
+                                       "outline_width": str(width_px), "outline_width_unit": "Pixel",
+                                       "joinstyle": "miter"})
+
+
+def graduated():
+    # The classes bench_render's class-breaks renderer draws: a value on a
+    # break belongs to the class below it, in QGIS as in ours.
+    idx = layer.fields().indexOf("面积")
+    lo, hi = float(layer.minimumValue(idx)), float(layer.maximumValue(idx))
+    n = 10
+    step = (hi - lo) / n
+    bounds = [lo] + [lo + (k + 1) * step for k in range(n - 1)] + [hi]
+    ranges = []
+    for k in range(n):
+        t = k / (n - 1)
+        # std::lround of a non-negative value: halves away from zero.
+        g = 255
+        rb = int(255 + (0 - 255) * t + 0.5)
+        ranges.append(QgsRendererRange(bounds[k], bounds[k + 1], fill(f"{rb},{g},{rb}", "0,0,0"), str(k)))
+    return QgsGraduatedSymbolRenderer("面积", ranges)
+
+
+def unique100():
+    # UniqueColor of bench_render.
+    cats = [QgsRendererCategory(i + 1, fill(f"{(i * 37) % 256},{(i * 91 + 64) % 256},{(i * 53 + 128) % 256}",
+                                            "0,0,0"), str(i + 1)) for i in range(100)]
+    return QgsCategorizedSymbolRenderer("小班号", cats)
+
+
+def style(row):
+    if row == "graduated":
+        layer.setRenderer(graduated())
+    elif row == "unique100":
+        layer.setRenderer(unique100())
+    else:
+        layer.setRenderer(QgsSingleSymbolRenderer(fill("181,217,156", width_px=4 if row == "wide" else 1)))
 
 
 def labels(placement):
@@ -104,7 +144,7 @@ def frame(settings, jobcls):
 
 
 for row in rows:
-    style(4 if row == "wide" else 1)
+    style(row)
     for placement in (placements if row == "labelled" else [None]):
         labels(placement)
         for view, ext in ((k, views[k]) for k in VIEWS):

@@ -146,8 +146,11 @@ void Bands::Run(const std::function<void(QPainter&, int)>& draw) const {
 void InParallel(int count, qint64 work, const std::function<void(int, int)>& f) {
   if (count <= 0) return;
   const BandLimits& limits = Limits();
-  const int threads = limits.bands > 0 ? limits.bands : QThread::idealThreadCount();
-  if (threads < 2 || count < 2 || work < limits.minWork) {
+  // (the processors are counted only for work enough: asking costs a call
+  // to the system, and a thematic map asks once for each class)
+  const bool small = count < 2 || work < limits.minWork;
+  const int threads = small ? 1 : limits.bands > 0 ? limits.bands : QThread::idealThreadCount();
+  if (threads < 2) {
     f(0, count);
     return;
   }

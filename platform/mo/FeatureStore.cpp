@@ -212,6 +212,12 @@ struct FeatureStore::Impl {
     const int s = Source(fid);
     return tableReader->Record(s < 0 ? fid : s);
   }
+  // The same through a cursor of the caller's thread.
+  const char* Record(int fid, shp::TableReader::Cursor& cursor) const {
+    if (auto it = changed.find(fid); it != changed.end()) return it->second.constData();
+    const int s = Source(fid);
+    return cursor.Record(s < 0 ? fid : s);
+  }
   // Where a record's shape goes once read or set.
   std::unique_ptr<shp::Geometry>& Slot(int fid) const {
     if (shapes.size() < std::size_t(count)) shapes.resize(std::size_t(count));
@@ -309,11 +315,7 @@ struct FeatureStore::Impl {
     auto keys = [&](int from, int to) {
       shp::TableReader::Cursor stored(*tableReader);
       for (int fid = from; fid < to; ++fid) {
-        const auto it = changed.find(fid);
-        const int s = Source(fid);
-        const char* record = it != changed.end() ? it->second.constData()
-                                                 : stored.Record(s < 0 ? fid : s);
-        const auto h = KeyOfRecord(record, field, numeric);
+        const auto h = KeyOfRecord(Record(fid, stored), field, numeric);
         hash[fid] = h.value_or(0);
         keyed[fid] = h ? 1 : 0;
       }
@@ -629,6 +631,32 @@ Rectangle FeatureStore::Extent() const {
 }
 
 QVariant FeatureStore::Value(int fid, int field) const { return d->Value(fid, field); }
+
+FeatureStore::FieldReader::FieldReader(const FeatureStore& store, int field)
+    : mStore(*store.d), mField(field) {
+  const int fields = std::min(mStore.table.FieldCount(), int(mStore.dbf.columns.size()));
+  if (!mStore.inMemory && field >= 0 && field < fields)
+    mCursor = std::make_unique<shp::TableReader::Cursor>(*mStore.tableReader);
+}
+
+FeatureStore::FieldReader::~FieldReader() = default;
+
+const char* FeatureStore::FieldReader::Record(int fid) {
+  return mCursor && fid >= 0 && fid < mStore.Count() ? mStore.Record(fid, *mCursor) : nullptr;
+}
+
+const char* FeatureStore::FieldReader::Stored(int fid, int* length) {
+  const char* record = Record(fid);
+  if (!record) return nullptr;
+  const shp::Column& c = mStore.dbf.columns[std::size_t(mField)];
+  *length = c.length;
+  return record + c.offset;
+}
+
+QVariant FeatureStore::FieldReader::Value(int fid) {
+  if (!mCursor) return mStore.Value(fid, mField);
+  return shp::Decode(mStore.dbf, mField, Record(fid));
+}
 
 bool FeatureStore::SetRecord(int fid, const QVariantList& values, const Shape& shape,
                              QString* error) {

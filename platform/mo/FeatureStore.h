@@ -42,6 +42,8 @@
 namespace mo {
 
 class FeatureStore {
+  struct Impl;
+
  public:
   // The store of the shapefile at `shpPath`, shared with everything that has
   // the same file open (same canonical path). Null, with *error, when the
@@ -86,6 +88,29 @@ class FeatureStore {
   // it; an empty QVariant out of range.
   QVariant Value(int fid, int field) const;
 
+  // Reads one field of many records (the classes of a thematic map): one
+  // reader a thread, several reading at once while the store is not
+  // changed.
+  class FieldReader {
+   public:
+    FieldReader(const FeatureStore& store, int field);
+    ~FieldReader();
+    FieldReader(const FieldReader&) = delete;
+    FieldReader& operator=(const FieldReader&) = delete;
+    QVariant Value(int fid);  // as FeatureStore::Value
+    // The field's bytes in a shapefile's table, valid until the next call:
+    // records with the same bytes have the same Value. Null for a store of
+    // values and out of range.
+    const char* Stored(int fid, int* length);
+
+   private:
+    const char* Record(int fid);  // a shapefile's record with the field
+
+    const Impl& mStore;
+    int mField;
+    std::unique_ptr<shp::TableReader::Cursor> mCursor;
+  };
+
   // Editing (false / -1 with *error, and nothing changed, on failure).
   // `values` holds one entry per field; an invalid QVariant stores a blank.
   // A value that cannot be stored, a shape that does not fit the layer or one
@@ -125,7 +150,6 @@ class FeatureStore {
 
  private:
   FeatureStore();
-  struct Impl;
   std::unique_ptr<Impl> d;
 };
 

@@ -77,6 +77,21 @@ Kind KindOf(int shapeType) {
   }
 }
 
+// Asks the processor for a geometry's record and its first vertices
+// before they are drawn: the records of one class of a thematic map lie
+// scattered over memory, and waiting for each of them in turn costs a good
+// part of the frame.
+void Prefetch(const shp::Geometry& g) {
+  const char* at = reinterpret_cast<const char*>(&g);
+  __builtin_prefetch(at);
+  __builtin_prefetch(at + sizeof(shp::Geometry) - 1);
+}
+void PrefetchVertices(const shp::Geometry& g) {
+  const char* xy = reinterpret_cast<const char*>(g.xy.data());
+  const size_t bytes = std::min<size_t>(g.xy.size() * sizeof(double), 256);
+  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(xy + at);
+}
+
 // Draws geometries with one symbol, preparing its pen and brush once for
 // each kind of shape met.
 class SymbolDrawer {
@@ -366,6 +381,7 @@ class LayerPass {
     draw::InParallel(int(ids.size()), qint64(ids.size()), [&](int begin, int end) {
       qint64 vertices = 0;
       for (int i = begin; i < end; ++i) {
+        if (i + 8 < end) Prefetch(*shapes[size_t(i + 8)]);
         const shp::Geometry& g = *shapes[size_t(i)];
         if (g.IsNull() || g.VertexCount() == 0) {
           part.rows[size_t(i)] = {kNowhere, kNowhere};
@@ -382,12 +398,59 @@ class LayerPass {
                                                               const std::vector<int>& items) {
       GeometryPainter gp(p, mV);
       SymbolDrawer d(p, mV, gp, symbol);
-      for (int i : items) d.Draw(*shapes[size_t(i)]);
+      const size_t n = items.size();
+      for (size_t k = 0; k < n; ++k) {
+        if (k + 4 < n) Prefetch(*shapes[size_t(items[k + 4])]);
+        if (k + 2 < n) PrefetchVertices(*shapes[size_t(items[k + 2])]);
+        d.Draw(*shapes[size_t(items[k])]);
+      }
     };
     mParts.push_back(std::move(part));
   }
 
   void DrawAll(const Symbol& s) { DrawIds(mSrc.Ids(), s); }
+
+  // The class of each record in the view by its value of `field`
+  // (classOf: a class in [0, classes), else the record is not drawn), the
+  // records read side by side; then the classes drawn in order, each with
+  // its symbol. With `byStored`, records whose field holds the same bytes
+  // are classed once (values that repeat: a value map's).
+  void DrawClasses(int field, int classes, bool byStored,
+                   const std::function<int(const QVariant&)>& classOf,
+                   const std::function<const Symbol&(int)>& symbolOf) {
+    const std::vector<int>& ids = mSrc.Ids();
+    std::vector<int> classOfId(ids.size());
+    draw::InParallel(int(ids.size()), qint64(ids.size()), [&](int begin, int end) {
+      FeatureStore::FieldReader reader(mSrc.Store(), field);
+      // A few thousand stored values at most are kept.
+      constexpr qsizetype kKept = 4096;
+      QHash<QByteArray, int> known;
+      for (int i = begin; i < end; ++i) {
+        const int fid = ids[size_t(i)];
+        int length = 0;
+        const char* stored = byStored ? reader.Stored(fid, &length) : nullptr;
+        if (!stored) {
+          classOfId[size_t(i)] = classOf(reader.Value(fid));
+          continue;
+        }
+        const QByteArray key = QByteArray::fromRawData(stored, length);
+        const auto it = known.constFind(key);
+        if (it != known.constEnd()) {
+          classOfId[size_t(i)] = *it;
+          continue;
+        }
+        const int c = classOf(reader.Value(fid));
+        classOfId[size_t(i)] = c;
+        if (known.size() < kKept) known.insert(QByteArray(stored, length), c);
+      }
+    });
+    std::vector<std::vector<int>> groups(size_t(std::max(classes, 0)));
+    for (size_t i = 0; i < ids.size(); ++i) {
+      const int c = classOfId[i];
+      if (c >= 0 && c < classes) groups[size_t(c)].push_back(ids[i]);
+    }
+    for (int c = 0; c < classes; ++c) DrawIds(groups[size_t(c)], symbolOf(c));
+  }
 
   void DrawValueMap(const ValueMapRenderer& r) {
     const int field = FieldIndex(r.Field());
@@ -396,30 +459,28 @@ class LayerPass {
       const QString key = ValueText(r.Value(i));
       if (!index.contains(key)) index.insert(key, i);
     }
+    // Class 0 is the default symbol's, drawn first; value i is class i + 1.
     const int n = r.ValueCount();
-    std::vector<std::vector<int>> groups(size_t(n) + 1);
-    for (int fid : mSrc.Ids()) {
-      const QString text = field >= 0 ? ValueKey(mSrc.Store().Value(fid, field)) : QString();
-      const auto it = index.constFind(text);
-      if (it != index.constEnd())
-        groups[size_t(*it)].push_back(fid);
-      else if (r.UseDefault())
-        groups[size_t(n)].push_back(fid);
-    }
-    DrawIds(groups[size_t(n)], r.DefaultSymbol());
-    for (int i = 0; i < n; ++i) DrawIds(groups[size_t(i)], r.Symbol(i));
+    const int other = r.UseDefault() ? 0 : -1;
+    DrawClasses(
+        field, n + 1, true,
+        [&](const QVariant& v) {
+          const auto it = index.constFind(ValueKey(v));  // no field: no value
+          return it != index.constEnd() ? *it + 1 : other;
+        },
+        [&](int c) -> const Symbol& { return c == 0 ? r.DefaultSymbol() : r.Symbol(c - 1); });
   }
 
   void DrawClassBreaks(const ClassBreaksRenderer& r) {
     const int field = FieldIndex(r.Field());
     if (field < 0) return;
-    std::vector<std::vector<int>> groups(size_t(r.BreakCount()) + 1);
-    for (int fid : mSrc.Ids()) {
-      double value;
-      if (NumberOf(mSrc.Store().Value(fid, field), &value))
-        groups[size_t(r.ClassOf(value))].push_back(fid);
-    }
-    for (int k = 0; k <= r.BreakCount(); ++k) DrawIds(groups[size_t(k)], r.Symbol(k));
+    DrawClasses(
+        field, r.BreakCount() + 1, false,
+        [&](const QVariant& v) {
+          double value;
+          return NumberOf(v, &value) ? r.ClassOf(value) : -1;
+        },
+        [&](int c) -> const Symbol& { return r.Symbol(c); });
   }
 
   void DrawDots(const DotDensityRenderer& r) {

@@ -334,6 +334,56 @@ TEST(FeatureStore, InMemoryRecordsAreReadOnly) {
   EXPECT_EQ(s->LiveCount(), 3);
 }
 
+TEST_F(StoreFolder, AFieldReaderReadsWhatValueReads) {
+  // Records as written, changed since, renumbered by a pack and added; in
+  // a store of values too.
+  auto ds = mConn.AddGeoDataset("读", moShapeTypePolygon, PatchTable());
+  auto rs = ds->Records();
+  for (int i = 0; i < 5; ++i)
+    ASSERT_TRUE(Add(*rs, {QString("R%1").arg(i), i * 1.5, i % 2 ? "国有" : "集体", i,
+                          QDate(2020, 1, i + 1), Square(i, 0, 1)}));
+  std::shared_ptr<FeatureStore> s = rs->Store();
+  ASSERT_TRUE(s->Commit());
+  const QVariantList changed{"改", 9.25, "集体", QVariant(), QDate(2021, 3, 4)};
+  ASSERT_TRUE(s->SetRecord(3, changed, Shape(Square(3, 0, 1))));
+  ASSERT_TRUE(s->Remove(0));
+  ASSERT_TRUE(s->Commit());  // 1 2 3 4 -> 0 1 2 3
+  ASSERT_TRUE(s->SetRecord(0, changed, Shape(Square(1, 0, 1))));
+  ASSERT_GE(s->Append({"新", 0.5, "国有", 7, QDate()}, Shape(Square(9, 0, 1))), 0);
+  auto readsAsValue = [](const FeatureStore& store) {
+    for (int field = -1; field <= store.TableDesc().FieldCount(); ++field) {
+      FeatureStore::FieldReader reader(store, field);
+      for (int fid = -1; fid <= store.RecordCount(); ++fid)
+        EXPECT_EQ(reader.Value(fid), store.Value(fid, field)) << field << " " << fid;
+    }
+  };
+  readsAsValue(*s);
+  // Equal values of a field are equal bytes in the table.
+  FeatureStore::FieldReader owner(*s, 2);
+  auto stored = [&](int fid) {
+    int length = 0;
+    const char* at = owner.Stored(fid, &length);
+    return at ? QByteArray(at, length) : QByteArray();
+  };
+  EXPECT_EQ(s->Value(0, 2).toString(), "集体");
+  EXPECT_EQ(s->Value(2, 2).toString(), "集体");
+  EXPECT_EQ(stored(0), stored(2));
+  EXPECT_NE(stored(0), stored(4));
+  EXPECT_EQ(stored(0).size(), 10);
+  EXPECT_TRUE(stored(s->RecordCount()).isNull());
+
+  TableDesc t;
+  t.SetFieldCount(1);
+  t.SetFieldName(0, "名称");
+  shp::Geometry g;
+  g.shapeType = moShapeTypePoint;
+  g.xy = {1, 2};
+  auto memory = FeatureStore::InMemory(moShapeTypePoint, t, {g, g}, {{"甲"}, {QVariant()}});
+  readsAsValue(*memory);
+  int length = 0;
+  EXPECT_EQ(FeatureStore::FieldReader(*memory, 0).Stored(0, &length), nullptr);
+}
+
 TEST_F(StoreFolder, ReadOnlyFilesIgnoreEdits) {
   {
     auto rs = mConn.AddGeoDataset("ro", moShapeTypePolygon, PatchTable())->Records();

@@ -32,6 +32,7 @@
 #include "platform/mo/ProjectedGeometries.h"
 #include "platform/mo/SymbolPainter.h"
 #include "tests/platform/mo/RenderCompare.h"
+#include "tests/support/MoTables.h"
 
 using namespace mo;
 using namespace mo::test;
@@ -843,6 +844,74 @@ TEST(DrawBands, SplittingADrawingIntoBandsChangesNoPixel) {
       const QImage whole = draw(1);
       EXPECT_GT(CountPixels(whole, [](QRgb c) { return !IsWhite(c); }), 3000);
       EXPECT_EQ(DifferingPixels(draw(5), whole, 0), 0);
+    }
+  }
+}
+
+TEST_F(ShapefileLayers, ThematicMapsOfAnEditedFileDrawAsTheSameRecordsInMemory) {
+  // A value map and classes read from a shapefile's table, edited, packed
+  // and added to, look as the same records held in memory, whole and in
+  // bands (the table read side by side).
+  std::shared_ptr<GeoDataset> ds = mConn.AddGeoDataset(
+      QStringLiteral("林"), moShapeTypePolygon,
+      TableOf({{"名称", moString, 8}, {"甲", moDouble, 8, 2}, {"乙", moDouble, 8, 2}}));
+  ASSERT_TRUE(ds);
+  FeatureStore& store = *ds->Store();
+  const QString names[] = {QStringLiteral("杉木"), QStringLiteral("马尾松 "), QStringLiteral("阔叶"),
+                           QString()};
+  std::vector<Record> mirror;  // the file's records as they should read
+  auto cell = [](int i) {
+    const double x = i % 6 * 20, y = i / 6 * 20;
+    return Box(x + 1, y + 1, x + 19, y + 19);
+  };
+  auto put = [&](int fid, const Record& r) {
+    const QVariantList values{r.name, r.a, r.b};
+    const Shape shape = shp::ToShape(r.g);
+    if (fid < 0) return store.Append(values, shape) >= 0;
+    return store.SetRecord(fid, values, shape);
+  };
+  for (int i = 0; i < 24; ++i) {
+    mirror.push_back({cell(i), names[i % 4].trimmed(), (i % 5) * 1.25, QVariant()});
+    ASSERT_TRUE(put(-1, mirror.back()));
+  }
+  ASSERT_TRUE(store.Commit());
+  mirror[3] = {cell(3), QStringLiteral("杉木"), 4.0, QVariant()};  // changed, not written yet
+  ASSERT_TRUE(put(3, mirror[3]));
+  ASSERT_TRUE(store.Remove(0));
+  mirror.erase(mirror.begin());
+  ASSERT_TRUE(store.Commit());  // packed: the records are renumbered
+  mirror[5] = {cell(6), QStringLiteral("阔叶"), QVariant(), QVariant()};
+  ASSERT_TRUE(put(5, mirror[5]));
+  mirror.push_back({cell(0), QStringLiteral("马尾松"), 2.5, QVariant()});
+  ASSERT_TRUE(put(-1, mirror.back()));
+
+  MapLayer file;
+  file.SetGeoDataset(ds);
+  MapLayer memory = Layer(moShapeTypePolygon, mirror);
+  auto values = std::make_shared<ValueMapRenderer>();
+  values->SetField(QStringLiteral("名称"));
+  values->SetValueCount(3);
+  const int colors[] = {kRed, kGreen, kBlue};
+  for (int i = 0; i < 3; ++i) {
+    values->SetValue(i, names[i]);
+    values->Symbol(i) = Fill(colors[i], moSolidFill, true, 0);
+  }
+  values->DefaultSymbol() = Fill(0x808080, moSolidFill, true, kRed);
+  auto classes = std::make_shared<ClassBreaksRenderer>();
+  classes->SetField(QStringLiteral("甲"));
+  classes->SetBreakCount(2);
+  classes->SetBreak(0, 1.25);
+  classes->SetBreak(1, 3);
+  classes->RampColors(kWhite, kGreen);
+  for (const RendererPtr& r : {RendererPtr(values), RendererPtr(classes)}) {
+    file.SetRenderer(r);
+    memory.SetRenderer(r);
+    const QImage expected = Draw(memory);
+    EXPECT_GT(CountPixels(expected, [](QRgb c) { return !IsWhite(c); }), 2000);
+    for (int bands : {1, 4}) {
+      SCOPED_TRACE(bands);
+      const BandSplit split(bands);
+      EXPECT_EQ(DifferingPixels(Draw(file), expected, 0), 0);
     }
   }
 }

@@ -4,7 +4,8 @@
 //   buffer      the GEOS buffer the buffer window makes (Shape::Buffer, 8
 //               segments a quadrant), for every patch at 10 m, read from the
 //               open layer, on one thread; beside `ogr2ogr -dialect sqlite`
-//               with ST_Buffer(geometry, 10) over the same file (a whole
+//               with ST_Buffer(geometry, 10, 8) over the same file (8
+//               segments a quadrant too: SpatiaLite's default is 30; a whole
 //               process: open, read, buffer, write), into the Memory driver
 //               and into a shapefile under /tmp, the faster taken as best.
 //   overlap     the search and the intersections of the overlap report,
@@ -148,7 +149,7 @@ void Bench(const QString& shp, int rounds) {
   const QString sumOgr = QStringLiteral("select sum(%1),avg(%1),max(%1),min(%1),count(%1) from %2").arg(quoted, name);
   const QString sumSqlite = QStringLiteral("select sum(%1),avg(%1),max(%1),min(%1),count(%1) from %2").arg(kArea, name);
   const QString bufferSql =
-      QStringLiteral("select ST_Buffer(geometry, %1) from %2").arg(kBufferDistance).arg(name);
+      QStringLiteral("select ST_Buffer(geometry, %1, 8) from %2").arg(kBufferDistance).arg(name);
 
   const QString copySql = QStringLiteral("select geometry from %1").arg(name);
   const mo::Shape polygon = AnalysisPolygon(layer->Extent(), kOverlapVertices);

@@ -9,6 +9,7 @@
 #include "coords/windows/SiteText.h"
 #include "editing/MOSnap.h"
 #include "editing/frmExactEdit.h"
+#include "map/core/MoNormal.h"
 #include "platform/mo/ShapeTypes.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Interaction.h"
@@ -22,17 +23,6 @@ constexpr int kCtrlShift = 3;
 constexpr int kRed = 255;
 constexpr int kGreen = 65280;
 constexpr int kBlue = 16711680;
-
-mo::Symbol Marker(int size, int color, int outlineColor) {
-  mo::Symbol s;
-  s.SetSymbolType(mo::moPointSymbol);
-  s.SetStyle(mo::moCircleMarker);
-  s.SetSize(size);
-  s.SetColor(color);
-  s.SetOutline(true);
-  s.SetOutlineColor(outlineColor);
-  return s;
-}
 
 mo::Symbol LineSymbol(int size, int color) {
   mo::Symbol s;
@@ -96,7 +86,7 @@ void frmExactEdit::Map1_AfterTrackingLayerDraw(QPainter*) {
   const int type = ShapeType();
   switch (type) {
     case mo::moShapeTypePoint: {
-      const mo::Symbol marker = Marker(3, kRed, kGreen);
+      const mo::Symbol marker = MoNormal::CircleMarker(3, kRed, kGreen);
       if (const mo::Points* points = mCurPoints.AsPoints())
         for (const mo::Point& p : points->Vertices()) map.DrawShape(p, marker);
       Label2->setText(QString());
@@ -130,12 +120,12 @@ void frmExactEdit::Map1_AfterTrackingLayerDraw(QPainter*) {
     if (!shape.IsNothing()) mMoNormal.DrawFeature(map, shape, true, Check1->isChecked(), 300);
   }
   if (!mCurTrack.IsNothing()) map.DrawShape(mCurTrack, LineSymbol(2, kRed));
-  const mo::Symbol trackPoint = Marker(3, kRed, kGreen);
+  const mo::Symbol trackPoint = MoNormal::CircleMarker(3, kRed, kGreen);
   const int n = ListView2->ListItems().Count();
   for (int i = 1; i <= n; ++i) {
     if (const std::optional<mo::Point> p = RowPoint(*ListView2, i)) map.DrawShape(*p, trackPoint);
   }
-  if (ClickPoint) map.DrawShape(*ClickPoint, Marker(4, kGreen, kBlue));
+  if (ClickPoint) map.DrawShape(*ClickPoint, MoNormal::CircleMarker(4, kGreen, kBlue));
 }
 
 void frmExactEdit::ListView1_ItemClick(const ctl::ListItem& item) {

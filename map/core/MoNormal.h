@@ -216,6 +216,8 @@ class MoNormal {
   void DrawTextAtRightTop(mo::Map& Map1, const QString& Text) const;
   void DrawTextAtRightBottom(mo::Map& Map1, const QString& Text) const;
   void DrawTextAtCenterBottom(mo::Map& Map1, const QString& Text) const;
+  // A circle marker of `size` points in `color`, outlined in `outlineColor`.
+  static mo::Symbol CircleMarker(int size, int color, int outlineColor);
   // The font's size, bold, italic, family, strike-out, underline and weight
   // onto `to`, one by one; its other properties stay.
   static void CopyFontProperties(const QFont& from, QFont* to);

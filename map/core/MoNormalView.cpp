@@ -514,6 +514,17 @@ void MoNormal::DrawSelect(mo::Map &myMap, int LayerIndex, const QString &Express
 // ---- labels
 // ----------------------------------------------------------------------
 
+mo::Symbol MoNormal::CircleMarker(int size, int color, int outlineColor) {
+  mo::Symbol s;
+  s.SetSymbolType(mo::moPointSymbol);
+  s.SetStyle(mo::moCircleMarker);
+  s.SetSize(size);
+  s.SetColor(color);
+  s.SetOutline(true);
+  s.SetOutlineColor(outlineColor);
+  return s;
+}
+
 void MoNormal::CopyFontProperties(const QFont &from, QFont *to) {
   if (from.pointSizeF() > 0)
     to->setPointSizeF(from.pointSizeF());

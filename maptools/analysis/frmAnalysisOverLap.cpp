@@ -19,6 +19,7 @@
 #include "editing/MOSnap.h"
 #include "foundation/VBDialog.h"
 #include "foundation/VBFile.h"
+#include "map/core/MoNormal.h"
 #include "maptools/analysis/OverlapReport.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/Symbol.h"
@@ -40,17 +41,6 @@ constexpr int kRed = 0x0000FF;
 constexpr int kGreen = 0x00FF00;
 constexpr int kBlue = 0xFF0000;
 constexpr int kYellow = 0x00FFFF;
-
-mo::Symbol Marker(int size, int color, int outlineColor) {
-  mo::Symbol s;
-  s.SetSymbolType(mo::moPointSymbol);
-  s.SetStyle(mo::moCircleMarker);
-  s.SetSize(size);
-  s.SetColor(color);
-  s.SetOutline(true);
-  s.SetOutlineColor(outlineColor);
-  return s;
-}
 
 mo::Symbol ChangedFill() {
   mo::Symbol s;
@@ -475,13 +465,13 @@ void frmAnalysisOverLap::Map1_AfterTrackingLayerDraw() {
     mMoNormal.DrawFeature(map, AnalysisShape, true, Check1->isChecked(), 300);
     Label3->setText(OverlapShape::MeasureText(AnalysisShape));
   }
-  if (ClickPoint) map.DrawShape(*ClickPoint, Marker(4, kGreen, kBlue));
+  if (ClickPoint) map.DrawShape(*ClickPoint, MoNormal::CircleMarker(4, kGreen, kBlue));
 }
 
 void frmAnalysisOverLap::Map2_AfterTrackingLayerDraw() {
   mo::Map& map = *Map2;
   const double tolerance = 0.05 * map.Extent().Width();
-  const mo::Symbol marker = Marker(3, kRed, kYellow);
+  const mo::Symbol marker = MoNormal::CircleMarker(3, kRed, kYellow);
   const mo::TextSymbol numbers = NumberSymbol();
   std::vector<mo::Point> sequence;
   auto label = [&] {

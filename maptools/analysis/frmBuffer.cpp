@@ -12,6 +12,7 @@
 #include "coords/CoordinateFile.h"
 #include "coords/DegreeText.h"
 #include "foundation/VBDialog.h"
+#include "map/core/MoNormal.h"
 #include "platform/ctl/ListView.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MapLayer.h"
@@ -36,17 +37,6 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
 }
 
 QString Number(double v) { return DegreeText::NumberText(v); }
-
-mo::Symbol CircleMarker(int size, int color, int outline) {
-  mo::Symbol s;
-  s.SetSymbolType(mo::moPointSymbol);
-  s.SetStyle(mo::moCircleMarker);
-  s.SetSize(size);
-  s.SetColor(color);
-  s.SetOutline(true);
-  s.SetOutlineColor(outline);
-  return s;
-}
 
 }  // namespace
 
@@ -103,7 +93,7 @@ void frmBuffer::SetMap1(mo::Map* map) {
   // The vertex marker of the tracking layer; it stays on the map afterwards.
   mo::TrackingLayer& tracking = mMap->TrackingLayer();
   tracking.SetSymbolCount(1);
-  tracking.Symbol(0) = CircleMarker(3, 0x0000FF, 0x00FF00);
+  tracking.Symbol(0) = MoNormal::CircleMarker(3, 0x0000FF, 0x00FF00);
 }
 
 void frmBuffer::closeEvent(QCloseEvent* e) {
@@ -209,7 +199,7 @@ void frmBuffer::Map1_AfterTrackingLayerDraw() {
     s.SetColor(0x00FFFF);
     mMap->DrawShape(mBufferShape, s);
   }
-  if (mSelectedVertex) mMap->DrawShape(mo::Shape(*mSelectedVertex), CircleMarker(4, 0x00FF00, 0xFF0000));
+  if (mSelectedVertex) mMap->DrawShape(mo::Shape(*mSelectedVertex), MoNormal::CircleMarker(4, 0x00FF00, 0xFF0000));
 }
 
 QStringList frmBuffer::VertexLines(VertexFile kind) const {

@@ -122,6 +122,8 @@ ROBalloonTip* ROBalloonTip::Assign(QWidget* target, const QString& text) {
   return tip;
 }
 
+QLabel* ROBalloonTip::Popup() const { return mPopup.data(); }
+
 bool ROBalloonTip::eventFilter(QObject* watched, QEvent* event) {
   if (watched == mTarget) {
     switch (event->type()) {

@@ -35,7 +35,7 @@ class ROBalloonTip : public QObject {
 
   QString Text() const { return mText; }
   // The popup while it is shown (nullptr otherwise).
-  QLabel* Popup() const { return mPopup; }
+  QLabel* Popup() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -274,6 +274,13 @@ CREATE TABLE 短信发送 (
 );
 CREATE INDEX 短信发送_电话号码 ON 短信发送 (电话号码);
 
+-- Column widths of the project's grid windows, per layout name, in twips.
+CREATE TABLE 表格布局 (
+  表名 VarChar(50),
+  列号 Long,
+  宽度 Long
+);
+
 -- Project parameters; 数据版本 is the data version of the schema.
 CREATE TABLE 系统参数 (
   参数名称 VarChar(50) PRIMARY KEY,

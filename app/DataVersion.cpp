@@ -306,6 +306,12 @@ class Steps {
                        QStringLiteral("CREATE INDEX 短信发送_电话号码 ON 短信发送 (电话号码)"));
   }
 
+  // The column widths of the grid windows, which every older project lacks.
+  bool GridLayouts() {
+    return CreateTable(QStringLiteral("表格布局"),
+                       QStringLiteral("create table 表格布局 (表名 VarChar(50),列号 Long,宽度 Long)"));
+  }
+
   // The saved queries go before the steps: the engine checks every saved
   // query whenever a column is dropped, and the old ones name columns that
   // the steps drop. They come back, with their current texts, afterwards.
@@ -339,7 +345,7 @@ bool RunSteps(Steps& s, int first) {
   static const Step kSteps[] = {&Steps::A, &Steps::B, &Steps::C, &Steps::D, &Steps::E, &Steps::F, &Steps::G};
   for (int i = first; i < int(std::size(kSteps)); ++i)
     if (!(s.*kSteps[i])()) return false;
-  return s.CreateSavedQueries();
+  return s.GridLayouts() && s.CreateSavedQueries();
 }
 
 // The layers' attribute tables in the folder of the project database whose

@@ -9,7 +9,6 @@
 #include "foundation/VBDialog.h"
 #include "foundation/VBFile.h"
 #include "platform/ctl/FlexGrid.h"
-#include "platform/vb/Conversion.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
 
@@ -19,14 +18,9 @@ using vb::Screen::PxX;
 using vb::Screen::PxY;
 
 const QString kTable = QStringLiteral("系统日志");
-const QString kLayouts = QStringLiteral("表格布局");
-constexpr int kDefaultWidth = 1600;
 
 double TwX(int px) { return px * vb::Screen::TwipsPerPixelX(); }
 double TwY(int px) { return px * vb::Screen::TwipsPerPixelY(); }
-
-// A text literal for the layout statements.
-QString Quoted(const QString& s) { return VBDbOper::TextLiteral(s); }
 
 }  // namespace
 
@@ -53,7 +47,6 @@ frmLog::frmLog(QWidget* parent, const QString& ConnectionString)
   connect(Command1, &QPushButton::clicked, this, &frmLog::Export);
   connect(Command2, &QPushButton::clicked, this, &frmLog::ClearLog);
   connect(Command3, &QPushButton::clicked, this, &QWidget::close);
-  connect(MSHFlexGrid1, &ctl::FlexGrid::Click, this, &frmLog::GridClick);
 
   resize(PxX(9660), PxY(7215));
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -69,15 +62,18 @@ bool frmLog::Form_Load() {
   mLoaded = true;
   const QString link =
       mConnectionString.isEmpty() ? myDbSystem().myConnectionString : mConnectionString;
-  mLinked = DataBaseLink(link, true);
+  // The log is read through the window's own connection, the widths through
+  // the layout object's, both to the same database.
+  mLinked = mLayout.DataBaseLink(link, true) && mDb.OpenDataBase(link, true);
   if (!mLinked) return false;
+  mLayout.SetMSHFlexGrid1(MSHFlexGrid1);
   Fill();
   return true;
 }
 
 void frmLog::Fill() {
   mDb.MSHFlexGridShow(MSHFlexGrid1, kTable, false);
-  SetLayout(kTable);
+  mLayout.SetLayout(kTable);
   MSHFlexGrid1->SetColWidth(0, 400);
   MSHFlexGrid1->SetColWidth(1, 0);
 }
@@ -110,62 +106,6 @@ void frmLog::ClearLog() {
   Refresh();
 }
 
-// ---- layouts and the header sort ------------------------------------------------
-
-bool frmLog::DataBaseLink(const QString& ConnectionString, bool Prompt) {
-  if (!mDb.OpenDataBase(ConnectionString, Prompt)) return false;
-  if (mDb.GetTablesName(true, true, false).contains(kLayouts)) return true;
-  if (Prompt)
-    vb::MsgBox(QStringLiteral("您要连接的数据库里没有表格[表格布局],无法正常运行！"), vb::vbInformation,
-               QStringLiteral("提示"));
-  return false;
-}
-
-void frmLog::SaveLayout(const QString& TableName) {
-  if (!DataBaseLink(QString(), false)) return;
-  mDb.Query(QStringLiteral("delete from 表格布局 where 表名=") + Quoted(TableName), true);
-  for (int i = 0; i < MSHFlexGrid1->Cols(); ++i)
-    mDb.Query(QStringLiteral("insert into 表格布局(表名,列号,宽度)values(") + Quoted(TableName) +
-                  QLatin1Char(',') + QString::number(i) + QLatin1Char(',') +
-                  QString::number(MSHFlexGrid1->ColWidth(i)) + QLatin1Char(')'),
-              true);
-}
-
-void frmLog::SetLayout(const QString& TableName) {
-  if (!DataBaseLink(QString(), false)) return;
-  for (int i = 0; i < MSHFlexGrid1->Cols(); ++i) {
-    ado::Recordset rs;
-    int width = kDefaultWidth;
-    if (mDb.Query(QStringLiteral("select 宽度 from 表格布局 where 表名=") + Quoted(TableName) +
-                      QStringLiteral(" and 列号=") + QString::number(i),
-                  rs, true) &&
-        !rs.Eof())
-      width = vb::CLng(rs.Fields(0).Value());
-    MSHFlexGrid1->SetColWidth(i, width);
-  }
-}
-
-void frmLog::GridClick() {
-  ctl::FlexGrid* g = MSHFlexGrid1;
-  if (mSortStates.size() < g->Cols()) mSortStates.resize(g->Cols());
-  if (g->MouseRow() != 0 || g->MouseCol() < 0) return;
-  const int col = g->MouseCol();
-  g->SetCol(col);
-  int& state = mSortStates[col];
-  for (int r = 1; r < g->Rows(); ++r) {
-    const QString cell = g->TextMatrix(r, col);
-    if (!vb::IsNumeric(cell) && !cell.trimmed().isEmpty()) {
-      state = state == ctl::flexSortStringNoCaseAscending ? ctl::flexSortStringNoCaseDescending
-                                                          : ctl::flexSortStringNoCaseAscending;
-      g->SetSort(state);
-      return;
-    }
-  }
-  state = state == ctl::flexSortNumericAscending ? ctl::flexSortNumericDescending
-                                                 : ctl::flexSortNumericAscending;
-  g->SetSort(state);
-}
-
 // ---- window events ------------------------------------------------------------------
 
 void frmLog::showEvent(QShowEvent* event) {
@@ -186,6 +126,6 @@ void frmLog::resizeEvent(QResizeEvent* event) {
 }
 
 void frmLog::closeEvent(QCloseEvent* event) {
-  if (mLinked) SaveLayout(kTable);
+  if (mLinked) mLayout.SaveLayout(kTable);
   QWidget::closeEvent(event);
 }

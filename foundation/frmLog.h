@@ -2,13 +2,13 @@
 // The log window: shows, exports and clears the table 系统日志 of a
 // database. Column widths are kept per layout name "系统日志" in the table
 // 表格布局 of the same database; a click on the header row sorts a column
-// (numbers, or texts ignoring case; each click turns the direction).
+// (VBMSHFlexGrid).
 
 #include <QString>
-#include <QVector>
 #include <QWidget>
 
 #include "data/VBDbOper.h"
+#include "foundation/VBMSHFlexGrid.h"
 
 class QPushButton;
 
@@ -52,15 +52,11 @@ class frmLog : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  bool DataBaseLink(const QString& ConnectionString, bool Prompt);
-  void SaveLayout(const QString& TableName);
-  void SetLayout(const QString& TableName);
-  void GridClick();
   void Fill();
 
   VBDbOper mDb;
   QString mConnectionString;
   bool mLoaded = false;
   bool mLinked = false;
-  QVector<int> mSortStates;
+  VBMSHFlexGrid mLayout;
 };

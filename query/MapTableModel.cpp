@@ -1,5 +1,7 @@
 #include "query/MapTableModel.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -95,6 +97,16 @@ void MapTableModel::SortBy(int column) {
         const QVariant v = mStore->Live(mFids[i]) ? mStore->Value(mFids[i], field) : QVariant();
         numbers[i] = v.isValid() ? v.toDouble() : -std::numeric_limits<double>::infinity();
       }
+    }
+  } else if (type == mo::moDate) {
+    // Dates by their time, blanks first: their text would put 2024/1/10
+    // before 2024/1/2.
+    numbers.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      const QVariant v = mStore->Live(mFids[i]) ? mStore->Value(mFids[i], field) : QVariant();
+      bool ok = false;
+      const QDateTime t = v.isValid() && !vb::CStr(v).trimmed().isEmpty() ? vb::CDate(v, &ok) : QDateTime();
+      numbers[i] = ok ? double(t.toMSecsSinceEpoch()) : -std::numeric_limits<double>::infinity();
     }
   } else {
     texts.reserve(qsizetype(n));

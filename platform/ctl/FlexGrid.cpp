@@ -224,12 +224,10 @@ class FlexGrid::Model : public QAbstractTableModel {
     const bool descending = code % 2 == 0;
     auto cell = [&](int r) { return Text(r, col); };
     if (code == flexSortNumericAscending || code == flexSortNumericDescending) {
-      std::vector<double> key(rows.size());
-      for (int r = first; r < int(rows.size()); ++r) key[size_t(r)] = SortNumber(cell(r));
-      std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return descending ? key[size_t(a)] > key[size_t(b)] : key[size_t(a)] < key[size_t(b)];
-      });
-    } else if (code == flexSortGenericAscending || code == flexSortGenericDescending) {
+      SortByKey(col, SortNumber, descending);
+      return;
+    }
+    if (code == flexSortGenericAscending || code == flexSortGenericDescending) {
       // Numbers by value before texts; texts among themselves ignoring case.
       struct Key { bool number; double d; QString s; };
       std::vector<Key> key(rows.size());
@@ -257,6 +255,27 @@ class FlexGrid::Model : public QAbstractTableModel {
         return descending ? c > 0 : c < 0;
       });
     }
+    Reorder(order);
+  }
+
+  // Sorts the scrollable rows by a number made from each cell of `col`;
+  // equal keys keep their order.
+  void SortByKey(int col, const std::function<double(const QString&)>& toKey, bool descending) {
+    const int first = fixedRows, n = int(rows.size()) - fixedRows;
+    if (n < 2 || col < 0 || col >= cols) return;
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) order[size_t(i)] = first + i;
+    std::vector<double> key(rows.size());
+    for (int r = first; r < int(rows.size()); ++r) key[size_t(r)] = toKey(Text(r, col));
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      return descending ? key[size_t(a)] > key[size_t(b)] : key[size_t(a)] < key[size_t(b)];
+    });
+    Reorder(order);
+  }
+
+  // Puts the scrollable rows in `order` (row numbers of the present rows).
+  void Reorder(const std::vector<int>& order) {
+    const int first = fixedRows, n = int(order.size());
     Q_EMIT layoutAboutToBeChanged();
     std::vector<RowData> sorted;
     sorted.reserve(size_t(n));
@@ -519,6 +538,11 @@ void FlexGrid::SetBackColorBkg(qint64 c) {
 
 void FlexGrid::SetSort(int code) {
   mModel->Sort(mCol, code);
+  SyncCurrent();
+}
+
+void FlexGrid::SortByKey(const std::function<double(const QString&)>& key, bool descending) {
+  mModel->SortByKey(mCol, key, descending);
   SyncCurrent();
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "platform/ado/Recordset.h"
@@ -110,6 +111,10 @@ class FlexGrid : public QWidget {
   // (FlexSortSettings). Numeric sorts take a text that is not a number as
   // its leading number (0 when none). Rows keep their cell colours.
   void SetSort(int code);
+  // Sorts the scrollable rows by a number that `key` makes of each cell of
+  // column Col (dates as their time, for example), ascending or descending;
+  // rows with equal keys keep their order.
+  void SortByKey(const std::function<double(const QString&)>& key, bool descending);
 
   // Off: cell changes are not shown until it is turned on again (for large
   // fills through TextMatrix).

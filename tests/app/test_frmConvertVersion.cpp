@@ -104,7 +104,7 @@ TEST(ProjectTemplate, HoldsTheTablesAtTheCurrentVersionWithTheSavedQueriesAsThey
                           QStringLiteral("林权证"),   QStringLiteral("林权证本"), QStringLiteral("共有权利人"),
                           QStringLiteral("附件"),     QStringLiteral("字段值"),   QStringLiteral("系统参数"),
                           QStringLiteral("公益林"),   QStringLiteral("车辆登记"), QStringLiteral("视图_车辆定位"),
-                          QStringLiteral("短信发送")};
+                          QStringLiteral("短信发送"), QStringLiteral("表格布局")};
   expected.sort();
   EXPECT_EQ(tables, expected);
   EXPECT_EQ(One(db, QStringLiteral("select 参数值 from 系统参数 where 参数名称='数据版本'")),
@@ -189,7 +189,7 @@ TEST(DataVersionConversion, AVersion100ProjectReachesTheCurrentVersionWithEveryS
   EXPECT_EQ(Column(db, dictionary), Column(model, dictionary));
   // E, F, G.
   EXPECT_FALSE(db.GetTablesName(true, false).contains(QStringLiteral("林权证号范围")));
-  for (const char* t : {"车辆登记", "视图_车辆定位", "短信发送"})
+  for (const char* t : {"车辆登记", "视图_车辆定位", "短信发送", "表格布局"})
     EXPECT_TRUE(db.GetTablesName(true, false).contains(QString::fromUtf8(t))) << t;
   EXPECT_TRUE(HasColumn(db, QStringLiteral("地区管理"), QStringLiteral("档案编号")));
   for (const char* c : {"组社", "文件编号", "文件日期", "文件页数"})
@@ -340,11 +340,12 @@ TEST(DataVersionConversion, AVersion401ProjectLosesTheNumberRangesAndFillsTheHou
   ExpectSavedQueriesRun(db, -1);
 }
 
-TEST(DataVersionConversion, AnOlderProjectGainsTheMissingVehicleTrackingTablesAsTheTemplateHasThem) {
+TEST(DataVersionConversion, AnOlderProjectGainsTheMissingVehicleTrackingAndGridLayoutTablesAsTheTemplateHasThem) {
   Project p(false);
   p.Exec(QStringLiteral("update 系统参数 set 参数值='4.1.0'"));
   p.Exec(QStringLiteral("DROP TABLE 视图_车辆定位"));
   p.Exec(QStringLiteral("DROP TABLE 短信发送"));
+  p.Exec(QStringLiteral("DROP TABLE 表格布局"));
   p.Exec(QStringLiteral("insert into 车辆登记 (定位仪号) values ('13900000001')"));
   const DataVersion::Result r = Convert(p);
   ASSERT_EQ(r.outcome, DataVersion::Outcome::Converted) << r.error.toStdString();
@@ -359,7 +360,7 @@ TEST(DataVersionConversion, AnOlderProjectGainsTheMissingVehicleTrackingTablesAs
       out << rs.Fields(i).Name() + QLatin1Char(':') + QString::number(rs.Fields(i).Type());
     return out;
   };
-  for (const char* t : {"车辆登记", "视图_车辆定位", "短信发送"}) {
+  for (const char* t : {"车辆登记", "视图_车辆定位", "短信发送", "表格布局"}) {
     const QString table = QString::fromUtf8(t);
     EXPECT_FALSE(fields(db, table).isEmpty()) << t;
     EXPECT_EQ(fields(db, table), fields(model, table)) << t;

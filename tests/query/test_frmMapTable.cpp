@@ -220,6 +220,19 @@ TEST(AttributeTableModel, ATextColumnOfNumbersSortsNumerically) {
   EXPECT_EQ(m.RowOfFeature(7), -1);
 }
 
+TEST(AttributeTableModel, ADateColumnSortsByTime) {
+  const mo::TableDesc table = TableOf({{"DAY", mo::moDate, 8}});
+  std::vector<mo::shp::Geometry> shapes(4);
+  std::vector<QVariantList> rows = {{QDate(2024, 1, 10)}, {QDate(2023, 12, 31)}, {QVariant()}, {QDate(2024, 1, 2)}};
+  MapTableModel m(mo::FeatureStore::InMemory(mo::moShapeTypePoint, table, shapes, rows), {0, 1, 2, 3});
+  m.SortBy(3);
+  EXPECT_EQ((QStringList{m.Text(0, 2), m.Text(1, 2), m.Text(2, 2), m.Text(3, 2)}),
+            (QStringList{"3", "2", "4", "1"}));
+  m.SortBy(3);
+  EXPECT_EQ((QStringList{m.Text(0, 2), m.Text(1, 2), m.Text(2, 2), m.Text(3, 2)}),
+            (QStringList{"1", "4", "2", "3"}));
+}
+
 TEST_F(AttributeTable, HoldsMoreRowsThanASixteenBitCounter) {
   constexpr int kRows = 40000;
   const mo::TableDesc table = TableOf({{"NO", mo::moLong, 8}});

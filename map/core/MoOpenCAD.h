@@ -4,7 +4,8 @@
 // "CADText", added in that order (the texts end on top). Each kind is read
 // through its own CAD data connection on the drawing's folder
 // ("[CADArea]<folder>" …). The layers carry no tag and no symbol file: they
-// are not shapefile layers. Nothing else is done to the map (no redraw, no
+// are not shapefile layers; each kind is drawn in a colour of its own, the
+// areas as outlines. Nothing else is done to the map (no redraw, no
 // extent, no coordinate system).
 
 #include <QString>

@@ -168,6 +168,8 @@ void frmCADReader::OpenDrawing(const QString& path) {
   WaitCursor wait;
   Map1->Layers().Clear();
   MoOpenCAD().AddCAD(*Map1, path, true, true, true, true);
+  // The whole drawing, not only the extent of its first layer.
+  if (Map1->Layers().Count() > 0) Map1->SetExtent(Map1->FullExtent());
   setWindowTitle(QStringLiteral("文件[") + path + QStringLiteral("]"));
   frmLegend1()->LegendRefresh();
 }

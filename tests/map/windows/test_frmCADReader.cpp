@@ -92,6 +92,8 @@ TEST_F(CadReader, ASecondDrawingReplacesTheFirst) {
   Open(mDrawing);
   EXPECT_EQ(LayerNames(*Window().Map1), kLayers);
   EXPECT_EQ(Window().windowTitle(), "文件[" + mDrawing + "]");
+  // All of it is shown, the text above the areas too.
+  EXPECT_TRUE(Window().Map1->Extent().IsPointIn(mo::Point(500060, 4500300)));
   const QString other = mDir.filePath("one line.dxf");
   cad_test::MakeDrawing(other, {{"LINESTRING (0 0,10 10)", {}}});
   Open(other);
@@ -117,7 +119,10 @@ TEST_F(CadReader, ACancelledChoiceChangesNothing) {
 // ogrinfo, and each names the drawings' system, whatever the map's own.
 TEST_F(CadReader, TheFourLayersExportWithTheDrawingsGeometryAndPrj) {
   Open(mDrawing);
-  Window().Map1->SetCoordinateSystem(mo::CoordSys());
+  const mo::CoordSys other = myMoProjection().ReadCoordinateSystemFile(
+      MoProjection::ProjLibraryFolder() + "/" + kXian38 + ".prj");
+  ASSERT_TRUE(other.IsProjected());
+  Window().Map1->SetCoordinateSystem(other);
   ScriptedResponder boxes;
   boxes.Msg(vb::vbOK, "导出成功");
   Export(boxes);
@@ -201,8 +206,8 @@ TEST_F(CadReader, AFailedLayerKeepsItsOldFileAndIsReported) {
   EXPECT_EQ(ReadBytes(Out("CADLine.shp")), "old");
   EXPECT_FALSE(QFile::exists(Out("CADLine.shx")));
   EXPECT_EQ(QDir(mOut).entryList({"*.tmp-*", "*.bak-*"}, QDir::AllEntries), QStringList());
-  for (const QString& name : {"CADArea", "CADPoint", "CADText"})
-    EXPECT_TRUE(QFile::exists(Out(name + ".shp"))) << name.toStdString();
+  for (const char* name : {"CADArea", "CADPoint", "CADText"})
+    EXPECT_TRUE(QFile::exists(Out(QString(name) + ".shp"))) << name;
 }
 
 TEST_F(CadReader, TheDrawingsSystemFileIsWrittenFromTheSystemOneWhenMissing) {
@@ -217,13 +222,12 @@ TEST_F(CadReader, TheDrawingsSystemFileIsWrittenFromTheSystemOneWhenMissing) {
 }
 
 TEST_F(CadReader, ASystemOfNoLibraryFileIsUnknownInTheStatus) {
-  // The system one with its own name matches no file of the library.
-  mo::ProjCoordSys own = mySysCoordinateSystem().AsProjCoordSys();
-  ASSERT_FALSE(own.IsNothing());
-  ASSERT_TRUE(mo::CoordSys(own).Export(frmCADReader::CADPrjPath()));
+  // The system one moved by its false easting matches no file of the library.
+  ASSERT_TRUE(mySysCoordinateSystem().IsProjected());
+  ASSERT_TRUE(mySysCoordinateSystem().Export(frmCADReader::CADPrjPath()));
   QByteArray wkt = ReadBytes(frmCADReader::CADPrjPath());
-  const int q = wkt.indexOf('"');
-  wkt.replace(q + 1, wkt.indexOf('"', q + 1) - q - 1, "Drawings_Of_This_County");
+  ASSERT_TRUE(wkt.contains("\"False_Easting\",38500000.0"));
+  wkt.replace("\"False_Easting\",38500000.0", "\"False_Easting\",38512345.0");
   WriteBytes(frmCADReader::CADPrjPath(), wkt);
   Open(mDrawing);
   EXPECT_EQ(Window().CADCoordinateSystemName(), "未知坐标系统");

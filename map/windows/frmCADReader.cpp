@@ -36,15 +36,12 @@ QPointer<frmCADReader>& TheWindow() {
 // The mode tools of "地图工具栏", exactly one of which is checked.
 const char* const kModeTools[] = {"选择", "放大", "缩小", "漫游", "信息", "测量距离", "测量面积"};
 
-// The files of the shapefile `name` in `folder` that an export replaces.
-QStringList ExistingFiles(const QString& folder, const QString& name) {
-  const QString shp = QDir(folder).filePath(name + QStringLiteral(".shp"));
-  QStringList found;
-  for (const char* ext : {"shp", "shx", "dbf", "prj"}) {
-    const QString f = mo::shp::Sibling(shp, QString::fromLatin1(ext));
-    if (!f.isEmpty()) found << f;
-  }
-  return found;
+// Whether a file of the shapefile `shp` that an export replaces is there
+// (found without regard to case).
+bool ShapefileExists(const QString& shp) {
+  for (const char* ext : {"shp", "shx", "dbf", "prj"})
+    if (!mo::shp::Sibling(shp, QString::fromLatin1(ext)).isEmpty()) return true;
+  return false;
 }
 
 }  // namespace
@@ -187,14 +184,13 @@ void frmCADReader::ExportLayersTo(const QString& folder) {
     const mo::Layer layer = Map1->Layers().Item(i);
     if (!layer.Visible()) continue;
     layers.push_back(layer);
-    replaced << ExistingFiles(folder, layer.Name());
+    const QString shp = QDir(folder).filePath(layer.Name() + QStringLiteral(".shp"));
+    if (ShapefileExists(shp)) replaced << QDir::toNativeSeparators(shp);
   }
   if (!replaced.isEmpty()) {
     // As a save dialog asks before it replaces a file; No writes nothing.
-    QStringList shown;
-    for (const QString& f : replaced) shown << QDir::toNativeSeparators(f);
     const int answer =
-        vb::MsgBox(shown.join(QLatin1Char('\n')) + QStringLiteral(" 已存在。\n要替换它吗？"),
+        vb::MsgBox(replaced.join(QLatin1Char('\n')) + QStringLiteral(" 已存在。\n要替换它吗？"),
                    vb::vbYesNo | vb::vbExclamation | vb::vbDefaultButton2, QStringLiteral("确认另存为"));
     if (answer != vb::vbYes) return;
   }

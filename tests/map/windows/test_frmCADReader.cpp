@@ -174,8 +174,9 @@ TEST_F(CadReader, ExistingFilesAreReplacedOnlyAfterYes) {
   Open(mDrawing);
   WriteBytes(Out("CADLine.shp"), "old");
   WriteBytes(Out("cadline.PRJ"), "old");
-  const QString asked = QDir::toNativeSeparators(Out("CADLine.shp")) + "\n" +
-                        QDir::toNativeSeparators(Out("cadline.PRJ")) + " 已存在。\n要替换它吗？";
+  WriteBytes(Out("CADText.DBF"), "old");
+  const QString asked = QDir::toNativeSeparators(Out("CADText.shp")) + "\n" +
+                        QDir::toNativeSeparators(Out("CADLine.shp")) + " 已存在。\n要替换它吗？";
   {
     ScriptedResponder boxes;
     boxes.Msg(vb::vbNo, asked);

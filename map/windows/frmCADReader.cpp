@@ -19,6 +19,7 @@
 #include "platform/bar/Tool.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MoRecordset.h"
+#include "platform/mo/OgrSource.h"
 #include "platform/mo/ShapeFileIo.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
@@ -162,6 +163,13 @@ void frmCADReader::OpenCADFile() {
 }
 
 void frmCADReader::OpenDrawing(const QString& path) {
+  if (QFileInfo(path).suffix().compare(QLatin1String("dwg"), Qt::CaseInsensitive) == 0 &&
+      !mo::ogr::CanReadDwg()) {
+    // This installation's GDAL has no DWG reader: say so instead of an empty map.
+    vb::MsgBox(QStringLiteral("本机不能读取DWG格式的文件，请转换为DXF格式后打开。"), vb::vbExclamation,
+               QStringLiteral("提示"));
+    return;
+  }
   WaitCursor wait;
   Map1->Layers().Clear();
   MoOpenCAD().AddCAD(*Map1, path, true, true, true, true);

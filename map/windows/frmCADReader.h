@@ -52,7 +52,9 @@ class frmCADReader : public QWidget, public CoordinateSystemCaller {
   void ActiveBar31_ToolClick(bar::Tool* tool);
   // 添加: asks for a drawing and shows it in place of the layers there.
   void OpenCADFile();
-  // The layers of the drawing at `path`, in place of every layer of the map.
+  // The layers of the drawing at `path`, in place of every layer of the map,
+  // showing all of it. A DWG drawing where GDAL has no DWG reader is refused
+  // with a message and the map stays as it was.
   void OpenDrawing(const QString& path);
   // 导出: asks for a folder and writes each visible layer there.
   void ExportLayers();

@@ -34,8 +34,12 @@ QPointer<frmCADReader>& TheWindow() {
   return window;
 }
 
-// The mode tools of "地图工具栏", exactly one of which is checked.
-const char* const kModeTools[] = {"选择", "放大", "缩小", "漫游", "信息", "测量距离", "测量面积"};
+// The mode tools of "地图工具栏", exactly one of which is checked, with the
+// controller's tool each switches on.
+const struct {
+  const char* name;
+  int control;
+} kModeTools[] = {{"选择", 0}, {"放大", 1}, {"缩小", 2}, {"漫游", 3}, {"信息", 4}, {"测量距离", 5}, {"测量面积", 6}};
 
 // Whether a file of the shapefile `shp` that an export replaces is there
 // (found without regard to case).
@@ -106,6 +110,10 @@ void frmCADReader::Form_Load() {
   ActiveBar31->SetClientAreaControl(Map1);
   MoShowControl1()->Ini(Map1, this, frmLegend1()->Legend1, this, false);
   MoShowControl1()->SetMeasureWindows(new frmMeasureRange(this), new frmMeasureArea(this));
+  // A measuring window that closes sets the tool back to select: so does the bar.
+  connect(MoShowControl1(), &MoShowControl::ControlTypeChange, this, [this](int& type) {
+    if (type == 0) CheckMapTool(QStringLiteral("选择"));
+  });
   LoadCADCoordinateSystem();
 }
 
@@ -117,16 +125,12 @@ void frmCADReader::closeEvent(QCloseEvent* e) {
 void frmCADReader::ActiveBar31_ToolClick(bar::Tool* tool) {
   if (!tool) return;
   const QString name = tool->Name();
-  // Mode tools: checked, then switched on.
-  const struct {
-    const char* name;
-    int control;
-  } modes[] = {{"选择", 0}, {"放大", 1}, {"缩小", 2}, {"漫游", 3}, {"信息", 4}, {"测量距离", 5}, {"测量面积", 6}};
   if (name == QStringLiteral("添加")) {
     OpenCADFile();
     return;
   }
-  for (const auto& m : modes) {
+  // Mode tools: checked, then switched on.
+  for (const auto& m : kModeTools) {
     if (name != QString::fromUtf8(m.name)) continue;
     CheckMapTool(name);
     MoShowControl1()->SetControl(m.control, -1);
@@ -149,8 +153,8 @@ void frmCADReader::ActiveBar31_ToolClick(bar::Tool* tool) {
 void frmCADReader::CheckMapTool(const QString& name) {
   bar::Band* band = ActiveBar31->Bands(QStringLiteral("地图工具栏"));
   if (!band) return;
-  for (const char* mode : kModeTools)
-    if (bar::Tool* t = band->Tools(QString::fromUtf8(mode))) t->SetChecked(false);
+  for (const auto& m : kModeTools)
+    if (bar::Tool* t = band->Tools(QString::fromUtf8(m.name))) t->SetChecked(false);
   if (bar::Tool* t = band->Tools(name)) t->SetChecked(true);
 }
 

@@ -14,6 +14,7 @@
 #include "coords/MoProjection.h"
 #include "map/core/MoShowControl.h"
 #include "map/windows/frmCADReader.h"
+#include "query/MeasureWindow.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/bar/Band.h"
 #include "platform/bar/Tool.h"
@@ -284,6 +285,13 @@ TEST_F(CadReader, ModeToolsCheckExactlyTheClickedOne) {
     EXPECT_EQ(CheckedModeTools(), step.checked) << step.tool;
     EXPECT_EQ(Window().MoShowControl1()->ControlType(), step.control) << step.tool;
   }
+  // Closing a measuring window goes back to select, on the bar too.
+  Click("测量面积");
+  auto* area = Window().findChild<frmMeasureArea*>();
+  ASSERT_TRUE(area && area->isVisible());
+  area->close();
+  EXPECT_EQ(Window().MoShowControl1()->ControlType(), 0);
+  EXPECT_EQ(CheckedModeTools(), QStringList{"选择"});
 }
 
 }  // namespace

@@ -45,6 +45,7 @@
 #include "map/core/MoOneRecordset.h"
 #include "map/core/MoShowControl.h"
 #include "map/display/frmSetMOSymbol.h"
+#include "map/windows/frmCADReader.h"
 #include "output/MoPrintMap.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/bar/Band.h"
@@ -468,6 +469,7 @@ void RegisterProvidedWindows() {
   });
   // KML阅读器: the points of KML files over the main map; one window for
   // the main window's life, its rows kept while it stays open.
+  Register(QStringLiteral("frmCADReader"), [](const WindowRequest& r) { frmCADReader::ShowForm(r.main); });
   Register(QStringLiteral("frmKMLReader"), [](const WindowRequest& r) {
     static QPointer<frmKMLReader> reader;
     if (!reader) reader = new frmKMLReader(r.main);

@@ -25,18 +25,11 @@
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
 #include "standards/MoLayerStandard.h"
+#include "standards/PictureButton.h"
 
 namespace {
 
 void Say(const QString& text) { vb::MsgBox(text, vb::vbInformation, QStringLiteral("提示")); }
-
-QPushButton* PictureButton(const QString& caption, const QString& tip, const QString& name,
-                           QWidget* parent) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  b->setToolTip(tip);
-  return b;
-}
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "foundation/VBFile.h"
 #include "map/core/MoNormal.h"
 #include "map/core/MoShapFile.h"
+#include "platform/mo/GeoDataset.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/ShapeFileIo.h"
 #include "platform/vb/Ansi.h"
@@ -25,6 +26,12 @@ QString Fail(QString* error, const QString& why) {
 // The base path (no extension) of a layer path, folders made absolute.
 QString Base(const QString& path) {
   return QFileInfo(MoShapFile::BasePath(path)).absoluteFilePath();
+}
+
+// The records of a shapefile, opened without a message; null when unreadable.
+RecordsetPtr Open(const QString& shp) {
+  const auto ds = mo::GeoDataset::Open(shp, myVBFile().PathToNameShort(shp));
+  return ds ? ds->Records() : nullptr;
 }
 
 // Renames `from` to `to`, replacing `to` (std::filesystem::rename does; it
@@ -113,7 +120,7 @@ bool MoMapMerge::Merge(const QStringList& sources, const QString& target,
   for (const QFileInfo& f : QDir(scratch.path()).entryInfoList(QDir::Files))
     QFile(f.filePath()).setPermissions(QFile(f.filePath()).permissions() | QFileDevice::WriteOwner);
 
-  const RecordsetPtr to = myMoNormal().PathToRecordset(work);
+  const RecordsetPtr to = Open(work);
   if (!to || !to->Updatable()) {
     Fail(error, QStringLiteral("无法打开[") + sources.first() + QStringLiteral("]"));
     return false;
@@ -158,7 +165,7 @@ bool MoMapMerge::Merge(const QStringList& sources, const QString& target,
   // The records of every further source are appended.
   const mo::Field toShape = to->Fields(QStringLiteral("shape"));
   for (int s = 1; s < sources.size(); ++s) {
-    const RecordsetPtr from = myMoNormal().PathToRecordset(sources.at(s));
+    const RecordsetPtr from = Open(sources.at(s));
     if (!from) {
       Fail(error, QStringLiteral("无法打开[") + sources.at(s) + QStringLiteral("]"));
       return false;

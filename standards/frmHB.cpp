@@ -22,15 +22,14 @@
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
 #include "standards/MoMapMerge.h"
+#include "standards/PictureButton.h"
 
 namespace {
 
 void Say(const QString& text) { vb::MsgBox(text, vb::vbInformation, QStringLiteral("提示")); }
 
 QPushButton* Button(const QString& caption, const QString& name, QWidget* parent) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  return b;
+  return PictureButton(caption, QString(), name, parent);
 }
 
 }  // namespace

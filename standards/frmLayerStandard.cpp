@@ -181,10 +181,8 @@ frmLayerStandard::frmLayerStandard(QWidget* parent) : QDialog(parent) {
   g->addWidget(Label14, r++, 1, 1, 2);
   Text7 = TextBox(QStringLiteral("Text7"), column);
   row(QStringLiteral("别名："), Text7);
-  Command1 = new QPushButton(QStringLiteral("上移"), column);
-  Command1->setObjectName(QStringLiteral("Command1"));
-  Command2 = new QPushButton(QStringLiteral("下移"), column);
-  Command2->setObjectName(QStringLiteral("Command2"));
+  Command1 = PictureButton(QStringLiteral("上移"), QString(), QStringLiteral("Command1"), column);
+  Command2 = PictureButton(QStringLiteral("下移"), QString(), QStringLiteral("Command2"), column);
   buttons({Command1, Command2});
   Combo1 = PickList(QStringLiteral("Combo1"), column);
   Combo1->addItems({QStringLiteral("文本"), QStringLiteral("数字"), QStringLiteral("日期")});

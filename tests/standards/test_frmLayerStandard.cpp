@@ -235,6 +235,26 @@ TEST_F(LayerStandardEditor, FieldsAreAddedChangedAndDeletedWithTheirChecks) {
     form.ROButton6_Click();
   }
 
+  // Enter in the name box adds the field, and nothing else.
+  form.show();
+  Editors("3", "备注", "", "文本", "50");
+  form.Text2->setText("另一个");
+  form.Combo5->setCurrentIndex(0);
+  form.Text1->setFocus();
+  {
+    ScriptedResponder none;  // no box may come
+    QTest::keyClick(form.Text1, Qt::Key_Return);
+  }
+  EXPECT_EQ(Rows("样地", "线").size(), 3);
+  EXPECT_EQ(Rows("样地", "线").at(2), QStringLiteral("3:备注:备注:文本:50:0"));
+  EXPECT_TRUE(Rows("另一个", "点").isEmpty()) << "no standard was added";
+  PickField("备注");
+  {
+    ScriptedResponder r;
+    r.Msg(vb::vbYes, "确定要删除选择的图层字段吗？");
+    form.ROButton4_Click();
+  }
+
   PickField("ID");
   {
     ScriptedResponder r;

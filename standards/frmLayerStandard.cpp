@@ -135,8 +135,11 @@ frmLayerStandard::frmLayerStandard(QWidget* parent) : QDialog(parent) {
   g->setHorizontalSpacing(3);
   int r = 0;
   auto row = [&](const QString& label, QWidget* w, QWidget* beside = nullptr) {
-    g->addWidget(Caption(label, column), r, 0);
-    g->addWidget(w, r, 1, 1, beside ? 1 : 2);
+    // A long label stands on a line of its own above its box.
+    const bool own = label.size() > 5;
+    g->addWidget(Caption(label, column), r, 0, 1, own ? 3 : 1);
+    if (own) ++r;
+    g->addWidget(w, r, own ? 0 : 1, 1, (beside ? 1 : 2) + (own ? 1 : 0));
     if (beside) g->addWidget(beside, r, 2);
     ++r;
   };

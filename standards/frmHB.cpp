@@ -22,15 +22,11 @@
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
 #include "standards/MoMapMerge.h"
-#include "standards/PictureButton.h"
+#include "standards/PlainButton.h"
 
 namespace {
 
 void Say(const QString& text) { vb::MsgBox(text, vb::vbInformation, QStringLiteral("提示")); }
-
-QPushButton* Button(const QString& caption, const QString& name, QWidget* parent) {
-  return PictureButton(caption, QString(), name, parent);
-}
 
 }  // namespace
 
@@ -46,19 +42,19 @@ frmHB::frmHB(QWidget* parent) : QDialog(parent) {
   ListView1->SetFullRowSelect(true);
   ListView1->ColumnHeaders().Add(QStringLiteral("文件目录"), 6000);
   ListView1->ColumnHeaders().Add(QStringLiteral("状态"), 900);
-  Command9 = Button(QStringLiteral("打开"), QStringLiteral("Command9"), this);
-  Command4 = Button(QStringLiteral("清空"), QStringLiteral("Command4"), this);
-  Command11 = Button(QStringLiteral("全选"), QStringLiteral("Command11"), this);
-  Command12 = Button(QStringLiteral("不选"), QStringLiteral("Command12"), this);
-  Command13 = Button(QStringLiteral("反选"), QStringLiteral("Command13"), this);
+  Command9 = PlainButton(QStringLiteral("打开"), QStringLiteral("Command9"), this);
+  Command4 = PlainButton(QStringLiteral("清空"), QStringLiteral("Command4"), this);
+  Command11 = PlainButton(QStringLiteral("全选"), QStringLiteral("Command11"), this);
+  Command12 = PlainButton(QStringLiteral("不选"), QStringLiteral("Command12"), this);
+  Command13 = PlainButton(QStringLiteral("反选"), QStringLiteral("Command13"), this);
   Label1 = new QLabel(QStringLiteral("保存路径："), this);
   Label1->setObjectName(QStringLiteral("Label1"));
   Text1 = new QLineEdit(this);
   Text1->setObjectName(QStringLiteral("Text1"));
-  Command3 = Button(QStringLiteral("..."), QStringLiteral("Command3"), this);
+  Command3 = PlainButton(QStringLiteral("..."), QStringLiteral("Command3"), this);
   Command3->setFixedWidth(vb::Screen::PxX(450));
-  Command2 = Button(QStringLiteral("开始"), QStringLiteral("Command2"), this);
-  Command1 = Button(QStringLiteral("退出"), QStringLiteral("Command1"), this);
+  Command2 = PlainButton(QStringLiteral("开始"), QStringLiteral("Command2"), this);
+  Command1 = PlainButton(QStringLiteral("退出"), QStringLiteral("Command1"), this);
   MSHFlexGrid1 = new ctl::FlexGrid(this);
   MSHFlexGrid1->setObjectName(QStringLiteral("MSHFlexGrid1"));
 

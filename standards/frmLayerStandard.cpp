@@ -29,6 +29,7 @@
 #include "platform/vb/Screen.h"
 #include "standards/MoLayerStandard.h"
 #include "standards/PictureButton.h"
+#include "standards/PlainButton.h"
 #include "standards/frmHB.h"
 #include "standards/frmLayerStandardize.h"
 
@@ -184,8 +185,8 @@ frmLayerStandard::frmLayerStandard(QWidget* parent) : QDialog(parent) {
   g->addWidget(Label14, r++, 1, 1, 2);
   Text7 = TextBox(QStringLiteral("Text7"), column);
   row(QStringLiteral("别名："), Text7);
-  Command1 = PictureButton(QStringLiteral("上移"), QString(), QStringLiteral("Command1"), column);
-  Command2 = PictureButton(QStringLiteral("下移"), QString(), QStringLiteral("Command2"), column);
+  Command1 = PlainButton(QStringLiteral("上移"), QStringLiteral("Command1"), column);
+  Command2 = PlainButton(QStringLiteral("下移"), QStringLiteral("Command2"), column);
   buttons({Command1, Command2});
   Combo1 = PickList(QStringLiteral("Combo1"), column);
   Combo1->addItems({QStringLiteral("文本"), QStringLiteral("数字"), QStringLiteral("日期")});
@@ -260,7 +261,9 @@ frmLayerStandard::frmLayerStandard(QWidget* parent) : QDialog(parent) {
   connect(Combo2, &QComboBox::currentIndexChanged, this, [this] { Combo2_Click(); });
   connect(Text1, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
   connect(Text1, &QLineEdit::returnPressed, this, [this] { ROButton7_Click(); });
-  const std::pair<QPushButton*, void (frmLayerStandard::*)()> clicks[] = {
+  connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+  connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+  const std::pair<ROButton*, void (frmLayerStandard::*)()> clicks[] = {
       {ROButton1, &frmLayerStandard::ROButton1_Click},
       {ROButton8, &frmLayerStandard::ROButton8_Click},
       {ROButton3, &frmLayerStandard::ROButton3_Click},
@@ -268,8 +271,6 @@ frmLayerStandard::frmLayerStandard(QWidget* parent) : QDialog(parent) {
       {ROButton7, &frmLayerStandard::ROButton7_Click},
       {ROButton6, &frmLayerStandard::ROButton6_Click},
       {ROButton4, &frmLayerStandard::ROButton4_Click},
-      {Command1, &frmLayerStandard::Command1_Click},
-      {Command2, &frmLayerStandard::Command2_Click},
       {ROButton9, &frmLayerStandard::ROButton9_Click},
       {ROButton11, &frmLayerStandard::ROButton11_Click},
       {ROButton10, &frmLayerStandard::ROButton10_Click},
@@ -280,7 +281,7 @@ frmLayerStandard::frmLayerStandard(QWidget* parent) : QDialog(parent) {
       {ROButton13, &frmLayerStandard::ROButton13_Click},
   };
   for (const auto& [button, handler] : clicks)
-    connect(button, &QPushButton::clicked, this, [this, h = handler] { (this->*h)(); });
+    connect(button, &ROButton::Click, this, [this, h = handler] { (this->*h)(); });
 }
 
 frmLayerStandard::~frmLayerStandard() = default;

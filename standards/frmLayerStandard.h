@@ -28,6 +28,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class ROButton;
 class VBDbOper;
 
 namespace ctl {
@@ -60,11 +61,11 @@ class frmLayerStandard : public QDialog {
   ctl::FlexGrid* MSHFlexGrid1 = nullptr;
   QLineEdit* Text2 = nullptr;         // 图层名称
   QComboBox* Combo5 = nullptr;        // 图层类型
-  QPushButton* ROButton8 = nullptr;   // add the standard
-  QPushButton* ROButton3 = nullptr;   // rename / retype the current standard
-  QPushButton* ROButton2 = nullptr;   // delete the current standard
+  ROButton* ROButton8 = nullptr;   // add the standard
+  ROButton* ROButton3 = nullptr;   // rename / retype the current standard
+  ROButton* ROButton2 = nullptr;   // delete the current standard
   QComboBox* Combo4 = nullptr;        // 字段序号
-  QPushButton* ROButton1 = nullptr;   // next free number
+  ROButton* ROButton1 = nullptr;   // next free number
   QLineEdit* Text1 = nullptr;         // 字段名称
   QLabel* Label14 = nullptr;          // the characters cut from Text1
   QLineEdit* Text7 = nullptr;         // 别名
@@ -73,25 +74,25 @@ class frmLayerStandard : public QDialog {
   QComboBox* Combo1 = nullptr;        // 字段类型
   QComboBox* Combo2 = nullptr;        // 字段宽度
   QComboBox* Combo3 = nullptr;        // 小数位数
-  QPushButton* ROButton7 = nullptr;   // add the field
-  QPushButton* ROButton6 = nullptr;   // change the selected field
-  QPushButton* ROButton4 = nullptr;   // delete the selected field
+  ROButton* ROButton7 = nullptr;   // add the field
+  ROButton* ROButton6 = nullptr;   // change the selected field
+  ROButton* ROButton4 = nullptr;   // delete the selected field
 
   // ---- the layer tools ----
   QLineEdit* Text3 = nullptr;         // 文件路径 of the shapefile to define from
-  QPushButton* ROButton9 = nullptr;   // choose it
+  ROButton* ROButton9 = nullptr;   // choose it
   QLineEdit* Text4 = nullptr;         // 图层名称: typed or recognised
-  QPushButton* ROButton11 = nullptr;  // recognise
-  QPushButton* ROButton10 = nullptr;  // take its fields as a new standard
+  ROButton* ROButton11 = nullptr;  // recognise
+  ROButton* ROButton10 = nullptr;  // take its fields as a new standard
   QComboBox* Combo6 = nullptr;        // standard of the new layer
   QLineEdit* Text5 = nullptr;         // 保存路径 of the new layer
-  QPushButton* ROButton12 = nullptr;  // choose it
-  QPushButton* ROButton5 = nullptr;   // create the empty layer
+  ROButton* ROButton12 = nullptr;  // choose it
+  ROButton* ROButton5 = nullptr;   // create the empty layer
   QComboBox* Combo7 = nullptr;        // standard to standardize to
   QLineEdit* Text6 = nullptr;         // 原始文件路径
-  QPushButton* ROButton15 = nullptr;  // choose it
-  QPushButton* ROButton16 = nullptr;  // open 标准化图层
-  QPushButton* ROButton13 = nullptr;  // open 地图合并工具
+  ROButton* ROButton15 = nullptr;  // choose it
+  ROButton* ROButton16 = nullptr;  // open 标准化图层
+  ROButton* ROButton13 = nullptr;  // open 地图合并工具
 
   // The events, public so that tests read as the user's steps.
   void TreeView1_DblClick();

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -120,11 +119,11 @@ frmLayerStandardize::frmLayerStandardize(QWidget* parent) : QDialog(parent) {
     if (!mLoading && index >= 0) Combo2_Click();
   });
   connect(Text1, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
-  connect(ROButton3, &QPushButton::clicked, this, [this] { ROButton3_Click(); });
-  connect(ROButton4, &QPushButton::clicked, this, [this] { ROButton4_Click(); });
-  connect(ROButton1, &QPushButton::clicked, this, [this] { ROButton1_Click(); });
-  connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-  connect(ROButton2, &QPushButton::clicked, this, [this] { ROButton2_Click(); });
+  connect(ROButton3, &ROButton::Click, this, [this] { ROButton3_Click(); });
+  connect(ROButton4, &ROButton::Click, this, [this] { ROButton4_Click(); });
+  connect(ROButton1, &ROButton::Click, this, [this] { ROButton1_Click(); });
+  connect(Command1, &ROButton::Click, this, [this] { Command1_Click(); });
+  connect(ROButton2, &ROButton::Click, this, [this] { ROButton2_Click(); });
   connect(MSHFlexGrid1, &ctl::FlexGrid::Click, this, [this] { MSHFlexGrid1_Click(); });
   connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
 }

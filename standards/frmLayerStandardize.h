@@ -21,7 +21,7 @@
 
 class QComboBox;
 class QLineEdit;
-class QPushButton;
+class ROButton;
 class VBDbOper;
 
 namespace mo {
@@ -59,12 +59,12 @@ class frmLayerStandardize : public QDialog {
   QComboBox* Combo1 = nullptr;            // cell editor of column 1, normally hidden
   QComboBox* Combo2 = nullptr;            // 图层名称-图层类型
   QLineEdit* Text1 = nullptr;             // 源文件路径 (read-only)
-  QPushButton* ROButton3 = nullptr;       // browse for the source
+  ROButton* ROButton3 = nullptr;          // browse for the source
   QLineEdit* Text2 = nullptr;             // 保存路径 (read-only)
-  QPushButton* ROButton4 = nullptr;       // browse for the target
-  QPushButton* ROButton1 = nullptr;       // 标准化
-  QPushButton* Command1 = nullptr;        // 自动匹配: map fields by equal names
-  QPushButton* ROButton2 = nullptr;       // 关闭
+  ROButton* ROButton4 = nullptr;          // browse for the target
+  ROButton* ROButton1 = nullptr;          // 标准化
+  ROButton* Command1 = nullptr;           // 自动匹配: map fields by equal names
+  ROButton* ROButton2 = nullptr;          // 关闭
   ctl::ProgressBar* ProgressBar1 = nullptr;
 
   // The events, public so that tests and the opener's flow read as the window's.

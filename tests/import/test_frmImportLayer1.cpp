@@ -25,6 +25,7 @@
 #include "coords/CoordinateGlobals.h"
 #include "coords/MoProjection.h"
 #include "coords/windows/frmProjectionList.h"
+#include "foundation/ROButton.h"
 #include "import/frmImportLayer1.h"
 #include "import/frmImportLayer2.h"
 #include "platform/mo/MoRecordset.h"

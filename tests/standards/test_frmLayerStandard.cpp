@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "foundation/ROButton.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ctl/FlexGrid.h"
 #include "platform/ctl/TreeView.h"

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "coords/MoProjection.h"
+#include "foundation/ROButton.h"
 #include "platform/ctl/FlexGrid.h"
 #include "platform/ctl/ProgressBar.h"
 #include "standards/frmLayerStandardize.h"

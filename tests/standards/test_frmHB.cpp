@@ -177,6 +177,20 @@ TEST_F(MapMerge, FilesOfAnotherKindAreRefused) {
     List({"甲", "大小写", "乙"});
   }
   EXPECT_EQ(form.ListView1->ListItems().Count(), 1) << "this and the later files are not added";
+  // A file whose table cannot be read is said and passed over; the next is added.
+  MakeShapefile(folder, "坏", mo::moShapeTypePolygon, Kind());
+  ASSERT_TRUE(QFile::remove(folder + "坏.shp"));
+  {
+    ScriptedResponder r;
+    r.Msg(vb::vbOK);
+    List({"坏", "乙"});
+    ASSERT_EQ(r.Prompts().size(), 1u);
+    EXPECT_EQ(r.Prompts()[0].title, QStringLiteral("错误信息"));
+    EXPECT_TRUE(r.Prompts()[0].prompt.startsWith("无法读取[" + folder + "坏.shp]"));
+  }
+  EXPECT_EQ(form.ListView1->ListItems().Count(), 2);
+  form.Command4_Click();
+  List({"甲"});
   // After 清空 another kind names the grid; a value typed before stays in its row.
   Type(0, "x");
   form.Command4_Click();

@@ -737,13 +737,25 @@ void frmLayerStandard::ROButton6_Click() {
 
 void frmLayerStandard::ROButton4_Click() {
   if (mSelected < 0) return;
-  if (mName == Protected()) {
+  // The field's own standard: a row of a standard of another type is
+  // selected without a current standard.
+  ado::Recordset own;
+  ADO1->Query(QStringLiteral("select 图层名称,图层类型 from 图层标准 where 编号=?"),
+              QVariantList{mSelected}, own, true);
+  const bool found = !own.IsNothing() && own.RecordCount() > 0;
+  const QString name = found ? own.Fields(QStringLiteral("图层名称")).Value().toString() : mName;
+  const QString type = found ? own.Fields(QStringLiteral("图层类型")).Value().toString() : mType;
+  if (mName == Protected() || name == Protected()) {
     Say(QStringLiteral("草牧场图层是系统定义的标准,不能修改！"));
     return;
   }
-  std::vector<FieldRow> rest = CurrentRows();
-  std::erase_if(rest, [&](const FieldRow& r) { return r.id == mSelected; });
-  if (!mName.isEmpty() && !ConfirmShippedLayers({{mName, mType, Names(rest)}})) return;
+  QStringList rest = LayerStandardRules::StandardFields(*ADO1, name, type);
+  ado::Recordset self;
+  ADO1->Query(QStringLiteral("select 字段名称 from 图层标准 where 编号=?"), QVariantList{mSelected},
+              self, true);
+  if (!self.IsNothing() && self.RecordCount() > 0)
+    rest.removeOne(self.Fields(QStringLiteral("字段名称")).Value().toString());
+  if (!ConfirmShippedLayers({{name, type, rest}})) return;
   if (!Ask(QStringLiteral("确定要删除选择的图层字段吗？"))) return;
   ADO1->Query(QStringLiteral("delete from 图层标准 where 编号=?"), QVariantList{mSelected}, true);
   ShowStandardFields();

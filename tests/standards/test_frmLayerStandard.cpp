@@ -423,6 +423,18 @@ TEST_F(LayerStandardEditor, TheGrasslandStandardKeepsItsNameTypeAndFieldsButMove
   PickField("乙");
   form.Command1_Click();
   EXPECT_EQ(Rows("草牧场图层", "面").first(), QStringLiteral("1:乙:乙:文本:10:0"));
+  // Shown among the standards of another type, its fields are still kept.
+  Insert("草牧场图层", "其它", 1, "丁");
+  form.Form_Load();
+  OpenStandard("草牧场图层", 5);
+  EXPECT_TRUE(form.CurrentName().isEmpty());
+  PickField("丁");
+  {
+    ScriptedResponder r;
+    r.Msg(vb::vbOK, "草牧场图层是系统定义的标准,不能修改！");
+    form.ROButton4_Click();
+  }
+  EXPECT_EQ(Rows("草牧场图层", "其它").size(), 1);
 }
 
 TEST_F(LayerStandardEditor, AChangeThatWouldFailATemplateLayerIsAskedFirst) {

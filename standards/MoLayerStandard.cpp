@@ -14,6 +14,7 @@
 #include "platform/mo/TableDesc.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Interaction.h"
+#include "standards/frmLayerStandard.h"
 #include "standards/frmLayerStandardize.h"
 
 namespace {
@@ -92,6 +93,13 @@ bool MoLayerStandard::DataBaseLink(const QString& ConnectionString, bool Prompt)
 }
 
 void MoLayerStandard::BreakDataBaseLink() { mLink->CloseDataBase(); }
+
+void MoLayerStandard::ShowLayerStandard(QWidget* OwnerForm) {
+  if (!mLink->State) return;
+  frmLayerStandard& form = frmLayerStandard::Instance();
+  form.ADO1 = mLink.get();
+  form.Show(OwnerForm);
+}
 
 void MoLayerStandard::ShowLayerStandardize(QWidget* OwnerForm) {
   if (!mLink->State) return;

@@ -17,9 +17,6 @@
 // reopen the link with its remembered connection string). Names and words are
 // compared exactly, case included. Text values go into statements as quoted
 // literals with their quotes doubled.
-//
-// The editor of the standards (ShowLayerStandard) is not part of this class
-// yet.
 
 #include <QString>
 #include <QStringList>
@@ -50,6 +47,9 @@ class MoLayerStandard {
   // The link itself, for the windows that work on 图层标准 (their ADO1).
   VBDbOper& Link();
 
+  // "图层标准", the editor of the standards, on this link: modeless, owned
+  // by OwnerForm. Nothing while the link is closed.
+  void ShowLayerStandard(QWidget* OwnerForm);
   // "标准化图层" on this link: modal without an owner, else modeless and
   // owned by OwnerForm. Nothing while the link is closed.
   void ShowLayerStandardize(QWidget* OwnerForm);

@@ -14,7 +14,6 @@
 
 #include "coords/MoProjection.h"
 #include "data/VBDbOper.h"
-#include "foundation/ROButton.h"
 #include "foundation/VBDialog.h"
 #include "foundation/VBNormal.h"
 #include "foundation/VBString.h"
@@ -25,17 +24,11 @@
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
 #include "standards/MoLayerStandard.h"
+#include "standards/PictureButton.h"
 
 namespace {
 
 void Say(const QString& text) { vb::MsgBox(text, vb::vbInformation, QStringLiteral("提示")); }
-
-ROButton* PictureButton(const QString& caption, const QString& tip, const QString& name,
-                        QWidget* parent) {
-  auto* b = new ROButton(caption, tip, parent);
-  b->setObjectName(name);
-  return b;
-}
 
 }  // namespace
 

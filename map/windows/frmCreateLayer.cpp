@@ -41,6 +41,7 @@ frmCreateLayer::frmCreateLayer(QWidget* parent) : QDialog(parent) {
   Text1 = new QLineEdit(this);
   Text1->setObjectName(QStringLiteral("Text1"));
   Text1->setReadOnly(true);
+  Text1->setMinimumWidth(260);
   Text2 = new QLineEdit(this);
   Text2->setObjectName(QStringLiteral("Text2"));
   auto makeButton = [this](const QString& caption, const char* name) {

@@ -39,7 +39,9 @@ const char kLayout[] = R"({"bands": [
     {"name": "不选", "caption": "不选", "kind": "button"},
     {"name": "sep2", "kind": "separator"},
     {"name": "删除连接", "caption": "删除连接", "kind": "button"},
-    {"name": "清空列表", "caption": "清空列表", "kind": "button"}]},
+    {"name": "清空列表", "caption": "清空列表", "kind": "button"},
+    {"name": "sep4", "kind": "separator"},
+    {"name": "返回", "caption": "返回", "kind": "button"}]},
   {"name": "数据", "caption": "数据", "kind": "toolbar", "tools": [
     {"name": "加载", "caption": "加载", "kind": "button"},
     {"name": "隐藏加载", "caption": "隐藏加载", "kind": "button"},
@@ -47,9 +49,7 @@ const char kLayout[] = R"({"bands": [
     {"name": "新建", "caption": "新建", "kind": "button"},
     {"name": "导入系统数据", "caption": "导入系统数据", "kind": "button"},
     {"name": "导入外部数据", "caption": "导入外部数据", "kind": "button"},
-    {"name": "导出数据", "caption": "导出数据", "kind": "button"},
-    {"name": "sep4", "kind": "separator"},
-    {"name": "返回", "caption": "返回", "kind": "button"}]}]})";
+    {"name": "导出数据", "caption": "导出数据", "kind": "button"}]}]})";
 
 const char kImportFilter[] =
     "所有支持的格式(*.shp;*.jpg;*.bmp;*.jpeg;*.tif;*.tff;*.tiff;*.gis;*.lan;*.bil;*.bip;*.bsq;"

@@ -194,6 +194,12 @@ TEST_F(Manager, MovingARowCarriesAllItsCellsKeyAndCheckAndTheSelection) {
   Click("上移");
   Click("下移");
   EXPECT_EQ(Cells(), before);
+
+  // The user's tick of a row selects it, so that 上移 moves that row.
+  Select(1);
+  Q_EMIT mWindow->ListView1->ItemCheck(Row(4));
+  Click("上移");
+  EXPECT_EQ(Texts(), QStringList({"A", "B", "C", "scan"}));
 }
 
 TEST_F(Manager, ImportsListEveryOpenableChoiceChecked) {

@@ -102,4 +102,23 @@ void ColumnClickSort(ctl::ListView& ListView1, const ctl::ColumnHeader& ColumnHe
   SortListView(ListView1, key, SortDates, order);
 }
 
+void ExchangeRows(const ctl::ListItem& a, const ctl::ListItem& b) {
+  if (a.IsNothing() || b.IsNothing()) return;
+  const int subItems = a.Owner()->ColumnHeaders().Count() - 1;
+  const QString text = a.Text();
+  a.SetText(b.Text());
+  b.SetText(text);
+  for (int c = 1; c <= subItems; ++c) {
+    const QString cell = a.SubItems(c);
+    a.SetSubItems(c, b.SubItems(c));
+    b.SetSubItems(c, cell);
+  }
+  const QVariant tag = a.Tag();
+  a.SetTag(b.Tag());
+  b.SetTag(tag);
+  const bool checked = a.Checked();
+  a.SetChecked(b.Checked());
+  b.SetChecked(checked);
+}
+
 }  // namespace mListView

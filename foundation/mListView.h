@@ -37,4 +37,9 @@ QString GetItemColumnText(const ctl::ListItem& Item, int Index);
 // as dates.
 void ColumnClickSort(ctl::ListView& ListView1, const ctl::ColumnHeader& ColumnHeader);
 
+// Two rows of one list exchange what they show and hold: the item text,
+// every sub-item, the tag and the check state. The row objects stay in place,
+// so a caller moves the selection itself.
+void ExchangeRows(const ctl::ListItem& a, const ctl::ListItem& b);
+
 }  // namespace mListView

@@ -51,10 +51,9 @@ class LayerFiles {
   QStringList mNames;
 };
 
-// Copies the bytes of `from` over `to`, which is replaced when it exists. A
-// target that cannot be opened for writing (read-only, locked, a missing
-// folder) or a short write fails.
-bool CopyFileOver(const QString& from, const QString& to) {
+}  // namespace
+
+bool MoShapFile::CopyFileOver(const QString& from, const QString& to) {
   const QString a = QFileInfo(from).canonicalFilePath();
   const QString b = QFileInfo(to).canonicalFilePath();
   if (!a.isEmpty() && a == b) return true;  // the file onto itself: nothing to do
@@ -71,8 +70,6 @@ bool CopyFileOver(const QString& from, const QString& to) {
   if (in.error() != QFileDevice::NoError) return false;
   return out.flush() && out.error() == QFileDevice::NoError;
 }
-
-}  // namespace
 
 QString MoShapFile::BasePath(const QString& path) {
   // The folder part is kept as it is: a dot there ("D:/a.b/roads") is no

@@ -37,6 +37,10 @@ class MoShapFile : public QObject {
   // cannot be created (for example it exists already).
   bool CreateShap(const QString& path, const QStringList& Fields, int ShapType);
 
+  // Copies the bytes of `from` over `to`, which is replaced when it exists; a
+  // file onto itself is left alone. A target that cannot be opened for
+  // writing (read-only, locked, a missing folder) or a short write fails.
+  static bool CopyFileOver(const QString& from, const QString& to);
   // The base path of a layer path (see the top of this file).
   static QString BasePath(const QString& path);
   // The extensions of a file set, in the order every operation handles them.

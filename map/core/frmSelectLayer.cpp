@@ -9,6 +9,7 @@
 
 #include "coords/MoProjection.h"
 #include "foundation/VBFile.h"
+#include "foundation/mListView.h"
 #include "map/core/MoOpenSDE.h"
 #include "map/core/MoOpenShp.h"
 #include "platform/ctl/ListView.h"
@@ -209,18 +210,7 @@ void frmSelectLayer::MoveRow(int step) {
   if (other < 1 || other > ListView1->ListItems().Count()) return;
   ListView1->setFocus();
   const ctl::ListItem neighbour = ListView1->ListItems().Item(other);
-  const QString text = selected.Text();
-  const QString type = selected.SubItems(1);
-  const QString system = selected.SubItems(2);
-  const bool ticked = selected.Checked();
-  selected.SetText(neighbour.Text());
-  selected.SetSubItems(1, neighbour.SubItems(1));
-  selected.SetSubItems(2, neighbour.SubItems(2));
-  selected.SetChecked(neighbour.Checked());
-  neighbour.SetText(text);
-  neighbour.SetSubItems(1, type);
-  neighbour.SetSubItems(2, system);
-  neighbour.SetChecked(ticked);
+  mListView::ExchangeRows(selected, neighbour);
   ListView1->SetSelectedItem(neighbour);
   neighbour.EnsureVisible();
 }

@@ -11,7 +11,9 @@
 #include <QFileInfo>
 #include <QString>
 #include <QTest>
+#include <gdal.h>
 #include <memory>
+#include <vector>
 
 #include "platform/mo/DataConnection.h"
 #include "platform/mo/GeoDataset.h"
@@ -70,6 +72,20 @@ inline mo::MapLayer LayerOf(const QString& folder, const QString& name) {
   l.SetName(name);
   l.SetTag(folder);
   return l;
+}
+
+// A 2 x 2 grey GeoTIFF, whatever the name's extension.
+inline void WriteTiff(const QString& path) {
+  GDALAllRegister();
+  const QByteArray name = QFile::encodeName(path);
+  GDALDatasetH ds =
+      GDALCreate(GDALGetDriverByName("GTiff"), name.constData(), 2, 2, 1, GDT_Byte, nullptr);
+  ASSERT_NE(ds, nullptr);
+  std::vector<GByte> px = {0, 80, 160, 240};
+  ASSERT_EQ(
+      GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Write, 0, 0, 2, 2, px.data(), 2, 2, GDT_Byte, 0, 0),
+      CE_None);
+  GDALClose(ds);
 }
 
 inline void Settle() {

@@ -13,23 +13,12 @@
 
 #include "map/core/MoOpenImage.h"
 #include "platform/mo/Map.h"
+#include "tests/map/core/OpenerFixtures.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
 
-// A 2 x 2 grey GeoTIFF, whatever the name's extension.
-void WriteTiff(const QString& path) {
-  GDALAllRegister();
-  const QByteArray name = QFile::encodeName(path);
-  GDALDatasetH ds =
-      GDALCreate(GDALGetDriverByName("GTiff"), name.constData(), 2, 2, 1, GDT_Byte, nullptr);
-  ASSERT_NE(ds, nullptr);
-  std::vector<GByte> px = {0, 80, 160, 240};
-  ASSERT_EQ(
-      GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Write, 0, 0, 2, 2, px.data(), 2, 2, GDT_Byte, 0, 0),
-      CE_None);
-  GDALClose(ds);
-}
+using opener_test::WriteTiff;
 
 void Touch(const QString& path) {
   QFile f(path);

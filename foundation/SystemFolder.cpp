@@ -1,0 +1,6 @@
+#include "foundation/SystemFolder.h"
+
+QString& mySystemFolder() {
+  static QString folder;
+  return folder;
+}

@@ -179,6 +179,15 @@ TEST_F(ContractPass, FillsTheTableFromEachContractAndGoesOnPastRefusedDocuments)
   Contract(12, others);
   Contract(13, notContract);
   Contract(14, twoRows);
+  // A contract that carries a macro project is refused like a broken one.
+  const QString withVba = work.root + QStringLiteral("/6.docx");
+  {
+    office::Package pk;
+    ASSERT_TRUE(pk.Read(family));
+    pk.SetPart("word/vbaProject.bin", QByteArray("macro", 5));
+    ASSERT_TRUE(pk.Write(withVba));
+  }
+  Contract(15, withVba);
   QFile source(family);
   ASSERT_TRUE(source.open(QIODevice::ReadOnly));
   const QByteArray bytes = source.readAll();
@@ -190,7 +199,8 @@ TEST_F(ContractPass, FillsTheTableFromEachContractAndGoesOnPastRefusedDocuments)
   ScriptedResponder boxes;
   boxes.Msg(vb::vbOK);  // the refused document, listed at the end
   ASSERT_TRUE(Command1(run)) << run.failure.toStdString();
-  EXPECT_TRUE(boxes.PromptTexts().join("").contains(QStringLiteral("5.docx"))) << boxes.PromptTexts().join("").toStdString();
+  const QString listed = boxes.PromptTexts().join("");
+  EXPECT_TRUE(listed.contains(QStringLiteral("5.docx")) && listed.contains(QStringLiteral("6.docx"))) << listed.toStdString();
 
   EXPECT_EQ(work.Rows(QStringLiteral("select * from [合同字表] order by rowid")),
             QStringList({QStringLiteral("10|东沟|01|1.5"), QStringLiteral("10|东沟|02|2.5"),

@@ -54,7 +54,7 @@ TEST_F(WorkbenchWindow, SeventeenButtonsInRowsOfFourUnderACaptionOfZero) {
   w.show();
   // Rows of four, numbered row by row; Command17 alone under Command13.
   EXPECT_EQ(w.Command(2)->y(), w.Command(1)->y());
-  EXPECT_GT(w.Command(2)->x(), w.Command(1)->x());
+  EXPECT_EQ(w.Command(2)->x(), w.Command(1)->x() + w.Command(1)->width());  // side by side
   EXPECT_GT(w.Command(5)->y(), w.Command(4)->y());
   EXPECT_EQ(w.Command(5)->x(), w.Command(1)->x());
   EXPECT_EQ(w.Command(17)->x(), w.Command(13)->x());

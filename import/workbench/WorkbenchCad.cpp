@@ -10,7 +10,7 @@
 #include "editing/MoRepairLayer.h"
 #include "foundation/VBFile.h"
 #include "foundation/VBNormal.h"
-#include "import/workbench/WorkbenchLayers.h"
+#include "import/workbench/WorkbenchRecords.h"
 #include "platform/mo/Shape.h"
 #include "platform/office/Workbook.h"
 #include "platform/vb/Conversion.h"

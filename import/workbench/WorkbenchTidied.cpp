@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "data/VBDbOper.h"
-#include "import/workbench/WorkbenchLayers.h"
+#include "import/workbench/WorkbenchRecords.h"
 #include "platform/mo/Shape.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/DateTime.h"

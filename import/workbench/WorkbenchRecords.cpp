@@ -1,4 +1,4 @@
-#include "import/workbench/WorkbenchLayers.h"
+#include "import/workbench/WorkbenchRecords.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -592,6 +592,16 @@ Status Document::SaveAs(const QString& path) {
   return Status::Ok();
 }
 
+bool Document::HasMacros() const {
+  if (!d->open) return false;
+  for (const auto& [name, bytes] : d->package.Parts()) {
+    (void)bytes;
+    const QString n = QString::fromStdString(name).toLower();
+    if (n.endsWith(QLatin1String("vbaproject.bin")) || n.endsWith(QLatin1String("vbadata.xml"))) return true;
+  }
+  return d->package.Part("[Content_Types].xml").toLower().contains("macroenabled");
+}
+
 int Document::ParagraphCount() const { return int(d->paras.size()); }
 
 QString Document::ParagraphText(int paragraph) const {

@@ -64,6 +64,10 @@ class Document {
   Status SaveAs(const QString& path);
   bool IsOpen() const;
   QString Path() const;
+  // True when the package carries a macro project: a vbaProject part, or
+  // a content type of a macro-enabled document (.docm). Such files are
+  // read by no caller that takes documents from outside.
+  bool HasMacros() const;
 
   // Reading.
   int ParagraphCount() const;

@@ -6,7 +6,6 @@
 #include <QSet>
 #include <cmath>
 
-#include "data/VBDbOper.h"
 #include "editing/MoRepairLayer.h"
 #include "foundation/VBFile.h"
 #include "foundation/VBNormal.h"
@@ -15,15 +14,10 @@
 #include "platform/office/Workbook.h"
 #include "platform/vb/Conversion.h"
 
-using workbench::kMatched;
-using workbench::LayerFolder;
-using workbench::LayerRecords;
-using workbench::Progress;
+namespace workbench {
 
 namespace {
 
-const QString kLinkFolder = QStringLiteral("关联");
-const QString kBackupFolder = QStringLiteral("备份_关联");
 const QString kPoints = QStringLiteral("勘界表生成");
 const QString kAreas = QStringLiteral("CADArea");
 const QString kPatches = QStringLiteral("林相图层");
@@ -39,7 +33,15 @@ constexpr int kCardColumns = 31;
 constexpr int kCardX = 8, kCardY = 9;
 constexpr double kVertexNear = 20, kCandidateNear = 30;
 
-QString LinkFolder(const WorkbenchRun& run) { return QDir(run.workFolder).filePath(kLinkFolder); }
+QString LinkFolder(const WorkbenchRun& run) { return LinkFolderOf(run.workFolder); }
+
+// The duplicate list: the file of the settings when one is set there, else
+// a1.txt of the work folder the pass runs on.
+QString DuplicateList(const WorkbenchRun& run) {
+  const QString set = DuplicateListPath();
+  const QString byDefault = WorkFolder().isEmpty() ? QString() : WorkFolder() + QStringLiteral("/a1.txt");
+  return set.isEmpty() || set == byDefault ? QDir(run.workFolder).filePath(QStringLiteral("a1.txt")) : set;
+}
 
 // The survey-card workbook of the work folder: the .xls, else an .xlsx of
 // the same name.
@@ -90,12 +92,21 @@ bool SimilarPolygons(const mo::Polygon& a, const mo::Polygon& b, double t) {
   return x == 0 || x < t * smaller;
 }
 
+// The trimmed text of a field of a record; "" for a missing field or NULL.
+QString TextOf(const mo::FeatureStore& store, int field, int fid) {
+  if (field < 0) return QString();
+  const QVariant v = store.Value(fid, field);
+  return v.isNull() ? QString() : v.toString().remove(QChar(0)).trimmed();
+}
+
 // The duplicate points of `layer` as record numbers (see EqualFeatures).
 std::vector<int> DuplicatePoints(const mo::MapLayer& layer) {
-  const LayerRecords records(layer);
-  const int field = records.Field(QStringLiteral("newfield10"));
+  const std::shared_ptr<mo::Recordset> rs = layer.Records();
+  if (!rs) return {};
+  const std::shared_ptr<mo::FeatureStore> store = rs->Store();
+  const int field = store->TableDesc().IndexOf(QStringLiteral("newfield10"));
   auto number = [&](int fid) {
-    return field < 0 ? 0.0 : myVBNormal().NullNum(records.Store().Value(fid, field)).toDouble();
+    return field < 0 ? 0.0 : myVBNormal().NullNum(store->Value(fid, field)).toDouble();
   };
   return MoRepairLayer().EqualFeatureIds(&layer, [&](int a, int b) {
     const double x = number(a), y = number(b), d = std::abs(x - y);
@@ -104,11 +115,14 @@ std::vector<int> DuplicatePoints(const mo::MapLayer& layer) {
 }
 
 // The texts of `field` of the records, each once, in order.
-QStringList ValuesOf(const LayerRecords& records, const std::vector<int>& fids, const QString& field) {
+QStringList ValuesOf(const mo::MapLayer& layer, const std::vector<int>& fids, const QString& field) {
   QStringList out;
+  if (fids.empty()) return out;
+  const std::shared_ptr<mo::FeatureStore> store = layer.Records()->Store();
+  const int i = store->TableDesc().IndexOf(field);
   QSet<QString> seen;
   for (int fid : fids) {
-    const QString v = records.Text(fid, field);
+    const QString v = TextOf(*store, i, fid);
     if (!v.isEmpty() && !seen.contains(v)) {
       seen.insert(v);
       out.append(v);
@@ -118,244 +132,220 @@ QStringList ValuesOf(const LayerRecords& records, const std::vector<int>& fids, 
 }
 
 // Shows the duplicates and, after Yes, deletes them by record number.
-void DeleteDuplicates(LayerRecords& records, const std::vector<int>& fids, const QString& idField) {
-  if (fids.empty() || !workbench::ConfirmDeletion(records, fids, idField)) return;
-  Progress progress(static_cast<qsizetype>(fids.size()), QStringLiteral("正在删除..."));
-  records.Delete(fids, [&] { progress.Step(); });
+bool DeleteDuplicates(Pass& pass, LayerRecords& records, const std::vector<int>& fids,
+                      const QString& idField) {
+  if (fids.empty() || !ConfirmDeletion(records, fids, idField)) return true;
+  pass.OpenProgress(static_cast<int>(fids.size()), QStringLiteral("正在删除..."));
+  records.Delete(fids, [&] { pass.Step(); });
+  pass.CloseProgress();
+  return pass.Run().failure.isEmpty();
 }
 
 // Command5 and Command6.
 bool DeleteDuplicateAreas(WorkbenchRun& run) {
-  LayerFolder folder;
+  Pass pass(run);
   std::vector<mo::MapLayer> l;
-  if (!folder.Open(run, LinkFolder(run), {{kAreas, true}}, l)) return false;
-  LayerRecords areas(l[0]);
-  DeleteDuplicates(areas, MoRepairLayer().EqualFeatureIds(&l[0]), kPatchId);
-  return workbench::ReportWrites(run, {&areas});
+  if (!OpenLayers(pass, LinkFolder(run), {{kAreas, true}}, l)) return false;
+  LayerRecords areas(pass, l[0]);
+  return DeleteDuplicates(pass, areas, MoRepairLayer().EqualFeatureIds(&l[0]), kPatchId);
 }
 
 }  // namespace
 
 QStringList EqualFeatures(const mo::MapLayer* layer, const QString& idField) {
   if (!layer || !layer->Valid()) return {};
-  return ValuesOf(LayerRecords(*layer), DuplicatePoints(*layer), idField);
+  return ValuesOf(*layer, DuplicatePoints(*layer), idField);
 }
 
 bool Command2(WorkbenchRun& run) {
-  LayerFolder folder;
+  Pass pass(run);
   std::vector<mo::MapLayer> l;
-  if (!folder.Open(run, QDir(run.workFolder).filePath(kBackupFolder), {{kPoints, true}}, l))
-    return false;
+  if (!OpenLayers(pass, BackupLinkFolderOf(run.workFolder), {{kPoints, true}}, l)) return false;
   const QString path = CardWorkbook(run);
   office::Workbook book;
   const office::Status opened = book.Open(path);
   office::Sheet* sheet = opened ? book.SheetAt(1) : nullptr;
-  if (!sheet) {
-    run.failure = QStringLiteral("无法打开表格：") + QDir::toNativeSeparators(path);
-    return false;
-  }
-  LayerRecords points(l[0]);
-  QStringList badRows;
+  if (!sheet)
+    return pass.Fail(QStringLiteral("无法打开表格：%1\n%2").arg(QDir::toNativeSeparators(path), opened.text));
+  LayerRecords points(pass, l[0]);
+  // Every row up to the last one written; row 1 holds the headings.
   const int last = sheet->MaxRow();
-  {
-    Progress progress(std::max(last - 1, 0));
-    for (int row = 2; row <= last; ++row) {
-      progress.Step();
-      bool blank = true;
-      for (int n = 1; n <= kCardColumns && blank; ++n) blank = sheet->Text(row, n).trimmed().isEmpty();
-      if (blank) continue;
-      bool okX = false, okY = false;
-      const qint32 x = vb::CLng(sheet->Text(row, kCardX), &okX);
-      const qint32 y = vb::CLng(sheet->Text(row, kCardY), &okY);
-      if (!okX || !okY) {
-        badRows.append(QString::number(row));
-        continue;
-      }
-      points.Add(mo::Shape(mo::Point(x, y)), [&](const QString& field) {
-        if (!field.startsWith(QStringLiteral("newfield"), Qt::CaseInsensitive)) return QVariant();
-        bool ok = false;
-        const int n = field.mid(8).toInt(&ok);
-        return ok && n >= 1 && n <= kCardColumns ? QVariant(sheet->Text(row, n)) : QVariant();
-      });
+  pass.OpenProgress(std::max(last - 1, 0));
+  for (int row = 2; row <= last; ++row) {
+    pass.Step();
+    bool blank = true;
+    for (int n = 1; n <= kCardColumns && blank; ++n) blank = sheet->Text(row, n).trimmed().isEmpty();
+    if (blank) continue;
+    bool okX = false, okY = false;
+    const qint32 x = vb::CLng(sheet->Text(row, kCardX), &okX);
+    const qint32 y = vb::CLng(sheet->Text(row, kCardY), &okY);
+    if (!okX || !okY) {
+      pass.Note(QStringLiteral("林权勘查登记卡第%1行：坐标不是数字").arg(row));
+      continue;
     }
+    points.Add(mo::Shape(mo::Point(x, y)), [&](const QString& field) {
+      bool ok = false;
+      const int n = field.startsWith(QStringLiteral("newfield"), Qt::CaseInsensitive) ? field.mid(8).toInt(&ok) : 0;
+      return ok && n >= 1 && n <= kCardColumns ? QVariant(sheet->Text(row, n)) : QVariant();
+    });
   }
-  points.Commit();
-  if (!workbench::ReportWrites(run, {&points})) return false;
-  if (badRows.isEmpty()) return true;
-  run.failure = QStringLiteral("第") + badRows.mid(0, 20).join(QStringLiteral("、")) +
-                (badRows.size() > 20 ? QStringLiteral("…") : QString()) +
-                QStringLiteral("行的坐标不是数字，未生成点。");
-  return false;
+  pass.CloseProgress();
+  return points.Save();
 }
 
 bool Command3(WorkbenchRun& run) {
-  LayerFolder folder;
+  Pass pass(run);
   std::vector<mo::MapLayer> l;
-  if (!folder.Open(run, LinkFolder(run), {{kPoints, true}, {kAreas, true}, {kPatches, true}}, l))
-    return false;
-  LayerRecords points(l[0]), areas(l[1]), patches(l[2]);
+  if (!OpenLayers(pass, LinkFolder(run), {{kPoints, true}, {kAreas, true}, {kPatches, true}}, l)) return false;
+  LayerRecords points(pass, l[0]), areas(pass, l[1]), patches(pass, l[2]);
   const std::vector<int> unmatched = points.Unmatched();
-  {
-    Progress progress(static_cast<qsizetype>(unmatched.size()));
-    for (int p : unmatched) {
-      if (const std::optional<mo::Point> q = ShapeAs<mo::Point>(points, p)) {
-        int n = 0, m = -1;
-        for (int s : areas.Unmatched(areas.Near(mo::Shape(*q), kCandidateNear))) {
-          const std::optional<mo::Polygon> polygon = ShapeAs<mo::Polygon>(areas, s);
-          if (polygon && HasVertexNear(*polygon, *q)) {
-            m = s;
-            ++n;
-          }
+  pass.OpenProgress(static_cast<int>(unmatched.size()));
+  for (int p : unmatched) {
+    if (const std::optional<mo::Point> q = ShapeAs<mo::Point>(points, p)) {
+      int n = 0, m = -1;
+      for (int s : areas.Unmatched(areas.Near(mo::Shape(*q), kCandidateNear))) {
+        const std::optional<mo::Polygon> polygon = ShapeAs<mo::Polygon>(areas, s);
+        if (polygon && HasVertexNear(*polygon, *q)) {
+          m = s;
+          ++n;
         }
-        if (n == 1 && MarkMatched(points, p, areas, m) &&
-            patches.Add(areas.Store().ShapeOf(m), [&](const QString& field) { return points.Value(p, field); }))
-          run.Count();
       }
-      progress.Step();
+      if (n == 1 && MarkMatched(points, p, areas, m) &&
+          patches.Add(areas.Store().ShapeOf(m), [&](const QString& field) { return points.Value(p, field); }))
+        pass.Count();
     }
+    pass.Step();
   }
-  points.Commit();
-  areas.Commit();
-  patches.Commit();
-  workbench::ClosingSound();
-  return workbench::ReportWrites(run, {&points, &areas, &patches});
+  pass.CloseProgress();
+  const bool saved = points.Save() && areas.Save() && patches.Save();
+  pass.PlayClosingSound();
+  return saved;
 }
 
 bool Command8(WorkbenchRun& run) {
-  LayerFolder folder;
+  Pass pass(run);
   std::vector<mo::MapLayer> l;
-  if (!folder.Open(run, LinkFolder(run), {{kPoints, true}, {kAreas, true}}, l)) return false;
-  LayerRecords points(l[0]), areas(l[1]);
+  if (!OpenLayers(pass, LinkFolder(run), {{kPoints, true}, {kAreas, true}}, l)) return false;
+  LayerRecords points(pass, l[0]), areas(pass, l[1]);
   const std::vector<int> unmatched = points.Unmatched();
-  {
-    Progress progress(static_cast<qsizetype>(unmatched.size()));
-    for (int p : unmatched) {
-      if (const std::optional<mo::Point> q = ShapeAs<mo::Point>(points, p)) {
-        const std::vector<int> holders = areas.Unmatched(areas.Near(mo::Shape(*q), 0));
-        if (holders.size() == 1) {
-          const int s = holders.front();
-          // Another unmatched card in or on the polygon leaves it to no one.
-          const QString id = points.Text(p, kId);
-          bool shared = false;
-          for (int other : points.Unmatched(points.Near(areas.Store().ShapeOf(s), 0)))
-            if (other != p && points.Text(other, kId) != id) shared = true;
-          if (!shared && MarkMatched(points, p, areas, s)) run.Count();
-        }
+  pass.OpenProgress(static_cast<int>(unmatched.size()));
+  for (int p : unmatched) {
+    if (const std::optional<mo::Point> q = ShapeAs<mo::Point>(points, p)) {
+      const std::vector<int> holders = areas.Unmatched(areas.Near(mo::Shape(*q), 0));
+      if (holders.size() == 1) {
+        const int s = holders.front();
+        // Another unmatched card in or on the polygon leaves it to neither.
+        const QString id = points.Text(p, kId);
+        bool shared = false;
+        for (int other : points.Unmatched(points.Near(areas.Store().ShapeOf(s), 0)))
+          shared = shared || (other != p && points.Text(other, kId) != id);
+        if (!shared && MarkMatched(points, p, areas, s)) pass.Count();
       }
-      progress.Step();
     }
+    pass.Step();
   }
-  points.Commit();
-  areas.Commit();
-  workbench::ClosingSound();
-  return workbench::ReportWrites(run, {&points, &areas});
+  pass.CloseProgress();
+  const bool saved = points.Save() && areas.Save();
+  pass.PlayClosingSound();
+  return saved;
 }
 
 bool Command9(WorkbenchRun& run) {
-  LayerFolder folder;
+  Pass pass(run);
   std::vector<mo::MapLayer> l;
-  if (!folder.Open(run, LinkFolder(run), {{kPoints, true}}, l)) return false;
-  LayerRecords points(l[0]);
+  if (!OpenLayers(pass, LinkFolder(run), {{kPoints, true}}, l)) return false;
+  LayerRecords points(pass, l[0]);
   const std::vector<int> duplicates = DuplicatePoints(l[0]);
-  const QStringList ids = ValuesOf(points, duplicates, kId);
-  DeleteDuplicates(points, duplicates, kId);
-  const QString list = QDir(run.workFolder).filePath(QStringLiteral("a1.txt"));
+  const QStringList ids = ValuesOf(l[0], duplicates, kId);
+  const bool deleted = DeleteDuplicates(pass, points, duplicates, kId);
+  const QString list = DuplicateList(run);
   const bool listed = myVBFile().OutputText(list, ids);
-  workbench::ClosingSound();
-  if (!workbench::ReportWrites(run, {&points})) return false;
-  if (listed) return true;
-  run.failure = QStringLiteral("无法写入重复列表：") + QDir::toNativeSeparators(list);
-  return false;
+  pass.PlayClosingSound();
+  if (!deleted) return false;
+  return listed || pass.Fail(QStringLiteral("重复列表没能写入：%1").arg(QDir::toNativeSeparators(list)));
 }
 
 bool Command4(WorkbenchRun& run) {
-  LayerFolder folder;
+  Pass pass(run);
   std::vector<mo::MapLayer> l;
-  if (!folder.Open(run, LinkFolder(run), {{kTheme, true}}, l)) return false;
-  LayerRecords theme(l[0]);
+  if (!OpenLayers(pass, LinkFolder(run), {{kTheme, true}}, l)) return false;
+  LayerRecords theme(pass, l[0]);
   const std::vector<int> fids = theme.All();
-  {
-    Progress progress(static_cast<qsizetype>(fids.size()), QStringLiteral("进度条"), false);
-    qint64 number = 0;
-    for (int fid : fids) {
-      theme.Set(fid, {{kId, ++number}});
-      progress.Step();
-    }
+  pass.OpenProgress(static_cast<int>(fids.size()));
+  qint64 number = 0;
+  for (int fid : fids) {
+    theme.Set(fid, {{kId, ++number}});
+    pass.Progress().AddProgressBar(false);  // steps without running pending events
   }
-  theme.Commit();
-  return workbench::ReportWrites(run, {&theme});
+  pass.CloseProgress();
+  return theme.Save();
 }
 
 bool Command5(WorkbenchRun& run) { return DeleteDuplicateAreas(run); }
 bool Command6(WorkbenchRun& run) { return DeleteDuplicateAreas(run); }
 
 bool Command7(WorkbenchRun& run) {
-  LayerFolder folder;
+  Pass pass(run);
   std::vector<mo::MapLayer> l;
-  if (!folder.Open(run, LinkFolder(run), {{kAreas, true}, {kOverlaps, true}}, l)) return false;
-  LayerRecords areas(l[0]), overlaps(l[1]);
+  if (!OpenLayers(pass, LinkFolder(run), {{kAreas, true}, {kOverlaps, true}}, l)) return false;
+  LayerRecords areas(pass, l[0]), overlaps(pass, l[1]);
   const std::vector<int> fids = areas.All();
-  {
-    Progress progress(static_cast<qsizetype>(fids.size()));
-    for (int a : fids) {
-      if (const std::optional<mo::Polygon> A = ShapeAs<mo::Polygon>(areas, a)) {
-        const QString number = areas.Text(a, kPatchId);
-        // The neighbours are fixed before `a` is marked.
-        std::vector<int> neighbours;
-        for (int b : areas.Near(mo::Shape(*A), 0))
-          if (areas.Text(b, kPatchId) != number && areas.Text(b, kOverlapMark) != QStringLiteral("1"))
-            neighbours.push_back(b);
-        for (int b : neighbours) {
-          const std::optional<mo::Polygon> B = ShapeAs<mo::Polygon>(areas, b);
-          if (!B || !SimilarPolygons(*A, *B, 0.5)) continue;
-          // Polygons that only touch share no area to write.
-          const mo::Shape x = A->Intersect(*B);
-          if (!x.AsPolygon() || std::abs(x.Area()) <= 0) continue;
-          if (overlaps.Add(x, [](const QString&) { return QVariant(); }) &&
-              areas.Set(a, {{kOverlapMark, QStringLiteral("1")}}))
-            run.Count();
-        }
+  pass.OpenProgress(static_cast<int>(fids.size()));
+  for (int a : fids) {
+    if (const std::optional<mo::Polygon> A = ShapeAs<mo::Polygon>(areas, a)) {
+      const QString number = areas.Text(a, kPatchId);
+      // The neighbours are fixed before `a` is marked.
+      std::vector<int> neighbours;
+      for (int b : areas.Near(mo::Shape(*A), 0))
+        if (areas.Text(b, kPatchId) != number && areas.Text(b, kOverlapMark) != QStringLiteral("1"))
+          neighbours.push_back(b);
+      for (int b : neighbours) {
+        const std::optional<mo::Polygon> B = ShapeAs<mo::Polygon>(areas, b);
+        if (!B || !SimilarPolygons(*A, *B, 0.5)) continue;
+        // Polygons that only touch share no area to write.
+        const mo::Shape x = A->Intersect(*B);
+        if (!x.AsPolygon() || std::abs(x.Area()) <= 0) continue;
+        if (overlaps.Add(x, [](const QString&) { return QVariant(); }) &&
+            areas.Set(a, {{kOverlapMark, QStringLiteral("1")}}))
+          pass.Count();
       }
-      progress.Step();
     }
+    pass.Step();
   }
-  areas.Commit();
-  overlaps.Commit();
-  workbench::ClosingSound();
-  return workbench::ReportWrites(run, {&areas, &overlaps});
+  pass.CloseProgress();
+  const bool saved = areas.Save() && overlaps.Save();
+  pass.PlayClosingSound();
+  return saved;
 }
 
 bool Command12(WorkbenchRun& run) {
-  VBDbOper db;
-  LayerFolder folder;
+  Pass pass(run);
   std::vector<mo::MapLayer> l;
-  if (!workbench::OpenDatabase(run, db, run.workFolder) ||
-      !folder.Open(run, LinkFolder(run), {{kAreas, false}, {kWelfare, false}, {kPatches, true}}, l))
+  if (!pass.OpenDatabase(run.workFolder) ||
+      !OpenLayers(pass, LinkFolder(run), {{kAreas, false}, {kWelfare, false}, {kPatches, true}}, l))
     return false;
   ado::Recordset rs;
-  const QString table = QStringLiteral("全部数据");
-  if (!workbench::ReadRows(run, db, table, table, rs)) return false;
-  const LayerRecords areas(l[0]), welfare(l[1]);
-  LayerRecords patches(l[2]);
+  if (!pass.ReadRows(QStringLiteral("全部数据"), rs)) return false;
+  const LayerRecords areas(pass, l[0]), welfare(pass, l[1]);
+  LayerRecords patches(pass, l[2]);
   QHash<QString, int> columns;  // by lower-case name
   for (int i = 0; i < rs.FieldCount(); ++i) columns.insert(rs.Fields(i).Name().toLower(), i);
-  {
-    Progress progress(rs.RecordCount());
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-      const QString source = myVBNormal().FieldValue(rs.Fields(QStringLiteral("数据来源")));
-      const LayerRecords* from = source == QStringLiteral("勘界表")     ? &areas
-                                 : source == QStringLiteral("公益林表") ? &welfare
-                                                                        : nullptr;
-      const std::vector<int> found = from ? from->Equal(kId, rs.Fields(kId).Value()) : std::vector<int>();
-      if (!found.empty() &&
-          patches.Add(from->Store().ShapeOf(found.front()), [&](const QString& field) {
-            const auto it = columns.constFind(field.toLower());
-            return it == columns.cend() ? QVariant() : rs.Fields(*it).Value();
-          }))
-        run.Count();
-      progress.Step();
-    }
+  pass.OpenProgress(static_cast<int>(rs.RecordCount()));
+  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+    const QString source = Text(rs.Fields(QStringLiteral("数据来源")));
+    const LayerRecords* from = source == QStringLiteral("勘界表")     ? &areas
+                               : source == QStringLiteral("公益林表") ? &welfare
+                                                                      : nullptr;
+    const std::vector<int> found = from ? from->Equal(kId, rs.Fields(kId).Value()) : std::vector<int>();
+    if (!found.empty() && patches.Add(from->Store().ShapeOf(found.front()), [&](const QString& field) {
+          const auto it = columns.constFind(field.toLower());
+          return it == columns.cend() ? QVariant() : rs.Fields(*it).Value();
+        }))
+      pass.Count();
+    pass.Step();
   }
-  patches.Commit();
-  return workbench::ReportWrites(run, {&patches});
+  pass.CloseProgress();
+  return patches.Save();
 }
+
+}  // namespace workbench

@@ -28,8 +28,9 @@
 //
 // Duplicates are deleted by feature id, so a duplicate that carries the id
 // of the feature it repeats takes only itself. A pass that cannot open its
-// database, folder or layers says so in run.failure and returns false; so
-// does one some of whose writes failed (those are not counted).
+// database, folder or layers says so in run.failure and returns false; a
+// record that a layer refuses is not counted and is listed to the user at
+// the end of the pass.
 
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,8 @@
 namespace mo {
 class MapLayer;
 }
+
+namespace workbench {
 
 bool Command2(WorkbenchRun& run);
 bool Command3(WorkbenchRun& run);
@@ -55,3 +58,5 @@ bool Command12(WorkbenchRun& run);
 // 1 % of its (both ways; never when either is 0 or blank). In the order
 // found, each once; empty for no layer.
 QStringList EqualFeatures(const mo::MapLayer* layer, const QString& idField);
+
+}  // namespace workbench

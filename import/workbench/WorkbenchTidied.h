@@ -14,11 +14,15 @@
 // +1 per feature.
 //
 // A pass that cannot open its database, folder or layers says so in
-// run.failure and returns false; so does one some of whose writes failed
-// (those are not counted).
+// run.failure and returns false; a record that a layer refuses is not
+// counted and is listed to the user at the end of the pass.
 
 #include "import/workbench/WorkbenchRun.h"
+
+namespace workbench {
 
 bool Command15(WorkbenchRun& run);
 bool Command16(WorkbenchRun& run);
 bool Command17(WorkbenchRun& run);
+
+}  // namespace workbench

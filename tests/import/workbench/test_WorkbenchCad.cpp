@@ -18,6 +18,7 @@
 
 namespace {
 
+using namespace workbench;
 using testing_support::ScriptedResponder;
 using workbench_test::At;
 using workbench_test::Feature;
@@ -178,9 +179,10 @@ TEST(WorkbenchCad, Command2MakesOnePointPerCardRowInTheBackupFolder) {
   s->SetNumber(5, 9, 4000);
   s->SetText(5, 31, "last");
   ASSERT_TRUE(book.SaveAs(w.Work + "/表格/林权勘查登记卡.xlsx"));
+  ScriptedResponder answers;
+  answers.Msg(vb::vbOK, "以下内容没有写入：\n林权勘查登记卡第4行：坐标不是数字");
   WorkbenchRun run = w.Run();
-  EXPECT_FALSE(Command2(run));
-  EXPECT_EQ(run.failure, "第4行的坐标不是数字，未生成点。");
+  ASSERT_TRUE(Command2(run)) << run.failure.toStdString();
   const std::vector<Feature> f = WorkFolder::Read(w.Backup() + "/勘界表生成.shp");
   ASSERT_EQ(f.size(), 2u);
   EXPECT_EQ(f[0]["WKT"], "POINT (100 202)");
@@ -323,10 +325,10 @@ TEST(WorkbenchCad, APassWithoutItsDatabaseFolderOrLayerSaysWhyAndStops) {
     bool (*run)(WorkbenchRun&);
     const char* failure;
   } cases[] = {
-      {"Command2", Command2, "图层[勘界表生成]不存在"}, {"Command3", Command3, "图层[勘界表生成]不存在"},
-      {"Command4", Command4, "图层[theme1]不存在"},     {"Command5", Command5, "图层[CADArea]不存在"},
-      {"Command7", Command7, "图层[CADArea]不存在"},    {"Command8", Command8, "图层[勘界表生成]不存在"},
-      {"Command9", Command9, "图层[勘界表生成]不存在"}, {"Command12", Command12, "数据库连接失败！"},
+      {"Command2", Command2, "没有图层“勘界表生成”"}, {"Command3", Command3, "没有图层“勘界表生成”"},
+      {"Command4", Command4, "没有图层“theme1”"},     {"Command5", Command5, "没有图层“CADArea”"},
+      {"Command7", Command7, "没有图层“CADArea”"},    {"Command8", Command8, "没有图层“勘界表生成”"},
+      {"Command9", Command9, "没有图层“勘界表生成”"}, {"Command12", Command12, "数据库连接失败！"},
       {"Command15", Command15, "数据库连接失败！"},     {"Command16", Command16, "数据库连接失败！"},
       {"Command17", Command17, "数据库连接失败！"},
   };
@@ -335,7 +337,7 @@ TEST(WorkbenchCad, APassWithoutItsDatabaseFolderOrLayerSaysWhyAndStops) {
     WorkFolder w;
     WorkbenchRun run = w.Run();
     EXPECT_FALSE(c.run(run));
-    EXPECT_TRUE(run.failure.startsWith(QString::fromUtf8(c.failure))) << run.failure.toStdString();
+    EXPECT_TRUE(run.failure.contains(QString::fromUtf8(c.failure))) << run.failure.toStdString();
     // No folder at all.
     WorkbenchRun lost = w.Run();
     lost.workFolder = lost.tidiedFolder = w.Work + "/不存在";
@@ -352,7 +354,7 @@ TEST(WorkbenchCad, APassWithoutItsDatabaseFolderOrLayerSaysWhyAndStops) {
   ASSERT_TRUE(dbf.Made());
   WorkbenchRun run = w.Run();
   EXPECT_FALSE(Command4(run));
-  EXPECT_EQ(run.failure, "图层[theme1]不能编辑！");
+  EXPECT_EQ(run.failure, "图层“theme1”不能写入。");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 namespace {
 
+using namespace workbench;
 using workbench_test::Feature;
 using workbench_test::WorkFolder;
 

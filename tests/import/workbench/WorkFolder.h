@@ -37,6 +37,23 @@ inline mo::Shape Rect(double x0, double y0, double w, double h) {
 }
 inline mo::Shape At(double x, double y) { return mo::Shape(mo::Point(x, y)); }
 
+// 勘界表生成: newfield1 … newfield31, ID, State.
+inline mo::TableDesc CardTable() {
+  mo::TableDesc t;
+  t.SetFieldCount(33);
+  for (int n = 1; n <= 31; ++n) {
+    t.SetFieldName(n - 1, QStringLiteral("newfield%1").arg(n));
+    t.SetFieldType(n - 1, mo::moString);
+    t.SetFieldLength(n - 1, 20);
+  }
+  t.SetFieldName(31, QStringLiteral("ID"));
+  t.SetFieldType(31, mo::moLong);
+  t.SetFieldPrecision(31, 10);
+  t.SetFieldName(32, QStringLiteral("State"));
+  t.SetFieldType(32, mo::moString);
+  t.SetFieldLength(32, 10);
+  return t;
+}
 // One feature as ogrinfo reports it: its fields by name, and "WKT".
 using Feature = QMap<QString, QString>;
 

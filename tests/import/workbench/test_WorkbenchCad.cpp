@@ -21,6 +21,7 @@ namespace {
 using namespace workbench;
 using testing_support::ScriptedResponder;
 using workbench_test::At;
+using workbench_test::CardTable;
 using workbench_test::Feature;
 using workbench_test::Rect;
 using workbench_test::Square;
@@ -29,23 +30,6 @@ using Row = WorkFolder::Row;
 
 const QString kYesNo = QStringLiteral("是否删除？");
 
-// 勘界表生成: newfield1 … newfield31, ID, State.
-mo::TableDesc CardTable() {
-  mo::TableDesc t;
-  t.SetFieldCount(33);
-  for (int n = 1; n <= 31; ++n) {
-    t.SetFieldName(n - 1, QStringLiteral("newfield%1").arg(n));
-    t.SetFieldType(n - 1, mo::moString);
-    t.SetFieldLength(n - 1, 20);
-  }
-  t.SetFieldName(31, QStringLiteral("ID"));
-  t.SetFieldType(31, mo::moLong);
-  t.SetFieldPrecision(31, 10);
-  t.SetFieldName(32, QStringLiteral("State"));
-  t.SetFieldType(32, mo::moString);
-  t.SetFieldLength(32, 10);
-  return t;
-}
 // A card point with its ID, newfield3 and newfield10.
 Row Card(double x, double y, int id, const QString& nf10 = QStringLiteral("100"),
          const QString& state = QString()) {
@@ -344,6 +328,14 @@ TEST(WorkbenchCad, APassWithoutItsDatabaseFolderOrLayerSaysWhyAndStops) {
     EXPECT_FALSE(c.run(lost));
     EXPECT_FALSE(lost.failure.isEmpty());
     EXPECT_EQ(w.counter, 0);
+  }
+  // The card points without their workbook.
+  {
+    WorkFolder w;
+    w.Layer(w.Backup(), "勘界表生成", mo::moShapeTypePoint, CardTable(), {});
+    WorkbenchRun run = w.Run();
+    EXPECT_FALSE(Command2(run));
+    EXPECT_TRUE(run.failure.startsWith("无法打开表格：")) << run.failure.toStdString();
   }
   // A layer that cannot be written.
   WorkFolder w;

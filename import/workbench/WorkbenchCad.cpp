@@ -73,12 +73,44 @@ bool HasVertexNear(const mo::Polygon& polygon, const mo::Point& q) {
   return false;
 }
 
-// The points of a survey card both marked matched, the polygon with the
-// point's ID.
-bool MarkMatched(LayerRecords& points, int p, LayerRecords& areas, int s) {
-  return points.Set(p, {{kState, kMatched}}) &&
-         areas.Set(s, {{kId, points.Value(p, kId)}, {kState, kMatched}});
-}
+// The matches of a pass between card points and areas, kept aside while it
+// searches and written once it has walked every point: a record written
+// goes beside the layer's spatial index until the index is packed again, so
+// writes between the searches would slow every search after them.
+class Matches {
+ public:
+  Matches(const LayerRecords& points, const LayerRecords& areas)
+      : mPoints(points), mAreas(areas), mPointTaken(std::size_t(points.Store().RecordCount())),
+        mAreaTaken(std::size_t(areas.Store().RecordCount())) {}
+  // The records among `fids` not marked "已导入" nor matched in this pass.
+  std::vector<int> FreePoints(const std::vector<int>& fids) const { return Free(mPoints, fids, mPointTaken); }
+  std::vector<int> FreeAreas(const std::vector<int>& fids) const { return Free(mAreas, fids, mAreaTaken); }
+  void Add(int p, int s) {
+    mPairs.emplace_back(p, s);
+    mPointTaken[std::size_t(p)] = mAreaTaken[std::size_t(s)] = 1;
+  }
+  // Marks both of each pair "已导入", the area with the point's ID; `also`
+  // runs for each pair so marked. The number of pairs written.
+  int Write(LayerRecords& points, LayerRecords& areas, const std::function<bool(int p, int s)>& also = {}) const {
+    int written = 0;
+    for (const auto& [p, s] : mPairs)
+      if (points.Set(p, {{kState, kMatched}}) && areas.Set(s, {{kId, points.Value(p, kId)}, {kState, kMatched}}) &&
+          (!also || also(p, s)))
+        ++written;
+    return written;
+  }
+
+ private:
+  static std::vector<int> Free(const LayerRecords& l, const std::vector<int>& fids, const std::vector<char>& taken) {
+    std::vector<int> out;
+    for (int fid : l.Unmatched(fids))
+      if (!taken[std::size_t(fid)]) out.push_back(fid);
+    return out;
+  }
+  const LayerRecords &mPoints, &mAreas;
+  std::vector<char> mPointTaken, mAreaTaken;
+  std::vector<std::pair<int, int>> mPairs;
+};
 
 // Two polygons alike enough for their overlap to count: the larger at most
 // 1 + t times the smaller, and what only one of them covers less than t
@@ -199,24 +231,26 @@ bool Command3(WorkbenchRun& run) {
   if (!OpenLayers(pass, LinkFolder(run), {{kPoints, true}, {kAreas, true}, {kPatches, true}}, l)) return false;
   LayerRecords points(pass, l[0]), areas(pass, l[1]), patches(pass, l[2]);
   const std::vector<int> unmatched = points.Unmatched();
+  Matches matches(points, areas);
   pass.OpenProgress(static_cast<int>(unmatched.size()));
   for (int p : unmatched) {
     if (const std::optional<mo::Point> q = ShapeAs<mo::Point>(points, p)) {
       int n = 0, m = -1;
-      for (int s : areas.Unmatched(areas.Near(mo::Shape(*q), kCandidateNear))) {
+      for (int s : matches.FreeAreas(areas.Near(mo::Shape(*q), kCandidateNear))) {
         const std::optional<mo::Polygon> polygon = ShapeAs<mo::Polygon>(areas, s);
         if (polygon && HasVertexNear(*polygon, *q)) {
           m = s;
           ++n;
         }
       }
-      if (n == 1 && MarkMatched(points, p, areas, m) &&
-          patches.Add(areas.Store().ShapeOf(m), [&](const QString& field) { return points.Value(p, field); }))
-        pass.Count();
+      if (n == 1) matches.Add(p, m);
     }
     pass.Step();
   }
   pass.CloseProgress();
+  pass.Count(matches.Write(points, areas, [&](int p, int s) {
+    return patches.Add(areas.Store().ShapeOf(s), [&](const QString& field) { return points.Value(p, field); });
+  }));
   const bool saved = points.Save() && areas.Save() && patches.Save();
   pass.PlayClosingSound();
   return saved;
@@ -228,23 +262,25 @@ bool Command8(WorkbenchRun& run) {
   if (!OpenLayers(pass, LinkFolder(run), {{kPoints, true}, {kAreas, true}}, l)) return false;
   LayerRecords points(pass, l[0]), areas(pass, l[1]);
   const std::vector<int> unmatched = points.Unmatched();
+  Matches matches(points, areas);
   pass.OpenProgress(static_cast<int>(unmatched.size()));
   for (int p : unmatched) {
     if (const std::optional<mo::Point> q = ShapeAs<mo::Point>(points, p)) {
-      const std::vector<int> holders = areas.Unmatched(areas.Near(mo::Shape(*q), 0));
+      const std::vector<int> holders = matches.FreeAreas(areas.Near(mo::Shape(*q), 0));
       if (holders.size() == 1) {
         const int s = holders.front();
         // Another unmatched card in or on the polygon leaves it to neither.
         const QString id = points.Text(p, kId);
         bool shared = false;
-        for (int other : points.Unmatched(points.Near(areas.Store().ShapeOf(s), 0)))
+        for (int other : matches.FreePoints(points.Near(areas.Store().ShapeOf(s), 0)))
           shared = shared || (other != p && points.Text(other, kId) != id);
-        if (!shared && MarkMatched(points, p, areas, s)) pass.Count();
+        if (!shared) matches.Add(p, s);
       }
     }
     pass.Step();
   }
   pass.CloseProgress();
+  pass.Count(matches.Write(points, areas));
   const bool saved = points.Save() && areas.Save();
   pass.PlayClosingSound();
   return saved;
@@ -290,6 +326,8 @@ bool Command7(WorkbenchRun& run) {
   if (!OpenLayers(pass, LinkFolder(run), {{kAreas, true}, {kOverlaps, true}}, l)) return false;
   LayerRecords areas(pass, l[0]), overlaps(pass, l[1]);
   const std::vector<int> fids = areas.All();
+  // The marks are written once every polygon is examined (see Matches).
+  std::vector<char> marked(std::size_t(areas.Store().RecordCount()));
   pass.OpenProgress(static_cast<int>(fids.size()));
   for (int a : fids) {
     if (const std::optional<mo::Polygon> A = ShapeAs<mo::Polygon>(areas, a)) {
@@ -297,7 +335,8 @@ bool Command7(WorkbenchRun& run) {
       // The neighbours are fixed before `a` is marked.
       std::vector<int> neighbours;
       for (int b : areas.Near(mo::Shape(*A), 0))
-        if (areas.Text(b, kPatchId) != number && areas.Text(b, kOverlapMark) != QStringLiteral("1"))
+        if (!marked[std::size_t(b)] && areas.Text(b, kPatchId) != number &&
+            areas.Text(b, kOverlapMark) != QStringLiteral("1"))
           neighbours.push_back(b);
       for (int b : neighbours) {
         const std::optional<mo::Polygon> B = ShapeAs<mo::Polygon>(areas, b);
@@ -305,14 +344,17 @@ bool Command7(WorkbenchRun& run) {
         // Polygons that only touch share no area to write.
         const mo::Shape x = A->Intersect(*B);
         if (!x.AsPolygon() || std::abs(x.Area()) <= 0) continue;
-        if (overlaps.Add(x, [](const QString&) { return QVariant(); }) &&
-            areas.Set(a, {{kOverlapMark, QStringLiteral("1")}}))
+        if (overlaps.Add(x, [](const QString&) { return QVariant(); })) {
+          marked[std::size_t(a)] = 1;
           pass.Count();
+        }
       }
     }
     pass.Step();
   }
   pass.CloseProgress();
+  for (int a : fids)
+    if (marked[std::size_t(a)]) areas.Set(a, {{kOverlapMark, QStringLiteral("1")}});
   const bool saved = areas.Save() && overlaps.Save();
   pass.PlayClosingSound();
   return saved;

@@ -27,7 +27,10 @@ frmImportOther::frmImportOther(std::vector<PassFunction> passes, QWidget* parent
   setWindowTitle(QStringLiteral("0"));
   const double tx = vb::Screen::TwipsPerPixelX(), ty = vb::Screen::TwipsPerPixelY();
   auto* grid = new QGridLayout;
+  // Buttons side by side in rows 630 twips apart, packed to the top left.
   grid->setHorizontalSpacing(0);
+  grid->setVerticalSpacing(Px(630 - 435, ty));
+  grid->setColumnStretch(4, 1);
   for (int n = 1; n <= kCommands; ++n) {
     auto* b = new QPushButton(QStringLiteral("Command%1").arg(n), this);
     b->setObjectName(QStringLiteral("Command%1").arg(n));

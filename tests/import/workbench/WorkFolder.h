@@ -1,20 +1,20 @@
 #pragma once
 // A work folder of the conversion workbench made in code: the folder and its
 // tidied copy ("_整理"), their databases with the tables a test writes, the
-// shapefiles of a test, and the layers read back through ogrinfo (another
-// reader than ours), so a test sees what any GIS would.
+// shapefiles of a test (points and polygons, in both folders), and the
+// layers read back through ogrinfo (FixtureFolder.h).
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QMap>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <initializer_list>
 #include <vector>
 
 #include "import/workbench/WorkbenchRun.h"
+#include "tests/import/workbench/FixtureFolder.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/JetFile.h"
 #include "platform/ado/Recordset.h"
@@ -55,7 +55,7 @@ inline mo::TableDesc CardTable() {
   return t;
 }
 // One feature as ogrinfo reports it: its fields by name, and "WKT".
-using Feature = QMap<QString, QString>;
+using Feature = workbench_fixture::OgrFeature;
 
 class WorkFolder {
  public:
@@ -134,29 +134,7 @@ class WorkFolder {
   }
 
   // The features of a shapefile as ogrinfo reads them, in file order.
-  static std::vector<Feature> Read(const QString& shp) {
-    QProcess p;
-    p.start(QStringLiteral("ogrinfo"), {QStringLiteral("-al"), QStringLiteral("-q"), QStringLiteral("-ro"), shp});
-    p.waitForFinished(60000);
-    std::vector<Feature> out;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-      if (line.startsWith(QStringLiteral("OGRFeature("))) {
-        out.emplace_back();
-        continue;
-      }
-      if (out.empty() || !line.startsWith(QStringLiteral("  "))) continue;
-      const QString t = line.trimmed();
-      const qsizetype eq = t.indexOf(QStringLiteral(") = "));
-      const qsizetype open = t.indexOf(QStringLiteral(" ("));
-      if (eq > 0 && open > 0 && open < eq) {
-        out.back().insert(t.left(open), t.mid(eq + 4));
-      } else if (t.startsWith(QStringLiteral("POINT")) || t.startsWith(QStringLiteral("POLYGON")) ||
-                 t.startsWith(QStringLiteral("MULTIPOLYGON"))) {
-        out.back().insert(QStringLiteral("WKT"), t);
-      }
-    }
-    return out;
-  }
+  static std::vector<Feature> Read(const QString& shp) { return workbench_fixture::OgrFeatures(shp); }
   // The values of one field of every feature, in file order.
   static QStringList Column(const std::vector<Feature>& features, const QString& field) {
     QStringList out;

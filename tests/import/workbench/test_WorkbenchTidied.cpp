@@ -43,7 +43,7 @@ TEST(WorkbenchTidied, Command15BuildsOnePolygonPerPatchOfThreePointsOrMore) {
 TEST(WorkbenchTidied, Command16SetsTheStartDateCalendarYearsBeforeTheEnd) {
   WorkFolder w;
   w.Sql(w.Tidied, {
-      "create table 公益林 (编号 integer primary key, 使用止期 datetime, 使用期 text, 使用起期 text)",
+      "create table 公益林 (编号 integer, 使用止期 datetime, 使用期 text, 使用起期 text)",
       "insert into 公益林 values (1, '2038-12-31', '30', null)",
       "insert into 公益林 values (2, '2040-02-29', '1', null)",  // no 29 February in 2039
       "insert into 公益林 values (3, null, '5', 'kept')",

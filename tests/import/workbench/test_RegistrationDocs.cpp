@@ -207,6 +207,8 @@ TEST_F(ContractPass, FillsTheTableFromEachContractAndGoesOnPastRefusedDocuments)
                          QStringLiteral("10|东沟|03|3.5"), QStringLiteral("10|东沟|04|4.5"),
                          QStringLiteral("10|东沟|05|5.5"), QStringLiteral("12|王家'沟|01|1.5")}));
   EXPECT_EQ(counter, 6);
+  // The pass worked on a connection of its own: the project's is untouched.
+  EXPECT_TRUE(myDbProject().myConnectionString.isEmpty());
   // The source documents are read, never written.
   QFile again(family);
   ASSERT_TRUE(again.open(QIODevice::ReadOnly));

@@ -14,8 +14,9 @@
 //              that holds it, unless the polygon holds an unmatched point of
 //              another ID too; +1 per match; closing sound.
 //   Command9   the duplicate points of 勘界表生成 (EqualFeatures), shown and,
-//              after Yes, deleted; their IDs written to a1.txt of the work
-//              folder; closing sound.
+//              after Yes, deleted; their IDs written to the duplicate list
+//              (a1.txt of the work folder unless the settings name another
+//              file); closing sound.
 //   Command4   theme1's ID numbered 1, 2, 3 … in record order.
 //   Command5/6 the duplicate polygons of CADArea, shown by 图斑编号 and,
 //              after Yes, deleted.

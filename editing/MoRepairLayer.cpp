@@ -23,6 +23,7 @@
 namespace {
 
 const QString kIdField = QStringLiteral("图斑编号");
+constexpr int kListedDuplicates = 20;  // names shown in the question
 
 enum class Needs { AnyType, LineOrPolygon };
 
@@ -267,6 +268,11 @@ bool MoRepairLayer::CompareShape(const mo::Shape& a, const mo::Shape& b, double 
 }
 
 std::vector<int> MoRepairLayer::EqualFeatureIds(const mo::MapLayer* layer) const {
+  return EqualFeatureIds(layer, {});
+}
+
+std::vector<int> MoRepairLayer::EqualFeatureIds(
+    const mo::MapLayer* layer, const std::function<bool(int, int)>& alsoEqual) const {
   std::vector<int> listed;
   if (!layer) return listed;
   const std::shared_ptr<mo::Recordset> rs = layer->Records();
@@ -295,6 +301,7 @@ std::vector<int> MoRepairLayer::EqualFeatureIds(const mo::MapLayer* layer) const
       if (d == c || isListed.count(d) || kept.count(d)) continue;
       if (!MayBeEqual(shape, area, e, *store, d)) continue;
       if (!CompareShape(shape, store->ShapeOf(d), 1.0)) continue;
+      if (alsoEqual && !alsoEqual(c, d)) continue;
       isListed.insert(d);
       listed.push_back(d);
     }
@@ -339,21 +346,24 @@ bool MoRepairLayer::DeleteDuplicates(const mo::MapLayer* layer) const {
   const int field = store->TableDesc().IndexOf(kIdField);
   QStringList names;
   for (int fid : fids) {
-    if (names.size() == 20) {
-      names.append(QStringLiteral("…"));
-      break;
-    }
+    if (names.size() == kListedDuplicates) break;
     const QString id = PatchIdOf(*store, field, fid);
     names.append(id.isEmpty() ? QStringLiteral("featureid=") + QString::number(fid) : id);
   }
-  const QString question = QStringLiteral("图层[") + layer->Name() + QStringLiteral("]有[") +
-                           QString::number(fids.size()) + QStringLiteral("]个重复要素：") +
-                           names.join(QStringLiteral("、")) + QStringLiteral("。是否删除？");
-  if (vb::MsgBox(question, vb::vbYesNo | vb::vbQuestion, QStringLiteral("选择")) != vb::vbYes)
-    return false;
+  if (!ConfirmDeletion(layer->Name(), names, static_cast<qsizetype>(fids.size()))) return false;
   Pass pass(static_cast<int>(fids.size()), QStringLiteral("正在删除..."), true);
   mFunction::DeletePatchFeatures(*layer, fids);
   return true;
+}
+
+bool MoRepairLayer::ConfirmDeletion(const QString& layerName, const QStringList& names,
+                                    qsizetype count) {
+  QStringList shown = names.mid(0, kListedDuplicates);
+  if (count > shown.size()) shown.append(QStringLiteral("…"));
+  const QString question = QStringLiteral("图层[") + layerName + QStringLiteral("]有[") +
+                           QString::number(count) + QStringLiteral("]个重复要素：") +
+                           shown.join(QStringLiteral("、")) + QStringLiteral("。是否删除？");
+  return vb::MsgBox(question, vb::vbYesNo | vb::vbQuestion, QStringLiteral("选择")) == vb::vbYes;
 }
 
 bool MoRepairLayer::DeleteEqualFeatures(const mo::MapLayer* polygons,

@@ -18,6 +18,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace mo {
@@ -42,6 +43,10 @@ class MoRepairLayer {
   // state is not "已导入"), in the order found; a feature that is kept for
   // a group is never listed.
   std::vector<int> EqualFeatureIds(const mo::MapLayer* layer) const;
+  // The same, where a candidate that passes the shape test is a duplicate of
+  // the starting feature only when `alsoEqual(start, candidate)` holds too.
+  std::vector<int> EqualFeatureIds(const mo::MapLayer* layer,
+                                   const std::function<bool(int, int)>& alsoEqual) const;
   // The same as the values of `idField` (without repeats and blanks).
   QStringList EqualFeatures(const mo::MapLayer* layer, const QString& idField) const;
   // Deletes the features whose `idField` holds one of `ids` (matched as a
@@ -53,6 +58,10 @@ class MoRepairLayer {
   // distance is within `t`; lines when their lengths differ by at most `t`
   // and their Hausdorff distance is within `t`; points closer than `t`.
   static bool CompareShape(const mo::Shape& a, const mo::Shape& b, double t);
+  // Shows the `count` duplicates of layer `layerName` by their `names` (the
+  // first 20 of them) and asks whether to delete them; true after Yes.
+  static bool ConfirmDeletion(const QString& layerName, const QStringList& names,
+                              qsizetype count);
   // The duplicates of both layers, shown and, after Yes, deleted. False when
   // the user said No to a list.
   bool DeleteEqualFeatures(const mo::MapLayer* polygons, const mo::MapLayer* lines) const;

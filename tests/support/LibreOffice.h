@@ -14,20 +14,26 @@ namespace testing_support {
 
 inline bool HasLibreOffice() { return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty(); }
 
-// Converts `files` to PDF into `outDir` (the profile lives in `workDir`);
-// false when soffice did not end in time.
-inline bool ConvertToPdf(const QStringList& files, const QString& workDir, const QString& outDir) {
+// Converts `files` to `format` ("pdf", "xls", …) into `outDir` (the profile
+// lives in `workDir`); false when soffice did not end in time.
+inline bool ConvertTo(const QString& format, const QStringList& files, const QString& workDir,
+                      const QString& outDir) {
   QProcess p;
   p.start(QStringLiteral("soffice"),
           QStringList{QStringLiteral("-env:UserInstallation=file://") + workDir + QStringLiteral("/profile"),
                       QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-                      QStringLiteral("pdf"), QStringLiteral("--outdir"), outDir} +
+                      format, QStringLiteral("--outdir"), outDir} +
               files);
   if (!p.waitForFinished(180000)) {
     p.kill();
     return false;
   }
   return p.exitStatus() == QProcess::NormalExit;
+}
+
+// Converts `files` to PDF into `outDir` (the profile lives in `workDir`).
+inline bool ConvertToPdf(const QStringList& files, const QString& workDir, const QString& outDir) {
+  return ConvertTo(QStringLiteral("pdf"), files, workDir, outDir);
 }
 
 // The text of the PDF that `file` was converted to in `outDir`, blanks

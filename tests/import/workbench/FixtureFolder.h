@@ -51,7 +51,8 @@ inline std::vector<OgrFeature> OgrFeatures(const QString& shp) {
       if (m.hasMatch())
         out.back()[m.captured(1)] = m.captured(2).trimmed();
       else if (line.trimmed().startsWith(QLatin1String("POLYGON")) ||
-               line.trimmed().startsWith(QLatin1String("MULTIPOLYGON")))
+               line.trimmed().startsWith(QLatin1String("MULTIPOLYGON")) ||
+               line.trimmed().startsWith(QLatin1String("POINT")))
         out.back()[QStringLiteral("WKT")] = line.trimmed();
     }
   }

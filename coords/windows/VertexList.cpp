@@ -1,5 +1,7 @@
 #include "coords/windows/VertexList.h"
 
+#include <cmath>
+
 #include "coords/CoordinateFile.h"
 #include "coords/DegreeText.h"
 #include "foundation/VBDialog.h"
@@ -18,16 +20,28 @@ mo::CoordSys GeographicOf(const mo::CoordSys& Layer) {
   return Layer.IsProjected() ? mo::CoordSys(Layer.AsProjCoordSys().GeoCoordSys()) : mo::CoordSys();
 }
 
-void AddPoint(ctl::ListView& List, double X, double Y, const mo::CoordSys& Layer,
-              const mo::CoordSys& Geographic) {
+void AddPoints(ctl::ListView& List, const std::vector<mo::Point>& Points, const mo::CoordSys& Layer) {
+  const mo::CoordSys geographic = GeographicOf(Layer);
+  std::vector<double> lon, lat;
+  if (!geographic.IsNothing()) {
+    lon.reserve(Points.size());
+    lat.reserve(Points.size());
+    for (const mo::Point& p : Points) {
+      lon.push_back(p.X());
+      lat.push_back(p.Y());
+    }
+    // One pass for all; a point that cannot be carried comes back as HUGE_VAL.
+    mo::TransformXY(Layer, geographic, lon.data(), lat.data(), lon.size());
+  }
   ctl::ListItems& items = List.ListItems();
-  const ctl::ListItem row = items.Add(QString::number(items.Count() + 1));
-  row.SetSubItems(1, DegreeText::NumberText(X));
-  row.SetSubItems(2, DegreeText::NumberText(Y));
-  double lon = X, lat = Y;
-  if (!Geographic.IsNothing() && mo::TransformXY(Layer, Geographic, &lon, &lat, 1)) {
-    row.SetSubItems(3, DegreeText::NumberText(lon));
-    row.SetSubItems(4, DegreeText::NumberText(lat));
+  for (std::size_t i = 0; i < Points.size(); ++i) {
+    const ctl::ListItem row = items.Add(QString::number(items.Count() + 1));
+    row.SetSubItems(1, DegreeText::NumberText(Points[i].X()));
+    row.SetSubItems(2, DegreeText::NumberText(Points[i].Y()));
+    if (!lon.empty() && std::isfinite(lon[i]) && std::isfinite(lat[i]) && lon[i] != HUGE_VAL && lat[i] != HUGE_VAL) {
+      row.SetSubItems(3, DegreeText::NumberText(lon[i]));
+      row.SetSubItems(4, DegreeText::NumberText(lat[i]));
+    }
   }
 }
 

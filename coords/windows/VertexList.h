@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 #include "platform/mo/CoordSys.h"
 #include "platform/mo/Point.h"
@@ -27,14 +28,14 @@ void AddColumns(ctl::ListView& List, double Width);
 
 // The geographic system that longitudes and latitudes are given in for a
 // layer of system `Layer`: the one beneath it when it is projected, else
-// nothing (the point rows then leave longitude and latitude empty).
+// nothing.
 mo::CoordSys GeographicOf(const mo::CoordSys& Layer);
 
-// Appends a point row numbered on from the list's last row: X and Y in
-// general number text and, when `Geographic` is set, the point carried from
-// `Layer` into it as longitude and latitude.
-void AddPoint(ctl::ListView& List, double X, double Y, const mo::CoordSys& Layer,
-              const mo::CoordSys& Geographic);
+// Appends a point row per point, numbered on from the list's last row: X
+// and Y in general number text and, when `Layer` is projected, longitude
+// and latitude in the system beneath it (empty where a point cannot be
+// carried there, and for other systems).
+void AddPoints(ctl::ListView& List, const std::vector<mo::Point>& Points, const mo::CoordSys& Layer);
 // Appends a part row: "Part" in all four columns.
 void AddPart(ctl::ListView& List);
 

@@ -105,18 +105,21 @@ void frmVirtualSite::GenerateVirtualPoints() {
 
 void frmVirtualSite::ShowSites(const std::vector<VirtualSites::Site>& sites) {
   mLink.Map()->FlashShape(mPickedShape, 1);
-  const mo::CoordSys geographic = VertexList::GeographicOf(mPickedSystem);
   mHighlight.reset();
   mo::TrackingLayer& tracking = mLink.Map()->TrackingLayer();
   tracking.ClearEvents();
   ListView1->ListItems().Clear();
+  std::vector<mo::Point> run;  // the points since the last part row
   for (const VirtualSites::Site& site : sites) {
     if (site.IsPart) {
+      VertexList::AddPoints(*ListView1, run, mPickedSystem);
+      run.clear();
       VertexList::AddPart(*ListView1);
       continue;
     }
-    tracking.AddEvent(mo::Shape(mo::Point(site.X, site.Y)), site.Mark);
-    VertexList::AddPoint(*ListView1, site.X, site.Y, mPickedSystem, geographic);
+    run.emplace_back(site.X, site.Y);
+    tracking.AddEvent(mo::Shape(run.back()), site.Mark);
   }
+  VertexList::AddPoints(*ListView1, run, mPickedSystem);
   tracking.Refresh(true);
 }

@@ -62,15 +62,11 @@ void frmBuffer::MakeBuffer() {
     mLink.Map()->TrackingLayer().Refresh(true);
     return;
   }
-  const mo::CoordSys geographic = VertexList::GeographicOf(mPickedSystem);
   const mo::Parts& parts = buffer->Parts();
   for (int p = 0; p < parts.Count(); ++p) {
-    const mo::Points& ring = parts.Item(p);
-    for (int v = 0; v < ring.Count(); ++v) {
-      const mo::Point vertex = ring.Item(v);
-      tracking.AddEvent(mo::Shape(vertex), 0);
-      VertexList::AddPoint(*ListView1, vertex.X(), vertex.Y(), mPickedSystem, geographic);
-    }
+    const std::vector<mo::Point>& ring = parts.Item(p).Vertices();
+    for (const mo::Point& vertex : ring) tracking.AddEvent(mo::Shape(vertex), 0);
+    VertexList::AddPoints(*ListView1, ring, mPickedSystem);
     if (p + 1 < parts.Count()) VertexList::AddPart(*ListView1);
   }
   tracking.Refresh(true);

@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <vector>
+
 #include "coords/CoordinateFile.h"
 #include "coords/windows/CoordinateListRows.h"
 #include "foundation/SingleWindow.h"
@@ -213,11 +215,28 @@ void frmSiteSelect::Command2_Click() {
 }
 
 // The rows in reverse order with their checks; the numbers stay 1 … n from
-// the top.
+// the top. The list is built anew: added rows are shown in one batch.
 void frmSiteSelect::Command11_Click() {
-  const ctl::ListItems& items = ListView1->ListItems();
+  ctl::ListItems& items = ListView1->ListItems();
   const int n = items.Count();
-  for (int i = 1; i <= n / 2; ++i) CoordinateListRows::ExchangeRows(items.Item(i), items.Item(n + 1 - i), kTexts);
+  if (n == 0) return;
+  struct Point {
+    QString texts[kTexts];
+    bool checked;
+  };
+  std::vector<Point> points(n);
+  for (int i = 1; i <= n; ++i) {
+    const ctl::ListItem row = items.Item(i);
+    Point& p = points[n - i];
+    for (int c = 0; c < kTexts; ++c) p.texts[c] = row.SubItems(c + 1);
+    p.checked = row.Checked();
+  }
+  items.Clear();
+  for (const Point& p : points) {
+    const ctl::ListItem row = items.Add(QString::number(items.Count() + 1));
+    for (int c = 0; c < kTexts; ++c) row.SetSubItems(c + 1, p.texts[c]);
+    row.SetChecked(p.checked);
+  }
 }
 
 void frmSiteSelect::Combo1_Click() {

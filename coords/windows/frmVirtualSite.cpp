@@ -44,11 +44,9 @@ frmVirtualSite::~frmVirtualSite() { Unload(); }
 
 frmVirtualSite* frmVirtualSite::ShowForm(QWidget* owner, mo::Map* map) {
   static QPointer<frmVirtualSite> window;
-  const bool made = !window;
   SingleWindowOf(window, owner, [owner] { return new frmVirtualSite(owner); });
   window->SetMap1(map);
-  window->show();
-  if (made) window->move(owner ? owner->geometry().topLeft() + QPoint(40, 40) : QPoint(40, 40));
+  window->show();  // where the window system places it
   window->raise();
   window->activateWindow();
   return window;

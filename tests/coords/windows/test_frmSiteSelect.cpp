@@ -270,4 +270,17 @@ TEST_F(frmSiteSelectTest, Screenshot) {
   EXPECT_FALSE(coordwin_test::SaveShot(&w, QStringLiteral("frmSiteSelect")).isEmpty());
 }
 
+TEST(frmSiteSelectShow, ShowFormKeepsOneWindowAndClosingForgetsIt) {
+  QPointer<frmSiteSelect> shown = frmSiteSelect::ShowForm(nullptr);
+  EXPECT_EQ(frmSiteSelect::ShowForm(nullptr), shown.data());
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_EQ(shown->windowTitle(), QStringLiteral("坐标筛选"));
+  shown->Command1->click();  // 返回
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(shown.isNull());
+  frmSiteSelect* again = frmSiteSelect::ShowForm(nullptr);
+  EXPECT_EQ(again->ListView1->ListItems().Count(), 0);
+  delete again;
+}
+
 }  // namespace

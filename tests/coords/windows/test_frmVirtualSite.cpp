@@ -202,3 +202,15 @@ TEST_F(VirtualSiteTest, ClosingTakesTheMarksOffTheMapAndKeepsTheSymbols) {
 }
 
 }  // namespace
+
+TEST_F(VirtualSiteTest, ShowFormKeepsOneWindowOnTheMapItIsGiven) {
+  MakeLayer(QStringLiteral("线"), {LineOf({{{0, 0}, {250, 0}}})}, mo::CoordSys(), mo::moShapeTypeLine);
+  map->SetExtent(mo::Rectangle(-100, 200, 350, -200));
+  QPointer<frmVirtualSite> shown = frmVirtualSite::ShowForm(nullptr, map.get());
+  EXPECT_EQ(frmVirtualSite::ShowForm(nullptr, map.get()), shown.data());
+  EXPECT_EQ(shown->windowTitle(), QStringLiteral("生成虚拟点"));
+  EXPECT_EQ(shown->Map1(), map.get());
+  mWindow = shown;  // closed and deleted with the test
+  ClickAt(100, 0);
+  EXPECT_EQ(Rows().size(), 4);
+}

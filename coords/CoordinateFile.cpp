@@ -199,6 +199,23 @@ QStringList PartsLines(const mo::Parts& ShapeParts) {
   return PartsLines(parts);
 }
 
+QList<NamedPart> SplitAtHeaders(const QStringList& Lines) {
+  QList<NamedPart> parts;
+  NamedPart current;
+  for (const QString& line : Lines) {
+    const qsizetype commas = line.count(u',');
+    if (commas == 2) {
+      if (!current.Name.isEmpty()) parts.append(current);
+      const QStringList fields = line.split(u',');
+      current = NamedPart{fields[2], {fields[0] + u',' + fields[1]}};
+    } else if (commas == 1) {
+      current.Lines.append(line);
+    }
+  }
+  parts.append(current);
+  return parts;
+}
+
 bool Write(const QString& FilePath, const QStringList& Lines) {
   return myVBFile().OutputText(FilePath, Lines);
 }

@@ -139,6 +139,20 @@ QString RowLine(const Row& R, bool Trim = false);
 QStringList PartsLines(const mo::Parts& ShapeParts);
 QStringList PartsLines(const std::vector<mo::Points>& ShapeParts);
 
+// One file of a split coordinate file: the name of its part ("" for the
+// points before any header) and its lines.
+struct NamedPart {
+  QString Name;
+  QStringList Lines;
+};
+// Splits the lines of a file of named parts. A line of exactly two commas,
+// "X,Y,name", opens the part `name` with the point "X,Y"; a line of one
+// comma ("Part,Part" included) goes unchanged into the open part; other
+// lines are left out. A header ends the part before it, which is kept only
+// when it has a name; the last part is always kept, so a file without any
+// header gives one part named "".
+QList<NamedPart> SplitAtHeaders(const QStringList& Lines);
+
 // Writes `Lines` as the file at `FilePath` (GBK, CR LF after every line,
 // replacing the file; an empty list leaves an empty file). False when the
 // file could not be written. Callers that write nothing for an empty list

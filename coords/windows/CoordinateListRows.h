@@ -32,19 +32,30 @@ inline ctl::ListItem OpenRow(ctl::ListView& list, int at) {
   return opened;
 }
 
-// Exchanges the X and Y texts of the selected row with those of the row
-// `step` places on and moves the selection with them (the numbers stay);
-// false, and nothing moved, without a selected row or at the end. The list
-// gets the focus.
-inline bool MoveSelectedCells(ctl::ListView& list, int step) {
+// Exchanges the texts of sub-items 1 to `columns` and the check states of
+// two rows; the item texts (the row numbers) stay.
+inline void ExchangeRows(const ctl::ListItem& a, const ctl::ListItem& b, int columns) {
+  for (int c = 1; c <= columns; ++c) {
+    const QString text = a.SubItems(c);
+    a.SetSubItems(c, b.SubItems(c));
+    b.SetSubItems(c, text);
+  }
+  const bool checked = a.Checked();
+  a.SetChecked(b.Checked());
+  b.SetChecked(checked);
+}
+
+// Exchanges the texts of the selected row (the X and Y, or sub-items 1 to
+// `columns`) and its check with those of the row `step` places on and moves
+// the selection with them (the numbers stay); false, and nothing moved,
+// without a selected row or at the end. The list gets the focus.
+inline bool MoveSelectedCells(ctl::ListView& list, int step, int columns = 2) {
   list.setFocus();
   const ctl::ListItem selected = list.SelectedItem();
   if (!selected) return false;
   const ctl::ListItem other = list.ListItems().Item(selected.Index() + step);
   if (!other) return false;
-  const QString x = selected.SubItems(1), y = selected.SubItems(2);
-  SetCells(selected, other.SubItems(1), other.SubItems(2));
-  SetCells(other, x, y);
+  ExchangeRows(selected, other, columns);
   list.SetSelectedItem(other);
   other.EnsureVisible();
   return true;

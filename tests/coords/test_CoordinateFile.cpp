@@ -342,3 +342,24 @@ TEST(CoordinateFileChosenRule, TheFileHoldsWhatTheCallerSays) {
 }
 
 }  // namespace
+
+TEST(CoordinateFileSplit, HeadersOpenNamedPartsWithTheirOwnPoint) {
+  using CoordinateFile::NamedPart;
+  const auto split = [](const QStringList& lines) {
+    QStringList out;
+    for (const NamedPart& p : CoordinateFile::SplitAtHeaders(lines)) out << p.Name + u'=' + p.Lines.join(u';');
+    return out;
+  };
+  const struct {
+    const char* name;
+    QStringList lines;
+    QStringList parts;
+  } cases[] = {
+      {"two headers", {"1,1,A", "2,2", "3,3", "4,4,B", "5,5"}, {"A=1,1;2,2;3,3", "B=4,4;5,5"}},
+      {"no header: one part without a name", {"1,1", "Part,Part", "2,2"}, {"=1,1;Part,Part;2,2"}},
+      {"points before the first header go nowhere", {"9,9", "1,1,A", "2,2"}, {"A=1,1;2,2"}},
+      {"other lines are left out", {"1,1,A", "", "x", "2,2,3,4", "2,2"}, {"A=1,1;2,2"}},
+      {"a name met twice gives two parts", {"1,1,A", "2,2,A"}, {"A=1,1", "A=2,2"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(split(c.lines), c.parts) << c.name;
+}

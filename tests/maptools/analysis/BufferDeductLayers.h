@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/Polygon.h"
 #include "platform/vb/App.h"
+#include "tests/support/MapMouse.h"
 #include "tests/support/MoTables.h"
 
 namespace analysistest {
@@ -95,6 +97,28 @@ class LayerFixture : public ::testing::Test {
   QTemporaryDir mDir;
   mo::DataConnection mConn;
   std::unique_ptr<mo::Map> map;
+};
+
+// A tool window of type W on the fixture's map, made and shown on first
+// use, and clicks on the map at map points.
+template <class W>
+class MapWindowFixture : public LayerFixture {
+ protected:
+  W& Window() {
+    if (!mWindow) {
+      mWindow = new W;
+      mWindow->SetMap1(map.get());
+      mWindow->show();
+    }
+    return *mWindow;
+  }
+  void TearDown() override { delete mWindow.data(); }
+  void ClickAt(double x, double y) {
+    map_mouse::Mouse mouse(*map);
+    const QPoint px = mouse.PixelOf(mo::Point(x, y));
+    mouse.Click(px.x(), px.y());
+  }
+  QPointer<W> mWindow;
 };
 
 }  // namespace analysistest

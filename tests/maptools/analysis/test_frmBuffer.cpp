@@ -34,23 +34,8 @@ QStringList Row(const ctl::ListView& list, int i) {
   return {r.Text(), r.SubItems(1), r.SubItems(2), r.SubItems(3), r.SubItems(4)};
 }
 
-class BufferTest : public LayerFixture {
+class BufferTest : public MapWindowFixture<frmBuffer> {
  protected:
-  frmBuffer& Window() {
-    if (!mWindow) {
-      mWindow = new frmBuffer;
-      mWindow->SetMap1(map.get());
-      mWindow->show();
-    }
-    return *mWindow;
-  }
-  void TearDown() override { delete mWindow.data(); }
-  void ClickAt(double x, double y) {
-    map_mouse::Mouse mouse(*map);
-    const QPoint px = mouse.PixelOf(mo::Point(x, y));
-    mouse.Press(px.x(), px.y());
-    mouse.Release(px.x(), px.y());
-  }
   // The OGR buffer area of the layer's first feature.
   double OgrBufferArea(const QString& layer, int distance) {
     return OgrValues(Shp(layer),
@@ -58,7 +43,6 @@ class BufferTest : public LayerFixture {
                      QStringLiteral("a"))
         .at(0);
   }
-  QPointer<frmBuffer> mWindow;
 };
 
 }  // namespace

@@ -48,7 +48,10 @@ class DataConnection {
   // The dataset of that name, compared without regard to case; null when
   // there is none or it cannot be read (LastError then says why). A
   // drawing's dataset holds the features of the connection's kind; drawing
-  // and server datasets are loaded whole into memory.
+  // and server datasets are loaded whole into memory, a server's table when
+  // its records are first asked for (its shape type, fields and coordinate
+  // system are read at once; the dataset keeps the server open until then,
+  // and has no records when reading fails then).
   std::shared_ptr<GeoDataset> FindGeoDataset(const QString& name) const;
   // Why the last FindGeoDataset gave null although the dataset is there: a
   // damaged shapefile or drawing, a file that cannot be read. Empty after a

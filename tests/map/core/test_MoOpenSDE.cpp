@@ -290,6 +290,42 @@ TEST_F(SdeServer, ListsOpensAndAddsTheServersTables) {
   EXPECT_EQ(LayerNames(map), QStringList({mTable}));
 }
 
+// Neither the dialog's answer, nor its masked box, nor anything written to
+// the log carries the password, whether the login succeeds or not.
+QStringList gLogged;
+void Capture(QtMsgType, const QMessageLogContext&, const QString& text) { gLogged << text; }
+
+TEST_F(SdeServer, TheDialogNeitherShowsNorLogsThePassword) {
+  const QString wrong = QUuid::createUuid().toString(QUuid::Id128);
+  const struct {
+    QString password;
+    const char* message;
+  } cases[] = {{mEnv.password, "连接成功！"}, {wrong, "连接失败！"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    MoOpenSDE opener;
+    frmDataLink w;
+    w.MoOpenSDE1 = &opener;
+    w.show();
+    w.Text1->setText(mEnv.host);
+    w.Text2->setText(QString::number(mEnv.port));
+    w.Text3->setText(mEnv.db);
+    w.Text4->setText(mEnv.user);
+    w.Text5->setText(c.password);
+    EXPECT_FALSE(w.Text5->displayText().contains(c.password));
+    testing_support::ScriptedResponder box;
+    box.Msg(vb::vbOK, QString::fromUtf8(c.message));
+    gLogged.clear();
+    const QtMessageHandler before = qInstallMessageHandler(Capture);
+    w.Command1->click();
+    qInstallMessageHandler(before);
+    ASSERT_EQ(box.Prompts().size(), 1u);
+    EXPECT_FALSE(box.Prompts()[0].prompt.contains(c.password));
+    for (const QString& line : gLogged) EXPECT_FALSE(line.contains(c.password)) << line.toStdString();
+    EXPECT_FALSE(opener.myDataConnection().Database().contains(c.password));
+  }
+}
+
 TEST_F(SdeServer, ThePickerListsTheTablesWithTypeAndSystem) {
   MoOpenSDE o;
   ASSERT_TRUE(Connect(o));

@@ -136,7 +136,7 @@ std::shared_ptr<GeoDataset> DataConnection::FindGeoDataset(const QString& name) 
   switch (CurrentMode()) {
     case Mode::Server: {
       OGRLayerH layer = ogr::FindSpatialLayer(mSource.get(), name);
-      if (!layer) return nullptr;
+      if (!layer || !ogr::ReadsFeatures(layer, &mLastError)) return nullptr;
       // A table is described now and read when its records are first
       // asked for (as its layer joins a map), so that listing a server's
       // tables with their kind and system reads none of them.

@@ -269,6 +269,18 @@ LayerOutline OutlineOf(OGRLayerH layer) {
   return out;
 }
 
+bool ReadsFeatures(OGRLayerH layer, QString* error) {
+  if (!layer) return false;
+  QuietErrors quiet;
+  CPLErrorReset();
+  OGR_L_ResetReading(layer);
+  Feature first(OGR_L_GetNextFeature(layer));
+  const bool ok = CPLGetLastErrorType() != CE_Failure && CPLGetLastErrorType() != CE_Fatal;
+  if (!ok && error) *error = QString::fromUtf8(CPLGetLastErrorMsg());
+  OGR_L_ResetReading(layer);
+  return ok;
+}
+
 std::shared_ptr<FeatureStore> LoadLayer(OGRLayerH layer) {
   if (!layer) return nullptr;
   LayerOutline outline = OutlineOf(layer);

@@ -60,6 +60,9 @@ struct LayerOutline {
   CoordSys cs;
 };
 LayerOutline OutlineOf(OGRLayerH layer);
+// Whether the layer's features can be read (its first one is read, then
+// the reading starts over); *error gets GDAL's message when not.
+bool ReadsFeatures(OGRLayerH layer, QString* error = nullptr);
 
 // The kinds of features of a drawing, as the CAD data connections name them.
 enum class CadKind { Area, Line, Point, Text };

@@ -366,8 +366,14 @@ class SdeCounty : public ::testing::Test {
       mTables << prefix + name;
       ASSERT_TRUE(Load(folder + name + ".shp", mTables.back()));
     }
+    // A view of the patches that the server lists but cannot read.
+    mBroken = prefix + "broken";
+    ASSERT_TRUE(RunPsql(mEnv, QString("CREATE VIEW %1 AS SELECT ogc_fid, geom,"
+                                      " 1 / (ogc_fid - ogc_fid) AS boom FROM %2;")
+                                  .arg(mBroken, mTables[0])));
   }
   void TearDown() override {
+    if (!mBroken.isEmpty()) RunPsql(mEnv, QString("DROP VIEW IF EXISTS %1;").arg(mBroken));
     for (const QString& t : mTables) RunPsql(mEnv, QString("DROP TABLE IF EXISTS %1;").arg(t));
   }
   // ogr2ogr into the server, the password in its environment only.
@@ -404,6 +410,7 @@ class SdeCounty : public ::testing::Test {
   PgEnv mEnv;
   QTemporaryDir mDir;
   QStringList mTables;
+  QString mBroken;
 };
 
 TEST_F(SdeCounty, ThePickerListsOrdersAndAddsTheServersTables) {
@@ -432,6 +439,15 @@ TEST_F(SdeCounty, ThePickerListsOrdersAndAddsTheServersTables) {
                     mo::CoordSys(myMoProjection().New_GeoCoordSys_WGS84())));
     }
   }
+
+  // The view that cannot be read: listed, with empty cells, adding nothing.
+  int broken = 0;
+  for (int i = 1; i <= w.ListView1->ListItems().Count(); ++i)
+    if (w.ListView1->CellText(i, 0) == mBroken) broken = i;
+  ASSERT_GT(broken, 0);
+  EXPECT_EQ(w.ListView1->CellText(broken, 1), "");
+  EXPECT_EQ(w.ListView1->CellText(broken, 2), "");
+  w.ListView1->ListItems().Item(broken).SetChecked(true);
 
   // The last of ours up above the first of ours.
   w.ListView1->SetSelectedItem(w.ListView1->ListItems().Item(rows.last()));

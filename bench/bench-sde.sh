@@ -19,7 +19,7 @@
 # The peer comes from Debian (python3-qgis, qgis-providers) and is
 # installed here when missing, for this benchmark only.
 # Usage: bench/bench-sde.sh [build folder]   (default: build)
-#   ROUNDS=3, REPS=3 repetitions a round and side.
+#   ROUNDS=3, REPS=3 repetitions a round and side; KEEP=1 keeps the table.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-${TARVOKIN_BUILD_DIR:-$ROOT/build}}
@@ -60,7 +60,16 @@ if [ "$count" != 100000 ]; then
 fi
 
 LINES=$(mktemp)
-trap 'rm -f "$LINES"' EXIT
+# The table leaves the test database again unless KEEP=1 (the next run then
+# skips the load).
+cleanup() {
+  rm -f "$LINES"
+  if [ "${KEEP:-0}" != 1 ]; then
+    psql -X -q -h "$TARVOKIN_TEST_PG_HOST" -p "$TARVOKIN_TEST_PG_PORT" \
+      -U "$TARVOKIN_TEST_PG_USER" -d "$TARVOKIN_TEST_PG_DB" -c "DROP TABLE IF EXISTS $TABLE" || true
+  fi
+}
+trap cleanup EXIT
 for ((r = 1; r <= ROUNDS; r++)); do
   echo "== round $r of $ROUNDS, load:$(uptime | sed 's/.*load average://')"
   "$BENCH" "$TABLE" "$REPS" 2>/dev/null | tee -a "$LINES"

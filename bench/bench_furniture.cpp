@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/BenchCounty.h"
+#include "bench/BenchPeerStyle.h"
 #include "maptools/furniture/MoGrid.h"
 #include "maptools/furniture/MoLegend.h"
 #include "platform/mo/DataConnection.h"
@@ -71,13 +72,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read %s (../shared/bench/make-county.sh makes it)\n", qPrintable(shp));
     return 1;
   }
-  mo::Symbol s;
-  s.SetSymbolType(mo::moFillSymbol);
-  s.SetColor(mo::FromQColor(QColor(181, 217, 156)));
-  s.SetOutline(true);
-  s.SetOutlineColor(mo::FromQColor(QColor(60, 110, 40)));
-  s.SetSize(1);
-  layer.SetSymbol(s);
+  layer.SetSymbol(PeerFillSymbol());
   layer.SetName(QStringLiteral("图斑"));
 
   mo::Map map;

@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/BenchPeerStyle.h"
 #include "platform/mo/CoordSys.h"
 #include "platform/mo/DataConnection.h"
 #include "platform/mo/DrawBands.h"
@@ -66,15 +67,7 @@ bool MakeCounty(const QString& data) {
 }
 
 // The extent grown to the image's shape about its centre, as a map shows it.
-mo::Rectangle Fitted(const mo::Rectangle& r) {
-  double w = r.Width(), h = r.Height();
-  if (w / h < double(kWidth) / kHeight)
-    w = h * kWidth / kHeight;
-  else
-    h = w * kHeight / kWidth;
-  const mo::Point c = r.Center();
-  return mo::Rectangle(c.X() - w / 2, c.Y() + h / 2, c.X() + w / 2, c.Y() - h / 2);
-}
+mo::Rectangle Fitted(const mo::Rectangle& r) { return FittedTo(r, kWidth, kHeight); }
 
 struct Stats {
   double first = 0, median = 0, min = 0, max = 0;

@@ -1,6 +1,8 @@
 #include "map/core/frmSelectLayer.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QToolButton>
@@ -31,6 +33,16 @@ QString TypeText(const mo::Layer& layer) {
     case mo::moShapeTypePolygon: return QStringLiteral("面状");
     default: return QStringLiteral("未知");
   }
+}
+
+// The order file of a folder: TabelOrder.TXT, or the file of that name in
+// another letter case that a folder copied from Windows may hold.
+QString OrderFileOf(const QString& folder) {
+  const QString exact = folder + frmSelectLayer::OrderFileName();
+  if (QFileInfo::exists(exact)) return exact;
+  const QFileInfoList found =
+      QDir(folder).entryInfoList({frmSelectLayer::OrderFileName()}, QDir::Files);
+  return found.isEmpty() ? exact : found.first().filePath();
 }
 
 }  // namespace
@@ -130,7 +142,9 @@ void frmSelectLayer::Form_Load() {
   } else if (TypeKey == 1 && MoOpenShp1) {
     names = MoOpenShp1->TabelNames();
     const QString folder = SourceFolder();
-    if (!folder.isEmpty()) order = myVBFile().InputText(folder + OrderFileName());
+    // Lines ended by LF alone (an order edited by hand) count as lines too;
+    // blank, unknown and repeated lines match nothing and are passed over.
+    if (!folder.isEmpty()) order = myVBFile().InputText(OrderFileOf(folder), true);
   }
 
   ListView1->ListItems().Clear();
@@ -183,7 +197,7 @@ void frmSelectLayer::Form_Unload() {
   if (count < 1) return;  // an empty list leaves the file as it was
   QStringList lines;
   for (int i = 1; i <= count; ++i) lines << ListView1->ListItems().Item(i).Text();
-  myVBFile().OutputText(folder + OrderFileName(), lines);  // a failed write goes unreported
+  myVBFile().OutputText(OrderFileOf(folder), lines);  // a failed write goes unreported
 }
 
 void frmSelectLayer::Command1_Click() {

@@ -7,9 +7,11 @@
 // the window is first shown.
 //
 // For a folder the order of the list is kept in TabelOrder.TXT in the
-// folder (GBK, one name a line): read when the window opens — remembered
-// names first, in the file's order, then the folder's other tables in its
-// order — and rewritten with the list's order when it closes.
+// folder (GBK, one name a line ended by CR LF; a file of that name in
+// another letter case is the same file): read when the window opens —
+// remembered names first, in the file's order, then the folder's other
+// tables in its order; blank, unknown and repeated lines count for nothing
+// — and rewritten with the list's order when it closes.
 
 #include <QDialog>
 #include <QString>

@@ -136,9 +136,18 @@ std::shared_ptr<GeoDataset> DataConnection::FindGeoDataset(const QString& name) 
   switch (CurrentMode()) {
     case Mode::Server: {
       OGRLayerH layer = ogr::FindSpatialLayer(mSource.get(), name);
-      auto store = layer ? ogr::LoadLayer(layer) : nullptr;
-      if (!store) return nullptr;
-      return GeoDataset::FromStore(std::move(store), QString::fromUtf8(OGR_L_GetName(layer)));
+      if (!layer || !ogr::ReadsFeatures(layer, &mLastError)) return nullptr;
+      // A table is described now and read when its records are first
+      // asked for (as its layer joins a map), so that listing a server's
+      // tables with their kind and system reads none of them.
+      const QString table = QString::fromUtf8(OGR_L_GetName(layer));
+      ogr::LayerOutline outline = ogr::OutlineOf(layer);
+      // The open source owns the layer: the loader keeps it open.
+      return GeoDataset::Deferred(
+          table, outline.shapeType, outline.table, outline.cs,
+          [source = mSource, layer]() -> std::shared_ptr<FeatureStore> {
+            return source ? ogr::LoadLayer(layer) : nullptr;
+          });
     }
     case Mode::Drawings: {
       const QString path = DrawingPath(name);

@@ -48,11 +48,16 @@ class DataConnection {
   // The dataset of that name, compared without regard to case; null when
   // there is none or it cannot be read (LastError then says why). A
   // drawing's dataset holds the features of the connection's kind; drawing
-  // and server datasets are loaded whole into memory.
+  // and server datasets are loaded whole into memory, a server's table when
+  // its records are first asked for (its shape type, fields, coordinate
+  // system and whether its first record can be read are found at once; the
+  // dataset keeps the server open until then, and has no records when
+  // reading fails then).
   std::shared_ptr<GeoDataset> FindGeoDataset(const QString& name) const;
   // Why the last FindGeoDataset gave null although the dataset is there: a
-  // damaged shapefile or drawing, a file that cannot be read. Empty after a
-  // dataset was found, and when there was no dataset of that name.
+  // damaged shapefile or drawing, a file or server table that cannot be
+  // read. Empty after a dataset was found, and when there was no dataset of
+  // that name.
   QString LastError() const { return mLastError; }
   // Creates an empty shapefile (shape type 21, 22 or 23) with the fields of
   // `table` and its attributes in code page 936; null when it exists, the

@@ -33,9 +33,34 @@ std::shared_ptr<GeoDataset> GeoDataset::FromStore(std::shared_ptr<FeatureStore> 
   return g;
 }
 
+std::shared_ptr<GeoDataset> GeoDataset::Deferred(
+    const QString& name, int shapeType, const mo::TableDesc& table, const CoordSys& cs,
+    std::function<std::shared_ptr<FeatureStore>()> load) {
+  if (!load) return nullptr;
+  auto g = std::make_shared<GeoDataset>();
+  g->mName = name;
+  g->mShapeType = shapeType;
+  g->mTable = table;
+  g->mKnownCs = cs;
+  g->mLoad = std::move(load);
+  return g;
+}
+
 std::shared_ptr<FeatureStore> GeoDataset::Store() const {
+  if (!mStore && mLoad) {
+    // Once: the loader lets go of what it holds (a server's connection).
+    const auto load = std::move(mLoad);
+    mLoad = nullptr;
+    mStore = load();
+  }
   if (!mStore && !mPath.isEmpty()) mStore = FeatureStore::OfShapefile(mPath);
   return mStore;
+}
+
+CoordSys GeoDataset::CoordinateSystem() const {
+  if (mKnownCs) return *mKnownCs;
+  const std::shared_ptr<FeatureStore> s = Store();
+  return s ? s->CoordinateSystem() : CoordSys();
 }
 
 std::shared_ptr<Recordset> GeoDataset::Records() const {

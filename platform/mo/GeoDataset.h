@@ -3,8 +3,11 @@
 // drawing or a table of a spatial database.
 
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
+#include "platform/mo/CoordSys.h"
 #include "platform/mo/TableDesc.h"
 
 namespace mo {
@@ -24,6 +27,14 @@ class GeoDataset {
   // A dataset over records already in memory.
   static std::shared_ptr<GeoDataset> FromStore(std::shared_ptr<FeatureStore> store,
                                                const QString& name);
+  // A dataset whose records are read when they are first asked for (Store,
+  // Records, a layer's Valid as it joins a map): `load` gives them, null
+  // when they cannot be read then; it runs once. Its shape type, fields and
+  // coordinate system are known beforehand, so a layer of it can be
+  // described without reading a record.
+  static std::shared_ptr<GeoDataset> Deferred(const QString& name, int shapeType,
+                                              const mo::TableDesc& table, const CoordSys& cs,
+                                              std::function<std::shared_ptr<FeatureStore>()> load);
 
   QString Name() const { return mName; }
   QString Path() const { return mPath; }  // the .shp; "" when not a shapefile
@@ -33,6 +44,9 @@ class GeoDataset {
   // The records, shared with every other dataset and layer of the same
   // file. Null when the files can no longer be read.
   std::shared_ptr<FeatureStore> Store() const;
+  // The records' coordinate system (of a deferred dataset the one known
+  // beforehand, its records not read); Nothing when there is none.
+  CoordSys CoordinateSystem() const;
 
   // A new recordset over every live record, at the first one. Null when the
   // records cannot be read.
@@ -44,6 +58,8 @@ class GeoDataset {
   int mShapeType = 0;
   mo::TableDesc mTable;
   mutable std::shared_ptr<FeatureStore> mStore;
+  mutable std::function<std::shared_ptr<FeatureStore>()> mLoad;  // until it has run
+  std::optional<CoordSys> mKnownCs;
 };
 
 }  // namespace mo

@@ -225,8 +225,7 @@ Rectangle MapLayer::Extent() const {
 
 CoordSys MapLayer::CoordinateSystem() const {
   if (d->csSet) return d->cs;
-  std::shared_ptr<FeatureStore> s = d->Store();
-  return s ? s->CoordinateSystem() : CoordSys();
+  return d->dataset ? d->dataset->CoordinateSystem() : CoordSys();
 }
 
 void MapLayer::SetCoordinateSystem(const CoordSys& cs) {

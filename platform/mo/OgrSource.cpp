@@ -252,21 +252,44 @@ std::optional<shp::Geometry> ToRecord(OGRGeometryH g, int layerType, bool closed
   return out;
 }
 
-std::shared_ptr<FeatureStore> LoadLayer(OGRLayerH layer) {
-  if (!layer) return nullptr;
+LayerOutline OutlineOf(OGRLayerH layer) {
+  LayerOutline out;
+  if (!layer) return out;
   QuietErrors quiet;
   OGRFeatureDefnH def = OGR_L_GetLayerDefn(layer);
   const int n = OGR_FD_GetFieldCount(def);
-  mo::TableDesc table;
-  table.SetFieldCount(n);
-  std::vector<OGRFieldDefnH> fields(size_t(std::max(n, 0)));
+  out.table.SetFieldCount(n);
   for (int i = 0; i < n; ++i) {
-    fields[i] = OGR_FD_GetFieldDefn(def, i);
-    Describe(table, i, fields[i], FieldTypeCode(fields[i]));
+    OGRFieldDefnH fd = OGR_FD_GetFieldDefn(def, i);
+    Describe(out.table, i, fd, FieldTypeCode(fd));
   }
+  out.shapeType = ogr::ShapeTypeOf(OGR_L_GetGeomType(layer));
+  if (out.shapeType == 0) out.shapeType = FirstGeometryType(layer);
+  out.cs = CoordSysOf(OGR_L_GetSpatialRef(layer));
+  return out;
+}
 
-  int shapeType = ogr::ShapeTypeOf(OGR_L_GetGeomType(layer));
-  if (shapeType == 0) shapeType = FirstGeometryType(layer);
+bool ReadsFeatures(OGRLayerH layer, QString* error) {
+  if (!layer) return false;
+  QuietErrors quiet;
+  CPLErrorReset();
+  OGR_L_ResetReading(layer);
+  Feature first(OGR_L_GetNextFeature(layer));
+  const bool ok = CPLGetLastErrorType() != CE_Failure && CPLGetLastErrorType() != CE_Fatal;
+  if (!ok && error) *error = QString::fromUtf8(CPLGetLastErrorMsg());
+  OGR_L_ResetReading(layer);
+  return ok;
+}
+
+std::shared_ptr<FeatureStore> LoadLayer(OGRLayerH layer) {
+  if (!layer) return nullptr;
+  LayerOutline outline = OutlineOf(layer);
+  QuietErrors quiet;
+  OGRFeatureDefnH def = OGR_L_GetLayerDefn(layer);
+  const int n = outline.table.FieldCount();
+  std::vector<OGRFieldDefnH> fields(size_t(std::max(n, 0)));
+  for (int i = 0; i < n; ++i) fields[i] = OGR_FD_GetFieldDefn(def, i);
+  const int shapeType = outline.shapeType;
 
   std::vector<shp::Geometry> shapes;
   std::vector<QVariantList> rows;
@@ -281,8 +304,8 @@ std::shared_ptr<FeatureStore> LoadLayer(OGRLayerH layer) {
     rows.push_back(std::move(row));
   }
   if (CPLGetLastErrorType() == CE_Failure || CPLGetLastErrorType() == CE_Fatal) return nullptr;
-  return FeatureStore::InMemory(shapeType, table, std::move(shapes), std::move(rows),
-                                CoordSysOf(OGR_L_GetSpatialRef(layer)));
+  return FeatureStore::InMemory(shapeType, outline.table, std::move(shapes), std::move(rows),
+                                outline.cs);
 }
 
 int ShapeTypeOf(CadKind kind) {

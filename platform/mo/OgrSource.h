@@ -51,6 +51,18 @@ std::optional<shp::Geometry> ToRecord(OGRGeometryH g, int layerType,
 // another kind keeps its attributes with a null shape. Null when reading
 // fails.
 std::shared_ptr<FeatureStore> LoadLayer(OGRLayerH layer);
+// What LoadLayer gives besides the features, read without them (only a
+// layer that declares no geometry type has its features read up to the
+// first geometry).
+struct LayerOutline {
+  int shapeType = 0;
+  mo::TableDesc table;
+  CoordSys cs;
+};
+LayerOutline OutlineOf(OGRLayerH layer);
+// Whether the layer's features can be read (its first one is read, then
+// the reading starts over); *error gets GDAL's message when not.
+bool ReadsFeatures(OGRLayerH layer, QString* error = nullptr);
 
 // The kinds of features of a drawing, as the CAD data connections name them.
 enum class CadKind { Area, Line, Point, Text };

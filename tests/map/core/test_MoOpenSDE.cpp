@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -21,6 +25,7 @@
 #include "map/core/frmSelectLayer.h"
 #include "platform/ctl/ListView.h"
 #include "platform/mo/Map.h"
+#include "platform/mo/MoRecordset.h"
 #include "tests/map/core/OpenerFixtures.h"
 #include "tests/support/ScriptedResponder.h"
 #include "tests/support/TestPgServer.h"
@@ -285,6 +290,42 @@ TEST_F(SdeServer, ListsOpensAndAddsTheServersTables) {
   EXPECT_EQ(LayerNames(map), QStringList({mTable}));
 }
 
+// Neither the dialog's answer, nor its masked box, nor anything written to
+// the log carries the password, whether the login succeeds or not.
+QStringList gLogged;
+void Capture(QtMsgType, const QMessageLogContext&, const QString& text) { gLogged << text; }
+
+TEST_F(SdeServer, TheDialogNeitherShowsNorLogsThePassword) {
+  const QString wrong = QUuid::createUuid().toString(QUuid::Id128);
+  const struct {
+    QString password;
+    const char* message;
+  } cases[] = {{mEnv.password, "连接成功！"}, {wrong, "连接失败！"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    MoOpenSDE opener;
+    frmDataLink w;
+    w.MoOpenSDE1 = &opener;
+    w.show();
+    w.Text1->setText(mEnv.host);
+    w.Text2->setText(QString::number(mEnv.port));
+    w.Text3->setText(mEnv.db);
+    w.Text4->setText(mEnv.user);
+    w.Text5->setText(c.password);
+    EXPECT_FALSE(w.Text5->displayText().contains(c.password));
+    testing_support::ScriptedResponder box;
+    box.Msg(vb::vbOK, QString::fromUtf8(c.message));
+    gLogged.clear();
+    const QtMessageHandler before = qInstallMessageHandler(Capture);
+    w.Command1->click();
+    qInstallMessageHandler(before);
+    ASSERT_EQ(box.Prompts().size(), 1u);
+    EXPECT_FALSE(box.Prompts()[0].prompt.contains(c.password));
+    for (const QString& line : gLogged) EXPECT_FALSE(line.contains(c.password)) << line.toStdString();
+    EXPECT_FALSE(opener.myDataConnection().Database().contains(c.password));
+  }
+}
+
 TEST_F(SdeServer, ThePickerListsTheTablesWithTypeAndSystem) {
   MoOpenSDE o;
   ASSERT_TRUE(Connect(o));
@@ -304,6 +345,130 @@ TEST_F(SdeServer, ThePickerListsTheTablesWithTypeAndSystem) {
   w.ListView1->ListItems().Item(row).SetChecked(true);
   w.Command1->click();
   EXPECT_EQ(LayerNames(map), QStringList({mTable}));
+}
+
+// A small county loaded into the test server by ogr2ogr from shapefiles of
+// the program's own making: patches (面状, WGS 84), roads and wells.
+class SdeCounty : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mEnv = ReadEnv();
+    if (!mEnv.Present()) GTEST_SKIP() << "no test server (run ./test.sh)";
+    ASSERT_TRUE(mDir.isValid());
+    const QString folder = mDir.path() + "/";
+    const QString prefix = "cty" + QUuid::createUuid().toString(QUuid::Id128).left(10) + "_";
+    MakeShapefile(folder, "patch", mo::moShapeTypePolygon);
+    MakeShapefile(folder, "road", mo::moShapeTypeLine, 20, 0);
+    MakeShapefile(folder, "well", mo::moShapeTypePoint, 40, 0);
+    ASSERT_TRUE(myMoProjection().WriteCoordinateSystemFile(
+        folder + "patch.shp", mo::CoordSys(myMoProjection().New_GeoCoordSys_WGS84())));
+    for (const char* name : {"patch", "road", "well"}) {
+      mTables << prefix + name;
+      ASSERT_TRUE(Load(folder + name + ".shp", mTables.back()));
+    }
+    // A view of the patches that the server lists but cannot read.
+    mBroken = prefix + "broken";
+    ASSERT_TRUE(RunPsql(mEnv, QString("CREATE VIEW %1 AS SELECT ogc_fid, geom,"
+                                      " 1 / (ogc_fid - ogc_fid) AS boom FROM %2;")
+                                  .arg(mBroken, mTables[0])));
+  }
+  void TearDown() override {
+    if (!mBroken.isEmpty()) RunPsql(mEnv, QString("DROP VIEW IF EXISTS %1;").arg(mBroken));
+    for (const QString& t : mTables) RunPsql(mEnv, QString("DROP TABLE IF EXISTS %1;").arg(t));
+  }
+  // ogr2ogr into the server, the password in its environment only.
+  bool Load(const QString& shp, const QString& table) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PGPASSWORD", mEnv.password);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("ogr2ogr", {"-f", "PostgreSQL",
+                        QString("PG:host=%1 port=%2 dbname=%3 user=%4")
+                            .arg(mEnv.host)
+                            .arg(mEnv.port)
+                            .arg(mEnv.db, mEnv.user),
+                        shp, "-nln", table, "-lco", "GEOMETRY_NAME=geom"});
+    const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit &&
+                    p.exitCode() == 0;
+    EXPECT_TRUE(ok) << p.readAll().toStdString();
+    return ok;
+  }
+  bool Connect(MoOpenSDE& o) {
+    return o.OpenDataBase(mEnv.host, QString::number(mEnv.port), mEnv.db, mEnv.user, mEnv.password,
+                          "sde");
+  }
+  // The list's rows of this county's tables, in list order (other tests may
+  // have tables of their own on the server).
+  QList<int> OurRows(const frmSelectLayer& w) const {
+    QList<int> rows;
+    for (int i = 1; i <= w.ListView1->ListItems().Count(); ++i)
+      if (mTables.contains(w.ListView1->CellText(i, 0))) rows << i;
+    return rows;
+  }
+
+  PgEnv mEnv;
+  QTemporaryDir mDir;
+  QStringList mTables;
+  QString mBroken;
+};
+
+TEST_F(SdeCounty, ThePickerListsOrdersAndAddsTheServersTables) {
+  MoOpenSDE o;
+  ASSERT_TRUE(Connect(o));
+  mo::Map map;
+  map.Layers().Add(LayerOf(mDir.path() + "/", "patch"));  // gone once 重新添加 empties the map
+  frmSelectLayer w;
+  w.TypeKey = 0;
+  w.MoOpenSDE1 = &o;
+  w.Map1 = &map;
+  w.show();
+
+  QList<int> rows = OurRows(w);
+  ASSERT_EQ(rows.size(), 3);
+  QStringList listed;
+  for (int row : rows) {
+    const QString name = w.ListView1->CellText(row, 0);
+    listed << name;
+    const char* type = name.endsWith("patch") ? "面状" : name.endsWith("road") ? "线状" : "点状";
+    EXPECT_EQ(w.ListView1->CellText(row, 1), QString::fromUtf8(type)) << name.toStdString();
+    EXPECT_FALSE(w.ListView1->ListItems().Item(row).Checked()) << "a server's tables open unticked";
+    if (name.endsWith("patch")) {
+      EXPECT_EQ(w.ListView1->CellText(row, 2),
+                myMoProjection().GetCoordinateSystemInfo(
+                    mo::CoordSys(myMoProjection().New_GeoCoordSys_WGS84())));
+    }
+  }
+
+  // The view that cannot be read: listed, with empty cells, adding nothing.
+  int broken = 0;
+  for (int i = 1; i <= w.ListView1->ListItems().Count(); ++i)
+    if (w.ListView1->CellText(i, 0) == mBroken) broken = i;
+  ASSERT_GT(broken, 0);
+  EXPECT_EQ(w.ListView1->CellText(broken, 1), "");
+  EXPECT_EQ(w.ListView1->CellText(broken, 2), "");
+  w.ListView1->ListItems().Item(broken).SetChecked(true);
+
+  // The last of ours up above the first of ours.
+  w.ListView1->SetSelectedItem(w.ListView1->ListItems().Item(rows.last()));
+  for (int i = rows.last(); i > rows.first(); --i) w.Command3->click();
+  const QStringList ordered = {listed[2], listed[0], listed[1]};
+  rows = OurRows(w);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(w.ListView1->CellText(rows[k], 0), ordered[k]);
+    w.ListView1->ListItems().Item(rows[k]).SetChecked(true);
+  }
+  w.Check1->setChecked(true);
+  w.Command1->click();
+  EXPECT_EQ(LayerNames(map), ordered) << "the first row's layer on top";
+  const auto records = map.Layers().Item(0).AsMapLayer()->Records();
+  ASSERT_NE(records, nullptr);
+  EXPECT_EQ(records->Fields("编号").Value().toString(), ordered[0].section('_', -1));
+
+  // A server has no order file.
+  w.close();
+  EXPECT_FALSE(QFileInfo::exists(mDir.path() + "/" + frmSelectLayer::OrderFileName()));
+  EXPECT_FALSE(QFileInfo::exists(frmSelectLayer::OrderFileName()));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "map/core/MoOpenShp.h"
 #include "map/core/frmSelectLayer.h"
 #include "platform/ctl/ListView.h"
+#include "platform/vb/Ansi.h"
 #include "tests/map/core/OpenerFixtures.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedResponder.h"
@@ -84,6 +85,55 @@ TEST_F(Picker, RemembersTheOrderOfTheFileThenListsTheRestInFolderOrder) {
                                             mo::CoordSys(myMoProjection().New_GeoCoordSys_WGS84())),
                                         "未知坐标系统"}));
   EXPECT_EQ(w->windowTitle(), "选择图层");
+}
+
+// Whatever the order file holds, every table of the folder is listed once:
+// the names the file knows first, then the rest in folder order.
+TEST_F(Picker, AnyOrderFileListsEveryTableOnce) {
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    QStringList rows;
+  } cases[] = {
+      {"lines ended by LF alone", "C\nA\n", {"C", "A", "B"}},
+      {"no line end after the last", "B\r\nC", {"B", "C", "A"}},
+      {"blank, repeated, wrong-case and undecodable lines",
+       "\r\n  \r\n\xff\xfe\x80\r\nB\r\nB\r\nc\r\n\r\n", {"B", "A", "C"}},
+      {"a name with blanks around it is another name", " C\r\nC \r\n", {"A", "B", "C"}},
+      {"an empty file", "", {"A", "B", "C"}},
+      {"binary rubbish", QByteArray("\x00\x01\x02\r\x00", 5), {"A", "B", "C"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(OrderFile(), c.bytes);
+    auto w = Open();
+    EXPECT_EQ(Column(*w, 0), c.rows);
+  }
+  // Not a file at all: the folder's order, and closing reports nothing.
+  ASSERT_TRUE(QFile::remove(OrderFile()));
+  ASSERT_TRUE(QDir().mkdir(OrderFile()));
+  auto w = Open();
+  EXPECT_EQ(Column(*w, 0), QStringList({"A", "B", "C"}));
+  w->close();
+  EXPECT_TRUE(QFileInfo(OrderFile()).isDir());
+}
+
+// The file is in the ANSI code page (GBK) with CR LF, as the Windows
+// installations write it, and one copied from Windows in another letter
+// case is the folder's order file.
+TEST_F(Picker, TheOrderFileIsGbkAndFoundInAnyLetterCase) {
+  MakeShapefile(mFolder, "林班", mo::moShapeTypePolygon, 60, 0);
+  const QString copied = mFolder + "tabelorder.txt";
+  WriteBytes(copied, vb::ansi::Encode("林班\r\nB\r\n"));
+  {
+    auto w = Open();
+    EXPECT_EQ(Column(*w, 0), QStringList({"林班", "B", "A", "C"}));
+    Select(*w, 3);
+    w->Command3->click();  // 林班 A B C
+    w->Command2->click();
+  }
+  EXPECT_EQ(ReadBytes(copied), vb::ansi::Encode("林班\r\nA\r\nB\r\nC\r\n"));
+  EXPECT_FALSE(QFileInfo::exists(OrderFile())) << "no second order file";
 }
 
 TEST_F(Picker, ATableThatDoesNotOpenIsListedWithEmptyCellsAndAddsNothing) {

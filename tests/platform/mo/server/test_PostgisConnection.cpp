@@ -206,3 +206,26 @@ TEST_F(PostgisServer, TableNamesWithQuotesAreTablesLikeAnyOther) {
   // Server datasets are read-only.
   EXPECT_FALSE(c.AddGeoDataset("new_layer", moShapeTypePoint, TableDesc()));
 }
+
+// A table is described when it is found and read when its records are
+// first asked for: rows written in between are there, a table dropped in
+// between gives no records, and the connection may be closed meanwhile.
+TEST_F(PostgisServer, ATableIsReadWhenItsRecordsAreFirstAskedFor) {
+  DataConnection c = Login(mEnv.user, mEnv.password);
+  ASSERT_TRUE(c.Connect());
+  auto ds = c.FindGeoDataset(mPatches);
+  ASSERT_TRUE(ds);
+  auto plain = c.FindGeoDataset(mOdd);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(ds->CoordinateSystem().Type(), 4490) << "known before the records";
+  EXPECT_EQ(ds->TableDesc().IndexOf("编号") >= 0, true);
+  c.Disconnect();
+  ASSERT_TRUE(Sql(QString("INSERT INTO %1 (编号) VALUES ('2301-03'); DROP TABLE %2;")
+                      .arg(mPatches, Ident(mOdd))));
+  auto s = ds->Store();
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->RecordCount(), 3);
+  EXPECT_EQ(ds->Store(), s) << "read once";
+  EXPECT_FALSE(plain->Store());
+  EXPECT_FALSE(plain->Records());
+}

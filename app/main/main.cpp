@@ -2,8 +2,10 @@
 // makes the county and the first account), and the window works in that
 // user context. Options: --version (answered without a display) and
 // --user NAME (the login's user name), --offer-demo (after the first run's
-// login, offer the demo county; ./run.sh passes it); the other arguments
-// form the command line whose first existing file opens as the project.
+// login, offer the demo county; ./run.sh passes it), --workbench (after the
+// login, the conversion workbench, which has no menu command: it serves
+// whoever converts a county's earlier data); the other arguments form the
+// command line whose first existing file opens as the project.
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -17,6 +19,8 @@
 #include "app/UserLogin.h"
 #include "app/VBFileLink.h"
 #include "app/frmMain.h"
+#include "import/workbench/WorkbenchPassTable.h"
+#include "import/workbench/frmImportOther.h"
 #include "platform/vb/App.h"
 
 namespace {
@@ -49,7 +53,7 @@ int main(int argc, char** argv) {
     QApplication::installTranslator(&qtTexts);
 
   QString presetUser;
-  bool offerDemo = false;
+  bool offerDemo = false, showWorkbench = false;
   QStringList rest;
   const QStringList args = QCoreApplication::arguments().mid(1);
   for (int i = 0; i < args.size(); ++i) {
@@ -59,6 +63,8 @@ int main(int argc, char** argv) {
       presetUser = args[i].mid(7);
     else if (args[i] == QStringLiteral("--offer-demo"))
       offerDemo = true;
+    else if (args[i] == QStringLiteral("--workbench"))
+      showWorkbench = true;
     else
       rest << args[i];
   }
@@ -72,5 +78,10 @@ int main(int argc, char** argv) {
   if (firstRun && offerDemo) DemoCounty::Offer(main, ctx.CountyCode);
   main.ApplyUserContext(ctx.CountyName, ctx.CountyCode, ctx.UnitName, ctx.UserName, ctx.Role,
                         ctx.UserID);
+  if (showWorkbench) {
+    auto* bench = new frmImportOther(workbench::AllPasses(), &main);
+    bench->setAttribute(Qt::WA_DeleteOnClose);
+    bench->show();
+  }
   return app.exec();
 }

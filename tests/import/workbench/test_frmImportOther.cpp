@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "import/workbench/Workbench.h"
+#include "import/workbench/WorkbenchPassTable.h"
 #include "import/workbench/frmImportOther.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedResponder.h"
@@ -122,3 +123,19 @@ TEST_F(WorkbenchWindow, AWorkFolderThatIsNotThereIsAskedForAndKept) {
 }
 
 }  // namespace
+
+// The program's own passes behind the buttons: on a work folder that holds
+// nothing yet, each button says why its pass cannot run, and the window and
+// the other buttons go on.
+TEST_F(WorkbenchWindow, EachOfTheProgramsPassesSaysWhyItStopsOnAnEmptyWorkFolder) {
+  frmImportOther w(workbench::AllPasses());
+  for (int n = 1; n <= 17; ++n) {
+    SCOPED_TRACE(n);
+    ScriptedResponder boxes;
+    boxes.Msg(vb::vbOK);
+    EXPECT_FALSE(w.RunCommand(n));
+    ASSERT_EQ(boxes.Prompts().size(), 1u);
+    EXPECT_FALSE(boxes.Prompts()[0].prompt.isEmpty());
+  }
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("0"));
+}

@@ -65,6 +65,7 @@ void DataConnection::SetPassword(const QString& password) {
 void DataConnection::Disconnect() {
   mConnected = false;
   mSource.reset();
+  mProbe.reset();
 }
 
 DataConnection::Mode DataConnection::CurrentMode() const {
@@ -136,7 +137,13 @@ std::shared_ptr<GeoDataset> DataConnection::FindGeoDataset(const QString& name) 
   switch (CurrentMode()) {
     case Mode::Server: {
       OGRLayerH layer = ogr::FindSpatialLayer(mSource.get(), name);
-      if (!layer || !ogr::ReadsFeatures(layer, &mLastError)) return nullptr;
+      if (!layer) return nullptr;
+      if (!mProbe) mProbe = ogr::OpenPostgis(ogr::ParseServerLogin(mServer, mDatabase, mUser, mPassword));
+      OGRLayerH tried = mProbe ? ogr::FindSpatialLayer(mProbe.get(), name) : nullptr;
+      if (!tried || !ogr::ReadsFeatures(tried, &mLastError)) {
+        mProbe.reset();
+        return nullptr;
+      }
       // A table is described now and read when its records are first
       // asked for (as its layer joins a map), so that listing a server's
       // tables with their kind and system reads none of them.

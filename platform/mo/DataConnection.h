@@ -83,6 +83,11 @@ class DataConnection {
   QString mServer, mUser, mPassword;
   bool mConnected = false;
   std::shared_ptr<void> mSource;  // the open server (GDAL dataset)
+  // A second connection to the server on which a table is first tried: a
+  // table that fails to read aborts the transaction of the connection it was
+  // read on, so that every later read there would fail too. Dropped after a
+  // failure and opened again for the next table.
+  mutable std::shared_ptr<void> mProbe;
   mutable QString mLastError;
 };
 

@@ -36,23 +36,13 @@
 #include <QString>
 #include <QStringList>
 
-#include "import/workbench/WorkbenchRun.h"
+#include "import/workbench/WorkbenchPasses.h"
 
 namespace mo {
 class MapLayer;
 }
 
 namespace workbench {
-
-bool Command2(WorkbenchRun& run);
-bool Command3(WorkbenchRun& run);
-bool Command4(WorkbenchRun& run);
-bool Command5(WorkbenchRun& run);
-bool Command6(WorkbenchRun& run);
-bool Command7(WorkbenchRun& run);
-bool Command8(WorkbenchRun& run);
-bool Command9(WorkbenchRun& run);
-bool Command12(WorkbenchRun& run);
 
 // The values of `idField` of the points of `layer` that duplicate an earlier
 // point not marked "已导入": within 1 map unit of it, and newfield10 within

@@ -17,12 +17,4 @@
 // run.failure and returns false; a record that a layer refuses is not
 // counted and is listed to the user at the end of the pass.
 
-#include "import/workbench/WorkbenchRun.h"
-
-namespace workbench {
-
-bool Command15(WorkbenchRun& run);
-bool Command16(WorkbenchRun& run);
-bool Command17(WorkbenchRun& run);
-
-}  // namespace workbench
+#include "import/workbench/WorkbenchPasses.h"

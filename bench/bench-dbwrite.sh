@@ -5,6 +5,8 @@
 #           beside one prepared statement with the values bound, in one
 #           transaction, on a fresh file of the same table (the C API's best
 #           fair setting: same library, same journal and sync defaults);
+#           both sides' rows are made before the clock starts (the texts a
+#           caller hands EditInsert, the C strings the direct side binds);
 #   select: "select *" of that file into one recordset, beside stepping every
 #           column of every row of the same file by its storage class.
 # The sqlite3 shell running the same statements is timed beside them as well

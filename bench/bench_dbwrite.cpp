@@ -3,7 +3,10 @@
 // Query into one recordset; beside them the same work on the same SQLite
 // library called directly (one prepared statement with bound values in one
 // transaction; stepping every column of every row). The argument is the
-// number of rows. bench/bench-dbwrite.sh runs both sides in alternated rounds.
+// number of rows. Both sides get their rows made before the clock starts (the
+// texts a caller hands to EditInsert; the C strings the direct side binds),
+// so that each times the writing only. bench/bench-dbwrite.sh runs both sides
+// in alternated rounds.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -14,6 +17,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <vector>
 
 #include "data/VBDbOper.h"
 #include "platform/ado/JetFile.h"
@@ -41,6 +45,12 @@ void BM_EditInsert(benchmark::State& state) {
   const int rows = int(state.range(0));
   const QStringList fields = {QStringLiteral("编号"), QStringLiteral("序号"), QStringLiteral("面积"),
                               QStringLiteral("备注"), QStringLiteral("调查时间")};
+  std::vector<QStringList> input(rows);
+  for (int i = 0; i < rows; ++i)
+    input[i] = {QStringLiteral("P%1").arg(i, 8, 10, QLatin1Char('0')), QString::number(i),
+                QString::number(i * 0.25 + 0.5), QStringLiteral("小班 %1 的备注").arg(i),
+                QStringLiteral("2009-5-1")};
+  const QString table = QStringLiteral("图斑");
   for (auto _ : state) {
     state.PauseTiming();
     VBDbOper db;
@@ -52,10 +62,7 @@ void BM_EditInsert(benchmark::State& state) {
     ado::Recordset types;
     db.Connection.BeginTrans();
     for (int i = 0; i < rows; ++i) {
-      const QStringList values = {QStringLiteral("P%1").arg(i, 8, 10, QLatin1Char('0')),
-                                  QString::number(i), QString::number(i * 0.25 + 0.5),
-                                  QStringLiteral("小班 %1 的备注").arg(i), QStringLiteral("2009-5-1")};
-      if (!db.EditInsert(QStringLiteral("图斑"), fields, values, types, true)) {
+      if (!db.EditInsert(table, fields, input[i], types, true)) {
         state.SkipWithError("insert failed");
         return;
       }
@@ -104,6 +111,15 @@ void BM_CApiInsert(benchmark::State& state) {
   const int rows = int(state.range(0));
   const QString file = PeerPathFor(rows);
   const QByteArray path = QFile::encodeName(file);
+  struct Row {
+    char id[16], note[64];
+    int idLength, noteLength;
+  };
+  std::vector<Row> input(rows);
+  for (int i = 0; i < rows; ++i) {
+    input[i].idLength = std::snprintf(input[i].id, sizeof input[i].id, "P%08d", i);
+    input[i].noteLength = std::snprintf(input[i].note, sizeof input[i].note, "小班 %d 的备注", i);
+  }
   for (auto _ : state) {
     state.PauseTiming();
     QFile::remove(file);
@@ -120,15 +136,13 @@ void BM_CApiInsert(benchmark::State& state) {
     sqlite3_prepare_v2(db.h,
                        "insert into 图斑 (编号,序号,面积,备注,调查时间) values (?,?,?,?,?)", -1, &st,
                        nullptr);
-    char id[16], note[64];
     bool ok = st != nullptr;
     for (int i = 0; ok && i < rows; ++i) {
-      const int idLength = std::snprintf(id, sizeof id, "P%08d", i);
-      const int noteLength = std::snprintf(note, sizeof note, "小班 %d 的备注", i);
-      sqlite3_bind_text(st, 1, id, idLength, SQLITE_STATIC);
+      const Row& r = input[i];
+      sqlite3_bind_text(st, 1, r.id, r.idLength, SQLITE_STATIC);
       sqlite3_bind_int64(st, 2, i);
       sqlite3_bind_double(st, 3, i * 0.25 + 0.5);
-      sqlite3_bind_text(st, 4, note, noteLength, SQLITE_STATIC);
+      sqlite3_bind_text(st, 4, r.note, r.noteLength, SQLITE_STATIC);
       sqlite3_bind_text(st, 5, "2009-05-01 00:00:00", 19, SQLITE_STATIC);
       ok = sqlite3_step(st) == SQLITE_DONE;
       sqlite3_reset(st);

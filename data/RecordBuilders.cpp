@@ -68,6 +68,21 @@ bool BracketsAsOne(const QString& name) {
   return !name.contains(QLatin1Char(']')) && !name.contains(QLatin1Char(';'));
 }
 
+// `t` in UTF-8 into *out, whose memory is kept from row to row: plain ASCII
+// (numbers, codes, dates) is copied as it is.
+void Utf8Into(QStringView t, QByteArray* out) {
+  out->resize(t.size());
+  char* d = out->data();
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    const char16_t c = t[i].unicode();
+    if (c >= 0x80) {
+      *out = t.toUtf8();
+      return;
+    }
+    d[i] = char(c);
+  }
+}
+
 // The item of a number as SqlNumValue writes it: an optional "-" and a
 // numeric literal. False for any other text (left to the statement's text).
 bool NumberItem(QStringView t, ado::jet::InsertRow::Item* item) {
@@ -113,7 +128,7 @@ bool NumberItem(QStringView t, ado::jet::InsertRow::Item* item) {
     }
   }
   item->kind = ado::jet::InsertRow::Literal::Real;
-  item->text = t.toLatin1();
+  Utf8Into(t, &item->text);
   return true;
 }
 
@@ -134,6 +149,39 @@ bool Ready(const Statement& st, bool Prompt) {
   if (!st.error.isEmpty()) ShowError(Prompt, st.error);
   return false;
 }
+
+namespace {
+
+// The value of one field of an insert, appended to `sql` as its literal; with
+// `split`, also as the item of a split row (false when it cannot be one).
+bool AppendInsertValue(QString& sql, InsertValueKind kind, const QString& v, const BuildRules& rules,
+                       bool split, ado::jet::InsertRow::Item* item) {
+  item->kind = ado::jet::InsertRow::Literal::None;
+  item->b = sql.size();
+  if (kind == InsertValueKind::Number) {
+    const QString number = myVBNormal().SqlNumValue(v);
+    sql += number;
+    if (split && number != QLatin1String("Null")) split = NumberItem(number, item);
+  } else if (v.isEmpty() && (rules.emptyTextIsNull || kind == InsertValueKind::Date)) {
+    sql += QLatin1String("Null");
+  } else {
+    AppendTextLiteral(sql, v);
+    if (split) {
+      item->kind = ado::jet::InsertRow::Literal::Text;
+      Utf8Into(v, &item->text);
+    }
+  }
+  item->e = sql.size();
+  return split;
+}
+
+InsertValueKind KindOfWord(const QString& word) {
+  return word == QStringLiteral("数字")   ? InsertValueKind::Number
+         : word == QStringLiteral("日期") ? InsertValueKind::Date
+                                          : InsertValueKind::Other;
+}
+
+}  // namespace
 
 Statement InsertStatement(const QString& TableName, const QStringList& Field,
                           const QStringList& Value, const FieldTypeLookup& types,
@@ -165,28 +213,83 @@ Statement InsertStatement(const QString& TableName, const QStringList& Field,
   for (qsizetype i = 0; i < Field.size(); ++i) {
     if (!types(Field[i], &word)) return {QString(), MissingField(TableName, Field[i])};
     if (i >= Value.size()) return {QString(), TooFewValues()};
-    const QString& v = Value[i];
     if (i > 0) sql += QLatin1Char(',');
     ado::jet::InsertRow::Item item;
-    item.b = sql.size();
-    if (word == QStringLiteral("数字")) {
-      const QString number = myVBNormal().SqlNumValue(v);
-      sql += number;
-      if (split && number != QLatin1String("Null")) split = NumberItem(number, &item);
-    } else if (v.isEmpty() && (rules.emptyTextIsNull || word == QStringLiteral("日期"))) {
-      sql += QLatin1String("Null");
-    } else {
-      AppendTextLiteral(sql, v);
-      if (split) {
-        item.kind = ado::jet::InsertRow::Literal::Text;
-        item.text = v.toUtf8();
-      }
-    }
-    item.e = sql.size();
+    split = AppendInsertValue(sql, KindOfWord(word), Value[i], rules, split, &item);
     if (split) row->items.push_back(std::move(item));
   }
   sql += QLatin1Char(')');
   if (split) row->head = head;
+  else if (row) row->items.resize(0);
+  return {sql, QString()};
+}
+
+bool InsertPlan::Fits(const QString& TableName, const QStringList& Field,
+                      const ado::Recordset& rs) const {
+  if (!mValid || rs.FieldCount() != mFieldCount || TableName != mTable || Field != mFields)
+    return false;
+  for (qsizetype i = 0; i < mIndex.size(); ++i)
+    if (rs.FieldType(mIndex[i]) != mType[i] || rs.FieldName(mIndex[i]) != mNames[i]) return false;
+  return true;
+}
+
+bool InsertPlan::Learn(const QString& TableName, const QStringList& Field,
+                       const ado::Recordset& rs) {
+  mValid = false;
+  mIndex.clear();
+  mType.clear();
+  mNames.clear();
+  mKinds.clear();
+  if (rs.IsNothing()) return false;
+  for (const QString& name : Field) {
+    if (name.isEmpty() || name.contains(QLatin1Char(']'))) return false;
+    const int i = rs.FieldIndex(name);
+    if (i < 0) return false;
+    const QString& word = DataTypeWord(rs.FieldType(i));
+    mIndex << i;
+    mType << rs.FieldType(i);
+    mNames << rs.FieldName(i);
+    mKinds << KindOfWord(word);
+  }
+  mTable = TableName;
+  mFields = Field;
+  mFieldCount = rs.FieldCount();
+  mSplit = BracketsAsOne(TableName);
+  mHead = QLatin1String("insert into [") + TableName + QLatin1String("] (");
+  for (qsizetype i = 0; i < Field.size(); ++i) {
+    mHead += QLatin1String(i > 0 ? ",[" : "[") + Field[i] + QLatin1Char(']');
+    mSplit = mSplit && BracketsAsOne(Field[i]);
+  }
+  mHead += QLatin1String(")values(");
+  mValid = true;
+  return true;
+}
+
+Statement InsertPlan::Build(const QString& TableName, const QStringList& Field,
+                            const QStringList& Value, const ado::Recordset& rs,
+                            const BuildRules& rules, ado::jet::InsertRow* row) {
+  if (Field.isEmpty() || Value.isEmpty() || (!Fits(TableName, Field, rs) && !Learn(TableName, Field, rs)))
+    return InsertStatement(TableName, Field, Value, TypesOf(rs), rules, row);
+  if (row) row->head = 0;
+  if (Value.size() < Field.size()) return {QString(), TooFewValues()};
+  const bool split = row && mSplit;
+  qsizetype length = mHead.size() + 1;
+  for (qsizetype i = 0; i < Field.size(); ++i) length += Value[i].size() + 3;
+  QString sql;
+  sql.reserve(length);
+  sql += mHead;
+  const qsizetype head = sql.size() - 1;
+  // The row's items are kept from row to row, with their memory.
+  bool splitting = split;
+  if (splitting) row->items.resize(Field.size());
+  ado::jet::InsertRow::Item scratch;
+  for (qsizetype i = 0; i < Field.size(); ++i) {
+    if (i > 0) sql += QLatin1Char(',');
+    splitting = AppendInsertValue(sql, mKinds[i], Value[i], rules, splitting,
+                                  splitting ? &row->items[i] : &scratch);
+  }
+  sql += QLatin1Char(')');
+  if (splitting) row->head = head;
   else if (row) row->items.resize(0);
   return {sql, QString()};
 }

@@ -47,6 +47,33 @@ bool Ready(const Statement& st, bool Prompt);
 Statement InsertStatement(const QString& TableName, const QStringList& Field,
                           const QStringList& Value, const FieldTypeLookup& types,
                           const BuildRules& rules, ado::jet::InsertRow* row = nullptr);
+// InsertStatement for the rows of a batch: what stays the same from row to
+// row of one table and field list (the text up to the values, each field's
+// type word) is learned once from the field types in `rs` and used again
+// while `rs` still holds those fields, checked by name and type for each row
+// (a recordset opened again may hold others). The statements are those
+// InsertStatement builds, errors included.
+enum class InsertValueKind : unsigned char { Number, Date, Other };
+class InsertPlan {
+ public:
+  Statement Build(const QString& TableName, const QStringList& Field, const QStringList& Value,
+                  const ado::Recordset& rs, const BuildRules& rules, ado::jet::InsertRow* row);
+
+ private:
+  bool Fits(const QString& TableName, const QStringList& Field, const ado::Recordset& rs) const;
+  bool Learn(const QString& TableName, const QStringList& Field, const ado::Recordset& rs);
+
+  bool mValid = false;
+  QString mTable;
+  QStringList mFields;
+  int mFieldCount = 0;            // of the recordset learned from
+  QVector<int> mIndex, mType;     // each field's index and type there
+  QStringList mNames;             // and its name there
+  QVector<InsertValueKind> mKinds;
+  QString mHead;                  // "insert into [T] ([a],…)values("
+  bool mSplit = false;            // the names can go into a split row
+};
+
 // "update [T] set [a]=…,[b]=… where <condition or 1 = 1>".
 Statement UpdateStatement(const QString& TableName, const QStringList& Field,
                           const QStringList& Value, const QString& debarMeCondition,

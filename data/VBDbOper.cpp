@@ -422,8 +422,7 @@ const records::BuildRules kRules{true, false};
 bool VBDbOper::EditInsert(const QString& TableName, const QStringList& Field,
                           const QStringList& Value, ado::Recordset& rs, bool Prompt) {
   LearnTypes(TableName, rs);
-  const records::Statement st =
-      records::InsertStatement(TableName, Field, Value, records::TypesOf(rs), kRules, &mRow);
+  const records::Statement st = mInsertPlan.Build(TableName, Field, Value, rs, kRules, &mRow);
   if (!records::Ready(st, Prompt)) return false;
   ado::Recordset unused;
   return RunQuery(st.sql, unused, Prompt, true, {}, mRow.head > 0 ? &mRow : nullptr);

@@ -230,6 +230,7 @@ class VBDbOper {
   QString mLastStatement;
   records::TableTypes mTypes;
   ado::jet::InsertRow mRow;  // EditInsert's row, kept for its buffers
+  records::InsertPlan mInsertPlan;  // what EditInsert keeps from row to row
 };
 
 // The process-wide connections: the open project database, the system

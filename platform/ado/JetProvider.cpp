@@ -273,9 +273,14 @@ class JetProvider : public Provider {
     return true;
   }
 
+  ~JetProvider() override {
+    if (mSession) mSession->BeforeNextStatement(nullptr);
+  }
+
   void Close() override {
     if (mSession) mSession->Close();
     mSession.reset();
+    mDroppedTable.clear();
     ForgetSchema();
   }
 
@@ -401,12 +406,20 @@ class JetProvider : public Provider {
     QStringList columns;  // NameKey of each
     QVector<bool> numeric;
     QVector<ValueKind> stored;
+    QVector<bool> nullDefault;  // the column's default is Null
+    bool otherTriggers = false;  // triggers of the table other than ours
+    // Our insert trigger: its name, and the statement that makes it again.
+    QString insertTrigger, insertTriggerSql;
   };
   // The columns of the values of an insert (by position; empty when the
-  // target is not a table of the file).
+  // target is not a table of the file). `quiet`: the table's triggers find
+  // nothing to do when each value is in its stored form (no trigger but
+  // ours, and every column left out has a Null default).
   struct InsertColumns {
     QVector<bool> numeric;
     QVector<ValueKind> stored;
+    bool quiet = false;
+    QString table;  // NameKey
   };
   enum class Ran { No, Done, Failed };
 
@@ -489,32 +502,145 @@ class JetProvider : public Provider {
     const jet::InsertRow& row = *split;
     Error e;
     if (!SchemaIsCurrent(&e)) return Ran::No;
-    const QString headKey = QString::fromRawData(sql.constData(), row.head);
-    auto head = mHeads.constFind(headKey);
-    if (head == mHeads.constEnd()) {
-      if (mHeads.size() >= kShapes) mHeads.clear();
-      const QString text(sql.constData(), row.head);
-      head = mHeads.insert(text, ColumnsOf(text));
+    // Rows of a batch come one after the other in the same shape.
+    if (!SameShapeAsLast(sql, row)) {
+      const QString headKey = QString::fromRawData(sql.constData(), row.head);
+      auto head = mHeads.constFind(headKey);
+      if (head == mHeads.constEnd()) {
+        if (mHeads.size() >= kShapes) mHeads.clear();
+        const QString text(sql.constData(), row.head);
+        head = mHeads.insert(text, ColumnsOf(text));
+      }
+      mLast.cols = *head;
+      mLast.shape = ShapeOf(sql, row, mLast.cols);
+      mLast.head = QString(sql.constData(), row.head);
+      mLast.marks.resize(0);
+      mLast.literals.clear();
+      for (int i = 0; i < row.items.size(); ++i) {
+        const jet::InsertRow::Item& item = row.items[i];
+        mLast.marks.push_back(MarkOf(item, i, mLast.cols));
+        if (item.kind == jet::InsertRow::Literal::None)
+          mLast.literals << QStringView(sql).mid(item.b, item.e - item.b).toString();
+      }
     }
-    const InsertColumns& cols = *head;
+    const InsertColumns& cols = mLast.cols;
+    const QString* shape = &mLast.shape;
+    if (shape->isEmpty()) return Ran::No;
+    // The stored forms of the dates and Yes/No values, and whether every
+    // value of a normalised column is in its stored form already.
+    bool quiet = cols.quiet;
+    mStored.resize(row.items.size());
+    for (int i = 0; i < row.items.size(); ++i) {
+      const jet::InsertRow::Item& item = row.items[i];
+      const ValueKind stored = i < cols.stored.size() ? cols.stored[i] : ValueKind::Auto;
+      StoredForm& form = mStored[i];
+      form.length = -1;
+      if (stored == ValueKind::Auto) continue;
+      switch (item.kind) {
+        case jet::InsertRow::Literal::None:
+          quiet = quiet && QStringView(sql).mid(item.b, item.e - item.b).compare(
+                               QLatin1String("Null"), Qt::CaseInsensitive) == 0;
+          break;
+        case jet::InsertRow::Literal::Integer:
+          if (stored == ValueKind::Bool) form.flag = item.integer != 0 ? -1 : 0, form.length = 0;
+          else quiet = false;
+          break;
+        case jet::InsertRow::Literal::Text:
+          if (stored == ValueKind::Date) {
+            form.length = StoredDateText(item.text.constData(), int(item.text.size()), form.iso);
+          } else if (StoredBoolText(QString::fromUtf8(item.text), &form.flag)) {
+            form.length = 0;
+          }
+          quiet = quiet && form.length >= 0;
+          break;
+        default: quiet = false;
+      }
+    }
+    if (quiet) NoteQuietInsert(cols.table);
+    sqlite3_stmt* st = quiet ? mSession->CachedQuiet(*shape, &e) : mSession->Cached(*shape, &e);
+    if (!st) return Ran::No;
+    int bound = 0;
+    for (int i = 0; i < row.items.size(); ++i) {
+      const jet::InsertRow::Item& item = row.items[i];
+      if (item.kind == jet::InsertRow::Literal::None) continue;
+      ++bound;
+      if (bound > sqlite3_bind_parameter_count(st)) break;
+      const ValueKind stored = i < cols.stored.size() ? cols.stored[i] : ValueKind::Auto;
+      const StoredForm& form = mStored[i];
+      if (stored == ValueKind::Bool && form.length == 0) {
+        sqlite3_bind_int(st, bound, form.flag);
+      } else if (item.kind == jet::InsertRow::Literal::Integer) {
+        sqlite3_bind_int64(st, bound, item.integer);
+      } else if (stored == ValueKind::Date && form.length > 0) {
+        sqlite3_bind_text(st, bound, form.iso, form.length, SQLITE_STATIC);
+      } else {
+        sqlite3_bind_text(st, bound, item.text.constData(), int(item.text.size()), SQLITE_STATIC);
+      }
+    }
+    if (bound != sqlite3_bind_parameter_count(st)) {
+      sqlite3_clear_bindings(st);
+      return Ran::No;
+    }
+    // Run unbinds the statement before the texts bound go.
+    return mSession->Run(st, affected, error) ? Ran::Done : Ran::Failed;
+  }
+
+  // A run of inserts into one table in one transaction whose values need no
+  // trigger: after kQuietRun of them, the table's insert trigger is taken out
+  // (a trigger that finds nothing to do costs about as much as the insert),
+  // and put back before any other statement runs (SqliteSession::
+  // BeforeNextStatement), so that every other write is normalised as ever.
+  // Taking it out and putting it back make the inserts prepare again, hence
+  // not for short runs. A rollback that undoes the drop leaves the trigger
+  // in place, which putting it back then finds.
+  static constexpr int kQuietRun = 64;
+  void NoteQuietInsert(const QString& table) {
+    if (mSession->TransactionDepth() == 0) return;
+    if (mQuietTable != table || mQuietIn != mSession->TransactionSerial() ||
+        mQuietOthers != mSession->OtherStatements()) {
+      mQuietTable = table;
+      mQuietIn = mSession->TransactionSerial();
+      mQuietOthers = mSession->OtherStatements();
+      mQuietRun = 0;
+    }
+    if (++mQuietRun != kQuietRun || mDroppedTable == table) return;
+    const auto t = mTables.constFind(table);
+    if (t == mTables.constEnd() || t->insertTrigger.isEmpty()) return;
+    PutTriggerBack();
+    Error ignored;
+    if (!mSession->ExecDirect(QStringLiteral("DROP TRIGGER temp.%1").arg(Quoted(t->insertTrigger)),
+                              &ignored))
+      return;
+    mDroppedTable = table;
+    mDroppedSql = t->insertTriggerSql;
+    mTempCookie = mSession->CookieDirect("temp");
+    mSession->BeforeNextStatement([this] { PutTriggerBack(); });
+  }
+  void PutTriggerBack() {
+    if (mDroppedTable.isEmpty()) return;
+    mSession->BeforeNextStatement(nullptr);
+    mDroppedTable.clear();
+    Error e;
+    const bool ok = mSession->ExecDirect(mDroppedSql, &e);
+    mTempCookie = mSession->CookieDirect("temp");
+    // Should it ever fail, the tables are read again and every trigger made
+    // anew before the next insert.
+    if (!ok) mCookie = -1;
+  }
+
+  // The SQLite text of the insert `row` of `sql` with its literals as
+  // parameters ("" when it is not a plain insert of the file).
+  QString ShapeOf(const QString& sql, const jet::InsertRow& row, const InsertColumns& cols) {
     mShape.resize(0);
     mShape.append(QStringView(sql).left(row.head));
     mShape.append(u'(');
     for (int i = 0; i < row.items.size(); ++i) {
       const jet::InsertRow::Item& item = row.items[i];
       if (i > 0) mShape.append(u',');
-      switch (item.kind) {
-        case jet::InsertRow::Literal::None:
-          mShape.append(QStringView(sql).mid(item.b, item.e - item.b));
-          break;
-        case jet::InsertRow::Literal::Real:
-          // A numeric column reads the number's text as the literal would be
-          // read; elsewhere the cast makes the same real of it.
-          if (i < cols.numeric.size() && cols.numeric[i]) mShape.append(u'?');
-          else mShape.append(QLatin1String("CAST(? AS REAL)"));
-          break;
-        default:
-          mShape.append(u'?');
+      switch (MarkOf(item, i, cols)) {
+        case Mark::Literal: mShape.append(QStringView(sql).mid(item.b, item.e - item.b)); break;
+        case Mark::Real: mShape.append(QLatin1String("CAST(? AS REAL)")); break;
+        case Mark::Parameter: mShape.append(u'?'); break;
       }
     }
     mShape.append(u')');
@@ -525,44 +651,33 @@ class JetProvider : public Provider {
       const bool plain = tr.error.isEmpty() && tr.attachments.isEmpty() && !tr.alterColumn;
       shape = mShapes.insert(mShape, plain ? tr.sql : QString());
     }
-    if (shape->isEmpty()) return Ran::No;
-    sqlite3_stmt* st = mSession->Cached(*shape, &e);
-    if (!st) return Ran::No;
-    int bound = 0;
+    return *shape;
+  }
+
+  // What stands in the shape for value `i`: its literal, a parameter, or a
+  // parameter cast to a real (see ShapeOf).
+  enum class Mark : unsigned char { Literal, Parameter, Real };
+  // A numeric column reads a real number's text as the literal would be
+  // read; elsewhere the cast makes the same real of it.
+  static Mark MarkOf(const jet::InsertRow::Item& item, int i, const InsertColumns& cols) {
+    if (item.kind == jet::InsertRow::Literal::None) return Mark::Literal;
+    if (item.kind != jet::InsertRow::Literal::Real || (i < cols.numeric.size() && cols.numeric[i]))
+      return Mark::Parameter;
+    return Mark::Real;
+  }
+
+  bool SameShapeAsLast(const QString& sql, const jet::InsertRow& row) const {
+    if (mLast.marks.size() != row.items.size() || QStringView(sql).left(row.head) != mLast.head)
+      return false;
+    qsizetype literal = 0;
     for (int i = 0; i < row.items.size(); ++i) {
       const jet::InsertRow::Item& item = row.items[i];
-      if (item.kind == jet::InsertRow::Literal::None) continue;
-      ++bound;
-      if (bound > sqlite3_bind_parameter_count(st)) break;
-      if (item.kind == jet::InsertRow::Literal::Integer) {
-        sqlite3_bind_int64(st, bound, item.integer);
-        continue;
-      }
-      const ValueKind stored = i < cols.stored.size() ? cols.stored[i] : ValueKind::Auto;
-      const char* p = item.text.constData();
-      const int n = int(item.text.size());
-      if (item.kind == jet::InsertRow::Literal::Text && stored == ValueKind::Date) {
-        char iso[32];
-        const int length = StoredDateText(p, n, iso);
-        if (length > 0) {
-          sqlite3_bind_text(st, bound, iso, length, SQLITE_TRANSIENT);
-          continue;
-        }
-      } else if (item.kind == jet::InsertRow::Literal::Text && stored == ValueKind::Bool) {
-        int flag = 0;
-        if (StoredBoolText(QString::fromUtf8(p, n), &flag)) {
-          sqlite3_bind_int(st, bound, flag);
-          continue;
-        }
-      }
-      sqlite3_bind_text(st, bound, p, n, SQLITE_STATIC);
+      if (MarkOf(item, i, mLast.cols) != mLast.marks[i]) return false;
+      if (item.kind == jet::InsertRow::Literal::None &&
+          QStringView(sql).mid(item.b, item.e - item.b) != mLast.literals[literal++])
+        return false;
     }
-    if (bound != sqlite3_bind_parameter_count(st)) {
-      sqlite3_clear_bindings(st);
-      return Ran::No;
-    }
-    // Run unbinds the statement before the texts bound go.
-    return mSession->Run(st, affected, error) ? Ran::Done : Ran::Failed;
+    return true;
   }
 
   InsertColumns ColumnsOf(const QString& head) const {
@@ -576,16 +691,22 @@ class JetProvider : public Provider {
       return out;  // a temporary table or another database
     const auto t = mTables.constFind(key);
     if (t == mTables.constEnd()) return out;
+    out.quiet = !t->otherTriggers;
+    out.table = key;
     if (columns.isEmpty()) {
       out.numeric = t->numeric;
       out.stored = t->stored;
       return out;
     }
+    QVector<bool> given(t->columns.size(), false);
     for (const QString& c : std::as_const(columns)) {
       const qsizetype i = t->columns.indexOf(NameKey(c));
       out.numeric << (i >= 0 && t->numeric[i]);
       out.stored << (i >= 0 ? t->stored[i] : ValueKind::Auto);
+      if (i >= 0) given[i] = true;
     }
+    for (qsizetype i = 0; i < given.size(); ++i)
+      if (!given[i] && t->stored[i] != ValueKind::Auto && !t->nullDefault[i]) out.quiet = false;
     return out;
   }
 
@@ -605,6 +726,7 @@ class JetProvider : public Provider {
   }
 
   void ForgetSchema() {
+    mLast = {};
     mTranslations.clear();
     mHeads.clear();
     mShapes.clear();
@@ -693,16 +815,27 @@ class JetProvider : public Provider {
                                         "AND name NOT LIKE 'sqlite!_%' ESCAPE '!'"),
                          &tables, error))
       return false;
+    // Triggers of the file, and temporary ones other than ours, by table.
+    RecordsetData triggers;
+    if (!mSession->Query(QStringLiteral("SELECT tbl_name FROM main.sqlite_master WHERE type='trigger' "
+                                        "UNION SELECT tbl_name FROM temp.sqlite_master WHERE "
+                                        "type='trigger'"),
+                         &triggers, error))
+      return false;
+    QSet<QString> triggered;
+    for (const QVector<QVariant>& r : triggers.rows) triggered.insert(NameKey(r[0].toString()));
     int serial = 0;
     for (const QVector<QVariant>& t : tables.rows) {
       const QString table = t[0].toString();
       RecordsetData cols;
       QString literal = table;
       literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-      if (!mSession->Query(QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(literal),
+      if (!mSession->Query(QStringLiteral("SELECT name, type, dflt_value IS NULL FROM "
+                                          "pragma_table_info('%1')").arg(literal),
                            &cols, error))
         return false;
       TableInfo info;
+      info.otherTriggers = triggered.contains(NameKey(table));
       QStringList sets, tests, names;
       for (const QVector<QVariant>& c : cols.rows) {
         const QString col = Quoted(c[0].toString());
@@ -711,6 +844,7 @@ class JetProvider : public Provider {
         info.columns << NameKey(c[0].toString());
         info.numeric << NumericAffinity(c[1].toString());
         info.stored << (normalised ? kind : ValueKind::Auto);
+        info.nullDefault << (c[2].toInt() != 0);
         if (!normalised) continue;
         const char* fn = kind == ValueKind::Date ? "jet_norm_date" : "jet_norm_bool";
         sets << QStringLiteral("%1=%2(%1)").arg(col, QLatin1String(fn));
@@ -722,17 +856,23 @@ class JetProvider : public Provider {
             QStringLiteral("WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid=NEW.rowid; END")
                 .arg(tests.join(QStringLiteral(" OR ")), Quoted(table), sets.join(QLatin1Char(',')));
         ++serial;
-        const QString ins = QStringLiteral("CREATE TEMP TRIGGER %1 AFTER INSERT ON main.%2 FOR EACH ROW %3")
-                                .arg(Quoted(QStringLiteral("%1i%2").arg(QLatin1String(kTriggerPrefix)).arg(serial)),
-                                     Quoted(table), body);
+        const QString insName = QStringLiteral("%1i%2").arg(QLatin1String(kTriggerPrefix)).arg(serial);
+        const QString ins =
+            QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 AFTER INSERT ON main.%2 FOR EACH ROW %3")
+                .arg(Quoted(insName), Quoted(table), body);
         const QString upd =
             QStringLiteral("CREATE TEMP TRIGGER %1 AFTER UPDATE OF %2 ON main.%3 FOR EACH ROW %4")
                 .arg(Quoted(QStringLiteral("%1u%2").arg(QLatin1String(kTriggerPrefix)).arg(serial)),
                      names.join(QLatin1Char(',')), Quoted(table), body);
         // A table without rowid cannot take them; its values stay as written.
         Error ignored;
-        if (mSession->Exec(ins, nullptr, &ignored)) mSession->Exec(upd, nullptr, &ignored);
-        else info.stored.fill(ValueKind::Auto);
+        if (mSession->Exec(ins, nullptr, &ignored)) {
+          mSession->Exec(upd, nullptr, &ignored);
+          info.insertTrigger = insName;
+          info.insertTriggerSql = ins;
+        } else {
+          info.stored.fill(ValueKind::Auto);
+        }
       }
       mTables.insert(NameKey(table), info);
     }
@@ -752,6 +892,29 @@ class JetProvider : public Provider {
   QHash<QString, QString> mShapes;       // Jet text with parameters -> SQLite text ("": not so)
   jet::InsertRow mRow;  // scratch of RunInsertRow, kept for its buffers
   QString mShape;
+  // The last insert run on a shape: its head, the kinds of its values and
+  // the text of those that are no literal, its columns and shape.
+  struct LastShape {
+    QString head;
+    QVector<Mark> marks;
+    QStringList literals;
+    InsertColumns cols;
+    QString shape;
+  } mLast;
+  // The run of quiet inserts (NoteQuietInsert), and the table whose insert
+  // trigger is out, with the statement that puts it back.
+  QString mQuietTable;
+  quint64 mQuietIn = 0, mQuietOthers = 0;
+  int mQuietRun = 0;
+  QString mDroppedTable, mDroppedSql;
+  // The stored form of each value of the row RunInsertRow binds: a date's
+  // text (length > 0; 0: the text is that form) or a Yes/No value (length 0).
+  struct StoredForm {
+    int length = -1;
+    int flag = 0;
+    char iso[32];
+  };
+  QVector<StoredForm> mStored;
 };
 
 }  // namespace

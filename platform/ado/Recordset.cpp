@@ -66,6 +66,17 @@ Field Recordset::Fields(const QString& name) const {
   return i < 0 ? Field() : Field(mData, i);
 }
 
+int Recordset::FieldIndex(const QString& name) const { return mData ? mData->IndexOf(name) : -1; }
+
+const QString& Recordset::FieldName(int index) const {
+  static const QString none;
+  return mData && index >= 0 && index < mData->fields.size() ? mData->fields[index].name : none;
+}
+
+int Recordset::FieldType(int index) const {
+  return mData && index >= 0 && index < mData->fields.size() ? mData->fields[index].type : 0;
+}
+
 Field Recordset::Fields(int index) const {
   if (!mData || index < 0 || index >= mData->fields.size()) return Field();
   return Field(mData, index);

@@ -37,6 +37,12 @@ class Recordset {
   // Nothing when there is no such field (names compared ignoring case).
   Field Fields(const QString& name) const;
   Field Fields(int index) const;
+  // The index of field `name` (-1: none), and the name and type of field
+  // `index` ("" and 0: none), without a Field object: for code that looks at
+  // the fields for every row.
+  int FieldIndex(const QString& name) const;
+  const QString& FieldName(int index) const;
+  int FieldType(int index) const;
 
   qsizetype RecordCount() const;
   bool Eof() const;  // ADO EOF (the name is a C macro)

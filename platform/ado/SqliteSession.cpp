@@ -428,7 +428,7 @@ int SqliteSession::Authorize(void* self, int action, const char*, const char*, c
     case SQLITE_DROP_TEMP_TRIGGER: case SQLITE_DROP_TEMP_VIEW: case SQLITE_DROP_TRIGGER:
     case SQLITE_DROP_VIEW: case SQLITE_ALTER_TABLE: case SQLITE_ATTACH: case SQLITE_DETACH:
     case SQLITE_CREATE_VTABLE: case SQLITE_DROP_VTABLE:
-      ++static_cast<SqliteSession*>(self)->mSchemaChanges;
+      if (!static_cast<SqliteSession*>(self)->mDirect) ++static_cast<SqliteSession*>(self)->mSchemaChanges;
       break;
     default:
       break;
@@ -449,9 +449,10 @@ void SqliteSession::Close() {
     }
     mHeld.clear();
   }
-  mCache.clear();
+  ClearCache();
   mWatched.clear();
   mDepth = 0;
+  mBeforeNext = nullptr;
   mDb.reset();
 }
 
@@ -498,10 +499,54 @@ Error SqliteSession::ErrorFor(int rc) const {
 }
 
 sqlite3_stmt* SqliteSession::Cached(const QString& sql, Error* error) {
-  auto it = mCache.find(sql);
-  if (it != mCache.end()) {
-    sqlite3_stmt* st = it->second.st.get();
-    it->second.used = ++mUses;
+  BeforeStatement();
+  return Lookup(sql, error);
+}
+
+sqlite3_stmt* SqliteSession::CachedQuiet(const QString& sql, Error* error) {
+  return Lookup(sql, error);
+}
+
+void SqliteSession::BeforeStatement() {
+  ++mOthers;
+  if (!mBeforeNext) return;
+  const std::function<void()> f = std::move(mBeforeNext);
+  mBeforeNext = nullptr;
+  f();
+}
+
+bool SqliteSession::ExecDirect(const QString& sql, Error* error) {
+  if (!mDb) return false;
+  mDirect = true;
+  const int rc = sqlite3_exec(mDb.get(), sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+  mDirect = false;
+  if (rc != SQLITE_OK) *error = ErrorFor(rc);
+  return rc == SQLITE_OK;
+}
+
+int SqliteSession::CookieDirect(const char* schema) {
+  if (!mDb) return -1;
+  sqlite3_stmt* raw = nullptr;
+  const QByteArray sql = QByteArray("PRAGMA \"") + schema + "\".schema_version";
+  if (sqlite3_prepare_v2(mDb.get(), sql.constData(), -1, &raw, nullptr) != SQLITE_OK) return -1;
+  SqliteStmtPtr st(raw);
+  return sqlite3_step(raw) == SQLITE_ROW ? sqlite3_column_int(raw, 0) : -1;
+}
+
+sqlite3_stmt* SqliteSession::Lookup(const QString& sql, Error* error) {
+  // The statements of a batch are asked for one after the other.
+  CachedStmt* hit = mLastEntry && sql == mLastSql ? mLastEntry : nullptr;
+  if (!hit) {
+    auto it = mCache.find(sql);
+    if (it != mCache.end()) {
+      hit = &it->second;
+      mLastSql = it->first;
+      mLastEntry = hit;
+    }
+  }
+  if (hit) {
+    sqlite3_stmt* st = hit->st.get();
+    hit->used = ++mUses;
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     return st;
@@ -524,12 +569,16 @@ sqlite3_stmt* SqliteSession::Keep(const QString& sql, SqliteStmtPtr st) {
     auto oldest = mCache.begin();
     for (auto i = mCache.begin(); i != mCache.end(); ++i)
       if (i->second.used < oldest->second.used) oldest = i;
+    if (&oldest->second == mLastEntry) mLastEntry = nullptr;
     mCache.erase(oldest);
   }
   return mCache.emplace(sql, CachedStmt{std::move(st), ++mUses}).first->second.st.get();
 }
 
-void SqliteSession::ClearCache() { mCache.clear(); }
+void SqliteSession::ClearCache() {
+  mLastEntry = nullptr;
+  mCache.clear();
+}
 
 bool SqliteSession::Run(sqlite3_stmt* st, qint64* affected, Error* error) {
   int step;
@@ -650,6 +699,7 @@ QVariant SqliteSession::ReadValue(sqlite3_stmt* st, int c, ValueKind kind) {
 bool SqliteSession::Exec(const QString& sql, qint64* affected, Error* error,
                          const QVariantList& params) {
   if (!CheckAlive(error)) return false;
+  BeforeStatement();
   // A statement run before runs again on its kept prepared form.
   if (const auto it = mCache.find(sql); it != mCache.end() && it->second.whole) {
     sqlite3_stmt* st = Cached(sql, error);

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 #include "platform/ado/RecordsetData.h"
@@ -60,7 +61,12 @@ class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
   // How many open sessions of this process watch the database file at `path`
   // (compared by canonical path): the sessions that hold it.
   static int HoldersOf(const QString& path);
-  sqlite3* Handle() const { return mDb.get(); }
+  // The handle, for calls the session does not wrap (the call set by
+  // BeforeNextStatement is made first).
+  sqlite3* Handle() {
+    BeforeStatement();
+    return mDb.get();
+  }
 
   // Files whose disappearance (deleted, moved, replaced) makes the session
   // lost: every operation checks them first and fails with E_FAIL.
@@ -91,6 +97,22 @@ class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
   // unbound when handed out); null with *error. The least recently used one
   // is dropped when too many are kept.
   sqlite3_stmt* Cached(const QString& sql, Error* error);
+  // The same for an insert that a provider has found needs no trigger (its
+  // values are in their stored form already): the call set by
+  // BeforeNextStatement waits for the next other statement.
+  sqlite3_stmt* CachedQuiet(const QString& sql, Error* error);
+  // `f` is called once, before the next statement other than those of
+  // CachedQuiet is handed out or run (Cached, Exec, Query, Handle, a
+  // transaction's begin or end): a provider that took out a table's triggers
+  // for a run of such inserts puts them back there. Null clears it.
+  void BeforeNextStatement(std::function<void()> f) { mBeforeNext = std::move(f); }
+  // Counts the statements other than those of CachedQuiet handed out or run.
+  quint64 OtherStatements() const { return mOthers; }
+  // Runs `sql` straight on the handle: not cached, without the call above,
+  // not counted in SchemaChanges. For a provider's own bookkeeping.
+  bool ExecDirect(const QString& sql, Error* error);
+  // The schema version of `schema`, read as ExecDirect runs; -1 on failure.
+  int CookieDirect(const char* schema);
   void ClearCache();
   // Steps a statement (from Cached, parameters bound) to its end, then resets
   // and unbinds it; fails as Exec does. *affected: rows it changed.
@@ -140,15 +162,23 @@ class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
   // Keeps `st`, the prepared form of `sql`, dropping the least recently
   // used one when too many are kept.
   sqlite3_stmt* Keep(const QString& sql, SqliteStmtPtr st);
+  sqlite3_stmt* Lookup(const QString& sql, Error* error);
+  void BeforeStatement();
   static int Authorize(void* self, int action, const char*, const char*, const char*, const char*);
   // After a failure: a rollback SQLite made on its own ends the transaction.
   void NoteAutomaticRollback();
 
   std::unordered_map<QString, CachedStmt> mCache;
+  // The statement last found in the cache, and its text.
+  QString mLastSql;
+  CachedStmt* mLastEntry = nullptr;
   quint64 mUses = 0;
   int mDepth = 0;
   quint64 mSchemaChanges = 0;
   quint64 mTransactions = 0;
+  std::function<void()> mBeforeNext;
+  quint64 mOthers = 0;
+  bool mDirect = false;  // in ExecDirect: schema changes not counted
 };
 
 }  // namespace ado::detail

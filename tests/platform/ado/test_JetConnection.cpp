@@ -558,6 +558,88 @@ TEST_F(JetFileTest, RepeatedDatesReadBackAsTheirOwnValues) {
                               QStringLiteral("2010-05-01 00:00:00")}));
 }
 
+// Long runs of inserts whose values are in their stored form already run
+// without the normalising trigger; every other write after such a run, in
+// the same transaction or after it ends, is normalised as ever.
+TEST_F(JetFileTest, WritesAfterALongRunOfInsertsInStoredFormAreNormalised) {
+  Run(QStringLiteral("create table T (k Long, d DateTime, ok YesNo)"));
+  Run(QStringLiteral("create table Log (k Long)"));
+  Run(QStringLiteral("create table L (k Long, d DateTime)"));
+  Run(QStringLiteral("create trigger logged after insert on L begin insert into Log values (new.k); end"));
+  int k = 0;
+  const auto run = [&](const QString& table) {
+    for (int i = 0; i < 100; ++i)
+      Run(QStringLiteral("insert into %1 (k, d%2) values (%3, '2009-5-1'%4)")
+              .arg(table, table == QLatin1String("T") ? QStringLiteral(", ok") : QString())
+              .arg(++k)
+              .arg(table == QLatin1String("T") ? QStringLiteral(", 'True'") : QString()));
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> write;  // after a run of 100 inserts in a transaction
+    bool commit;
+    const char* stored;  // d and ok of the rows with k = 0
+  };
+  const Case cases[] = {
+      {"a literal that needs its trigger", [&] { Run(QStringLiteral("insert into T values (0, 40000, 5)")); },
+       true, "text:'2009-07-06 00:00:00'|integer:-1"},
+      {"an insert of a select", [&] { Run(QStringLiteral("insert into T (k, d, ok) select 0, '2009-5-2', 'yes'")); },
+       true, "text:'2009-05-02 00:00:00'|integer:-1"},
+      {"an insert with parameters",
+       [&] {
+         ASSERT_TRUE(db.Execute(QStringLiteral("insert into T (k, d, ok) values (?, ?, ?)"),
+                                {0, QStringLiteral("2009-5-3"), QStringLiteral("off")}));
+       },
+       true, "text:'2009-05-03 00:00:00'|integer:0"},
+      {"a row added through a recordset",
+       [&] {
+         ado::Recordset rs = Rows(QStringLiteral("select * from T where 1 = 0"));
+         ASSERT_TRUE(rs.AddNew());
+         rs.Fields(QStringLiteral("k")).SetValue(0);
+         rs.Fields(QStringLiteral("d")).SetValue(QStringLiteral("2009-5-4"));
+         rs.Fields(QStringLiteral("ok")).SetValue(QStringLiteral("True"));
+         ASSERT_TRUE(rs.Update()) << rs.LastError().Description.toStdString();
+       },
+       true, "text:'2009-05-04 00:00:00'|integer:-1"},
+      {"an update", [&] { Run(QStringLiteral("update T set d = '2009-5-5', ok = 'no' where k = 1")); },
+       true, ""},
+      {"after the commit", [] {}, true, "text:'2009-05-06 00:00:00'|integer:-1"},
+      {"after a rollback", [] {}, false, "text:'2009-05-07 00:00:00'|integer:0"},
+  };
+  for (const Case& c : cases) {
+    Run(QStringLiteral("delete from T"));
+    k = 0;
+    ASSERT_TRUE(db.BeginTrans());
+    run(QStringLiteral("T"));
+    c.write();
+    if (c.commit) ASSERT_TRUE(db.CommitTrans());
+    else ASSERT_TRUE(db.RollbackTrans());
+    const QString name = QLatin1String(c.name);
+    if (name == QLatin1String("after the commit")) Run(QStringLiteral("insert into T select 0, '2009-5-6', 1"));
+    if (name == QLatin1String("after a rollback")) Run(QStringLiteral("insert into T select 0, '2009-5-7', 0"));
+    const auto stored = [&](int key) {
+      ado::Recordset rs = Rows(QStringLiteral("select typeof(d)||':'||quote(d)||'|'||typeof(ok)||':'||quote(ok) "
+                                              "from T where k = %1").arg(key));
+      return rs.Eof() ? QString() : rs.Fields(0).Value().toString();
+    };
+    if (name == QLatin1String("an update"))
+      EXPECT_EQ(stored(1), QStringLiteral("text:'2009-05-05 00:00:00'|integer:0"));
+    else
+      EXPECT_EQ(stored(0), QLatin1String(c.stored)) << c.name;
+    // The rows of the run are stored as their literals read.
+    EXPECT_EQ(Rows(QStringLiteral("select * from T where k > 1 and (d <> '2009-05-01 00:00:00' or ok <> -1)"))
+                  .RecordCount(),
+              0)
+        << c.name;
+  }
+  // A table with a trigger of its own keeps it for every row.
+  ASSERT_TRUE(db.BeginTrans());
+  run(QStringLiteral("L"));
+  ASSERT_TRUE(db.CommitTrans());
+  EXPECT_EQ(Rows(QStringLiteral("select * from Log")).RecordCount(), 100);
+  EXPECT_EQ(Rows(QStringLiteral("select * from L where d = '2009-05-01 00:00:00'")).RecordCount(), 100);
+}
+
 TEST(EmbeddedServer, OwnerPrefixReachesTheFileAndMissingFileFails) {
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("central.db"));

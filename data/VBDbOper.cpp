@@ -288,7 +288,8 @@ bool VBDbOper::RunQuery(const QString& s, ado::Recordset& myRs, bool Prompt, boo
   if (!OpenDataBase(QString(), Prompt, false)) return false;
   bool bare = false;
   bool ok;
-  if (Classify(s, &bare) == Kind::Execute) {
+  // A split insert is a statement without rows.
+  if (row || Classify(s, &bare) == Kind::Execute) {
     mLastStatement = s;
     ok = row ? Connection.ExecuteInsertRow(s, *row) : Connection.Execute(s, params);
   } else {

@@ -231,8 +231,9 @@ void RasterWriter::AddEdge(int ax, int ay, int bx, int by) {
   }
   const double slope = (bx - ax) / double(by - ay);
   const int64_t slopeFP = int64_t(slope * 65536.);
-  int64_t xFP =
-      aFP + int64_t((slopeFP * (int64_t(iTop) * 65536 + 65536 / 2 - int64_t(ay) * (1 << 10))) >> 16);
+  // (from the first row's centre, its distance below the edge's start)
+  const int64_t below = int64_t(iTop) * 65536 + 65536 / 2 - int64_t(ay) * (1 << 10);
+  int64_t xFP = aFP + int64_t((slopeFP * below) >> 16);
   // (an edge well inside the sides is not clipped: the tests find nothing)
   if (mClipSides) {
     if (ClipEdge(xFP, iTop, iBottom, slopeFP, mLeftFP, winding)) return;
@@ -274,8 +275,8 @@ bool RasterWriter::Fill(const QPointF* pts, int n, Qt::FillRule rule, quint32 pi
     crossings += std::abs(fy - out[2 * i - 1]);
   }
   crossings >>= 6;
-  if (qint64(maxXF) - minXF >= (kCoordLimit - 1) * 64 || qint64(maxYF) - minYF >= (kCoordLimit - 1) * 64)
-    return false;
+  constexpr qint64 kSpan = qint64(kCoordLimit - 1) * 64;
+  if (qint64(maxXF) - minXF >= kSpan || qint64(maxYF) - minYF >= kSpan) return false;
   if (count < 3 || mClip.isEmpty()) return true;
   // A ring left open on the 1/64 grid (its ends fuzzily the same point,
   // not quite) winds past its last crossing: left to the painter.
@@ -422,7 +423,8 @@ bool RasterWriter::ClipLine(double& x1, double& y1, double& x2, double& y2) {
   // A line whose end is cut has no last pixel to join to.
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
     return true;
-  if (ClipAxis(x1, y1, x2, y2, mXmin, mXmax) && ClipAxis(y1, x1, y2, x2, mYmin, mYmax)) return false;
+  if (ClipAxis(x1, y1, x2, y2, mXmin, mXmax) && ClipAxis(y1, x1, y2, x2, mYmin, mYmax))
+    return false;
   mLastX = INT_MIN;
   return true;
 }

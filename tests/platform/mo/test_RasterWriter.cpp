@@ -53,7 +53,8 @@ std::vector<std::pair<std::string, Ring>> TrickyRings() {
       {"closed triangle", {{10, 10}, {80, 14}, {30, 55}, {10, 10}}},
       {"sliver", {{5, 20}, {90, 21}, {5, 20.4}}},
       {"needle up", {{40, 2}, {40.3, 60}, {40.6, 2}}},
-      {"horizontal and vertical sides", {{10, 10}, {50, 10}, {50, 30}, {30, 30}, {30, 50}, {10, 50}}},
+      {"horizontal and vertical sides",
+       {{10, 10}, {50, 10}, {50, 30}, {30, 30}, {30, 50}, {10, 50}}},
       {"on pixel centres", {{10.5, 10.5}, {60.5, 10.5}, {60.5, 40.5}, {35.5, 52.5}, {10.5, 40.5}}},
       {"on pixel corners", {{10, 10}, {61, 10}, {61, 41}, {36, 53}, {10, 41}}},
       {"halfway between 1/64 steps",
@@ -99,8 +100,25 @@ std::vector<std::pair<std::string, Ring>> TrickyRings() {
   return rings;
 }
 
-QImage Draw(const Target& t, const std::function<void(QPainter&)>& draw) {
-  QImage img(96, 64, t.format);
+// Long rings across a wide canvas (900 x 40), their rows crossed many times.
+std::vector<std::pair<std::string, Ring>> WideRings() {
+  std::vector<std::pair<std::string, Ring>> rings;
+  Numbers n;
+  for (int k = 0; k < 12; ++k) {
+    Ring r;
+    const int count = 40 + int(n.Next() * 160);
+    for (int i = 0; i < count; ++i) r.emplace_back(-20 + n.Next() * 940, -5 + n.Next() * 50);
+    rings.emplace_back("wide random " + std::to_string(k), r);
+  }
+  Ring zigzag;
+  for (int i = 0; i <= 60; ++i) zigzag.emplace_back(i * 15.0, i % 2 ? 6.25 : 33.5);
+  for (int i = 60; i >= 0; --i) zigzag.emplace_back(i * 15.0 + 4, i % 2 ? 10.5 : 37.75);
+  rings.emplace_back("wide zigzag band", zigzag);
+  return rings;
+}
+
+QImage Draw(const QSize& size, const Target& t, const std::function<void(QPainter&)>& draw) {
+  QImage img(size, t.format);
   img.fill(QColor(250, 248, 240));
   QPainter p(&img);
   p.translate(t.move);
@@ -123,29 +141,34 @@ TEST(RasterWriters, PaintThePixelsThePainterPaints) {
                 {"fill and one-pixel pen", Qt::OddEvenFill, true, &thin},
                 {"winding fill and cosmetic pen", Qt::WindingFill, true, &zero},
                 {"pen alone", Qt::OddEvenFill, false, &thin}};
-  for (const auto& [name, ring] : TrickyRings()) {
-    for (const Target& t : kTargets) {
-      for (const Style& s : styles) {
-        SCOPED_TRACE(name + ", " + t.what + ", " + s.what);
-        const int n = int(ring.size());
-        const QImage theirs = Draw(t, [&](QPainter& p) {
-          p.setPen(s.pen ? *s.pen : QPen(Qt::NoPen));
-          p.setBrush(s.filled ? QBrush(fill) : QBrush(Qt::NoBrush));
-          p.drawPolygon(ring.data(), n, s.rule);
-        });
-        bool taken = false;
-        const QImage ours = Draw(t, [&](QPainter& p) {
-          RasterWriter w(p);
-          ASSERT_TRUE(w.Ok());
-          taken = s.filled ? w.Fill(ring.data(), n, s.rule, fill.rgba()) : w.Takes(ring.data(), n);
-          if (taken && s.pen) w.Outline(ring.data(), n, edge.rgba());
-        });
-        // Only rectangles and fills past the rasteriser's range are left to
-        // the painter.
-        EXPECT_EQ(taken, name != "a rectangle" && (name != "past the range" || !s.filled));
-        if (taken) {
-          EXPECT_EQ(DifferingPixels(ours, theirs, 0), 0);
-          EXPECT_TRUE(ours == theirs);
+  const std::pair<QSize, std::vector<std::pair<std::string, Ring>>> canvases[] = {
+      {QSize(96, 64), TrickyRings()}, {QSize(900, 40), WideRings()}};
+  for (const auto& [size, rings] : canvases) {
+    for (const auto& [name, ring] : rings) {
+      for (const Target& t : kTargets) {
+        for (const Style& s : styles) {
+          SCOPED_TRACE(name + ", " + t.what + ", " + s.what);
+          const int n = int(ring.size());
+          const QImage theirs = Draw(size, t, [&](QPainter& p) {
+            p.setPen(s.pen ? *s.pen : QPen(Qt::NoPen));
+            p.setBrush(s.filled ? QBrush(fill) : QBrush(Qt::NoBrush));
+            p.drawPolygon(ring.data(), n, s.rule);
+          });
+          bool taken = false;
+          const QImage ours = Draw(size, t, [&](QPainter& p) {
+            RasterWriter w(p);
+            ASSERT_TRUE(w.Ok());
+            taken = s.filled ? w.Fill(ring.data(), n, s.rule, fill.rgba())
+                             : RasterWriter::Takes(ring.data(), n);
+            if (taken && s.pen) w.Outline(ring.data(), n, edge.rgba());
+          });
+          // Only rectangles and fills past the rasteriser's range are left to
+          // the painter.
+          EXPECT_EQ(taken, name != "a rectangle" && (name != "past the range" || !s.filled));
+          if (taken) {
+            EXPECT_EQ(DifferingPixels(ours, theirs, 0), 0);
+            EXPECT_TRUE(ours == theirs);
+          }
         }
       }
     }

@@ -101,6 +101,7 @@ class SymbolDrawer {
   ~SymbolDrawer() {
     Finish();
     mGp.FillOutlines(nullptr);
+    mGp.WriteDirectly(false);
   }
 
   void Draw(const shp::Geometry& g) {
@@ -140,6 +141,8 @@ class SymbolDrawer {
       mGp.FillOutlines(nullptr);
       if (kind == Kind::Area && s.MitredPen() && mGp.FillOutlines(s.MitredPen()))
         mP.setPen(Qt::NoPen);
+      // Areas are written straight into an image where they can be.
+      mGp.WriteDirectly(kind == Kind::Area);
     }
     return *mStyles[size_t(k)];
   }

@@ -390,6 +390,7 @@ int GeometryPainter::Run(const double* xy, int n, bool closed) {
 bool GeometryPainter::FillOutlines(const QPen* pen) {
   if (!pen) {
     mOutlinePen = nullptr;
+    mOutlinePixel.reset();
     return true;
   }
   // The painter strokes a pen this way when it fills its stroke with the
@@ -399,9 +400,39 @@ bool GeometryPainter::FillOutlines(const QPen* pen) {
       std::abs(t.m11()) != std::abs(t.m22()) || !(pen->widthF() * std::abs(t.m11()) > 1))
     return false;
   mOutlinePen = pen;
+  mOutlinePixel = RasterWriter::SolidPixel(pen->brush());
   if (!mStroke || mStroke->Width() != pen->widthF() || mStroke->MiterLimit() != pen->miterLimit())
     mStroke.emplace(pen->widthF(), pen->miterLimit());
   return true;
+}
+
+void GeometryPainter::WriteDirectly(bool on) {
+  mWriter.reset();
+  mRingsDirect = false;
+  if (!on) return;
+  mWriter.emplace(mP);
+  if (!mWriter->Ok()) {
+    mWriter.reset();
+    return;
+  }
+  const QBrush& brush = mP.brush();
+  const QPen& pen = mP.pen();
+  mFillPixel = RasterWriter::SolidPixel(brush);
+  mPenPixel = RasterWriter::ThinPenPixel(pen);
+  mRingsDirect = (mFillPixel || brush.style() == Qt::NoBrush) &&
+                 (mPenPixel || pen.style() == Qt::NoPen);
+}
+
+void GeometryPainter::Ring(const QPointF* pts, int n) {
+  if (mRingsDirect) {
+    const bool taken = mFillPixel ? mWriter->Fill(pts, n, Qt::OddEvenFill, *mFillPixel)
+                                  : RasterWriter::Takes(pts, n);
+    if (taken) {
+      if (mPenPixel) mWriter->Outline(pts, n, *mPenPixel);
+      return;
+    }
+  }
+  mP.drawPolygon(pts, n, Qt::OddEvenFill);
 }
 
 void GeometryPainter::Outline(const QPointF* pts, int n) {
@@ -427,6 +458,9 @@ void GeometryPainter::FillOutline() {
     mP.fillPath(mStroke->Path(), mOutlinePen->brush());
     return;
   }
+  if (mWriter && mOutlinePixel &&
+      mWriter->Fill(polygon.data(), int(polygon.size()), Qt::WindingFill, *mOutlinePixel))
+    return;
   const QBrush brush = mP.brush();
   mP.setBrush(mOutlinePen->brush());
   mP.drawPolygon(polygon.data(), int(polygon.size()), Qt::WindingFill);
@@ -448,13 +482,13 @@ void GeometryPainter::Area(const shp::Geometry& g) {
       std::vector<QPointF> ring(mPts.begin(), mPts.begin() + n);
       ClipRing(ring, mClip, mGuard);
       if (ring.size() >= 3) {
-        mP.drawPolygon(ring.data(), int(ring.size()), Qt::OddEvenFill);
+        Ring(ring.data(), int(ring.size()));
         Outline(ring.data(), int(ring.size()));
       }
       return;
     }
     if (n >= 3) {
-      mP.drawPolygon(mPts.data(), n, Qt::OddEvenFill);
+      Ring(mPts.data(), n);
       Outline(mPts.data(), n);
     } else {
       mDots.push_back(box.center());

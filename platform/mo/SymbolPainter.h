@@ -20,6 +20,7 @@
 
 #include "platform/mo/LayerDrawing.h"
 #include "platform/mo/MitredStroke.h"
+#include "platform/mo/RasterWriter.h"
 #include "platform/mo/ShapeFileIo.h"
 #include "platform/mo/Symbol.h"
 
@@ -103,6 +104,11 @@ class GeometryPainter {
   // draws it. False, and nothing changed, where the painter would not
   // stroke the pen as MitredStroke does (smoothed, turned, thin).
   bool FillOutlines(const QPen* pen);
+  // On: from now on areas in the painter's current pen and brush, and the
+  // outlines FillOutlines fills, are written straight into the image
+  // wherever RasterWriter can (the same pixels, sooner); off: all through
+  // the painter.
+  void WriteDirectly(bool on);
   // Draws the dots of the tiny areas in `color` and forgets them.
   void FlushDots(const QColor& color);
 
@@ -117,12 +123,20 @@ class GeometryPainter {
   void Outline(const QPointF* pts, int n);
   void Outline(const QPainterPath& path);
   void FillOutline();
+  // One ring of an area, filled by the alternate rule and outlined with the
+  // painter's pen.
+  void Ring(const QPointF* pts, int n);
 
   QPainter& mP;
   Affine mA;
   QRectF mGuard;
   const QPen* mOutlinePen = nullptr;
   std::optional<MitredStroke> mStroke;
+  std::optional<RasterWriter> mWriter;    // when writing directly
+  std::optional<quint32> mFillPixel;      // the brush's, when solid
+  std::optional<quint32> mPenPixel;       // the pen's, when one pixel
+  std::optional<quint32> mOutlinePixel;   // the filled outlines'
+  bool mRingsDirect = false;              // rings in pen and brush
   std::vector<QPointF> mPts;
   std::vector<QPointF> mClip;
   std::vector<QPointF> mDots;

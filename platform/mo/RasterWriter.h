@@ -11,6 +11,13 @@
 // way: an image of 32-bit (premultiplied) pixels on the raster engine,
 // unsmoothed, moved at most, clipped to one rectangle at most, plain
 // source-over at full opacity. Internal to the map objects.
+//
+// Its fill and line steps are written after Qt 6.4.2's QScanConverter
+// (qrasterizer.cpp) and QCosmeticStroker (qcosmeticstroker.cpp), so as to
+// give their pixels to the bit; what is derived from them stays under Qt's
+// licences (LGPL-3.0, GPL-2.0 or later) and should be kept in step with the
+// Qt this is built on (the pixel test of the writer checks it against the
+// painter).
 
 #include <QPainter>
 #include <QPointF>

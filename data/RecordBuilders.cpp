@@ -245,11 +245,11 @@ bool InsertPlan::Learn(const QString& TableName, const QStringList& Field,
     if (name.isEmpty() || name.contains(QLatin1Char(']'))) return false;
     const int i = rs.FieldIndex(name);
     if (i < 0) return false;
-    const QString& word = DataTypeWord(rs.FieldType(i));
+    const int type = rs.FieldType(i);
     mIndex << i;
-    mType << rs.FieldType(i);
+    mType << type;
     mNames << rs.FieldName(i);
-    mKinds << KindOfWord(word);
+    mKinds << KindOfWord(DataTypeWord(type));
   }
   mTable = TableName;
   mFields = Field;

@@ -702,7 +702,7 @@ bool SqliteSession::Exec(const QString& sql, qint64* affected, Error* error,
   BeforeStatement();
   // A statement run before runs again on its kept prepared form.
   if (const auto it = mCache.find(sql); it != mCache.end() && it->second.whole) {
-    sqlite3_stmt* st = Cached(sql, error);
+    sqlite3_stmt* st = Lookup(sql, error);
     return st && BindAll(st, params, error) && Run(st, affected, error);
   }
   const QByteArray text = sql.toUtf8();

@@ -8,7 +8,9 @@
 #           both sides' rows are made before the clock starts (the texts a
 #           caller hands EditInsert, the C strings the direct side binds);
 #   select: "select *" of that file into one recordset, beside stepping every
-#           column of every row of the same file by its storage class.
+#           column of every row of the same file by its storage class;
+#           for reference also the same select with every value then read
+#           once through its field (values are made when they are read).
 # The sqlite3 shell running the same statements is timed beside them as well
 # (its best of stdin, -batch and .read for the inserts; of list, .output
 # /dev/null and -csv for the select), at 100,000 rows.
@@ -111,6 +113,7 @@ for r in range(rounds):
                     prefix = os.path.join(work, label.replace(" ", "_"))
                     add(("insert", n, label), bench(b, "BM_EditInsert/%d/iterations:1/real_time" % n, prefix))
                     add(("select", n, label), bench(b, "BM_QueryRead/%d/iterations:3/real_time" % n, prefix))
+                    add(("values", n, label), bench(b, "BM_QueryReadValues/%d/iterations:3/real_time" % n, prefix))
             else:
                 # The direct reads read the file ours wrote (the same rows).
                 prefix = os.path.join(work, "ours")
@@ -129,10 +132,11 @@ for r in range(rounds):
 med = {k: statistics.median(v) for k, v in samples.items()}
 print("medians of %d rounds on core %s; load (1 min) at the rounds' starts: %s"
       % (rounds, core, " ".join(loads)))
-titles = {"insert": "EditInsert in one transaction", "select": "select * into a recordset"}
+titles = {"insert": "EditInsert in one transaction", "select": "select * into a recordset",
+          "values": "select * into a recordset, then every value read once (for reference)"}
 for row, title in titles.items():
     for n in sizes:
-        peer = med[(row, n, "C API")]
+        peer = med[("select" if row == "values" else row, n, "C API")]
         print("%s, %d rows" % (title, n))
         print("  %-34s %8.1f ms   <- peer" % ("SQLite C API", peer))
         shells = {k[2]: v for k, v in med.items() if k[0] == row and k[1] == n and k[2].startswith("shell ")}

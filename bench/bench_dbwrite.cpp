@@ -74,7 +74,10 @@ void BM_EditInsert(benchmark::State& state) {
 }
 BENCHMARK(BM_EditInsert)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-void BM_QueryRead(benchmark::State& state) {
+// "select *" into one recordset; with `readValues`, every value of every row
+// is then read once through its field (the recordset makes a value when it is
+// read).
+void QueryRead(benchmark::State& state, bool readValues) {
   VBDbOper db;
   if (!db.OpenDataBaseAccess(PathFor(state.range(0)), QString(), true)) {
     state.SkipWithError("no database");
@@ -88,13 +91,26 @@ void BM_QueryRead(benchmark::State& state) {
       return;
     }
     rows = rs.RecordCount();
+    if (readValues) {
+      QVector<ado::Field> fields;
+      for (int c = 0; c < rs.FieldCount(); ++c) fields.push_back(rs.Fields(c));
+      qint64 sum = 0;
+      for (rows = 0; !rs.Eof(); rs.MoveNext(), ++rows)
+        for (const ado::Field& f : fields) sum += f.Value().isNull() ? 0 : 1;
+      benchmark::DoNotOptimize(sum);
+    }
     benchmark::DoNotOptimize(rows);
   }
   if (rows != state.range(0)) state.SkipWithError("wrong row count");
   state.counters["rows_per_second"] =
       benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
 }
+
+void BM_QueryRead(benchmark::State& state) { QueryRead(state, false); }
 BENCHMARK(BM_QueryRead)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_QueryReadValues(benchmark::State& state) { QueryRead(state, true); }
+BENCHMARK(BM_QueryReadValues)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // ---- the same SQLite library called directly -------------------------------
 

@@ -83,9 +83,8 @@ bool Provider::QueryBound(const QString& sql, const QVariantList& params, Record
 bool Provider::ReadRows(const QString& sql, const QVariantList& params, RecordsetData* out,
                         const RowSink& sink, Error* error) {
   if (!QueryBound(sql, params, out, error)) return false;
-  QVector<QVector<QVariant>> rows;
+  RowStore rows;
   rows.swap(out->rows);
-  out->keys.clear();
   out->source.reset();
   for (const QVector<QVariant>& row : rows)
     if (!sink(row)) break;
@@ -270,7 +269,6 @@ bool Connection::OpenRecordset(const QString& sql, const QVariantList& params, R
   if (!p->QueryBound(sql, params, data.get(), &e)) {
     data->open = false;
     data->rows.clear();
-    data->keys.clear();
     data->source.reset();
     data->lastError = Checked(e);
     return mImpl->Fail(data->lastError);
@@ -324,7 +322,6 @@ Recordset Connection::OpenSchema(SchemaEnum schema) {
   auto data = std::make_shared<detail::RecordsetData>();
   for (const char* name : {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE", "DESCRIPTION"})
     data->fields.push_back({QLatin1String(name), adVarWChar, 255, adFldMayBeNull | adFldIsNullable});
-  data->rows.reserve(tables.size());
   for (const detail::TableEntry& t : tables)
     data->rows.push_back({QVariant(), QVariant(), t.name, t.type, QVariant()});
   data->open = true;

@@ -40,9 +40,10 @@ qint64 Field::ActualSize() const {
 }
 
 QVariant Field::Value(bool* ok) const {
-  const QVector<QVariant>* row = mData ? mData->CurrentRow() : nullptr;
-  if (ok) *ok = row != nullptr;
-  return row ? row->at(mIndex) : QVariant();
+  QVariant v;
+  const bool on = mData && mData->CurrentValue(mIndex, &v);
+  if (ok) *ok = on;
+  return v;
 }
 
 bool Field::SetValue(const QVariant& v) {
@@ -72,10 +73,10 @@ bool Field::AppendChunk(const QByteArray& data) {
 
 QByteArray Field::GetChunk(qint64 length) const {
   if (!mData || length <= 0) return {};
-  const QVector<QVariant>* row = mData->CurrentRow();
-  if (!row) return {};
+  QVariant v;
+  if (!mData->CurrentValue(mIndex, &v)) return {};
   if (mData->chunkOffset.size() != mData->fields.size()) mData->ResetEdit();
-  const QByteArray bytes = BytesOf(row->at(mIndex));
+  const QByteArray bytes = BytesOf(v);
   qint64& offset = mData->chunkOffset[mIndex];
   if (offset >= bytes.size()) return {};
   QByteArray piece = bytes.mid(offset, length);

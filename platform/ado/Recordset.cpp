@@ -52,7 +52,6 @@ void Recordset::Close() {
   mData->open = false;
   mData->adding = false;
   mData->rows.clear();
-  mData->keys.clear();
   mData->position = -1;
   mData->ResetEdit();
 }
@@ -151,11 +150,7 @@ bool Recordset::Update() {
     if (d.source) {
       if (!d.source->Insert(&d.pending, d.changed, &key, &d.lastError)) return false;
     }
-    d.rows.push_back(std::move(d.pending));
-    if (d.source) {
-      d.keys.resize(d.rows.size() - 1);
-      d.keys.push_back(key);
-    }
+    d.rows.push_back(std::move(d.pending), key);
     d.pending.clear();
     d.adding = false;
     d.position = d.rows.size() - 1;
@@ -164,8 +159,8 @@ bool Recordset::Update() {
   }
   if (d.editing) {
     if (d.source && d.position >= 0 && d.position < d.rows.size()) {
-      const QVariant key = d.position < d.keys.size() ? d.keys[d.position] : QVariant();
-      if (!d.source->Update(key, &d.rows[d.position], d.changed, &d.lastError)) return false;
+      const QVariant key = d.rows.Key(d.position);
+      if (!d.source->Update(key, &d.rows.Mutable(d.position), d.changed, &d.lastError)) return false;
     }
     d.ResetEdit();
   }
@@ -180,7 +175,7 @@ void Recordset::CancelUpdate() {
     d.pending.clear();
     if (d.position > d.rows.size()) d.position = d.rows.size();
   } else if (d.editing && !d.original.isEmpty() && d.position >= 0 && d.position < d.rows.size()) {
-    d.rows[d.position] = d.original;
+    d.rows.Mutable(d.position) = d.original;
   }
   d.ResetEdit();
 }
@@ -195,9 +190,7 @@ bool Recordset::Delete() {
   }
   if (d.editing) CancelUpdate();
   if (d.source) {
-    const QVariant key = d.position < d.keys.size() ? d.keys[d.position] : QVariant();
-    if (!d.source->Delete(key, &d.lastError)) return false;
-    if (d.position < d.keys.size()) d.keys.removeAt(d.position);
+    if (!d.source->Delete(d.rows.Key(d.position), &d.lastError)) return false;
   }
   d.rows.removeAt(d.position);
   d.ResetEdit();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/ado/RowStore.h"
 #include "platform/ado/Types.h"
 
 namespace ado::detail {
@@ -45,7 +46,8 @@ using RowSink = std::function<bool(const QVector<QVariant>& values)>;
 
 struct RecordsetData {
   QVector<FieldDef> fields;
-  QVector<QVector<QVariant>> rows;
+  // The rows, each with its key when they came from one table.
+  RowStore rows;
   bool open = false;
   // Current row, 0-based; -1 before the first (BOF), rows.size() after the
   // last (EOF).
@@ -54,10 +56,8 @@ struct RecordsetData {
   bool adding = false;
   QVector<QVariant> pending;
 
-  // Write-back: the writer and one key per row (parallel to rows) when the
-  // rows came from one table.
+  // Write-back: the writer, when the rows came from one table.
   std::shared_ptr<RowWriter> source;
-  QVector<QVariant> keys;
 
   // Edit state of the current (or pending) row: which fields were assigned,
   // which got a chunk (the first AppendChunk replaces, later ones append),
@@ -86,9 +86,20 @@ struct RecordsetData {
     return -1;
   }
   bool OnRow() const { return adding || (position >= 0 && position < rows.size()); }
+  // The current row to change in place; nullptr when there is none.
   QVector<QVariant>* CurrentRow() {
     if (adding) return &pending;
-    return (position >= 0 && position < rows.size()) ? &rows[position] : nullptr;
+    return (position >= 0 && position < rows.size()) ? &rows.Mutable(position) : nullptr;
+  }
+  // Value `c` of the current row; false when there is no current row.
+  bool CurrentValue(int c, QVariant* value) const {
+    if (adding) {
+      *value = c >= 0 && c < pending.size() ? pending[c] : QVariant();
+      return true;
+    }
+    if (position < 0 || position >= rows.size()) return false;
+    *value = rows.At(position, c);
+    return true;
   }
   // Clears the edit state (after Update, CancelUpdate or a move).
   void ResetEdit() {

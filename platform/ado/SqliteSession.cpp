@@ -101,21 +101,6 @@ DeclaredType FromValue(int storage, const char* text, int length) {
   }
 }
 
-// The key of a stored date text in the forms ParseIsoDate reads, when it is a
-// valid date: texts with the same key read as the same date.
-bool IsoDateKey(const char* p, int n, quint64* key) {
-  if ((n != 10 && n != 19) || p[4] != '-' || p[7] != '-') return false;
-  const int y = Digits(p, 4), mo = Digits(p + 5, 2), d = Digits(p + 8, 2);
-  if (y < 0 || mo < 0 || d < 0 || !QDate::isValid(y, mo, d)) return false;
-  int h = 0, mi = 0, sec = 0;
-  if (n == 19) {
-    if ((p[10] != ' ' && p[10] != 'T') || p[13] != ':' || p[16] != ':') return false;
-    h = Digits(p + 11, 2), mi = Digits(p + 14, 2), sec = Digits(p + 17, 2);
-    if (h < 0 || mi < 0 || sec < 0 || !QTime::isValid(h, mi, sec)) return false;
-  }
-  *key = ((((quint64(y) * 13 + mo) * 32 + d) * 24 + h) * 60 + mi) * 60 + sec;
-  return true;
-}
 
 // The dates of one query: a date read again is the value made the first time,
 // since making a local date-time looks the time zone up each time.
@@ -369,6 +354,20 @@ QDateTime ParseIsoDate(const char* p, int n) {
   const QTime time(h, mi, s);
   if (!time.isValid()) return {};
   return QDateTime(date, time);
+}
+
+bool IsoDateKey(const char* p, int n, quint64* key) {
+  if ((n != 10 && n != 19) || p[4] != '-' || p[7] != '-') return false;
+  const int y = Digits(p, 4), mo = Digits(p + 5, 2), d = Digits(p + 8, 2);
+  if (y < 0 || mo < 0 || d < 0 || !QDate::isValid(y, mo, d)) return false;
+  int h = 0, mi = 0, sec = 0;
+  if (n == 19) {
+    if ((p[10] != ' ' && p[10] != 'T') || p[13] != ':' || p[16] != ':') return false;
+    h = Digits(p + 11, 2), mi = Digits(p + 14, 2), sec = Digits(p + 17, 2);
+    if (h < 0 || mi < 0 || sec < 0 || !QTime::isValid(h, mi, sec)) return false;
+  }
+  *key = ((((quint64(y) * 13 + mo) * 32 + d) * 24 + h) * 60 + mi) * 60 + sec;
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -654,11 +653,12 @@ bool SqliteSession::BindAll(sqlite3_stmt* st, const QVariantList& params, Error*
   return true;
 }
 
-QVariant SqliteSession::ReadValue(sqlite3_stmt* st, int c, ValueKind kind) {
-  switch (sqlite3_column_type(st, c)) {
+QVariant StoredValue(int storage, ValueKind kind, qint64 integer, double real, const char* p,
+                     int n) {
+  switch (storage) {
     case SQLITE_NULL: return {};
     case SQLITE_INTEGER: {
-      const qint64 v = sqlite3_column_int64(st, c);
+      const qint64 v = integer;
       switch (kind) {
         case ValueKind::Bool: return QVariant(v != 0);
         case ValueKind::Double: return QVariant(double(v));
@@ -668,19 +668,12 @@ QVariant SqliteSession::ReadValue(sqlite3_stmt* st, int c, ValueKind kind) {
         default: return (v >= INT_MIN && v <= INT_MAX) ? QVariant(int(v)) : QVariant(v);
       }
     }
-    case SQLITE_FLOAT: {
-      const double v = sqlite3_column_double(st, c);
-      if (kind == ValueKind::Bool) return QVariant(v != 0);
-      if (kind == ValueKind::Date) return vb::CDate(QVariant(v));
-      return QVariant(v);
-    }
-    case SQLITE_BLOB: {
-      const void* p = sqlite3_column_blob(st, c);
-      return QVariant(QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(st, c)));
-    }
+    case SQLITE_FLOAT:
+      if (kind == ValueKind::Bool) return QVariant(real != 0);
+      if (kind == ValueKind::Date) return vb::CDate(QVariant(real));
+      return QVariant(real);
+    case SQLITE_BLOB: return QVariant(QByteArray(p, n));
     default: {
-      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-      const int n = sqlite3_column_bytes(st, c);
       if (kind == ValueKind::Date) {
         QDateTime d = ParseIsoDate(p, n);
         if (!d.isValid()) {
@@ -692,6 +685,22 @@ QVariant SqliteSession::ReadValue(sqlite3_stmt* st, int c, ValueKind kind) {
       }
       if (kind == ValueKind::Blob) return QVariant(QByteArray(p, n));
       return QVariant(QString::fromUtf8(p, n));
+    }
+  }
+}
+
+QVariant SqliteSession::ReadValue(sqlite3_stmt* st, int c, ValueKind kind) {
+  switch (const int storage = sqlite3_column_type(st, c)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER: return StoredValue(storage, kind, sqlite3_column_int64(st, c), 0, nullptr, 0);
+    case SQLITE_FLOAT: return StoredValue(storage, kind, 0, sqlite3_column_double(st, c), nullptr, 0);
+    case SQLITE_BLOB: {
+      const char* p = static_cast<const char*>(sqlite3_column_blob(st, c));
+      return StoredValue(storage, kind, 0, 0, p, sqlite3_column_bytes(st, c));
+    }
+    default: {
+      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+      return StoredValue(SQLITE_TEXT, kind, 0, 0, p, sqlite3_column_bytes(st, c));
     }
   }
 }
@@ -782,7 +791,6 @@ bool SqliteSession::Query(const QString& sql, RecordsetData* out, Error* error,
 
   out->fields.clear();
   out->rows.clear();
-  out->keys.clear();
   out->fields.reserve(n);
   QVector<ValueKind> kinds(n, ValueKind::Auto);
   QVector<QString> origins(n);
@@ -818,23 +826,13 @@ bool SqliteSession::Query(const QString& sql, RecordsetData* out, Error* error,
 
   DateReader dates;
   QVector<QVariant> row;  // reused for every row handed to a sink
+  QVector<ValueKind> cellKinds = kinds;  // how this row's values read
   bool stopped = false;
   for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
-    if (!sink) {
-      row = QVector<QVariant>();
-      row.reserve(n);
-      for (int i = 0; i < n; ++i)
-        row.emplaceBack(kinds[i] == ValueKind::Date ? dates.Read(st, i + first)
-                                                    : ReadValue(st, i + first, kinds[i]));
-    } else {
-      if (row.size() != n) row = QVector<QVariant>(n);
-      for (int i = 0; i < n; ++i)
-        row[i] = kinds[i] == ValueKind::Date ? dates.Read(st, i + first)
-                                             : ReadValue(st, i + first, kinds[i]);
-    }
-    if (single) out->keys.push_back(QVariant(qint64(sqlite3_column_int64(st, 0))));
-    // An expression column is typed by its first value that is not NULL.
+    // An expression column is typed by its first value that is not NULL;
+    // that row's value still reads as before, unless it is a date.
     for (int i = 0; i < n; ++i) {
+      cellKinds[i] = kinds[i];
       if (!fromValues[i]) continue;
       const int storage = sqlite3_column_type(st, i + first);
       if (storage == SQLITE_NULL) continue;
@@ -846,15 +844,34 @@ bool SqliteSession::Query(const QString& sql, RecordsetData* out, Error* error,
       f.definedSize = t.size;
       f.attributes |= t.attributes;
       kinds[i] = t.kind;
+      if (t.kind == ValueKind::Date) cellKinds[i] = t.kind;
       fromValues[i] = false;
-      if (t.kind == ValueKind::Date) {
-        // Earlier rows of this column were NULL; this row is read again.
-        row[i] = dates.Read(st, i + first);
-      }
     }
     if (!sink) {
-      out->rows.push_back(std::move(row));
-    } else if (!(*sink)(row)) {
+      // Packed as stored; made into values when they are read.
+      out->rows.Begin(single);
+      if (single) out->rows.AddKey(sqlite3_column_int64(st, 0));
+      for (int i = 0; i < n; ++i) {
+        const int c = i + first;
+        switch (sqlite3_column_type(st, c)) {
+          case SQLITE_NULL: out->rows.AddNull(); break;
+          case SQLITE_INTEGER: out->rows.AddInteger(sqlite3_column_int64(st, c), cellKinds[i]); break;
+          case SQLITE_FLOAT: out->rows.AddReal(sqlite3_column_double(st, c), cellKinds[i]); break;
+          case SQLITE_BLOB: out->rows.AddBlob(sqlite3_column_blob(st, c), sqlite3_column_bytes(st, c)); break;
+          default: {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            out->rows.AddText(text, sqlite3_column_bytes(st, c), cellKinds[i]);
+          }
+        }
+      }
+      out->rows.End();
+      continue;
+    }
+    if (row.size() != n) row = QVector<QVariant>(n);
+    for (int i = 0; i < n; ++i)
+      row[i] = cellKinds[i] == ValueKind::Date ? dates.Read(st, i + first)
+                                               : ReadValue(st, i + first, cellKinds[i]);
+    if (!(*sink)(row)) {
       stopped = true;
       break;
     }
@@ -864,7 +881,6 @@ bool SqliteSession::Query(const QString& sql, RecordsetData* out, Error* error,
   if (rc != SQLITE_DONE) {
     *error = ErrorFor(rc);
     out->rows.clear();
-    out->keys.clear();
     return false;
   }
   for (int i = 0; i < n; ++i)
@@ -878,8 +894,6 @@ bool SqliteSession::Query(const QString& sql, RecordsetData* out, Error* error,
     for (int i = 0; i < n; ++i)
       if (!origins[i].isEmpty()) out->fields[i].attributes |= adFldUpdatable;
     out->source = std::make_shared<SqliteRowWriter>(weak_from_this(), schema, table, origins, kinds);
-  } else {
-    out->keys.clear();
   }
   out->open = columns > 0;
   out->position = 0;

@@ -45,6 +45,14 @@ QString IsoDateText(const QDateTime& d);
 // The stored text of a date (also "yyyy-MM-dd" and "yyyy-MM-ddTHH:mm:ss");
 // an invalid date when it is none of these.
 QDateTime ParseIsoDate(const char* text, int length);
+// The key of a stored date text in the forms ParseIsoDate reads, when it is a
+// valid date: texts with the same key read as the same date.
+bool IsoDateKey(const char* text, int length, quint64* key);
+// How a value stored in SQLite (`storage`: SQLITE_INTEGER, SQLITE_FLOAT,
+// SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL; the value in `integer`, `real` or
+// `text`/`bytes`) reads as `kind`.
+QVariant StoredValue(int storage, ValueKind kind, qint64 integer, double real, const char* text,
+                     int bytes);
 
 class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
  public:

@@ -659,7 +659,7 @@ TEST(EmbeddedServer, OwnerPrefixReachesTheFileAndMissingFileFails) {
   ado::detail::RecordsetData rows;
   ASSERT_TRUE(p->Query(QStringLiteral("select Code from qovantrel.Forest_Card where UnitID='150102'"), &rows, &e));
   ASSERT_EQ(rows.rows.size(), 1);
-  EXPECT_EQ(rows.rows[0][0].toInt(), 7);
+  EXPECT_EQ(rows.rows.At(0, 0).toInt(), 7);
   EXPECT_TRUE(rows.source != nullptr);  // rows of the attached table write back
   EXPECT_FALSE(p->Execute(QStringLiteral("select * from qovantrel.Nothing"), nullptr, &e));
   EXPECT_NE(e.Number, ado::E_FAIL);

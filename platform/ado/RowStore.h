@@ -1,0 +1,141 @@
+#pragma once
+// The rows of a recordset (internal).
+//
+// Rows read from SQLite are kept packed, as the values came from the file
+// (numbers, UTF-8 texts, blobs), in large blocks: a county's table of 100,000
+// rows takes a few megabytes and no allocation per value. A value becomes a
+// QVariant when it is read, by the rules SqliteSession::ReadValue reads a
+// column with. A row that is assigned to (an edit, a row written back) is
+// unpacked once into QVariants and kept so. Rows from other providers are
+// kept as QVariants from the start. Like a recordset, a store is used by one
+// thread at a time (reading one remembers the dates it made).
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace ado::detail {
+
+enum class ValueKind : unsigned char;
+
+class RowStore {
+ public:
+  RowStore() = default;
+  RowStore(RowStore&& other) noexcept { swap(other); }
+  RowStore& operator=(RowStore&& other) noexcept {
+    RowStore taken(std::move(other));
+    swap(taken);
+    return *this;
+  }
+  RowStore(const RowStore& other);
+  RowStore& operator=(const RowStore& other);
+
+  qsizetype size() const { return mHandles.size(); }
+  bool isEmpty() const { return mHandles.isEmpty(); }
+  void clear();
+  void swap(RowStore& other) noexcept;
+
+  // Appends a row of values, with its key (invalid: none).
+  void push_back(QVector<QVariant> row, QVariant key = QVariant());
+  void removeAt(qsizetype r);
+
+  // Value `c` of row `r` (NULL past the row's end), the whole row, its key.
+  QVariant At(qsizetype r, int c) const;
+  QVector<QVariant> Row(qsizetype r) const;
+  QVariant Key(qsizetype r) const;
+  void SetKey(qsizetype r, const QVariant& key);
+  // Row `r` as QVariants that may be changed in place; unpacked on the first
+  // call (the reference stays valid while the row is in the store).
+  QVector<QVariant>& Mutable(qsizetype r);
+
+  // Packs a row read from SQLite: Begin, AddKey when the rows have keys
+  // (every packed row of the store then has one), one Add… per value in
+  // order, End. `kind` is how the value reads (SqliteSession::ReadValue).
+  void Begin(bool keyed);
+  void AddKey(qint64 key);
+  void AddNull();
+  void AddInteger(qint64 v, ValueKind kind);
+  void AddReal(double v, ValueKind kind);
+  void AddText(const char* p, int n, ValueKind kind);
+  void AddBlob(const void* p, int n);
+  void End();
+
+  // Rows by value, for range-for loops that only read.
+  class const_iterator {
+   public:
+    const_iterator(const RowStore* s, qsizetype r) : mStore(s), mRow(r) {}
+    QVector<QVariant> operator*() const { return mStore->Row(mRow); }
+    const_iterator& operator++() { ++mRow; return *this; }
+    bool operator!=(const const_iterator& o) const { return mRow != o.mRow; }
+
+   private:
+    const RowStore* mStore;
+    qsizetype mRow;
+  };
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+
+ private:
+  struct Unpacked {
+    QVector<QVariant> values;
+    QVariant key;
+  };
+  // A handle is a packed row's place (block << 32 | offset) or, with the top
+  // bit set, the index of an unpacked row.
+  static constexpr quint64 kUnpacked = quint64(1) << 63;
+
+  const unsigned char* PackedRow(quint64 handle) const;
+  Unpacked& Unpack(qsizetype r);
+  void AddBytes(unsigned char shortTag, unsigned char longTag, const void* p, int n);
+  // The value at *p (moving p past it); with `make` false only skips it.
+  QVariant Decode(const unsigned char*& p, bool make = true) const;
+  QVariant DateOf(const char* p, int n) const;
+
+  // A block of packed rows. Large ones are mapped with their pages made at
+  // once: one call instead of a fault for each page.
+  class Block {
+   public:
+    explicit Block(qsizetype size);
+    ~Block();
+    Block(Block&& o) noexcept : mData(o.mData), mSize(o.mSize), mMapped(o.mMapped) { o.mData = nullptr; }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    Block& operator=(Block&&) = delete;
+    char* data() const { return mData; }
+    qsizetype size() const { return mSize; }
+
+   private:
+    char* mData;
+    qsizetype mSize;
+    bool mMapped;
+  };
+
+  QVector<quint64> mHandles;
+  std::vector<Block> mBlocks;
+  qsizetype mUsed = 0;  // of the last block
+  bool mKeyed = false;  // packed rows start with their key
+  std::deque<Unpacked> mUnpacked;
+  // Room for `more` bytes of the packed row being added, at the end of the
+  // last block (Grow begins a new one); where that row starts there, and its
+  // number of values.
+  char* Stage(qsizetype more) {
+    if (mUsed + more > mRoom) return Grow(more);
+    char* at = mTail + mUsed;
+    mUsed += more;
+    return at;
+  }
+  char* Grow(qsizetype more);
+  char* mTail = nullptr;  // the last block's bytes
+  qsizetype mRoom = 0;    // and its size
+  qsizetype mRowStart = 0;
+  int mCells = 0;
+  // Dates read from texts, by their key: making a local date-time looks the
+  // time zone up each time.
+  mutable QHash<quint64, QVariant> mDates;
+};
+
+}  // namespace ado::detail

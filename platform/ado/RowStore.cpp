@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/mman.h>
 
+#include <QDateTime>
 #include <algorithm>
 #include <cstring>
 
@@ -24,7 +25,8 @@ constexpr int kMaxDates = 65536;
 // A packed value: a tag byte (how it is stored below, and in the high
 // nibble the ValueKind it reads as), then its bytes: whole numbers in 1, 2, 4
 // or 8 bytes, reals in 8, texts and blobs as their length (1 byte up to 255,
-// else 4) and their bytes.
+// else 4) and their bytes; the text of a valid date read as a date as its
+// key.
 enum Tag : unsigned char {
   kNull,
   kInt8,
@@ -36,6 +38,7 @@ enum Tag : unsigned char {
   kText,
   kShortBlob,
   kBlob,
+  kDateKey,  // a date text kept as its IsoDateKey, in 5 bytes
 };
 
 template <typename T>
@@ -265,6 +268,14 @@ void RowStore::AddBytes(unsigned char shortTag, unsigned char longTag, const voi
 }
 
 void RowStore::AddText(const char* p, int n, ValueKind kind) {
+  quint64 key = 0;
+  if (kind == ValueKind::Date && IsoDateKey(p, n, &key) && key < (quint64(1) << 40)) {
+    char* at = Stage(6);
+    at[0] = char(kDateKey);
+    for (int i = 0; i < 5; ++i) at[1 + i] = char(quint8(key >> (8 * i)));
+    ++mCells;
+    return;
+  }
   const unsigned char k = static_cast<unsigned char>(kind) << 4;
   AddBytes(k | kShortText, k | kText, p, n);
 }
@@ -292,6 +303,12 @@ QVariant RowStore::Decode(const unsigned char*& p, bool make) const {
       p += 8;
       return make ? StoredValue(SQLITE_FLOAT, kind, 0, real, nullptr, 0) : QVariant();
     }
+    case kDateKey: {
+      quint64 key = 0;
+      for (int i = 0; i < 5; ++i) key |= quint64(p[i]) << (8 * i);
+      p += 5;
+      return make ? DateOfKey(key) : QVariant();
+    }
     default: {
       const unsigned char form = tag & 0x0f;
       const bool isShort = form == kShortText || form == kShortBlob;
@@ -311,8 +328,19 @@ QVariant RowStore::Decode(const unsigned char*& p, bool make) const {
 QVariant RowStore::DateOf(const char* p, int n) const {
   quint64 key = 0;
   if (!IsoDateKey(p, n, &key)) return StoredValue(SQLITE_TEXT, ValueKind::Date, 0, 0, p, n);
+  return DateOfKey(key);
+}
+
+QVariant RowStore::DateOfKey(quint64 key) const {
   if (const auto it = mDates.constFind(key); it != mDates.constEnd()) return *it;
-  QVariant v = StoredValue(SQLITE_TEXT, ValueKind::Date, 0, 0, p, n);
+  // The parts IsoDateKey put together; the value ParseIsoDate makes of them.
+  quint64 k = key;
+  const int sec = int(k % 60); k /= 60;
+  const int mi = int(k % 60); k /= 60;
+  const int h = int(k % 24); k /= 24;
+  const int d = int(k % 32); k /= 32;
+  const int mo = int(k % 13); k /= 13;
+  const QVariant v(QDateTime(QDate(int(k), mo, d), QTime(h, mi, sec)));
   if (mDates.size() < kMaxDates) mDates.insert(key, v);
   return v;
 }

@@ -94,6 +94,7 @@ class RowStore {
   // The value at *p (moving p past it); with `make` false only skips it.
   QVariant Decode(const unsigned char*& p, bool make = true) const;
   QVariant DateOf(const char* p, int n) const;
+  QVariant DateOfKey(quint64 key) const;
 
   // A block of packed rows. Large ones are mapped with their pages made at
   // once: one call instead of a fault for each page.

@@ -827,50 +827,57 @@ bool SqliteSession::Query(const QString& sql, RecordsetData* out, Error* error,
   DateReader dates;
   QVector<QVariant> row;  // reused for every row handed to a sink
   QVector<ValueKind> cellKinds = kinds;  // how this row's values read
+  qsizetype untyped = std::count(fromValues.cbegin(), fromValues.cend(), true);
+  RowStore& rows = out->rows;
   bool stopped = false;
   for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
     // An expression column is typed by its first value that is not NULL;
     // that row's value still reads as before, unless it is a date.
-    for (int i = 0; i < n; ++i) {
-      cellKinds[i] = kinds[i];
-      if (!fromValues[i]) continue;
-      const int storage = sqlite3_column_type(st, i + first);
-      if (storage == SQLITE_NULL) continue;
-      const char* text = storage == SQLITE_TEXT
-          ? reinterpret_cast<const char*>(sqlite3_column_text(st, i + first)) : nullptr;
-      DeclaredType t = FromValue(storage, text, text ? sqlite3_column_bytes(st, i + first) : 0);
-      FieldDef& f = out->fields[i];
-      f.type = t.type;
-      f.definedSize = t.size;
-      f.attributes |= t.attributes;
-      kinds[i] = t.kind;
-      if (t.kind == ValueKind::Date) cellKinds[i] = t.kind;
-      fromValues[i] = false;
+    if (untyped > 0) {
+      for (int i = 0; i < n; ++i) {
+        cellKinds[i] = kinds[i];
+        if (!fromValues[i]) continue;
+        const int storage = sqlite3_column_type(st, i + first);
+        if (storage == SQLITE_NULL) continue;
+        const char* text = storage == SQLITE_TEXT
+            ? reinterpret_cast<const char*>(sqlite3_column_text(st, i + first)) : nullptr;
+        DeclaredType t = FromValue(storage, text, text ? sqlite3_column_bytes(st, i + first) : 0);
+        FieldDef& f = out->fields[i];
+        f.type = t.type;
+        f.definedSize = t.size;
+        f.attributes |= t.attributes;
+        kinds[i] = t.kind;
+        if (t.kind == ValueKind::Date) cellKinds[i] = t.kind;
+        fromValues[i] = false;
+        --untyped;
+      }
+    } else if (cellKinds.constData() != kinds.constData()) {
+      cellKinds = kinds;  // shared from here on
     }
+    const ValueKind* kind = cellKinds.constData();
     if (!sink) {
       // Packed as stored; made into values when they are read.
-      out->rows.Begin(single);
-      if (single) out->rows.AddKey(sqlite3_column_int64(st, 0));
+      rows.Begin(single);
+      if (single) rows.AddKey(sqlite3_column_int64(st, 0));
       for (int i = 0; i < n; ++i) {
         const int c = i + first;
         switch (sqlite3_column_type(st, c)) {
-          case SQLITE_NULL: out->rows.AddNull(); break;
-          case SQLITE_INTEGER: out->rows.AddInteger(sqlite3_column_int64(st, c), cellKinds[i]); break;
-          case SQLITE_FLOAT: out->rows.AddReal(sqlite3_column_double(st, c), cellKinds[i]); break;
-          case SQLITE_BLOB: out->rows.AddBlob(sqlite3_column_blob(st, c), sqlite3_column_bytes(st, c)); break;
+          case SQLITE_NULL: rows.AddNull(); break;
+          case SQLITE_INTEGER: rows.AddInteger(sqlite3_column_int64(st, c), kind[i]); break;
+          case SQLITE_FLOAT: rows.AddReal(sqlite3_column_double(st, c), kind[i]); break;
+          case SQLITE_BLOB: rows.AddBlob(sqlite3_column_blob(st, c), sqlite3_column_bytes(st, c)); break;
           default: {
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-            out->rows.AddText(text, sqlite3_column_bytes(st, c), cellKinds[i]);
+            rows.AddText(text, sqlite3_column_bytes(st, c), kind[i]);
           }
         }
       }
-      out->rows.End();
+      rows.End();
       continue;
     }
     if (row.size() != n) row = QVector<QVariant>(n);
     for (int i = 0; i < n; ++i)
-      row[i] = cellKinds[i] == ValueKind::Date ? dates.Read(st, i + first)
-                                               : ReadValue(st, i + first, cellKinds[i]);
+      row[i] = kind[i] == ValueKind::Date ? dates.Read(st, i + first) : ReadValue(st, i + first, kind[i]);
     if (!(*sink)(row)) {
       stopped = true;
       break;

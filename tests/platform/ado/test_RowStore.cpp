@@ -55,6 +55,7 @@ TEST(RowStore, PackedValuesReadAsTheColumnReaderReadsThem) {
       Text(QByteArray(255, 'a')), Text(QByteArray(256, 'b')), Text(QByteArray(70000, 'c')),
       Text("2009-05-01 00:00:00"), Text("2009-05-01"), Text("2009-05-01T08:30:00"),
       Text("2009-02-30"), Text("2009/5/1"), Text("no date"), Text("12"),
+      Text("9999-12-31 23:59:59"), Text("0001-01-01 00:00:00"), Text("2009-05-01 24:00:00"),
       Blob(""), Blob(QByteArray("a\0b", 3)), Blob(QByteArray(300, '\0')),
   };
   const ValueKind kinds[] = {ValueKind::Auto, ValueKind::Int,  ValueKind::BigInt, ValueKind::Double,

@@ -211,7 +211,7 @@ class VBDbOper {
   static QString TextLiteral(const QString& value);
 
   // The last statement sent to the provider (as sent), for diagnostics.
-  const QString& LastStatement() const { return mLastStatement; }
+  const QString& LastStatement() const;
 
  private:
   void InitOperationSymbols();
@@ -226,10 +226,23 @@ class VBDbOper {
   bool CopyRowByRow(const QString& Path, const QString& Password, const QString& TableName,
                     const QString& Where, bool Prompt);
 
+  // Notes `s` as the last statement sent.
+  void NoteStatement(const QString& s) {
+    mLastStatement = s;
+    mLastIn = LastIn::Text;
+  }
+
   QVector<QPair<QString, QString>> mOperationSymbols;
-  QString mLastStatement;
+  // The last statement sent, or the insert row it is made from when asked
+  // for (an insert sent taken apart, without its text): mRow while it is
+  // sent, mSentRow after.
+  mutable QString mLastStatement;
+  enum class LastIn : unsigned char { Text, Row, SentRow };
+  mutable LastIn mLastIn = LastIn::Text;
   records::TableTypes mTypes;
-  ado::jet::InsertRow mRow;  // EditInsert's row, kept for its buffers
+  // EditInsert's row, and the one sent before it (kept for LastStatement);
+  // the two change places after each insert, keeping their buffers.
+  ado::jet::InsertRow mRow, mSentRow;
   records::InsertPlan mInsertPlan;  // what EditInsert keeps from row to row
 };
 

@@ -71,11 +71,17 @@ bool BracketsAsOne(const QString& name) {
 // `t` in UTF-8 into *out, whose memory is kept from row to row. A text with
 // a lone surrogate goes to QString::toUtf8, for its replacement character.
 void Utf8Into(QStringView t, QByteArray* out) {
-  out->resize(t.size() * 3);
+  const char16_t* s = t.utf16();
+  const qsizetype size = t.size();
+  qsizetype ascii = 0;
+  while (ascii < size && s[ascii] < 0x80) ++ascii;
+  out->resize(ascii == size ? size : size * 3);
   char* d = out->data();
-  qsizetype n = 0;
-  for (qsizetype i = 0; i < t.size(); ++i) {
-    const char16_t c = t[i].unicode();
+  for (qsizetype i = 0; i < ascii; ++i) d[i] = char(s[i]);
+  if (ascii == size) return;
+  qsizetype n = ascii;
+  for (qsizetype i = ascii; i < size; ++i) {
+    const char16_t c = s[i];
     if (c < 0x80) {
       d[n++] = char(c);
     } else if (c < 0x800) {
@@ -85,9 +91,9 @@ void Utf8Into(QStringView t, QByteArray* out) {
       d[n++] = char(0xE0 | (c >> 12));
       d[n++] = char(0x80 | ((c >> 6) & 0x3F));
       d[n++] = char(0x80 | (c & 0x3F));
-    } else if (c < 0xDC00 && i + 1 < t.size() && t[i + 1].isLowSurrogate()) {
+    } else if (c < 0xDC00 && i + 1 < size && QChar::isLowSurrogate(s[i + 1])) {
       // Four bytes in the room of the pair's six.
-      const char32_t u = QChar::surrogateToUcs4(c, t[++i].unicode());
+      const char32_t u = QChar::surrogateToUcs4(c, s[++i]);
       d[n++] = char(0xF0 | (u >> 18));
       d[n++] = char(0x80 | ((u >> 12) & 0x3F));
       d[n++] = char(0x80 | ((u >> 6) & 0x3F));
@@ -245,16 +251,14 @@ Statement InsertStatement(const QString& TableName, const QStringList& Field,
 
 bool InsertPlan::Fits(const QString& TableName, const QStringList& Field,
                       const ado::Recordset& rs) const {
-  if (!mValid || rs.FieldCount() != mFieldCount || TableName != mTable || Field != mFields)
+  // A text still shared with the one learned is that text.
+  const auto same = [](const QString& a, const QString& b) {
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+  };
+  if (!mValid || rs.FieldCount() != mFieldCount || !same(TableName, mTable) || Field != mFields)
     return false;
-  for (qsizetype i = 0; i < mIndex.size(); ++i) {
-    if (rs.FieldType(mIndex[i]) != mType[i]) return false;
-    // A name still shared with the one learned is that name.
-    const QString& name = rs.FieldName(mIndex[i]);
-    if (!(name.constData() == mNames[i].constData() && name.size() == mNames[i].size()) &&
-        name != mNames[i])
-      return false;
-  }
+  for (qsizetype i = 0; i < mIndex.size(); ++i)
+    if (rs.FieldType(mIndex[i]) != mType[i] || !same(rs.FieldName(mIndex[i]), mNames[i])) return false;
   return true;
 }
 
@@ -306,10 +310,13 @@ bool SplitValues(const QVector<InsertValueKind>& kinds, const QStringList& Value
     const QString& v = Value[i];
     item.kind = ado::jet::InsertRow::Literal::None;
     if (kinds[i] == InsertValueKind::Number) {
-      QString number = myVBNormal().SqlNumValue(v);
-      if (number != null && !NumberItem(number, &item)) return false;
-      if (number.constData() == v.constData() && number.size() == v.size()) item.written = QString();
-      else item.written = std::move(number);
+      if (VBNormal::PlainDecimal(v)) {  // written as given
+        if (!NumberItem(v, &item)) return false;
+        item.written = QString();
+        continue;
+      }
+      item.written = myVBNormal().SqlNumValue(v);
+      if (item.written != null && !NumberItem(item.written, &item)) return false;
     } else if (v.isEmpty() && (rules.emptyTextIsNull || kinds[i] == InsertValueKind::Date)) {
       item.written = null;
     } else {

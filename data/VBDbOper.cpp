@@ -284,9 +284,9 @@ bool VBDbOper::Query(const QString& s, const QVariantList& params, bool Prompt) 
 }
 
 const QString& VBDbOper::LastStatement() const {
-  if (mLastIn != LastIn::Text) {
-    mLastStatement = ado::jet::InsertText(mLastIn == LastIn::Row ? mRow : mSentRow);
-    mLastIn = LastIn::Text;
+  if (mLastRow >= 0) {
+    mLastStatement = ado::jet::InsertText(mRows[mLastRow]);
+    mLastRow = -1;
   }
   return mLastStatement;
 }
@@ -299,7 +299,7 @@ bool VBDbOper::RunQuery(const QString& s, ado::Recordset& myRs, bool Prompt, boo
   // A split insert is a statement without rows.
   if (row || Classify(s, &bare) == Kind::Execute) {
     NoteStatement(s);
-    if (row == &mRow && !row->target.isNull()) mLastIn = LastIn::Row;
+    if (row == &mRows[mNextRow] && !row->target.isNull()) mLastRow = mNextRow;
     ok = row ? Connection.ExecuteInsertRow(s, *row) : Connection.Execute(s, params);
   } else {
     NoteStatement(bare ? QStringLiteral("select * from ") + s : s);
@@ -432,15 +432,13 @@ const records::BuildRules kRules{true, false};
 bool VBDbOper::EditInsert(const QString& TableName, const QStringList& Field,
                           const QStringList& Value, ado::Recordset& rs, bool Prompt) {
   LearnTypes(TableName, rs);
-  const records::Statement st = mInsertPlan.Build(TableName, Field, Value, rs, kRules, &mRow);
+  ado::jet::InsertRow& row = mRows[mNextRow];
+  const records::Statement st = mInsertPlan.Build(TableName, Field, Value, rs, kRules, &row);
   if (!records::Ready(st, Prompt)) return false;
   ado::Recordset unused;
-  const bool ok = RunQuery(st.sql, unused, Prompt, true, {}, mRow.head > 0 ? &mRow : nullptr);
-  if (mLastIn == LastIn::Row) {
-    // The row stays for LastStatement; the next one is built in the other.
-    std::swap(mRow, mSentRow);
-    mLastIn = LastIn::SentRow;
-  }
+  const bool ok = RunQuery(st.sql, unused, Prompt, true, {}, row.head > 0 ? &row : nullptr);
+  // The row sent stays for LastStatement; the next one is built in the other.
+  if (mLastRow == mNextRow) mNextRow ^= 1;
   return ok;
 }
 

@@ -229,20 +229,19 @@ class VBDbOper {
   // Notes `s` as the last statement sent.
   void NoteStatement(const QString& s) {
     mLastStatement = s;
-    mLastIn = LastIn::Text;
+    mLastRow = -1;
   }
 
   QVector<QPair<QString, QString>> mOperationSymbols;
-  // The last statement sent, or the insert row it is made from when asked
-  // for (an insert sent taken apart, without its text): mRow while it is
-  // sent, mSentRow after.
+  // The last statement sent, or the index in mRows of the insert row it is
+  // made from when asked for (an insert sent taken apart, without its text).
   mutable QString mLastStatement;
-  enum class LastIn : unsigned char { Text, Row, SentRow };
-  mutable LastIn mLastIn = LastIn::Text;
+  mutable int mLastRow = -1;
   records::TableTypes mTypes;
-  // EditInsert's row, and the one sent before it (kept for LastStatement);
-  // the two change places after each insert, keeping their buffers.
-  ado::jet::InsertRow mRow, mSentRow;
+  // EditInsert's rows, kept for their buffers: the next one is built in
+  // mRows[mNextRow], the other keeps the last one sent for LastStatement.
+  ado::jet::InsertRow mRows[2];
+  int mNextRow = 0;
   records::InsertPlan mInsertPlan;  // what EditInsert keeps from row to row
 };
 

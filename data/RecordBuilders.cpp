@@ -68,19 +68,42 @@ bool BracketsAsOne(const QString& name) {
   return !name.contains(QLatin1Char(']')) && !name.contains(QLatin1Char(';'));
 }
 
-// `t` in UTF-8 into *out, whose memory is kept from row to row: plain ASCII
-// (numbers, codes, dates) is copied as it is.
+// `t` in UTF-8 into *out, whose memory is kept from row to row. A text with
+// a lone surrogate goes to QString::toUtf8, for its replacement character.
 void Utf8Into(QStringView t, QByteArray* out) {
-  out->resize(t.size());
+  const char16_t* s = t.utf16();
+  const qsizetype size = t.size();
+  qsizetype ascii = 0;
+  while (ascii < size && s[ascii] < 0x80) ++ascii;
+  out->resize(ascii == size ? size : size * 3);
   char* d = out->data();
-  for (qsizetype i = 0; i < t.size(); ++i) {
-    const char16_t c = t[i].unicode();
-    if (c >= 0x80) {
+  for (qsizetype i = 0; i < ascii; ++i) d[i] = char(s[i]);
+  if (ascii == size) return;
+  qsizetype n = ascii;
+  for (qsizetype i = ascii; i < size; ++i) {
+    const char16_t c = s[i];
+    if (c < 0x80) {
+      d[n++] = char(c);
+    } else if (c < 0x800) {
+      d[n++] = char(0xC0 | (c >> 6));
+      d[n++] = char(0x80 | (c & 0x3F));
+    } else if (c < 0xD800 || c > 0xDFFF) {
+      d[n++] = char(0xE0 | (c >> 12));
+      d[n++] = char(0x80 | ((c >> 6) & 0x3F));
+      d[n++] = char(0x80 | (c & 0x3F));
+    } else if (c < 0xDC00 && i + 1 < size && QChar::isLowSurrogate(s[i + 1])) {
+      // Four bytes in the room of the pair's six.
+      const char32_t u = QChar::surrogateToUcs4(c, s[++i]);
+      d[n++] = char(0xF0 | (u >> 18));
+      d[n++] = char(0x80 | ((u >> 12) & 0x3F));
+      d[n++] = char(0x80 | ((u >> 6) & 0x3F));
+      d[n++] = char(0x80 | (u & 0x3F));
+    } else {
       *out = t.toUtf8();
       return;
     }
-    d[i] = char(c);
   }
+  out->resize(n);
 }
 
 // The item of a number as SqlNumValue writes it: an optional "-" and a
@@ -189,6 +212,8 @@ Statement InsertStatement(const QString& TableName, const QStringList& Field,
   if (row) {
     row->head = 0;
     row->items.resize(0);
+    row->target = QString();
+    row->given.clear();
   }
   if (Field.isEmpty() || Value.isEmpty()) return {};
   bool split = row && BracketsAsOne(TableName);
@@ -226,10 +251,14 @@ Statement InsertStatement(const QString& TableName, const QStringList& Field,
 
 bool InsertPlan::Fits(const QString& TableName, const QStringList& Field,
                       const ado::Recordset& rs) const {
-  if (!mValid || rs.FieldCount() != mFieldCount || TableName != mTable || Field != mFields)
+  // A text still shared with the one learned is that text.
+  const auto same = [](const QString& a, const QString& b) {
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+  };
+  if (!mValid || rs.FieldCount() != mFieldCount || !same(TableName, mTable) || Field != mFields)
     return false;
   for (qsizetype i = 0; i < mIndex.size(); ++i)
-    if (rs.FieldType(mIndex[i]) != mType[i] || rs.FieldName(mIndex[i]) != mNames[i]) return false;
+    if (rs.FieldType(mIndex[i]) != mType[i] || !same(rs.FieldName(mIndex[i]), mNames[i])) return false;
   return true;
 }
 
@@ -260,10 +289,46 @@ bool InsertPlan::Learn(const QString& TableName, const QStringList& Field,
     mHead += QLatin1String(i > 0 ? ",[" : "[") + Field[i] + QLatin1Char(']');
     mSplit = mSplit && BracketsAsOne(Field[i]);
   }
-  mHead += QLatin1String(")values(");
+  mTarget = mHead + QLatin1String(")values");
+  mHead = mTarget + QLatin1Char('(');
   mValid = true;
   return true;
 }
+
+namespace {
+
+// The values of a row of the plan into `row`'s items as AppendInsertValue
+// takes them apart, each with its text as written where that is not the
+// value given; false when one cannot be an item (the statement then goes as
+// text).
+bool SplitValues(const QVector<InsertValueKind>& kinds, const QStringList& Value,
+                 const BuildRules& rules, ado::jet::InsertRow* row) {
+  static const QString null = QStringLiteral("Null");
+  row->items.resize(kinds.size());
+  for (qsizetype i = 0; i < kinds.size(); ++i) {
+    ado::jet::InsertRow::Item& item = row->items[i];
+    const QString& v = Value[i];
+    item.kind = ado::jet::InsertRow::Literal::None;
+    if (kinds[i] == InsertValueKind::Number) {
+      if (VBNormal::PlainDecimal(v)) {  // written as given
+        if (!NumberItem(v, &item)) return false;
+        item.written = QString();
+        continue;
+      }
+      item.written = myVBNormal().SqlNumValue(v);
+      if (item.written != null && !NumberItem(item.written, &item)) return false;
+    } else if (v.isEmpty() && (rules.emptyTextIsNull || kinds[i] == InsertValueKind::Date)) {
+      item.written = null;
+    } else {
+      item.kind = ado::jet::InsertRow::Literal::Text;
+      item.written = QString();
+      Utf8Into(v, &item.text);
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 Statement InsertPlan::Build(const QString& TableName, const QStringList& Field,
                             const QStringList& Value, const ado::Recordset& rs,
@@ -271,26 +336,32 @@ Statement InsertPlan::Build(const QString& TableName, const QStringList& Field,
   if (Field.isEmpty() || Value.isEmpty() || (!Fits(TableName, Field, rs) && !Learn(TableName, Field, rs)))
     return InsertStatement(TableName, Field, Value, TypesOf(rs), rules, row);
   if (row) row->head = 0;
-  if (Value.size() < Field.size()) return {QString(), TooFewValues()};
-  const bool split = row && mSplit;
+  if (Value.size() < Field.size()) {
+    if (row) row->target = QString();
+    return {QString(), TooFewValues()};
+  }
+  if (row && mSplit && SplitValues(mKinds, Value, rules, row)) {
+    if (row->target.constData() != mTarget.constData()) row->target = mTarget;
+    row->given = Value;
+    row->head = mTarget.size();
+    return {QString(), QString(), true};
+  }
+  if (row) {
+    row->target = QString();
+    row->given.clear();
+    row->items.resize(0);
+  }
   qsizetype length = mHead.size() + 1;
   for (qsizetype i = 0; i < Field.size(); ++i) length += Value[i].size() + 3;
   QString sql;
   sql.reserve(length);
   sql += mHead;
-  const qsizetype head = sql.size() - 1;
-  // The row's items are kept from row to row, with their memory.
-  bool splitting = split;
-  if (splitting) row->items.resize(Field.size());
   ado::jet::InsertRow::Item scratch;
   for (qsizetype i = 0; i < Field.size(); ++i) {
     if (i > 0) sql += QLatin1Char(',');
-    splitting = AppendInsertValue(sql, mKinds[i], Value[i], rules, splitting,
-                                  splitting ? &row->items[i] : &scratch);
+    AppendInsertValue(sql, mKinds[i], Value[i], rules, false, &scratch);
   }
   sql += QLatin1Char(')');
-  if (splitting) row->head = head;
-  else if (row) row->items.resize(0);
   return {sql, QString()};
 }
 
@@ -461,7 +532,11 @@ QString TextLiteral(const QString& value) {
   return out;
 }
 
-bool Blank(const QString& s) { return vb::Trim(s).isEmpty(); }
+bool Blank(const QString& s) {
+  for (const QChar c : s)
+    if (c != u' ') return false;  // vb::Trim takes spaces only
+  return true;
+}
 
 QString MissingField(const QString& table, const QString& field) {
   return QStringLiteral("表[") + table + QStringLiteral("]中没有字段[") + field + QStringLiteral("]");

@@ -34,7 +34,9 @@ struct BuildRules {
 struct Statement {
   QString sql;
   QString error;
-  bool ok() const { return !sql.isEmpty(); }
+  // Built into the row handed to the builder only (InsertPlan): no text.
+  bool inRow = false;
+  bool ok() const { return inRow || !sql.isEmpty(); }
 };
 
 // True when `st` was built; otherwise shows its error (with `Prompt`).
@@ -52,7 +54,10 @@ Statement InsertStatement(const QString& TableName, const QStringList& Field,
 // type word) is learned once from the field types in `rs` and used again
 // while `rs` still holds those fields, checked by name and type for each row
 // (a recordset opened again may hold others). The statements are those
-// InsertStatement builds, errors included.
+// InsertStatement builds, errors included; but a statement that goes over
+// taken apart is built into `row` only, which then carries its target
+// (ado::jet::InsertText makes the text where it is needed) and comes
+// without `sql` (Statement::inRow).
 enum class InsertValueKind : unsigned char { Number, Date, Other };
 class InsertPlan {
  public:
@@ -71,6 +76,7 @@ class InsertPlan {
   QStringList mNames;             // and its name there
   QVector<InsertValueKind> mKinds;
   QString mHead;                  // "insert into [T] ([a],…)values("
+  QString mTarget;                // mHead without its "("
   bool mSplit = false;            // the names can go into a split row
 };
 

@@ -283,6 +283,14 @@ bool VBDbOper::Query(const QString& s, const QVariantList& params, bool Prompt) 
   return RunQuery(s, rs, Prompt, true, params);
 }
 
+const QString& VBDbOper::LastStatement() const {
+  if (mLastRow >= 0) {
+    mLastStatement = ado::jet::InsertText(mRows[mLastRow]);
+    mLastRow = -1;
+  }
+  return mLastStatement;
+}
+
 bool VBDbOper::RunQuery(const QString& s, ado::Recordset& myRs, bool Prompt, bool mayRetry,
                         const QVariantList& params, const ado::jet::InsertRow* row) {
   if (!OpenDataBase(QString(), Prompt, false)) return false;
@@ -290,10 +298,11 @@ bool VBDbOper::RunQuery(const QString& s, ado::Recordset& myRs, bool Prompt, boo
   bool ok;
   // A split insert is a statement without rows.
   if (row || Classify(s, &bare) == Kind::Execute) {
-    mLastStatement = s;
+    NoteStatement(s);
+    if (row == &mRows[mNextRow] && !row->target.isNull()) mLastRow = mNextRow;
     ok = row ? Connection.ExecuteInsertRow(s, *row) : Connection.Execute(s, params);
   } else {
-    mLastStatement = bare ? QStringLiteral("select * from ") + s : s;
+    NoteStatement(bare ? QStringLiteral("select * from ") + s : s);
     myRs = ado::Recordset::New();
     ok = Connection.OpenRecordset(mLastStatement, params, &myRs);
   }
@@ -312,7 +321,7 @@ bool VBDbOper::ReadRows(const QString& s, const QVariantList& params, QStringLis
                         const std::function<bool(const QVector<QVariant>&)>& row, bool Prompt) {
   for (bool mayRetry = true;; mayRetry = false) {
     if (!OpenDataBase(QString(), Prompt, !mayRetry)) return false;
-    mLastStatement = s;
+    NoteStatement(s);
     bool any = false;
     if (Connection.ReadRows(s, params, columns, [&](const QVector<QVariant>& values) {
           any = true;
@@ -331,11 +340,11 @@ ado::Recordset VBDbOper::QueryR(const QString& s, bool Prompt) {
   if (!OpenDataBase(QString(), Prompt, false)) return ado::Recordset();
   bool bare = false;
   if (Classify(s, &bare) == Kind::Execute) {
-    mLastStatement = s;
+    NoteStatement(s);
     if (!Connection.Execute(s)) Fail(Prompt, Connection.LastError().Description);
     return ado::Recordset();
   }
-  mLastStatement = bare ? QStringLiteral("select * from ") + s : s;
+  NoteStatement(bare ? QStringLiteral("select * from ") + s : s);
   ado::Recordset rs = ado::Recordset::New();
   if (!Connection.OpenRecordset(mLastStatement, &rs)) {
     Fail(Prompt, Connection.LastError().Description);
@@ -423,10 +432,14 @@ const records::BuildRules kRules{true, false};
 bool VBDbOper::EditInsert(const QString& TableName, const QStringList& Field,
                           const QStringList& Value, ado::Recordset& rs, bool Prompt) {
   LearnTypes(TableName, rs);
-  const records::Statement st = mInsertPlan.Build(TableName, Field, Value, rs, kRules, &mRow);
+  ado::jet::InsertRow& row = mRows[mNextRow];
+  const records::Statement st = mInsertPlan.Build(TableName, Field, Value, rs, kRules, &row);
   if (!records::Ready(st, Prompt)) return false;
   ado::Recordset unused;
-  return RunQuery(st.sql, unused, Prompt, true, {}, mRow.head > 0 ? &mRow : nullptr);
+  const bool ok = RunQuery(st.sql, unused, Prompt, true, {}, row.head > 0 ? &row : nullptr);
+  // The row sent stays for LastStatement; the next one is built in the other.
+  if (mLastRow == mNextRow) mNextRow ^= 1;
+  return ok;
 }
 
 bool VBDbOper::EditInsert(const QString& TableName, const QStringList& Field,

@@ -211,7 +211,7 @@ class VBDbOper {
   static QString TextLiteral(const QString& value);
 
   // The last statement sent to the provider (as sent), for diagnostics.
-  const QString& LastStatement() const { return mLastStatement; }
+  const QString& LastStatement() const;
 
  private:
   void InitOperationSymbols();
@@ -226,10 +226,22 @@ class VBDbOper {
   bool CopyRowByRow(const QString& Path, const QString& Password, const QString& TableName,
                     const QString& Where, bool Prompt);
 
+  // Notes `s` as the last statement sent.
+  void NoteStatement(const QString& s) {
+    mLastStatement = s;
+    mLastRow = -1;
+  }
+
   QVector<QPair<QString, QString>> mOperationSymbols;
-  QString mLastStatement;
+  // The last statement sent, or the index in mRows of the insert row it is
+  // made from when asked for (an insert sent taken apart, without its text).
+  mutable QString mLastStatement;
+  mutable int mLastRow = -1;
   records::TableTypes mTypes;
-  ado::jet::InsertRow mRow;  // EditInsert's row, kept for its buffers
+  // EditInsert's rows, kept for their buffers: the next one is built in
+  // mRows[mNextRow], the other keeps the last one sent for LastStatement.
+  ado::jet::InsertRow mRows[2];
+  int mNextRow = 0;
   records::InsertPlan mInsertPlan;  // what EditInsert keeps from row to row
 };
 

@@ -132,9 +132,7 @@ QString VBNormal::ExportFieldValueNum(const ado::Field& Field1, int Length, int 
   return Sides(text, SideLength);
 }
 
-QString VBNormal::SqlNumValue(const QString& value) const {
-  // A plain decimal ("-12", "0.25") well inside a double's range is a number
-  // as it is written.
+bool VBNormal::PlainDecimal(QStringView value) {
   qsizetype i = !value.isEmpty() && value[0] == u'-' ? 1 : 0, digits = 0;
   while (i < value.size() && value[i] >= u'0' && value[i] <= u'9') ++i, ++digits;
   if (digits > 300) digits = 0;
@@ -143,7 +141,12 @@ QString VBNormal::SqlNumValue(const QString& value) const {
     while (i < value.size() && value[i] >= u'0' && value[i] <= u'9') ++i;
     if (i == point) digits = 0;
   }
-  if (digits > 0 && i == value.size()) return value;
+  return digits > 0 && i == value.size();
+}
+
+QString VBNormal::SqlNumValue(const QString& value) const {
+  // A plain decimal is a number as it is written.
+  if (PlainDecimal(value)) return value;
   return vb::IsNumeric(value) ? CNumber(value) : QStringLiteral("Null");
 }
 

@@ -45,6 +45,9 @@ class VBNormal {
   // SQL literals: a number written in the C locale, a date between single
   // quotes, or Null.
   QString SqlNumValue(const QString& value) const;
+  // True when SqlNumValue writes `value` as it is: a plain decimal ("-12",
+  // "0.25") well inside a double's range.
+  static bool PlainDecimal(QStringView value);
   QString SqlNumValueADO(const ado::Field& Field1) const;
   QString SqlNumValueMO(const mo::Field& Field1) const;
   QString SqlDateValue(const QVariant& value) const;

@@ -75,7 +75,8 @@ class Connection {
   // Execute of an insert of one row whose builder has taken it apart already
   // (`row` as jet::SplitInsert gives it for `sql`), so that a provider that
   // binds the values need not read the text again. The same results as
-  // Execute(sql).
+  // Execute(sql). A row that carries its target comes without `sql` (empty):
+  // its text is made from the row (jet::InsertText) only where one is run.
   bool ExecuteInsertRow(const QString& sql, const jet::InsertRow& row,
                         qint64* recordsAffected = nullptr);
   // Runs a query into a client-side snapshot: all rows read, the first row

@@ -1019,6 +1019,8 @@ bool SplitInsert(const QString& s, InsertRow* out) {
   ++k;
   out->head = spans[sig[k]].b;
   out->items.resize(0);
+  out->target.clear();
+  out->given.clear();
   ++k;
   int depth = 0, start = k;
   for (; k < n; ++k) {
@@ -1037,6 +1039,31 @@ bool SplitInsert(const QString& s, InsertRow* out) {
   ++k;
   if (k < n && kind(k) == K::Op && view(k) == u';') ++k;
   return k == n;
+}
+
+QString InsertText(const InsertRow& row) {
+  qsizetype length = row.target.size() + 2;
+  for (qsizetype i = 0; i < row.items.size(); ++i) length += Written(row, i).size() + 3;
+  QString out;
+  out.reserve(length);
+  out += row.target;
+  out += u'(';
+  for (qsizetype i = 0; i < row.items.size(); ++i) {
+    if (i > 0) out += u',';
+    const QString& w = Written(row, i);
+    if (row.items[i].kind != InsertRow::Literal::Text) {
+      out += w;
+      continue;
+    }
+    out += u'\'';
+    for (const QChar c : w) {
+      out += c;
+      if (c == u'\'') out += c;
+    }
+    out += u'\'';
+  }
+  out += u')';
+  return out;
 }
 
 bool InsertTarget(const QString& head, QString* schema, QString* table, QStringList* columns) {

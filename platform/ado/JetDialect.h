@@ -61,12 +61,31 @@ struct InsertRow {
     Literal kind = Literal::None;
     qint64 integer = 0;
     QByteArray text;
+    // In a row that comes without its statement (see `target`): the value as
+    // the statement writes it, a Text value without its quotes; when null,
+    // the row's given value of the same place.
+    QString written;
   };
   // Length of the text before the "(" of the value list: the statement up to
   // VALUES, which names the table and the columns.
   qsizetype head = 0;
   QVector<Item> items;  // every value of the row, in order
+  // Set when a builder hands the row over without the statement's text,
+  // which is then made only where it is read (InsertText): that text up to
+  // VALUES (`head` is its length), and the values the builder was given
+  // (at least one for each item); `b` and `e` are then unused.
+  QString target;
+  QStringList given;
 };
+
+// The text of item `i` of a row that carries its `target`, as written.
+inline const QString& Written(const InsertRow& row, qsizetype i) {
+  const QString& w = row.items[i].written;
+  return w.isNull() ? row.given[i] : w;
+}
+// The statement of a row that carries its `target`: the target, then each
+// item as written inside "(…)", a Text item quoted with its quotes doubled.
+QString InsertText(const InsertRow& row);
 
 // Splits `jetSql` when it is such an insert: one row, nothing after the value
 // list but blanks, comments and a ";", no parameter marks, no other database

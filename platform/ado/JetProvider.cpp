@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -345,7 +346,7 @@ class JetProvider : public Provider {
       case Ran::Failed: return false;
       case Ran::No: break;
     }
-    return ExecuteBound(sql, {}, affected, error);
+    return ExecuteBound(row.target.isNull() ? sql : jet::InsertText(row), {}, affected, error);
   }
 
   bool Query(const QString& sql, RecordsetData* out, Error* error) override {
@@ -504,23 +505,23 @@ class JetProvider : public Provider {
     if (!SchemaIsCurrent(&e)) return Ran::No;
     // Rows of a batch come one after the other in the same shape.
     if (!SameShapeAsLast(sql, row)) {
-      const QString headKey = QString::fromRawData(sql.constData(), row.head);
-      auto head = mHeads.constFind(headKey);
+      const QString headText =
+          row.target.isNull() ? QString(sql.constData(), row.head) : row.target;
+      auto head = mHeads.constFind(headText);
       if (head == mHeads.constEnd()) {
         if (mHeads.size() >= kShapes) mHeads.clear();
-        const QString text(sql.constData(), row.head);
-        head = mHeads.insert(text, ColumnsOf(text));
+        head = mHeads.insert(headText, ColumnsOf(headText));
       }
       mLast.cols = *head;
       mLast.shape = ShapeOf(sql, row, mLast.cols);
-      mLast.head = QString(sql.constData(), row.head);
+      mLast.head = headText;
       mLast.marks.resize(0);
       mLast.literals.clear();
       for (int i = 0; i < row.items.size(); ++i) {
         const jet::InsertRow::Item& item = row.items[i];
         mLast.marks.push_back(MarkOf(item, i, mLast.cols));
         if (item.kind == jet::InsertRow::Literal::None)
-          mLast.literals << QStringView(sql).mid(item.b, item.e - item.b).toString();
+          mLast.literals << Written(sql, row, i).toString();
       }
     }
     const InsertColumns& cols = mLast.cols;
@@ -538,8 +539,8 @@ class JetProvider : public Provider {
       if (stored == ValueKind::Auto) continue;
       switch (item.kind) {
         case jet::InsertRow::Literal::None:
-          quiet = quiet && QStringView(sql).mid(item.b, item.e - item.b).compare(
-                               QLatin1String("Null"), Qt::CaseInsensitive) == 0;
+          quiet = quiet && Written(sql, row, i).compare(QLatin1String("Null"),
+                                                           Qt::CaseInsensitive) == 0;
           break;
         case jet::InsertRow::Literal::Integer:
           if (stored == ValueKind::Bool) form.flag = item.integer != 0 ? -1 : 0, form.length = 0;
@@ -547,7 +548,7 @@ class JetProvider : public Provider {
           break;
         case jet::InsertRow::Literal::Text:
           if (stored == ValueKind::Date) {
-            form.length = StoredDateText(item.text.constData(), int(item.text.size()), form.iso);
+            form.length = StoredDate(item.text, &form);
           } else if (StoredBoolText(QString::fromUtf8(item.text), &form.flag)) {
             form.length = 0;
           }
@@ -557,14 +558,15 @@ class JetProvider : public Provider {
       }
     }
     if (quiet) NoteQuietInsert(cols.table);
-    sqlite3_stmt* st = quiet ? mSession->CachedQuiet(*shape, &e) : mSession->Cached(*shape, &e);
+    sqlite3_stmt* st = mSession->CachedInsert(*shape, quiet, &e);
     if (!st) return Ran::No;
+    const int marks = sqlite3_bind_parameter_count(st);
     int bound = 0;
     for (int i = 0; i < row.items.size(); ++i) {
       const jet::InsertRow::Item& item = row.items[i];
       if (item.kind == jet::InsertRow::Literal::None) continue;
       ++bound;
-      if (bound > sqlite3_bind_parameter_count(st)) break;
+      if (bound > marks) break;
       const ValueKind stored = i < cols.stored.size() ? cols.stored[i] : ValueKind::Auto;
       const StoredForm& form = mStored[i];
       if (stored == ValueKind::Bool && form.length == 0) {
@@ -577,11 +579,10 @@ class JetProvider : public Provider {
         sqlite3_bind_text(st, bound, item.text.constData(), int(item.text.size()), SQLITE_STATIC);
       }
     }
-    if (bound != sqlite3_bind_parameter_count(st)) {
+    if (bound != marks) {
       sqlite3_clear_bindings(st);
       return Ran::No;
     }
-    // Run unbinds the statement before the texts bound go.
     return mSession->Run(st, affected, error) ? Ran::Done : Ran::Failed;
   }
 
@@ -632,13 +633,13 @@ class JetProvider : public Provider {
   // parameters ("" when it is not a plain insert of the file).
   QString ShapeOf(const QString& sql, const jet::InsertRow& row, const InsertColumns& cols) {
     mShape.resize(0);
-    mShape.append(QStringView(sql).left(row.head));
+    mShape.append(HeadOf(sql, row));
     mShape.append(u'(');
     for (int i = 0; i < row.items.size(); ++i) {
       const jet::InsertRow::Item& item = row.items[i];
       if (i > 0) mShape.append(u',');
       switch (MarkOf(item, i, cols)) {
-        case Mark::Literal: mShape.append(QStringView(sql).mid(item.b, item.e - item.b)); break;
+        case Mark::Literal: mShape.append(Written(sql, row, i)); break;
         case Mark::Real: mShape.append(QLatin1String("CAST(? AS REAL)")); break;
         case Mark::Parameter: mShape.append(u'?'); break;
       }
@@ -666,15 +667,29 @@ class JetProvider : public Provider {
     return Mark::Real;
   }
 
+  // The text of `row` up to VALUES, and the text of one of its values.
+  static QStringView HeadOf(const QString& sql, const jet::InsertRow& row) {
+    return row.target.isNull() ? QStringView(sql).left(row.head) : QStringView(row.target);
+  }
+  static QStringView Written(const QString& sql, const jet::InsertRow& row, qsizetype i) {
+    const jet::InsertRow::Item& item = row.items[i];
+    return row.target.isNull() ? QStringView(sql).mid(item.b, item.e - item.b)
+                               : QStringView(jet::Written(row, i));
+  }
+
   bool SameShapeAsLast(const QString& sql, const jet::InsertRow& row) const {
-    if (mLast.marks.size() != row.items.size() || QStringView(sql).left(row.head) != mLast.head)
+    if (mLast.marks.size() != row.items.size()) return false;
+    // The rows of one builder share its target's text.
+    const QStringView head = HeadOf(sql, row);
+    if ((head.data() != mLast.head.constData() || head.size() != mLast.head.size()) &&
+        head != mLast.head)
       return false;
     qsizetype literal = 0;
     for (int i = 0; i < row.items.size(); ++i) {
       const jet::InsertRow::Item& item = row.items[i];
       if (MarkOf(item, i, mLast.cols) != mLast.marks[i]) return false;
       if (item.kind == jet::InsertRow::Literal::None &&
-          QStringView(sql).mid(item.b, item.e - item.b) != mLast.literals[literal++])
+          Written(sql, row, i) != mLast.literals[literal++])
         return false;
     }
     return true;
@@ -913,7 +928,25 @@ class JetProvider : public Provider {
     int length = -1;
     int flag = 0;
     char iso[32];
+    // The date text last read into iso[] (a batch often writes one date
+    // row after row), and what StoredDateText gave for it.
+    char date[32];
+    int dateSize = -1, dateLength = -1;
   };
+  static int StoredDate(const QByteArray& text, StoredForm* form) {
+    const int n = int(text.size());
+    if (n == form->dateSize && std::memcmp(text.constData(), form->date, size_t(n)) == 0)
+      return form->dateLength;
+    const int length = StoredDateText(text.constData(), n, form->iso);
+    if (n <= int(sizeof form->date)) {
+      std::memcpy(form->date, text.constData(), size_t(n));
+      form->dateSize = n;
+      form->dateLength = length;
+    } else {
+      form->dateSize = -1;
+    }
+    return length;
+  }
   QVector<StoredForm> mStored;
 };
 

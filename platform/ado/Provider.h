@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/ado/Connection.h"
+#include "platform/ado/JetDialect.h"
 #include "platform/ado/RecordsetData.h"
 
 namespace ado::detail {
@@ -44,10 +45,11 @@ class Provider {
   virtual bool ExecuteBound(const QString& sql, const QVariantList& params, qint64* affected,
                             Error* error);
   // Execute of an insert of one row already taken apart (`row`, as
-  // jet::SplitInsert gives it for `sql`). By default the text is run.
-  virtual bool ExecuteInsertRow(const QString& sql, const jet::InsertRow& /*row*/,
+  // jet::SplitInsert gives it for `sql`, or carrying its target without
+  // `sql`). By default the text is run.
+  virtual bool ExecuteInsertRow(const QString& sql, const jet::InsertRow& row,
                                 qint64* affected, Error* error) {
-    return Execute(sql, affected, error);
+    return Execute(row.target.isNull() ? sql : jet::InsertText(row), affected, error);
   }
   // Fills `out` with the fields (ADO type codes, defined sizes, attributes)
   // and every row. When the rows come from one table with a key, sets

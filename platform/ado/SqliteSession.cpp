@@ -502,8 +502,9 @@ sqlite3_stmt* SqliteSession::Cached(const QString& sql, Error* error) {
   return Lookup(sql, error);
 }
 
-sqlite3_stmt* SqliteSession::CachedQuiet(const QString& sql, Error* error) {
-  return Lookup(sql, error);
+sqlite3_stmt* SqliteSession::CachedInsert(const QString& sql, bool quiet, Error* error) {
+  if (!quiet) BeforeStatement();
+  return Lookup(sql, error, true);
 }
 
 void SqliteSession::BeforeStatement() {
@@ -532,9 +533,14 @@ int SqliteSession::CookieDirect(const char* schema) {
   return sqlite3_step(raw) == SQLITE_ROW ? sqlite3_column_int(raw, 0) : -1;
 }
 
-sqlite3_stmt* SqliteSession::Lookup(const QString& sql, Error* error) {
-  // The statements of a batch are asked for one after the other.
-  CachedStmt* hit = mLastEntry && sql == mLastSql ? mLastEntry : nullptr;
+sqlite3_stmt* SqliteSession::Lookup(const QString& sql, Error* error, bool bindsAll) {
+  // The statements of a batch are asked for one after the other, often by
+  // the text the cache keeps (shared with it).
+  CachedStmt* hit =
+      mLastEntry && ((sql.constData() == mLastSql.constData() && sql.size() == mLastSql.size()) ||
+                     sql == mLastSql)
+          ? mLastEntry
+          : nullptr;
   if (!hit) {
     auto it = mCache.find(sql);
     if (it != mCache.end()) {
@@ -546,6 +552,11 @@ sqlite3_stmt* SqliteSession::Lookup(const QString& sql, Error* error) {
   if (hit) {
     sqlite3_stmt* st = hit->st.get();
     hit->used = ++mUses;
+    if (bindsAll) {
+      // Run leaves it reset; only a run left midway needs it.
+      if (sqlite3_stmt_busy(st)) sqlite3_reset(st);
+      return st;
+    }
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     return st;
@@ -583,8 +594,8 @@ bool SqliteSession::Run(sqlite3_stmt* st, qint64* affected, Error* error) {
   int step;
   while ((step = sqlite3_step(st)) == SQLITE_ROW) {}
   if (step != SQLITE_DONE) *error = ErrorFor(step);
+  // Left bound: Cached unbinds it, a CachedInsert caller binds every value.
   sqlite3_reset(st);
-  sqlite3_clear_bindings(st);
   if (step != SQLITE_DONE) {
     NoteAutomaticRollback();
     return false;

@@ -105,16 +105,18 @@ class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
   // unbound when handed out); null with *error. The least recently used one
   // is dropped when too many are kept.
   sqlite3_stmt* Cached(const QString& sql, Error* error);
-  // The same for an insert that a provider has found needs no trigger (its
-  // values are in their stored form already): the call set by
-  // BeforeNextStatement waits for the next other statement.
-  sqlite3_stmt* CachedQuiet(const QString& sql, Error* error);
+  // The same for an insert whose caller binds every parameter: handed out
+  // reset, with the values of its last run still bound. `quiet`: an insert
+  // that a provider has found needs no trigger (its values are in their
+  // stored form already): the call set by BeforeNextStatement waits for the
+  // next other statement.
+  sqlite3_stmt* CachedInsert(const QString& sql, bool quiet, Error* error);
   // `f` is called once, before the next statement other than those of
-  // CachedQuiet is handed out or run (Cached, Exec, Query, Handle, a
+  // a quiet CachedInsert is handed out or run (Cached, Exec, Query, Handle, a
   // transaction's begin or end): a provider that took out a table's triggers
   // for a run of such inserts puts them back there. Null clears it.
   void BeforeNextStatement(std::function<void()> f) { mBeforeNext = std::move(f); }
-  // Counts the statements other than those of CachedQuiet handed out or run.
+  // Counts the statements other than quiet inserts handed out or run.
   quint64 OtherStatements() const { return mOthers; }
   // Runs `sql` straight on the handle: not cached, without the call above,
   // not counted in SchemaChanges. For a provider's own bookkeeping.
@@ -123,7 +125,9 @@ class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
   int CookieDirect(const char* schema);
   void ClearCache();
   // Steps a statement (from Cached, parameters bound) to its end, then resets
-  // and unbinds it; fails as Exec does. *affected: rows it changed.
+  // it, its values left bound (Cached unbinds it when it hands it out again,
+  // CachedInsert leaves them to be bound anew); fails as Exec does.
+  // *affected: rows it changed.
   bool Run(sqlite3_stmt* st, qint64* affected, Error* error);
 
   // Counts the statements prepared on this connection that create, alter or
@@ -170,7 +174,8 @@ class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
   // Keeps `st`, the prepared form of `sql`, dropping the least recently
   // used one when too many are kept.
   sqlite3_stmt* Keep(const QString& sql, SqliteStmtPtr st);
-  sqlite3_stmt* Lookup(const QString& sql, Error* error);
+  // `bindsAll`: the caller binds every parameter (see CachedInsert).
+  sqlite3_stmt* Lookup(const QString& sql, Error* error, bool bindsAll = false);
   void BeforeStatement();
   static int Authorize(void* self, int action, const char*, const char*, const char*, const char*);
   // After a failure: a rollback SQLite made on its own ends the transaction.

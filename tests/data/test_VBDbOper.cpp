@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHash>
 #include <iterator>
+#include <utility>
 
 #include "data/RecordBuilders.h"
 #include "data/VBDbOper.h"
@@ -339,6 +340,88 @@ TEST(InsertBuilder, TakesTheRowApartAsTheDialectReadsTheText) {
   EXPECT_EQ(split, int(std::size(values)) - 1);
 }
 
+// The plan of a batch hands the same rows over without their text: the text
+// made from such a row is the statement InsertStatement writes, and its
+// values are those the dialect reads from that text. One plan serves every
+// case, so that what a row leaves in the kept items cannot reach the next.
+TEST(InsertBuilder, APlansRowWithoutItsTextIsTheStatementTakenApart) {
+  ado::Recordset rs = ado::Recordset::New();
+  const QHash<QString, QString> words = {
+      {QStringLiteral("编号"), QStringLiteral("文本")}, {QStringLiteral("面积"), QStringLiteral("数字")},
+      {QStringLiteral("序号"), QStringLiteral("数字")}, {QStringLiteral("备注"), QStringLiteral("文本")},
+      {QStringLiteral("调查时间"), QStringLiteral("日期")}, {QStringLiteral("已发证"), QStringLiteral("Bool")}};
+  for (const auto& [name, type] : {std::pair{"编号", 202}, {"面积", 5}, {"序号", 3}, {"备注", 203},
+                                   {"调查时间", 7}, {"已发证", 11}})
+    ASSERT_TRUE(rs.AppendField(QString::fromUtf8(name), type));
+  const records::FieldTypeLookup types = [&](const QString& name, QString* word) {
+    if (!words.contains(name)) return false;
+    *word = words.value(name);
+    return true;
+  };
+  const char* const numbers[] = {"12", "-0.25", "1,000", " 2.5 ", "000123", "1e5", "9223372036854775808",
+                                 "abc", "", "+5", "&H10"};
+  // Texts in UTF-8 of one, two, three and four bytes a character, and one
+  // with a lone surrogate (which UTF-8 writes as a replacement character).
+  const QString texts[] = {QStringLiteral("小班 1 的备注"), QStringLiteral("it's '' é"), QString(),
+                           QStringLiteral("a;b -- c"), QString::fromUtf8("\xF0\x9F\x8C\xB2 林"),
+                           QStringLiteral("x") + QChar(0xD800) + QStringLiteral("林")};
+  const char* const dates[] = {"2009-5-1", "", "not a date", "2009-05-01 00:00:00"};
+  const QStringList one = {QStringLiteral("编号"), QStringLiteral("面积"), QStringLiteral("备注"),
+                           QStringLiteral("调查时间"), QStringLiteral("序号")},
+                    other = {QStringLiteral("调查时间"), QStringLiteral("已发证"), QStringLiteral("编号"),
+                             QStringLiteral("面积"), QStringLiteral("备注")};
+  // A table whose name cannot go between brackets as one name goes as text.
+  const std::pair<QString, QStringList> targets[] = {
+      {QStringLiteral("图斑"), one}, {QStringLiteral("图斑"), other}, {QStringLiteral("x;y"), one}};
+  records::InsertPlan plan;
+  ado::jet::InsertRow row;
+  int inRow = 0, k = 0;
+  for (const auto& [table, fields] : targets) {
+    for (const char* number : numbers) {
+      for (const QString& text : texts) {
+        for (const char* date : dates) {
+          ++k;
+          QStringList given;
+          for (const QString& f : fields) {
+            const QString w = words.value(f);
+            given << (w == QStringLiteral("数字")   ? QString::fromUtf8(number)
+                      : w == QStringLiteral("日期") ? QString::fromUtf8(date)
+                      : f == QStringLiteral("编号") ? QStringLiteral("P%1").arg(k)
+                                                     : text);
+          }
+          const std::string label = given.join(QLatin1Char('|')).toStdString();
+          const records::Statement expected =
+              records::InsertStatement(table, fields, given, types, records::BuildRules{true, false});
+          const records::Statement st =
+              plan.Build(table, fields, given, rs, records::BuildRules{true, false}, &row);
+          ASSERT_TRUE(expected.ok() && st.ok()) << label;
+          if (!st.inRow) {
+            EXPECT_EQ(st.sql, expected.sql) << label;
+            EXPECT_EQ(row.head, 0) << label;
+            continue;
+          }
+          ++inRow;
+          EXPECT_TRUE(st.sql.isEmpty());
+          ASSERT_EQ(ado::jet::InsertText(row), expected.sql) << label;
+          ado::jet::InsertRow read;
+          ASSERT_TRUE(ado::jet::SplitInsert(expected.sql, &read)) << label;
+          EXPECT_EQ(row.head, read.head) << label;
+          ASSERT_EQ(row.items.size(), read.items.size()) << label;
+          for (qsizetype i = 0; i < row.items.size(); ++i) {
+            const auto &a = row.items[i], &b = read.items[i];
+            ASSERT_EQ(int(a.kind), int(b.kind)) << label << " item " << i;
+            if (a.kind == ado::jet::InsertRow::Literal::Integer) EXPECT_EQ(a.integer, b.integer) << label;
+            if (a.kind == ado::jet::InsertRow::Literal::Text || a.kind == ado::jet::InsertRow::Literal::Real)
+              EXPECT_EQ(a.text, b.text) << label << " item " << i;
+          }
+        }
+      }
+    }
+  }
+  // The rows of plain names go over taken apart but those with "+5".
+  EXPECT_EQ(inRow, 2 * int(std::size(texts) * std::size(dates)) * (int(std::size(numbers)) - 1));
+}
+
 TEST_F(JetFixture, TextValuesRoundTripExactly) {
   const QString values[] = {QStringLiteral("O'Brien's ''x''"), QString(10000, QChar(u'林')),
                             QStringLiteral("line 1\r\nline 2\nline 3"), QStringLiteral("a;b -- c /* d */")};
@@ -366,6 +449,33 @@ TEST_F(JetFixture, UnknownFieldOrShortValueListFailsAndWritesNothing) {
                               QString(), false));
   EXPECT_FALSE(mDb.EditInsert(QStringLiteral("图斑"), {}, {}, false));
   EXPECT_EQ(Count(QStringLiteral("图斑")), 0);
+}
+
+// An insert that goes over taken apart has its text made only when it is
+// asked for: it is still the last statement sent, whatever was built since.
+TEST_F(JetFixture, LastStatementIsTheLastInsertSentThoughItsTextIsMadeLater) {
+  const QString table = QStringLiteral("图斑");
+  const QStringList fields = {QStringLiteral("编号"), QStringLiteral("面积")};
+  const auto text = [](const char* id, const char* area) {
+    return QStringLiteral("insert into [图斑] ([编号],[面积])values('%1',%2)")
+        .arg(QString::fromUtf8(id), QString::fromUtf8(area));
+  };
+  ASSERT_TRUE(mDb.EditInsert(table, fields, {QStringLiteral("a"), QStringLiteral("1")}));
+  ASSERT_TRUE(mDb.EditInsert(table, fields, {QStringLiteral("b"), QStringLiteral("2.5")}));
+  // Too few values: nothing is sent.
+  EXPECT_FALSE(mDb.EditInsert(table, fields, {QStringLiteral("c")}, false));
+  EXPECT_EQ(mDb.LastStatement(), text("b", "2.5"));
+  EXPECT_EQ(mDb.LastStatement(), text("b", "2.5"));
+  ASSERT_TRUE(mDb.Query(QStringLiteral("select * from 图斑"), true));
+  EXPECT_EQ(mDb.LastStatement(), QStringLiteral("select * from 图斑"));
+  // An insert the table refuses (a second "a") was still sent.
+  ScriptedResponder box;
+  box.Msg(vb::vbOK);
+  EXPECT_FALSE(mDb.EditInsert(table, fields, {QStringLiteral("a"), QStringLiteral("")}, true));
+  EXPECT_EQ(mDb.LastStatement(), text("a", "Null"));
+  ASSERT_TRUE(mDb.EditInsert(table, fields, {QStringLiteral("d"), QStringLiteral("4")}));
+  EXPECT_EQ(mDb.LastStatement(), text("d", "4"));
+  EXPECT_EQ(Count(QStringLiteral("图斑")), 3);
 }
 
 TEST_F(JetFixture, BuildersWithoutARecordsetFollowTheTablesFieldsAsTheyChange) {

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "platform/ado/Connection.h"
+#include "platform/ado/JetDialect.h"
 #include "platform/vb/Ansi.h"
 
 namespace {
@@ -163,6 +164,22 @@ TEST_F(DbfFolder, UpdateInsertAndDeleteAreWrittenToTheFile) {
   EXPECT_EQ(Column(QStringLiteral("面积")).value(0).toDouble(), 3.75);
   EXPECT_EQ(Column(QStringLiteral("发包方表人")).value(1), QStringLiteral("王'五"));
   EXPECT_TRUE(FileBytes(Path(QStringLiteral("林区.dbf"))).contains(vb::ansi::Encode(QStringLiteral("王'五"))));
+}
+
+// An insert handed over taken apart without its text (as EditInsert hands
+// its rows) is run as the text made from it.
+TEST_F(DbfFolder, AnInsertRowWithoutItsTextRunsAsItsText) {
+  ado::jet::InsertRow row;
+  row.target = QStringLiteral("insert into 林区 (编号, 发包方表人, 年度) values");
+  row.head = row.target.size();
+  row.given = {QStringLiteral("A3"), QStringLiteral("王'五"), QStringLiteral("2011")};
+  row.items.resize(3);
+  row.items[0].kind = row.items[1].kind = ado::jet::InsertRow::Literal::Text;
+  row.items[2].kind = ado::jet::InsertRow::Literal::Integer;
+  row.items[2].integer = 2011;
+  ASSERT_TRUE(mDb.ExecuteInsertRow(QString(), row)) << mDb.LastError().Description.toStdString();
+  EXPECT_EQ(Column(QStringLiteral("发包方表人")).value(2), QStringLiteral("王'五"));
+  EXPECT_EQ(Column(QStringLiteral("年度")).value(2).toInt(), 2011);
 }
 
 TEST_F(DbfFolder, RenameColumnKeepsTheValues) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/ado/Connection.h"
+#include "platform/ado/JetDialect.h"
 #include "platform/ado/JetFile.h"
 #include "platform/ado/Provider.h"
 
@@ -450,6 +451,70 @@ TEST_F(JetFileTest, InsertsOfOtherShapesRunAsWritten) {
     for (; !rs.Eof(); rs.MoveNext()) rows << rs.Fields(0).Value().toString();
     EXPECT_EQ(rows.join(QLatin1Char(';')), QString::fromUtf8(c.stored)) << c.sql;
   }
+}
+
+// A row handed over without its text, as EditInsert's plan hands them: each
+// value taken as a whole number, a real, Null or else a text.
+ado::jet::InsertRow RowWithoutText(const QString& target, const QStringList& given) {
+  ado::jet::InsertRow row;
+  row.target = target;
+  row.head = target.size();
+  row.given = given;
+  for (const QString& v : given) {
+    ado::jet::InsertRow::Item item;
+    bool whole = false, real = false;
+    item.integer = v.toLongLong(&whole);
+    v.toDouble(&real);
+    if (v == QLatin1String("Null")) {
+      item.written = v;
+    } else {
+      item.kind = whole ? ado::jet::InsertRow::Literal::Integer
+                        : real ? ado::jet::InsertRow::Literal::Real : ado::jet::InsertRow::Literal::Text;
+      item.text = v.toUtf8();
+    }
+    row.items << item;
+  }
+  return row;
+}
+
+// Such a row is written as its text (jet::InsertText) is: bound where it can
+// be, else that text is run, failing as it fails.
+TEST_F(JetFileTest, ARowWithoutItsTextIsWrittenAsItsTextIs) {
+  Run(QStringLiteral("create table T (k Long, a Double, d DateTime, t Text(20))"));
+  Run(QStringLiteral("create view V as select k from T"));
+  struct Case {
+    const char* target;
+    QStringList given;
+    const char* stored;  // the row of k = given[0]; "" when the insert fails
+  };
+  const QString into = QStringLiteral("insert into [T] ([k],[a],[d],[t])values");
+  const Case cases[] = {
+      {"T", {"1", "12.5", "2009-5-1", "it's"}, "integer:1|real:12.5|text:'2009-05-01 00:00:00'|text:'it''s'"},
+      {"T", {"2", "Null", "Null", "Null"}, "integer:2|null:NULL|null:NULL|null:NULL"},
+      {"T", {"3", "7", "2009-05-01 00:00:00", "小班"}, "integer:3|real:7.0|text:'2009-05-01 00:00:00'|text:'小班'"},
+      {"insert into [V] ([k])values", {"4"}, ""},
+      {"insert into [没有] ([k])values", {"5"}, ""},
+  };
+  for (const Case& c : cases) {
+    const QString target = qstrcmp(c.target, "T") == 0 ? into : QString::fromUtf8(c.target);
+    const ado::jet::InsertRow row = RowWithoutText(target, c.given);
+    const std::string text = ado::jet::InsertText(row).toStdString();
+    if (*c.stored == 0) {
+      EXPECT_FALSE(db.ExecuteInsertRow(QString(), row)) << text;
+      const QString error = db.LastError().Description;
+      EXPECT_FALSE(db.Execute(ado::jet::InsertText(row)));
+      EXPECT_EQ(error, db.LastError().Description) << text;
+      EXPECT_FALSE(error.isEmpty());
+      continue;
+    }
+    ASSERT_TRUE(db.ExecuteInsertRow(QString(), row)) << text << ": " << db.LastError().Description.toStdString();
+    ado::Recordset rs = Rows(QStringLiteral("select typeof(k)||':'||quote(k)||'|'||typeof(a)||':'||quote(a)||'|'||"
+                                            "typeof(d)||':'||quote(d)||'|'||typeof(t)||':'||quote(t) from T where k = ") +
+                             c.given[0]);
+    ASSERT_EQ(rs.RecordCount(), 1) << text;
+    EXPECT_EQ(rs.Fields(0).Value().toString(), QString::fromUtf8(c.stored)) << text;
+  }
+  EXPECT_EQ(Rows(QStringLiteral("select * from T")).RecordCount(), 3);
 }
 
 TEST_F(JetFileTest, AnInsertAfterTheTableChangedFollowsTheNewTable) {

@@ -305,8 +305,9 @@ bool SplitValues(const QVector<InsertValueKind>& kinds, const QStringList& Value
                  const BuildRules& rules, ado::jet::InsertRow* row) {
   static const QString null = QStringLiteral("Null");
   row->items.resize(kinds.size());
+  ado::jet::InsertRow::Item* items = row->items.data();
   for (qsizetype i = 0; i < kinds.size(); ++i) {
-    ado::jet::InsertRow::Item& item = row->items[i];
+    ado::jet::InsertRow::Item& item = items[i];
     const QString& v = Value[i];
     item.kind = ado::jet::InsertRow::Literal::None;
     if (kinds[i] == InsertValueKind::Number) {

@@ -69,11 +69,11 @@ int Recordset::FieldIndex(const QString& name) const { return mData ? mData->Ind
 
 const QString& Recordset::FieldName(int index) const {
   static const QString none;
-  return mData && index >= 0 && index < mData->fields.size() ? mData->fields[index].name : none;
+  return mData && index >= 0 && index < mData->fields.size() ? mData->fields.at(index).name : none;
 }
 
 int Recordset::FieldType(int index) const {
-  return mData && index >= 0 && index < mData->fields.size() ? mData->fields[index].type : 0;
+  return mData && index >= 0 && index < mData->fields.size() ? mData->fields.at(index).type : 0;
 }
 
 Field Recordset::Fields(int index) const {

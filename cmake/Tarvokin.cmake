@@ -45,15 +45,19 @@ function(tarvokin_tests lib dir)
   target_compile_options(${exe} PRIVATE -Wall -Wextra)
   add_dependencies(${exe} model)
   # Tests labelled xvfb need a real X display (WebGL): ./test.sh starts
-  # one and exports DISPLAY.
+  # one and exports DISPLAY. They take the display one at a time: several
+  # web engines drawing on one software-GL display at once under a full
+  # parallel run have crashed.
   set(platform offscreen)
+  set(lock)
   if(label STREQUAL "xvfb")
     set(platform xcb)
+    set(lock RESOURCE_LOCK xvfb_display)
   endif()
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${platform}" LABELS ${label})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${platform}" LABELS ${label} ${lock})
 endfunction()
 
 # tarvokin_sql_databases(<out_var> <srcdir> <outdir>): every <srcdir>/*.sql

@@ -16,21 +16,6 @@ namespace {
 
 QString TooFewValues() { return QStringLiteral("字段值的个数少于字段的个数"); }
 
-// Appends the text literal of `value` (see TextLiteral): the statements of a
-// batch are built without a string for each piece.
-void AppendTextLiteral(QString& out, const QString& value) {
-  out += QLatin1Char('\'');
-  if (value.contains(QLatin1Char('\''))) {
-    for (const QChar c : value) {
-      out += c;
-      if (c == QLatin1Char('\'')) out += c;
-    }
-  } else {
-    out += value;
-  }
-  out += QLatin1Char('\'');
-}
-
 struct TypeRow {
   qint32 code;
   QString word;
@@ -188,7 +173,7 @@ bool AppendInsertValue(QString& sql, InsertValueKind kind, const QString& v, con
   } else if (v.isEmpty() && (rules.emptyTextIsNull || kind == InsertValueKind::Date)) {
     sql += QLatin1String("Null");
   } else {
-    AppendTextLiteral(sql, v);
+    ado::jet::AppendTextLiteral(sql, v);
     if (split) {
       item->kind = ado::jet::InsertRow::Literal::Text;
       Utf8Into(v, &item->text);
@@ -529,7 +514,7 @@ QVariant MoTypeInfo(qint32 TypeID, int ReturnType) {
 QString TextLiteral(const QString& value) {
   QString out;
   out.reserve(value.size() + 2);
-  AppendTextLiteral(out, value);
+  ado::jet::AppendTextLiteral(out, value);
   return out;
 }
 

@@ -1041,6 +1041,19 @@ bool SplitInsert(const QString& s, InsertRow* out) {
   return k == n;
 }
 
+void AppendTextLiteral(QString& out, QStringView value) {
+  out += u'\'';
+  if (value.contains(u'\'')) {
+    for (const QChar c : value) {
+      out += c;
+      if (c == u'\'') out += c;
+    }
+  } else {
+    out += value;
+  }
+  out += u'\'';
+}
+
 QString InsertText(const InsertRow& row) {
   qsizetype length = row.target.size() + 2;
   for (qsizetype i = 0; i < row.items.size(); ++i) length += Written(row, i).size() + 3;
@@ -1051,16 +1064,10 @@ QString InsertText(const InsertRow& row) {
   for (qsizetype i = 0; i < row.items.size(); ++i) {
     if (i > 0) out += u',';
     const QString& w = Written(row, i);
-    if (row.items[i].kind != InsertRow::Literal::Text) {
+    if (row.items[i].kind == InsertRow::Literal::Text)
+      AppendTextLiteral(out, w);
+    else
       out += w;
-      continue;
-    }
-    out += u'\'';
-    for (const QChar c : w) {
-      out += c;
-      if (c == u'\'') out += c;
-    }
-    out += u'\'';
   }
   out += u')';
   return out;

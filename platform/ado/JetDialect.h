@@ -83,6 +83,9 @@ inline const QString& Written(const InsertRow& row, qsizetype i) {
   const QString& w = row.items[i].written;
   return w.isNull() ? row.given[i] : w;
 }
+// Appends `value` as a Jet text literal: in single quotes, its own quotes
+// doubled.
+void AppendTextLiteral(QString& out, QStringView value);
 // The statement of a row that carries its `target`: the target, then each
 // item as written inside "(…)", a Text item quoted with its quotes doubled.
 QString InsertText(const InsertRow& row);

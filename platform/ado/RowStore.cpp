@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 #include <sys/mman.h>
 
-#include <QDateTime>
 #include <algorithm>
 #include <cstring>
 
@@ -19,8 +18,6 @@ namespace {
 constexpr qsizetype kFirstBlockBytes = 16 * 1024;
 constexpr qsizetype kLastBlockBytes = 512 * 1024;
 constexpr qsizetype kMappedBlockBytes = 256 * 1024;
-// At most this many dates are kept made.
-constexpr int kMaxDates = 65536;
 
 // A packed value: a tag byte (how it is stored below, and in the high
 // nibble the ValueKind it reads as), then its bytes: whole numbers in 1, 2, 4
@@ -71,29 +68,6 @@ RowStore::Block::~Block() {
     delete[] mData;
 }
 
-RowStore::RowStore(const RowStore& other)
-    : mHandles(other.mHandles), mUsed(other.mUsed), mKeyed(other.mKeyed), mUnpacked(other.mUnpacked) {
-  mBlocks.reserve(other.mBlocks.size());
-  for (size_t i = 0; i < other.mBlocks.size(); ++i) {
-    const Block& from = other.mBlocks[i];
-    mBlocks.emplace_back(from.size());
-    std::memcpy(mBlocks.back().data(), from.data(), i + 1 == other.mBlocks.size() ? mUsed : from.size());
-  }
-  if (!mBlocks.empty()) {
-    mTail = mBlocks.back().data();
-    mRoom = mBlocks.back().size();
-  }
-  mRowStart = other.mRowStart;
-}
-
-RowStore& RowStore::operator=(const RowStore& other) {
-  if (this != &other) {
-    RowStore copy(other);
-    swap(copy);
-  }
-  return *this;
-}
-
 void RowStore::clear() {
   mHandles.clear();
   mBlocks.clear();
@@ -103,7 +77,7 @@ void RowStore::clear() {
   mRowStart = 0;
   mKeyed = false;
   mUnpacked.clear();
-  mDates.clear();
+  mDates = StoredDates();
 }
 
 void RowStore::swap(RowStore& other) noexcept {
@@ -116,7 +90,7 @@ void RowStore::swap(RowStore& other) noexcept {
   std::swap(mRoom, other.mRoom);
   std::swap(mRowStart, other.mRowStart);
   std::swap(mCells, other.mCells);
-  mDates.swap(other.mDates);
+  std::swap(mDates, other.mDates);
 }
 
 void RowStore::push_back(QVector<QVariant> row, QVariant key) {
@@ -171,8 +145,6 @@ QVariant RowStore::Key(qsizetype r) const {
   const unsigned char* p = PackedRow(h) + 2;
   return Decode(p);
 }
-
-void RowStore::SetKey(qsizetype r, const QVariant& key) { Unpack(r).key = key; }
 
 QVector<QVariant>& RowStore::Mutable(qsizetype r) { return Unpack(r).values; }
 
@@ -307,7 +279,7 @@ QVariant RowStore::Decode(const unsigned char*& p, bool make) const {
       quint64 key = 0;
       for (int i = 0; i < 5; ++i) key |= quint64(p[i]) << (8 * i);
       p += 5;
-      return make ? DateOfKey(key) : QVariant();
+      return make ? mDates.Of(key) : QVariant();
     }
     default: {
       const unsigned char form = tag & 0x0f;
@@ -318,31 +290,10 @@ QVariant RowStore::Decode(const unsigned char*& p, bool make) const {
       p += n;
       if (!make) return QVariant();
       if (form == kShortBlob || form == kBlob) return QVariant(QByteArray(bytes, n));
-      if (kind == ValueKind::Date) return DateOf(bytes, n);
       return StoredValue(SQLITE_TEXT, kind, 0, 0, bytes, n);
     }
   }
   return make ? StoredValue(SQLITE_INTEGER, kind, integer, 0, nullptr, 0) : QVariant();
-}
-
-QVariant RowStore::DateOf(const char* p, int n) const {
-  quint64 key = 0;
-  if (!IsoDateKey(p, n, &key)) return StoredValue(SQLITE_TEXT, ValueKind::Date, 0, 0, p, n);
-  return DateOfKey(key);
-}
-
-QVariant RowStore::DateOfKey(quint64 key) const {
-  if (const auto it = mDates.constFind(key); it != mDates.constEnd()) return *it;
-  // The parts IsoDateKey put together; the value ParseIsoDate makes of them.
-  quint64 k = key;
-  const int sec = int(k % 60); k /= 60;
-  const int mi = int(k % 60); k /= 60;
-  const int h = int(k % 24); k /= 24;
-  const int d = int(k % 32); k /= 32;
-  const int mo = int(k % 13); k /= 13;
-  const QVariant v(QDateTime(QDate(int(k), mo, d), QTime(h, mi, sec)));
-  if (mDates.size() < kMaxDates) mDates.insert(key, v);
-  return v;
 }
 
 }  // namespace ado::detail

@@ -22,6 +22,18 @@ namespace ado::detail {
 
 enum class ValueKind : unsigned char;
 
+// Dates made from their key (IsoDateKey), each once: making a local
+// date-time looks the time zone up each time.
+class StoredDates {
+ public:
+  // The date of `key`, as ParseIsoDate reads the text it came from.
+  QVariant Of(quint64 key);
+
+ private:
+  QHash<quint64, QVariant> mSeen;
+};
+
+
 class RowStore {
  public:
   RowStore() = default;
@@ -31,8 +43,8 @@ class RowStore {
     swap(taken);
     return *this;
   }
-  RowStore(const RowStore& other);
-  RowStore& operator=(const RowStore& other);
+  RowStore(const RowStore&) = delete;
+  RowStore& operator=(const RowStore&) = delete;
 
   qsizetype size() const { return mHandles.size(); }
   bool isEmpty() const { return mHandles.isEmpty(); }
@@ -47,7 +59,6 @@ class RowStore {
   QVariant At(qsizetype r, int c) const;
   QVector<QVariant> Row(qsizetype r) const;
   QVariant Key(qsizetype r) const;
-  void SetKey(qsizetype r, const QVariant& key);
   // Row `r` as QVariants that may be changed in place; unpacked on the first
   // call (the reference stays valid while the row is in the store).
   QVector<QVariant>& Mutable(qsizetype r);
@@ -93,8 +104,6 @@ class RowStore {
   void AddBytes(unsigned char shortTag, unsigned char longTag, const void* p, int n);
   // The value at *p (moving p past it); with `make` false only skips it.
   QVariant Decode(const unsigned char*& p, bool make = true) const;
-  QVariant DateOf(const char* p, int n) const;
-  QVariant DateOfKey(quint64 key) const;
 
   // A block of packed rows. Large ones are mapped with their pages made at
   // once: one call instead of a fault for each page.
@@ -134,9 +143,8 @@ class RowStore {
   qsizetype mRoom = 0;    // and its size
   qsizetype mRowStart = 0;
   int mCells = 0;
-  // Dates read from texts, by their key: making a local date-time looks the
-  // time zone up each time.
-  mutable QHash<quint64, QVariant> mDates;
+  // The dates read from keys, each made once.
+  mutable StoredDates mDates;
 };
 
 }  // namespace ado::detail

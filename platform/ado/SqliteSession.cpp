@@ -102,8 +102,7 @@ DeclaredType FromValue(int storage, const char* text, int length) {
 }
 
 
-// The dates of one query: a date read again is the value made the first time,
-// since making a local date-time looks the time zone up each time.
+// The dates of one query, made once each (StoredDates).
 class DateReader {
  public:
   QVariant Read(sqlite3_stmt* st, int c) {
@@ -115,15 +114,9 @@ class DateReader {
       if (mLastLength > 0 && length == mLastLength && std::memcmp(text, mLastText, length) == 0)
         return mLast;
       if (IsoDateKey(text, length, &key)) {
-        auto it = mSeen.constFind(key);
-        if (it == mSeen.constEnd()) {
-          QVariant v = SqliteSession::ReadValue(st, c, ValueKind::Date);
-          if (mSeen.size() >= kMaxDates) return v;
-          it = mSeen.insert(key, v);
-        }
         std::memcpy(mLastText, text, length);  // 10 or 19 bytes
         mLastLength = length;
-        mLast = *it;
+        mLast = mDates.Of(key);
         return mLast;
       }
     }
@@ -131,7 +124,7 @@ class DateReader {
   }
 
  private:
-  QHash<quint64, QVariant> mSeen;
+  StoredDates mDates;
   char mLastText[20] = {};
   int mLastLength = 0;  // 0: none
   QVariant mLast;
@@ -368,6 +361,20 @@ bool IsoDateKey(const char* p, int n, quint64* key) {
   }
   *key = ((((quint64(y) * 13 + mo) * 32 + d) * 24 + h) * 60 + mi) * 60 + sec;
   return true;
+}
+
+QVariant StoredDates::Of(quint64 key) {
+  if (const auto it = mSeen.constFind(key); it != mSeen.constEnd()) return *it;
+  // The parts IsoDateKey put together; the value ParseIsoDate makes of them.
+  quint64 k = key;
+  const int sec = int(k % 60); k /= 60;
+  const int mi = int(k % 60); k /= 60;
+  const int h = int(k % 24); k /= 24;
+  const int d = int(k % 32); k /= 32;
+  const int mo = int(k % 13); k /= 13;
+  const QVariant v(QDateTime(QDate(int(k), mo, d), QTime(h, mi, sec)));
+  if (mSeen.size() < kMaxDates) mSeen.insert(key, v);
+  return v;
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // the declared column types, since SQLite keeps no type per column.
 
 #include <unordered_map>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>

@@ -109,9 +109,9 @@ TEST(RowStore, RowsAcrossManyBlocksKeepTheirKeysAndValues) {
   }
 }
 
-// A row changed in place is unpacked once and keeps its key; rows around it,
-// deletions and copies leave every other row as it was.
-TEST(RowStore, ChangedDeletedAndCopiedRows) {
+// A row changed in place is unpacked once and keeps its key; deletions leave
+// every other row as it was, and a store taken by a move leaves an empty one.
+TEST(RowStore, ChangedDeletedAndMovedRows) {
   RowStore s;
   for (int i = 0; i < 5; ++i) {
     s.Begin(true);
@@ -125,33 +125,32 @@ TEST(RowStore, ChangedDeletedAndCopiedRows) {
   s.Mutable(1)[1] = QStringLiteral("changed");
   EXPECT_EQ(s.At(1, 1).toString(), QStringLiteral("changed"));
   EXPECT_EQ(s.Key(1), QVariant(qint64(101)));
-  s.SetKey(2, QVariant(qint64(202)));
-  EXPECT_EQ(s.Key(2), QVariant(qint64(202)));
-  EXPECT_EQ(s.At(2, 0), QVariant(2));
+  s.Mutable(2)[0] = 22;
+  EXPECT_EQ(s.Key(2), QVariant(qint64(102)));
+  EXPECT_EQ(s.At(2, 0), QVariant(22));
+  EXPECT_EQ(s.At(2, 1).toString(), QStringLiteral("t"));
 
-  RowStore copy = s;
-  copy.Mutable(0)[0] = 99;
-  EXPECT_EQ(s.At(0, 0), QVariant(0));
-
-  s.removeAt(1);  // unpacked
   s.removeAt(0);  // packed
-  ASSERT_EQ(s.size(), 4);
-  const qint64 keys[] = {202, 103, 104, 105};
-  for (int r = 0; r < 4; ++r) EXPECT_EQ(s.Key(r).toLongLong(), keys[r]) << r;
-  EXPECT_EQ(s.At(3, 1).toString(), QStringLiteral("added"));
-  EXPECT_EQ(copy.size(), 6);
-  EXPECT_EQ(copy.At(0, 0), QVariant(99));
-  EXPECT_EQ(copy.At(1, 1).toString(), QStringLiteral("changed"));
+  ASSERT_EQ(s.size(), 5);
+  const qint64 before[] = {101, 102, 103, 104, 105};
+  for (int r = 0; r < 5; ++r) EXPECT_EQ(s.Key(r).toLongLong(), before[r]) << r;
+  EXPECT_EQ(s.At(0, 1).toString(), QStringLiteral("changed"));
 
   // A store taken by a move leaves an empty one that packs rows of its own.
-  RowStore moved = std::move(copy);
-  EXPECT_EQ(moved.size(), 6);
-  EXPECT_TRUE(copy.isEmpty());
-  copy.Begin(false);
-  copy.AddText("new", 3, ValueKind::Text);
-  copy.End();
-  EXPECT_EQ(copy.At(0, 0).toString(), QStringLiteral("new"));
-  EXPECT_EQ(moved.At(2, 1).toString(), QStringLiteral("t"));
+  RowStore moved = std::move(s);
+  EXPECT_EQ(moved.size(), 5);
+  EXPECT_TRUE(s.isEmpty());
+  s.Begin(false);
+  s.AddText("new", 3, ValueKind::Text);
+  s.End();
+  EXPECT_EQ(s.At(0, 0).toString(), QStringLiteral("new"));
+
+  moved.removeAt(0);  // unpacked
+  ASSERT_EQ(moved.size(), 4);
+  const qint64 keys[] = {102, 103, 104, 105};
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(moved.Key(r).toLongLong(), keys[r]) << r;
+  EXPECT_EQ(moved.At(0, 0), QVariant(22));
+  EXPECT_EQ(moved.At(3, 1).toString(), QStringLiteral("added"));
   moved.clear();
   EXPECT_TRUE(moved.isEmpty());
 }

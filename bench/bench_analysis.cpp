@@ -58,17 +58,8 @@ constexpr int kOverlapVertices = 1000;
 constexpr int kOverlapRepeats = 20;  // overlap runs a round, each side
 const QString kArea = QStringLiteral("面积");
 
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-QString Load() {
-  QFile f(QStringLiteral("/proc/loadavg"));
-  if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
-  return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
-}
+using bench::Load;
+using bench::Median;
 
 // A whole peer process in milliseconds; -1 when it failed.
 double RunPeer(const QString& program, const QStringList& args, QByteArray* out = nullptr) {

@@ -288,28 +288,85 @@ bool SavePatchFeatureValue(const std::shared_ptr<mo::FeatureStore>& store, int f
     if (error) *error = QStringLiteral("没有字段") + field;
     return false;
   }
-  QVariantList old;
-  for (int i = 0; i < store->TableDesc().FieldCount(); ++i) old << store->Value(featureId, i);
-  const mo::Shape shape = store->ShapeOf(featureId);
-  QVariantList values = old;
-  values[index] = value;
-  const int generation = store->Generation();
-  if (!store->SetRecord(featureId, values, shape, error)) return false;
+  FeatureValueRun run(store, true);
+  return run.Set(featureId, index, value, error) && run.Save(error);
+}
 
-  ProjectUnit unit(myDbProject(), ProjectUnit::DatabasePathOf(myDbProject()));
-  if (!unit.Begin()) return store->Commit(error);  // no project database: the layer alone
-  bool written = false;
-  {
-    mo::shp::StagedWrites staged(&unit);
-    written = store->Commit(error);
+FeatureValueRun::FeatureValueRun(std::shared_ptr<mo::FeatureStore> store, bool withRegister)
+    : mStore(std::move(store)), mWithRegister(withRegister), mGeneration(mStore->Generation()) {}
+
+FeatureValueRun::~FeatureValueRun() {
+  if (!mSaved) PutBack(false);
+}
+
+bool FeatureValueRun::Set(int featureId, int field, const QVariant& value, QString* error) {
+  if (!mStore->Live(featureId)) {
+    if (error) *error = QStringLiteral("记录不存在");
+    return false;
   }
-  if (written && unit.Commit()) return true;
-  if (error && written) *error = unit.Error();
-  unit.Rollback();
-  const int fid = store->MapId(featureId, generation);
-  if (fid >= 0) store->SetRecord(fid, old, shape);
-  if (written) store->Commit();
+  const int count = mStore->TableDesc().FieldCount();
+  if (field < 0 || field >= count) {
+    if (error) *error = QStringLiteral("没有字段");
+    return false;
+  }
+  QVariantList values;
+  values.reserve(count);
+  for (int i = 0; i < count; ++i) values << mStore->Value(featureId, i);
+  QVariant old = values[field];
+  values[field] = value;
+  if (!mStore->SetRecord(featureId, values, mStore->ShapeOf(featureId), error)) return false;
+  mOld.push_back({featureId, field, std::move(old)});
+  return true;
+}
+
+bool FeatureValueRun::Save(QString* error) {
+  if (mOld.empty()) {
+    mSaved = true;
+    return true;
+  }
+  bool written = false;
+  if (mWithRegister) {
+    ProjectUnit unit(myDbProject(), ProjectUnit::DatabasePathOf(myDbProject()));
+    if (unit.Begin()) {
+      {
+        mo::shp::StagedWrites staged(&unit);
+        written = mStore->Commit(error);
+      }
+      if (written && unit.Commit()) {
+        mSaved = true;
+        return true;
+      }
+      if (error && written) *error = unit.Error();
+      unit.Rollback();
+      PutBack(written);
+      return false;
+    }
+    // No project database: the layer alone.
+  }
+  written = mStore->Commit(error);
+  if (written) {
+    mSaved = true;
+    return true;
+  }
+  PutBack(false);
   return false;
+}
+
+void FeatureValueRun::PutBack(bool written) {
+  mSaved = true;
+  // Latest first, so that a record set twice ends with its first old value.
+  for (auto o = mOld.rbegin(); o != mOld.rend(); ++o) {
+    const int fid = written ? mStore->MapId(o->fid, mGeneration) : o->fid;
+    if (fid < 0 || !mStore->Live(fid)) continue;
+    QVariantList values;
+    for (int i = 0; i < mStore->TableDesc().FieldCount(); ++i) values << mStore->Value(fid, i);
+    values[o->field] = o->value;
+    mStore->SetRecord(fid, values, mStore->ShapeOf(fid));
+  }
+  mOld.clear();
+  // Written into the prepared files, which the rollback removed: the old
+  // files are in place still, and the store is told so by this write.
+  if (written) mStore->Commit();
 }
 
 bool SyncPatchAttributes(const QString& patchId, const mo::MapLayer* polygonLayer,

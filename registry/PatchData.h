@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace mo {
 class MapLayer;
@@ -45,6 +46,42 @@ bool SavePatchRows(const QString& patchId, const mo::MapLayer* polygonLayer,
 // it was, when the value does not fit the field or the write fails.
 bool SavePatchFeatureValue(const std::shared_ptr<mo::FeatureStore>& store, int featureId,
                            const QString& field, const QVariant& value, QString* error = nullptr);
+
+// A run of attribute values into features of one layer (a join over a whole
+// layer): each value goes into its record in memory as the run goes, and
+// Save writes the layer's files once; on a layer of the project's patches
+// (`withRegister`) as one unit of work on the project, so that a stop leaves
+// the files as they were or with every value of the run. A value the field
+// does not take changes nothing and leaves the run going.
+class FeatureValueRun {
+ public:
+  FeatureValueRun(std::shared_ptr<mo::FeatureStore> store, bool withRegister);
+  ~FeatureValueRun();  // not saved: every value put back
+  FeatureValueRun(const FeatureValueRun&) = delete;
+  FeatureValueRun& operator=(const FeatureValueRun&) = delete;
+
+  // Field `field` (index) of record `featureId` set to `value`; false, with
+  // *error and nothing changed, when the record is gone or the field does
+  // not take the value.
+  bool Set(int featureId, int field, const QVariant& value, QString* error = nullptr);
+  // Writes the values set; false, with *error and every record in memory and
+  // in the files as before the run, when the write fails. Nothing set:
+  // nothing written.
+  bool Save(QString* error = nullptr);
+
+ private:
+  struct Old {
+    int fid, field;
+    QVariant value;
+  };
+  void PutBack(bool written);
+
+  std::shared_ptr<mo::FeatureStore> mStore;
+  bool mWithRegister;
+  int mGeneration;
+  std::vector<Old> mOld;
+  bool mSaved = false;
+};
 // The area in 亩 of the patch's first feature in the polygon layer; 0 when it
 // has none. Projected layers are measured on their plane, geographic ones on
 // their spheroid.

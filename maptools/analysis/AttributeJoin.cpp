@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "coords/MoProjection.h"
+#include "data/ProjectUnit.h"
 #include "data/Roles.h"
 #include "editing/SaveUnit.h"
 #include "foundation/VBProgressBar.h"
@@ -30,6 +31,8 @@ const QString kJoining = QStringLiteral("正在连接数据...");
 // Rows are counted as 16-bit numbers.
 constexpr int kMaxRows = 32767;
 
+int CurrentId(const mo::Recordset& rs) { return rs.Fields(QStringLiteral("featureid")).Value().toInt(); }
+
 // The records of `rs` that are also among `among` (ascending ids).
 std::shared_ptr<mo::Recordset> Among(const std::shared_ptr<mo::Recordset>& rs, const std::vector<int>& among) {
   std::vector<int> ids = rs->Ids();
@@ -39,61 +42,87 @@ std::shared_ptr<mo::Recordset> Among(const std::shared_ptr<mo::Recordset>& rs, c
   return std::make_shared<mo::Recordset>(rs->Store(), both);
 }
 
-// The bytes `text` takes in a text field of the store's shapefile: UTF-8
-// when the .cpg beside it names UTF-8, else GBK. The layer keeps only the
-// bytes that fit, so a longer text is refused before it is cut.
-qsizetype FieldBytes(const std::shared_ptr<mo::FeatureStore>& store, const QString& text) {
+// Whether the text fields of the store's shapefile hold UTF-8 (the .cpg
+// beside it names UTF-8) rather than GBK.
+bool HoldsUtf8(const std::shared_ptr<mo::FeatureStore>& store) {
   const QString shp = store ? store->Path() : QString();
-  if (!shp.isEmpty()) {
-    const QFileInfo info(shp);
-    for (const QString& ext : {QStringLiteral(".cpg"), QStringLiteral(".CPG")}) {
-      QFile cpg(info.absoluteDir().filePath(info.completeBaseName() + ext));
-      if (cpg.open(QIODevice::ReadOnly)) {
-        if (mo::shp::EncodingNamed(cpg.readAll()) == mo::shp::TextEncoding::Utf8) return text.toUtf8().size();
-        break;
-      }
-    }
+  if (shp.isEmpty()) return false;
+  const QFileInfo info(shp);
+  for (const QString& ext : {QStringLiteral(".cpg"), QStringLiteral(".CPG")}) {
+    QFile cpg(info.absoluteDir().filePath(info.completeBaseName() + ext));
+    if (cpg.open(QIODevice::ReadOnly)) return mo::shp::EncodingNamed(cpg.readAll()) == mo::shp::TextEncoding::Utf8;
   }
-  return vb::ansi::ByteLen(text);
+  return false;
 }
+
+// The writes of one run into one field of one layer: each value goes into
+// its record as the run goes, and the layer's files are written once, at
+// Save (on the project's patch layers as one unit of work of the register).
+// A value is refused as the run's failure when the field does not take it,
+// when a text is wider than the field (the layer would keep only the bytes
+// that fit), and on a patch layer without a role the program knows or into
+// the key 图斑编号 that ties a feature to the register.
+class RunWrites {
+ public:
+  RunWrites(const std::shared_ptr<mo::FeatureStore>& store, const QString& field) : mStore(store) {
+    if (!store) return;
+    const mo::TableDesc& desc = store->TableDesc();
+    mField = desc.IndexOf(field);
+    if (mField < 0) return;
+    const bool patches = KeepsPatches(*store);
+    if (patches && (!Roles::IsKnown() || desc.FieldName(mField).compare(kPatchKey, Qt::CaseInsensitive) == 0)) {
+      mField = -1;
+      return;
+    }
+    mText = desc.FieldType(mField) == mo::moString;
+    mWidth = desc.FieldLength(mField);
+    mUtf8 = mText && HoldsUtf8(store);
+    mRun.emplace(store, patches);
+  }
+  // False: the field cannot be written (missing, or refused on a patch layer).
+  bool Ready() const { return mRun.has_value(); }
+
+  bool Set(int fid, const QVariant& value) {
+    if (!mRun) return false;
+    if (mText && value.typeId() == QMetaType::QString) {
+      const QString text = value.toString();
+      if ((mUtf8 ? text.toUtf8().size() : vb::ansi::ByteLen(text)) > mWidth) return false;
+    }
+    if (!mRun->Set(fid, mField, value)) return false;
+    ProjectUnit::Mark(("join-value-" + QByteArray::number(++mSet)).constData());
+    return true;
+  }
+  // Writes what was set (also after a refusal: what came before stays).
+  bool Save() { return !mRun || mRun->Save(); }
+
+ private:
+  std::shared_ptr<mo::FeatureStore> mStore;
+  int mField = -1;
+  bool mText = false, mUtf8 = false;
+  int mWidth = 0;
+  int mSet = 0;  // values set so far
+  std::optional<mFunction::FeatureValueRun> mRun;
+};
 
 // The degree text of a four-boundary line; a coordinate of exactly 0 has none.
 QString BoundaryDegrees(double value) { return value == 0 ? QString() : myMoProjection().ToDms(value); }
 
-Outcome Failed(VBProgressBar& progress) {
+// The end of a run: what was set is written, and the run is done when it
+// went to its end and the write succeeded.
+Outcome End(VBProgressBar& progress, RunWrites* writes, bool toTheEnd) {
+  const bool saved = !writes || writes->Save();
   progress.CloseProgressBar();
-  return Outcome::Failed;
+  return toTheEnd && saved ? Outcome::Done : Outcome::Failed;
 }
-
-Outcome Finished(VBProgressBar& progress) {
-  progress.CloseProgressBar();
-  return Outcome::Done;
-}
+Outcome Failed(VBProgressBar& progress, RunWrites* writes = nullptr) { return End(progress, writes, false); }
+Outcome Finished(VBProgressBar& progress, RunWrites* writes) { return End(progress, writes, true); }
 
 }  // namespace
 
 bool WriteValue(const std::shared_ptr<mo::Recordset>& rs, const QString& field, const QVariant& value) {
-  const mo::TableDesc desc = rs->TableDesc();
-  const int index = desc.IndexOf(field);
-  if (index < 0) return false;
-  const std::shared_ptr<mo::FeatureStore> store = rs->Store();
-  if (desc.FieldType(index) == mo::moString && value.typeId() == QMetaType::QString &&
-      FieldBytes(store, value.toString()) > desc.FieldLength(index))
-    return false;
-  if (store && KeepsPatches(*store)) {
-    // Only a role the program knows writes the register's layers, and the
-    // key that ties a feature to the register stays as it is.
-    if (!Roles::IsKnown() || desc.FieldName(index).compare(kPatchKey, Qt::CaseInsensitive) == 0) return false;
-    const int fid = rs->Fields(QStringLiteral("featureid")).Value().toInt();
-    return mFunction::SavePatchFeatureValue(store, fid, desc.FieldName(index), value);
-  }
-  rs->Edit();
-  rs->Fields(desc.FieldName(index)).SetValue(value);
-  if (!rs->Update()) {
-    rs->CancelUpdate();
-    return false;
-  }
-  return rs->StopEditing();
+  RunWrites writes(rs->Store(), field);
+  const int fid = rs->Fields(QStringLiteral("featureid")).Value().toInt();
+  return writes.Set(fid, value) && writes.Save();
 }
 
 Outcome Dynamic(const mo::MapLayer& layer, const QString& keyField, const QString& fillField,
@@ -107,12 +136,13 @@ Outcome Dynamic(const mo::MapLayer& layer, const QString& keyField, const QStrin
   const bool textKey = desc.FieldType(keyIndex) == mo::moString;
 
   progress.SetProgressBar(int(rows.size()), true, 100, QStringLiteral("进度条"), nullptr);
+  RunWrites writes(all->Store(), fillField);
   // The condition, parsed once by the layer; its records bound every key.
   const bool narrowed = !vb::Trim(condition).isEmpty();
   std::vector<int> allowed;
   if (narrowed) {
     std::shared_ptr<mo::Recordset> met = layer.SearchExpression(condition);
-    if (!met) return Failed(progress);
+    if (!met) return Failed(progress, &writes);
     allowed = met->Ids();
     std::sort(allowed.begin(), allowed.end());
   }
@@ -123,17 +153,17 @@ Outcome Dynamic(const mo::MapLayer& layer, const QString& keyField, const QStrin
     std::shared_ptr<mo::Recordset> found;
     if (readable) {
       found = layer.SearchValues(desc.FieldName(keyIndex), {literal});
-      if (!found) return Failed(progress);
+      if (!found) return Failed(progress, &writes);
       if (narrowed) found = Among(found, allowed);
     }
     progress.SetProgressBarChild(found ? found->Count() : 0, kJoining);
     if (!found) continue;
     for (found->MoveFirst(); !found->Eof(); found->MoveNext()) {
-      if (!found->Updatable() || !WriteValue(found, fillField, value)) return Failed(progress);
+      if (!found->Updatable() || !writes.Set(CurrentId(*found), value)) return Failed(progress, &writes);
       progress.AddProgressBar(true);
     }
   }
-  return Finished(progress);
+  return Finished(progress, &writes);
 }
 
 Outcome Fixed(const mo::MapLayer& layer, const QString& field, const QString& condition, ValueKind kind,
@@ -141,8 +171,9 @@ Outcome Fixed(const mo::MapLayer& layer, const QString& field, const QString& co
   std::shared_ptr<mo::Recordset> found = layer.SearchExpression(condition);
   if (!found) return Failed(progress);
   progress.SetProgressBar(0, false, found->Count(), kJoining, nullptr);
+  RunWrites writes(found->Store(), field);
   for (found->MoveFirst(); !found->Eof(); found->MoveNext()) {
-    if (!found->Updatable()) return Failed(progress);
+    if (!found->Updatable()) return Failed(progress, &writes);
     const mo::Shape shape = found->Fields(QStringLiteral("shape")).Value().value<mo::Shape>();
     const mo::Polygon* polygon = shape.AsPolygon();
     const mo::Line* line = shape.AsLine();
@@ -163,7 +194,7 @@ Outcome Fixed(const mo::MapLayer& layer, const QString& field, const QString& co
         break;
       case ValueKind::FieldValue: {
         const mo::Field source = sourceField.isEmpty() ? mo::Field() : found->Fields(sourceField);
-        if (source.IsNothing()) return Failed(progress);
+        if (source.IsNothing()) return Failed(progress, &writes);
         value = source.Value();
         if (!value.isValid()) value = QString();  // a Null copied as it reads
         break;
@@ -171,15 +202,15 @@ Outcome Fixed(const mo::MapLayer& layer, const QString& field, const QString& co
       case ValueKind::FourBoundaries:
         if (polygon || line) {
           QString boundaries;
-          if (!FourBoundaryText(&layer, shape, &boundaries)) return Failed(progress);
+          if (!FourBoundaryText(&layer, shape, &boundaries)) return Failed(progress, &writes);
           value = boundaries;
         }
         break;
     }
-    if (value.isValid() && !WriteValue(found, field, value)) return Failed(progress);
+    if (value.isValid() && !writes.Set(CurrentId(*found), value)) return Failed(progress, &writes);
     progress.AddProgressBar(true);
   }
-  return Finished(progress);
+  return Finished(progress, &writes);
 }
 
 Outcome Layers(const mo::MapLayer& source, const QString& sourceField, const mo::MapLayer* target,
@@ -188,6 +219,9 @@ Outcome Layers(const mo::MapLayer& source, const QString& sourceField, const mo:
   if (!all) return Failed(progress);
   progress.SetProgressBar(0, false, all->Count(), kJoining, nullptr);
   if (!target) return Failed(progress);
+  const std::shared_ptr<mo::Recordset> targets = target->Records();
+  if (!targets) return Failed(progress);
+  RunWrites writes(targets->Store(), targetField);
   for (all->MoveFirst(); !all->Eof(); all->MoveNext()) {
     const mo::Shape shape = all->Fields(QStringLiteral("shape")).Value().value<mo::Shape>();
     std::shared_ptr<mo::Recordset> found;
@@ -197,14 +231,14 @@ Outcome Layers(const mo::MapLayer& source, const QString& sourceField, const mo:
       found = target->SearchShape(shape, mo::moCentroidInPolygon, QString());
     if (found) {
       const mo::Field from = all->Fields(sourceField);
-      if (!found->Updatable() || from.IsNothing()) return Failed(progress);
+      if (!found->Updatable() || from.IsNothing()) return Failed(progress, &writes);
       const QVariant value = from.Value();
       for (found->MoveFirst(); !found->Eof(); found->MoveNext())
-        if (!WriteValue(found, targetField, value)) return Failed(progress);
+        if (!writes.Set(CurrentId(*found), value)) return Failed(progress, &writes);
     }
     progress.AddProgressBar(true);
   }
-  return Finished(progress);
+  return Finished(progress, &writes);
 }
 
 bool FourBoundaryText(const mo::MapLayer* layer, const mo::Shape& shape, QString* text) {

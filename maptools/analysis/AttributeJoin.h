@@ -3,12 +3,15 @@
 // dynamic join (rows of key and value into the features with that key), the
 // fixed join (a fixed text, another field or a value from the shape into the
 // features that meet a condition) and the layer join (a field of one layer
-// into the features of another at the same place). Every write goes into the
-// layer at once, feature by feature, and stays when a later one fails.
+// into the features of another at the same place). A run sets each value in
+// the layer's records as it goes and writes the layer's files once, at its
+// end; the values set before a failure are written too and stay.
 //
-// On a layer of the open project's patches (林区, 林带) a write goes through
-// the register's unit of work, only with a role the program knows, and never into the patch key
-// 图斑编号. A text wider than its field is refused rather than cut.
+// On a layer of the open project's patches (林区, 林带) that write is one
+// unit of work of the register (a stop leaves the files with all of the
+// run's values or none), only with a role the program knows, and never into
+// the patch key 图斑编号. A text wider than its field is refused rather than
+// cut.
 
 #include <QString>
 #include <QVariant>
@@ -62,8 +65,8 @@ Outcome Layers(const mo::MapLayer& source, const QString& sourceField, const mo:
 // an axis.
 bool FourBoundaryText(const mo::MapLayer* layer, const mo::Shape& shape, QString* text);
 
-// Sets `field` of the current record of `rs` to `value` and writes it back.
-// False when the layer (or the register) refuses it.
+// Sets `field` of the current record of `rs` to `value` and writes the
+// layer. False when the layer (or the register) refuses it.
 bool WriteValue(const std::shared_ptr<mo::Recordset>& rs, const QString& field, const QVariant& value);
 
 }  // namespace AttributeJoin

@@ -38,11 +38,18 @@ bool IsPolygonLayer(const mo::Layer& layer) {
   return features && features->ShapeType() == mo::moShapeTypePolygon;
 }
 
-// A polygon that covers some area: what a cut leaves unless it took all.
-bool HasArea(const mo::Shape& shape) {
+double AreaOf(const mo::Shape& shape) {
   const mo::Polygon* p = shape.AsPolygon();
-  return p && p->Parts().Count() > 0 && std::abs(p->Area()) > 0;
+  return p && p->Parts().Count() > 0 ? std::abs(p->Area()) : 0;
 }
+
+// A polygon that covers some area.
+bool HasArea(const mo::Shape& shape) { return AreaOf(shape) > 0; }
+
+// What a cut leaves of a polygon below this share of its area is a sliver of
+// the arithmetic (edges of the deduct polygons that meet only nearly): the
+// polygon counts as covered.
+constexpr double kSliverShare = 1e-9;
 
 QLabel* BoldLabel(QWidget* parent, const char* name, const QString& caption) {
   auto* l = new QLabel(caption, parent);
@@ -142,10 +149,10 @@ frmDeduct::Result frmDeduct::Deduct(const mo::MapLayer& from, const mo::MapLayer
     return result;
   }
 
-  // The cuts are made in memory first, each on the record's shape as the
-  // cuts before it left it, and written as one edit at the end.
-  std::map<int, mo::Shape> cut;
-  std::set<int> gone;
+  // The deduct polygons that share area with each record, cut out of it
+  // as their union in one cut: cut one by one, a record that several cover
+  // together would keep what the arithmetic leaves between them.
+  std::map<int, mo::Shape> cover;
   VBProgressBar progress;
   progress.SetProgressBar(0, false, 100, QStringLiteral("进度条"), nullptr);
   const std::shared_ptr<mo::Recordset> deducts = deduct.Records();
@@ -156,28 +163,34 @@ frmDeduct::Result frmDeduct::Deduct(const mo::MapLayer& from, const mo::MapLayer
     if (!found || found->Eof() || !found->Updatable()) continue;
     for (int fid : found->Ids()) {
       progress.AddProgressBar(true);
-      if (gone.count(fid)) continue;
-      const auto it = cut.find(fid);
-      const mo::Shape shape = it != cut.end() ? it->second : store->ShapeOf(fid);
+      const mo::Shape shape = store->ShapeOf(fid);
       if (!shape.AsPolygon()) continue;
       // Polygons that only touch along an edge keep their shape.
       if (!HasArea(shape.Intersect(p))) continue;
-      const mo::Shape rest = shape.Difference(p);
-      if (HasArea(rest)) {
-        cut[fid] = rest;
-      } else {
-        cut.erase(fid);
-        gone.insert(fid);
-      }
+      const auto it = cover.find(fid);
+      if (it == cover.end())
+        cover.emplace(fid, p);
+      else
+        it->second = it->second.Union(p);
     }
+  }
+  std::map<int, mo::Shape> cut;
+  std::set<int> gone;
+  for (const auto& [fid, covered] : cover) {
+    const mo::Shape shape = store->ShapeOf(fid);
+    const mo::Shape rest = shape.Difference(covered);
+    if (AreaOf(rest) > kSliverShare * AreaOf(shape))
+      cut.emplace(fid, rest);
+    else
+      gone.insert(fid);
   }
   progress.CloseProgressBar();
   if (cut.empty() && gone.empty()) return result;
 
   if (!gone.empty() &&
       vb::MsgBox(QStringLiteral("有") + QString::number(gone.size()) +
-                     QStringLiteral("个要素完全位于扣除图层的面内,扣除后将被删除,确定要扣除吗？"),
-                 vb::vbYesNo + vb::vbQuestion, QStringLiteral("选择")) != vb::vbYes) {
+                     QStringLiteral("个要素完全位于扣除图层的面内(扣除后所余不足原面积十亿分之一的也算在内),扣除后将被删除,确定要扣除吗？"),
+                 vb::vbYesNo + vb::vbQuestion + vb::vbDefaultButton2, QStringLiteral("选择")) != vb::vbYes) {
     result.outcome = Outcome::Declined;
     return result;
   }

@@ -1,8 +1,9 @@
 #pragma once
 // "扣除工具": cuts the polygons of one polygon layer of a caller's map (the
 // deduct layer) out of those of another (the from-layer). A from-layer
-// polygon that shares area with a deduct polygon keeps the part outside it;
-// one that lies wholly inside is deleted, after the user agrees.
+// polygon that shares area with deduct polygons keeps the part outside them
+// (cut by their union at once); one that they cover wholly, or but for a
+// sliver under a billionth of its area, is deleted after the user agrees.
 //
 // The whole deduction is one edit of the from-layer, kept whole or not at
 // all; the map shows it at its next redraw. On a layer of the open project's

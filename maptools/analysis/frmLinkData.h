@@ -9,7 +9,7 @@
 // one pair per click on the map.
 //
 // The window reads its controls and hands the runs to AttributeJoin, which
-// writes each value into the layer at once; nothing is undone. A table is
+// writes the layer once at the end of each run; nothing is undone. A table is
 // read only when the source database lists it.
 
 #include <QDialog>

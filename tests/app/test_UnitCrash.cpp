@@ -456,3 +456,22 @@ TEST_F(UnitCrash, TheHouseholdsPatchAdditionLeavesLinkAndFeatureAgreeingAfterAKi
               p.done ? QStringLiteral("张三") : QString());
   }
 }
+
+// A fixed join of the attribute join window over every patch of 林区: after
+// a kill in the middle of the run or anywhere in its write, the layer holds
+// the value in every patch or in none.
+TEST_F(UnitCrash, AJoinRunLeavesEveryPatchWithTheValueOrNoneAfterAKillAnywhere) {
+  std::vector<Point> points = {{"join-value-1", false}, {"join-value-150", false}};
+  points.insert(points.end(), std::begin(kPoints), std::end(kPoints));
+  for (const Point& p : points) {
+    SCOPED_TRACE(std::string("killed at ") + p.name);
+    QTemporaryDir dir;
+    QString database;
+    OgrLayer layer;
+    ASSERT_NO_FATAL_FAILURE(
+        KillAndOpen(dir, "join", {QStringLiteral("东沟")}, p.name, "面积", &database, &layer));
+    const OgrLayer names = ReadLayer(QFileInfo(database).absolutePath() + QStringLiteral("/林区.shp"), "小地名");
+    ASSERT_EQ(names.values.size(), kPatches);
+    EXPECT_EQ(names.values.count(QStringLiteral("东沟")), p.done ? kPatches : 0);
+  }
+}

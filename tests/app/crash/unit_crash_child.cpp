@@ -11,6 +11,9 @@
 //       the attribute window's save of the patch with a new 小班号
 //   unit_crash_child household-patch <project database> <household> <patch id>
 //       小班管理's addition of the patch to the household
+//   unit_crash_child join <project database> <text>
+//       the attribute join window's fixed join of the text into 小地名 of
+//       every patch of 林区 (kill points "join-value-<n>" after n values)
 //   unit_crash_child archive <project database>
 //       the archive import of three new patches of the village 一村 into 林区
 //   unit_crash_child check <project database>       after a kill: the recovery,
@@ -21,10 +24,12 @@
 // written to standard error and answered Yes/OK.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -42,6 +47,7 @@
 #include "import/ArchiveImport.h"
 #include "import/ArchiveWorkbook.h"
 #include "import/LayerImport.h"
+#include "maptools/analysis/frmLinkData.h"
 #include "platform/mo/DataConnection.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/GeoDataset.h"
@@ -204,6 +210,29 @@ int AddToHousehold(const QString& database, const QString& household, const QStr
   return w->Label1->text() == QStringLiteral("提示:保存成功！") ? 0 : 1;
 }
 
+// The fixed join of `text` into 小地名 of every patch of 林区, chosen in the
+// attribute join window as the user chooses it.
+int Join(const QString& database, const QString& text) {
+  mo::MapLayer layer;
+  if (!OpenPolygons(database, &layer)) return 1;
+  mo::Map map;
+  map.resize(400, 400);
+  map.Layers().Add(mo::Layer(layer));
+  frmLinkData* w = MoLinkData::Show(&map, nullptr, QString());
+  if (!w) return 1;
+  const auto pick = [](QComboBox* box, const QString& entry) {
+    box->setCurrentIndex(box->findText(entry));
+    Q_EMIT box->activated(box->currentIndex());
+    return box->currentIndex() >= 0;
+  };
+  if (!pick(w->Combo5, QStringLiteral("林区")) || !pick(w->Combo6, QStringLiteral("小地名"))) return 1;
+  w->Option3->setChecked(true);
+  w->Text4->setText(text);
+  QTest::mouseClick(w->Command3, Qt::LeftButton);
+  std::fprintf(stderr, "%s\n", qUtf8Printable(w->Label7->text()));
+  return w->Label7->text() == QStringLiteral("提示：连接完毕！") ? 0 : 1;
+}
+
 // The archive import of a workbook of three new 8 m squares in zone 38,
 // beside the project's patches, into 林区.
 int ImportArchive(const QString& database) {
@@ -265,7 +294,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() < 3) {
-    std::fprintf(stderr, "usage: unit_crash_child add-patch|modify-patch|convert|import|archive|attributes|household-patch|check <database> [args]\n");
+    std::fprintf(stderr, "usage: unit_crash_child add-patch|modify-patch|convert|import|archive|attributes|household-patch|join|check <database> [args]\n");
     return 2;
   }
   YesResponder responder;
@@ -278,6 +307,7 @@ int main(int argc, char** argv) {
   if (what == QLatin1String("household-patch") && args.size() > 4)
     return AddToHousehold(database, args[3], args[4]);
   if (what == QLatin1String("check")) return Check(database);
+  if (what == QLatin1String("join") && args.size() > 3) return Join(database, args[3]);
   if (what == QLatin1String("archive")) return ImportArchive(database);
   if (what == QLatin1String("import") && args.size() > 4) return Import(database, args[3], args[4].toInt());
   if (what == QLatin1String("convert"))

@@ -13,7 +13,9 @@
 #include "data/ClsDbOper.h"
 #include "data/UserContext.h"
 #include "platform/mo/FeatureStore.h"
+#include "platform/mo/FileStager.h"
 #include "platform/mo/GeoDataset.h"
+#include "tests/maptools/analysis/BufferDeductLayers.h"
 #include "maptools/analysis/JoinFile.h"
 #include "platform/ctl/ListView.h"
 #include "tests/data/test_DataFixtures.h"
@@ -128,6 +130,61 @@ TEST_F(DynamicJoin, WritesEachRowsValueIntoTheFeaturesWithItsKey) {
   EXPECT_EQ(window->Label7->text(), QStringLiteral("提示：连接完毕！"));
 }
 
+// Puts every file a write hands over in place at once, and counts the
+// tables (.dbf) it placed: one for each write of the layer.
+class CountingStager : public mo::shp::FileStager {
+ public:
+  QString PreparedPathFor(const QString& target) override { return target + QStringLiteral(".staged"); }
+  void Replace(const QString& target, const QString& prepared) override {
+    QFile::remove(target);
+    QFile::rename(prepared, target);
+    if (target.endsWith(QStringLiteral(".dbf"))) ++tables;
+  }
+  void Remove(const QString& target) override { QFile::remove(target); }
+  void WhenPlaced(std::function<void()> done) override { done(); }
+  int tables = 0;
+};
+
+// A run writes the layer's files once at its end, however many features it
+// sets (a write per feature rewrote the whole layer each time).
+TEST_F(DynamicJoin, ARunWritesTheLayerOnceForAllItsFeatures) {
+  LoadFile(QStringLiteral("A1,甲\r\nA2,乙\r\nO'K,丙\r\nB1,丁\r\n"));
+  Choose(QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("字段1"), QStringLiteral("字段2"));
+  {
+    CountingStager stager;
+    mo::shp::StagedWrites staged(&stager);
+    window->Command3_Click();
+    EXPECT_EQ(stager.tables, 1);
+  }
+  EXPECT_EQ(window->Label7->text(), QStringLiteral("提示：连接完毕！"));
+  const QString shp = dir.path() + QStringLiteral("/林班.shp");
+  EXPECT_EQ(analysistest::OgrValues(shp, QStringLiteral("select cast(count(*) as real) as n from 林班 where 名称 = '甲'"),
+                                    QStringLiteral("n")),
+            std::vector<double>{2});
+
+  // The fixed join of all five features, and the layer join of the layer
+  // into itself, the same.
+  window->Option2->setChecked(true);
+  Pick(window->Combo5, QStringLiteral("林班"));
+  Pick(window->Combo6, QStringLiteral("面积"));
+  window->Option4->setChecked(true);
+  window->Option10->setChecked(true);
+  Pick(window->Combo10, QStringLiteral("林班"));
+  Pick(window->Combo9, QStringLiteral("编号"));
+  Pick(window->Combo12, QStringLiteral("林班"));
+  Pick(window->Combo11, QStringLiteral("名称"));
+  for (QRadioButton* mode : {window->Option2, window->Option10}) {
+    mode->setChecked(true);
+    CountingStager stager;
+    mo::shp::StagedWrites staged(&stager);
+    window->Command3_Click();
+    EXPECT_EQ(stager.tables, 1) << mode->text().toStdString();
+    EXPECT_EQ(window->Label7->text(), QStringLiteral("提示：连接完毕！"));
+  }
+  EXPECT_EQ(Values(stands, QStringLiteral("面积")), QStringList(5, QStringLiteral("324")));
+  EXPECT_EQ(Values(stands, QStringLiteral("名称")), Values(stands, QStringLiteral("编号")));
+}
+
 TEST_F(DynamicJoin, TheConditionNarrowsTheFeaturesOfEachKey) {
   LoadFile(QStringLiteral("A1,甲\r\n"));
   Choose(QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("字段1"), QStringLiteral("字段2"));
@@ -151,11 +208,16 @@ TEST_F(DynamicJoin, ANumberKeySkipsRowsThatAreNoNumber) {
   EXPECT_EQ(Values(stands, QStringLiteral("面积")), (QStringList{"0", "12.5", "0", "0", "3"}));
   EXPECT_EQ(window->Label7->text(), QStringLiteral("提示：连接完毕！"));
 
-  // A value the field does not take fails the run.
-  LoadFile(QStringLiteral("1,很多\r\n"));
+  // A value the field does not take fails the run; the values set before
+  // it are written to the file and stay.
+  LoadFile(QStringLiteral("1,4.5\r\n3,很多\r\n4,6\r\n"));
   Choose(QStringLiteral("序号"), QStringLiteral("面积"), QStringLiteral("字段1"), QStringLiteral("字段2"));
   window->Command3_Click();
   EXPECT_EQ(window->Label7->text(), QStringLiteral("提示：连接失败！"));
+  EXPECT_EQ(Values(stands, QStringLiteral("面积")), (QStringList{"4.5", "12.5", "0", "0", "3"}));
+  EXPECT_EQ(analysistest::OgrValues(dir.path() + QStringLiteral("/林班.shp"),
+                                    QStringLiteral("select 面积 + 0.0 as v from 林班"), QStringLiteral("v")),
+            (std::vector<double>{4.5, 12.5, 0, 0, 3}));
 }
 
 TEST_F(DynamicJoin, AListOfMoreThan32767RowsFailsBeforeWriting) {

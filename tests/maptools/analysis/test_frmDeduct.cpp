@@ -21,7 +21,11 @@ using namespace analysistest;
 
 namespace {
 
-const QString kQuestion = QStringLiteral("有1个要素完全位于扣除图层的面内,扣除后将被删除,确定要扣除吗？");
+QString Question(int count) {
+  return QStringLiteral("有%1个要素完全位于扣除图层的面内(扣除后所余不足原面积十亿分之一的也算在内),扣除后将被删除,确定要扣除吗？")
+      .arg(count);
+}
+const QString kQuestion = Question(1);
 
 class DeductTest : public LayerFixture {
  protected:
@@ -88,6 +92,41 @@ TEST_F(DeductTest, CoveredPolygonsAreDeletedAndTheOthersCutAsOgrCutsThem) {
   // Cut twice, and the one that only shares an edge kept whole.
   EXPECT_NEAR(now.at(QStringLiteral("3")), 10000 - 50 * 50 - 30 * 60, 1e-6);
   EXPECT_NEAR(now.at(QStringLiteral("4")), 10000, 1e-6);
+}
+
+mo::Polygon Ring(std::initializer_list<std::pair<double, double>> vertices) {
+  mo::Points ring;
+  for (auto [x, y] : vertices) ring.Add(mo::Point(x, y));
+  return mo::Polygon(ring);
+}
+
+// Two deduct polygons that meet along one line, drawn with other vertices on
+// it each, cover a patch together; cut one after the other, or by their
+// union, GEOS leaves a sliver of some 1e-9 m² between them: the patch goes.
+class DeductSliver : public LayerFixture {};
+
+TEST_F(DeductSliver, APolygonCoveredByTwoDeductPolygonsTogetherIsDeleted) {
+  const mo::MapLayer deduct = MakeLayer(
+      QStringLiteral("扣除"),
+      {Ring({{500045.50586332683, 4500402.8291014945}, {500045.50586332683, 4500474.6491014939},
+             {500219.31564641674, 4500474.6491014939}, {500222.02194209112, 4500402.8291014945}}),
+       Ring({{500222.21524892503, 4500397.6991014946}, {500220.920093138, 4500432.070101494},
+             {500219.12233958289, 4500479.7791014938}, {500381.60586332681, 4500479.7791014938},
+             {500381.60586332681, 4500397.6991014946}})},
+      mo::CoordSys());
+  const mo::MapLayer from = MakeLayer(
+      QStringLiteral("林地"),
+      {Ring({{500145.50586332683, 4500413.0891014943}, {500145.50586332683, 4500464.3891014941},
+             {500281.60586332681, 4500464.3891014941}, {500281.60586332681, 4500413.0891014943}}),
+       Box(500400, 4500400, 500450, 4500450)},
+      mo::CoordSys());
+  testing_support::ScriptedResponder answers;
+  answers.Msg(vb::vbYes, Question(1));
+  const frmDeduct::Result r = frmDeduct::Deduct(from, deduct);
+  EXPECT_EQ(answers.Pending(), 0u);
+  EXPECT_EQ(r.outcome, frmDeduct::Outcome::Done);
+  EXPECT_EQ(r.deleted, 1);
+  EXPECT_EQ(from.Records()->Count(), 1);
 }
 
 TEST_F(DeductTest, DecliningTheDeletionChangesNothing) {

@@ -3,8 +3,9 @@
 // of the layer in a folder of its own:
 //   fixed     固定连接: a fixed text into 林地权属 of every patch (an empty
 //             condition);
-//   dynamic   动态连接: a join list of every patch's 图斑编号 with a text, into
-//             林地权属;
+//   dynamic   动态连接: a join list of the patches' 图斑编号 with a text, into
+//             林地权属: every patch, or the first 32,767 where there are more
+//             (a list takes no more rows);
 // each on the plain layer and on the layer as a project's patch layer (beside
 // a project database made from the shipped template, as the clerk: the
 // write is one unit of work of the register). Beside them, in the same run,
@@ -47,6 +48,7 @@ namespace {
 
 const QString kKey = QStringLiteral("图斑编号");
 const QString kField = QStringLiteral("林地权属");
+constexpr size_t kMaxRows = 32767;  // the rows a join list takes
 
 // Messages are written to stderr and answered OK (a benchmark has no user).
 struct Quiet : vb::Responder {
@@ -134,7 +136,8 @@ void Bench(const QString& shp, int rounds) {
   std::vector<AttributeJoin::Row> rows;
   {
     const int key = store->TableDesc().IndexOf(kKey);
-    for (int fid : store->LiveIds()) rows.emplace_back(store->Value(fid, key).toString(), QString());
+    for (int fid : store->LiveIds())
+      if (rows.size() < kMaxRows) rows.emplace_back(store->Value(fid, key).toString(), QString());
   }
   std::printf("%s: %d patches (load %s)\n", qPrintable(name), patches, qPrintable(Load()));
 
@@ -165,8 +168,9 @@ void Bench(const QString& shp, int rounds) {
                                              text, QString(), progress);
       run.ms.push_back(t.nsecsElapsed() / 1e6);
       const int holding = Holding(*run.layer, text);
-      std::printf("  %s %7.0f ms%s", run.what, run.ms.back(),
-                  outcome == AttributeJoin::Outcome::Done && holding == patches ? "" : " (FAILED)");
+      const int meant = run.dynamic ? int(rows.size()) : patches;
+      std::printf("  %s %7.0f ms (%d)%s", run.what, run.ms.back(), holding,
+                  outcome == AttributeJoin::Outcome::Done && holding == meant ? "" : " FAILED");
       // The peer after each of ours, so that the rounds alternate.
       for (const char* ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"})
         QFile::remove(peerDir.filePath(QStringLiteral("out") + QLatin1String(ext)));

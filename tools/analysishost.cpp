@@ -29,10 +29,11 @@
 #include "platform/mo/GeoDataset.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MapLayer.h"
+#include "platform/mo/Symbol.h"
 
 namespace {
 
-bool AddShapefile(mo::Map& map, mo::DataConnection& dc, const QString& shp) {
+bool AddShapefile(mo::Map& map, mo::DataConnection& dc, const QString& shp, int color) {
   const QFileInfo fi(shp);
   dc.SetDatabase(fi.absolutePath());
   if (!dc.Connect()) return false;
@@ -41,6 +42,11 @@ bool AddShapefile(mo::Map& map, mo::DataConnection& dc, const QString& shp) {
   mo::MapLayer layer;
   layer.SetGeoDataset(ds);
   layer.SetName(fi.completeBaseName());
+  // Outlines only, so that overlapping layers stay visible.
+  layer.Symbol().SetStyle(mo::moTransparentFill);
+  layer.Symbol().SetOutline(true);
+  layer.Symbol().SetOutlineColor(color);
+  layer.Symbol().SetColor(color);
   return map.Layers().Add(mo::Layer(layer));
 }
 
@@ -69,7 +75,8 @@ int main(int argc, char** argv) {
   for (int i = 3; i < args.size(); ++i) layers << args[i];
   for (const QString& shp : layers) {
     connections.push_back(std::make_unique<mo::DataConnection>());
-    if (!AddShapefile(*map, *connections.back(), shp)) std::fprintf(stderr, "not added: %s\n", qPrintable(shp));
+    // Green patches, red layers added on top.
+    if (!AddShapefile(*map, *connections.back(), shp, shp.startsWith(folder) ? 0x008000 : 0x0000FF)) std::fprintf(stderr, "not added: %s\n", qPrintable(shp));
   }
   auto* join = new QPushButton(QStringLiteral("属性连接工具"), &host);
   auto* deduct = new QPushButton(QStringLiteral("扣除工具"), &host);

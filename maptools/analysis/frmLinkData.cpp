@@ -68,6 +68,7 @@ frmLinkData::frmLinkData(QWidget* owner)
   Text2 = new QPlainTextEdit(Frame1);
   Text2->setObjectName(QStringLiteral("Text2"));
   Text2->setFixedHeight(vb::Screen::PxY(600));
+  Text2->setTabChangesFocus(true);
   Option7 = new QRadioButton(QStringLiteral("连接文本"), Frame1);
   Option8 = new QRadioButton(QStringLiteral("连接数据库"), Frame1);
   Text1 = new QLineEdit(Frame1);
@@ -122,6 +123,7 @@ frmLinkData::frmLinkData(QWidget* owner)
   Text3 = new QPlainTextEdit(Frame2);
   Text3->setObjectName(QStringLiteral("Text3"));
   Text3->setFixedHeight(vb::Screen::PxY(600));
+  Text3->setTabChangesFocus(true);
   Option3 = new QRadioButton(QStringLiteral("固定值"), Frame2);
   Text4 = new QLineEdit(Frame2);
   Text4->setObjectName(QStringLiteral("Text4"));
@@ -476,7 +478,10 @@ void frmLinkData::Map1_MouseDown(int, int, double x, double y) {
     const mo::Shape shape = rs->Fields(QStringLiteral("shape")).Value().value<mo::Shape>();
     if (!shape.IsNothing()) mMap->FlashShape(shape, 3);
   }
-  if (vb::MsgBox(QStringLiteral("确定赋值吗？"), vb::vbYesNo, QStringLiteral("选择")) != vb::vbYes) return;
+  // The value overwrites the target's: No unless the user says Yes.
+  if (vb::MsgBox(QStringLiteral("确定赋值吗？"), vb::vbYesNo + vb::vbDefaultButton2, QStringLiteral("选择")) !=
+      vb::vbYes)
+    return;
   if (!to->Updatable()) return;
   const mo::Field value = from->Fields(Combo9->currentText());
   if (value.IsNothing() || !AttributeJoin::WriteValue(to, Combo11->currentText(), value.Value())) return;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTest>
 
 #include "platform/mo/CoordSys.h"
 #include "platform/mo/FeatureStore.h"
@@ -122,6 +123,15 @@ TEST_F(FixedJoin, KindsThatDoNotFitTheShapeLeaveTheFieldAsItWas) {
     Run(QStringLiteral("wells"), QStringLiteral("面积"), kind);
     EXPECT_EQ(Values(wells, QStringLiteral("面积")), QStringList{"7"});
     EXPECT_EQ(window->Label7->text(), QStringLiteral("提示：连接完毕！"));
+  }
+}
+
+// Tab moves on from a condition box, as from every text box of the window,
+// and types nothing into the condition.
+TEST_F(FixedJoin, TabLeavesTheConditionBoxes) {
+  for (QPlainTextEdit* box : {window->Text2, window->Text3}) {
+    QTest::keyClick(box, Qt::Key_Tab);
+    EXPECT_EQ(box->toPlainText(), QString()) << box->objectName().toStdString();
   }
 }
 

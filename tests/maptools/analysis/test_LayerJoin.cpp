@@ -110,6 +110,8 @@ TEST_F(LayerJoin, AClickAsksBeforeWritingTheFirstPairUnderIt) {
     EXPECT_EQ(Values(zones, QStringLiteral("名称")), (QStringList{"P1", "-", "-"}));
     ASSERT_EQ(boxes.Prompts().size(), 3u);
     EXPECT_EQ(boxes.Prompts()[0].title, QStringLiteral("选择"));
+    // The value overwrites the target's: Enter answers No.
+    EXPECT_EQ(boxes.Prompts()[0].buttons, vb::vbYesNo + vb::vbDefaultButton2);
     EXPECT_EQ(boxes.Prompts()[2].title, QStringLiteral("提示"));
   }
   // Unticked: a beep in place of the message.

@@ -124,6 +124,9 @@ TEST_F(DeductSliver, APolygonCoveredByTwoDeductPolygonsTogetherIsDeleted) {
   answers.Msg(vb::vbYes, Question(1));
   const frmDeduct::Result r = frmDeduct::Deduct(from, deduct);
   EXPECT_EQ(answers.Pending(), 0u);
+  // Before a deletion: Enter answers No.
+  ASSERT_EQ(answers.Prompts().size(), 1u);
+  EXPECT_EQ(answers.Prompts()[0].buttons, vb::vbYesNo + vb::vbQuestion + vb::vbDefaultButton2);
   EXPECT_EQ(r.outcome, frmDeduct::Outcome::Done);
   EXPECT_EQ(r.deleted, 1);
   EXPECT_EQ(from.Records()->Count(), 1);

@@ -64,7 +64,7 @@ bool HoldsUtf8(const std::shared_ptr<mo::FeatureStore>& store) {
 // the key 图斑编号 that ties a feature to the register.
 class RunWrites {
  public:
-  RunWrites(const std::shared_ptr<mo::FeatureStore>& store, const QString& field) : mStore(store) {
+  RunWrites(const std::shared_ptr<mo::FeatureStore>& store, const QString& field) {
     if (!store) return;
     const mo::TableDesc& desc = store->TableDesc();
     mField = desc.IndexOf(field);
@@ -79,9 +79,6 @@ class RunWrites {
     mUtf8 = mText && HoldsUtf8(store);
     mRun.emplace(store, patches);
   }
-  // False: the field cannot be written (missing, or refused on a patch layer).
-  bool Ready() const { return mRun.has_value(); }
-
   bool Set(int fid, const QVariant& value) {
     if (!mRun) return false;
     if (mText && value.typeId() == QMetaType::QString) {
@@ -89,6 +86,7 @@ class RunWrites {
       if ((mUtf8 ? text.toUtf8().size() : vb::ansi::ByteLen(text)) > mWidth) return false;
     }
     if (!mRun->Set(fid, mField, value)) return false;
+    // The crash tests stop a run here, after the n-th value.
     ProjectUnit::Mark(("join-value-" + QByteArray::number(++mSet)).constData());
     return true;
   }
@@ -96,7 +94,6 @@ class RunWrites {
   bool Save() { return !mRun || mRun->Save(); }
 
  private:
-  std::shared_ptr<mo::FeatureStore> mStore;
   int mField = -1;
   bool mText = false, mUtf8 = false;
   int mWidth = 0;

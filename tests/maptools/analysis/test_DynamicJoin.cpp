@@ -1,7 +1,8 @@
 // The attribute join window and its dynamic join: the join file's parsing,
 // loading it through "....", the table source, the join itself with text and
 // number keys, the condition, the cases where nothing happens, the failure
-// path, and the patch key of a project layer.
+// path, one write of the layer for a whole run, and the patch key of a
+// project layer.
 
 #include <gtest/gtest.h>
 

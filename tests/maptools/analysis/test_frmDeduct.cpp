@@ -1,6 +1,7 @@
 // The deduct tool: the deduct layer's polygons cut out of the from-layer's,
 // checked against OGR's ST_Difference on the files, one edit written only
-// after the user agrees to the deletions.
+// after the user agrees to the deletions, and a polygon that two deduct
+// polygons cover together deleted rather than kept as a sliver.
 
 #include <gtest/gtest.h>
 

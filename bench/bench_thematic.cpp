@@ -4,11 +4,11 @@
 // window: every value gathered, the swatch list and the renderer made) set
 // against the bound of one second, and the time of one redraw with the value
 // map and its legend on, beside the same without the legend and the plain
-// redraw of the layer (its own symbol). The three redraws run in rounds of
-// turning order; each figure is the median of its rounds, and the ratios
-// are build / 1 s and themed / plain. The value map's symbols keep the
-// renderer's default outline, which the plain symbol (a 1-px outline) does
-// not have: the legend's own share is themed minus without the legend.
+// redraw of the layer in one symbol like the value map's (a fill with the
+// default outline in black), so that themed / plain is what 100,000 classes
+// and the legend cost. The three redraws run in rounds of turning order;
+// each figure is the median of its rounds, and the ratios are build / 1 s
+// and themed / plain; the legend's own share is themed minus without it.
 //
 // Usage: bench_thematic [rounds] [file.shp ...]
 //   default files: county10k.shp and county100k.shp beside $BENCH_LAYER,
@@ -62,6 +62,13 @@ bool Pick(QComboBox* list, const QString& text) {
 int Run(const QString& shp, int rounds) {
   mo::MapLayer layer = CountyMapLayer(shp);
   if (!layer.Valid()) return 1;
+  // The plain redraw in a symbol like the value map's own: a fill with the
+  // default outline, black.
+  mo::Symbol own;
+  own.SetSymbolType(mo::moFillSymbol);
+  own.SetOutline(true);
+  own.SetOutlineColor(0);
+  layer.SetSymbol(own);
   mo::Map map;
   if (!ShowCountyMap(map, layer)) return 1;
   map.SetExtent(FittedTo(map.FullExtent(), 1920, 1080));

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "bench/BenchCounty.h"
+#include "bench/BenchCountyMap.h"
 #include "bench/BenchPeerStyle.h"
 #include "maptools/furniture/MoGrid.h"
 #include "maptools/furniture/MoLegend.h"
-#include "platform/mo/DataConnection.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MapLayer.h"
 #include "platform/vb/App.h"
@@ -64,21 +64,11 @@ int main(int argc, char** argv) {
   qputenv("TARVOKIN_HOME", home.path().toUtf8());
   vb::App::ResetPath();
 
-  mo::DataConnection dc;
-  dc.SetDatabase(QFileInfo(shp).absolutePath());
-  mo::MapLayer layer;
-  if (dc.Connect()) layer.SetGeoDataset(dc.FindGeoDataset(QFileInfo(shp).completeBaseName()));
-  if (!layer.Valid()) {
-    std::fprintf(stderr, "cannot read %s (../shared/bench/make-county.sh makes it)\n", qPrintable(shp));
-    return 1;
-  }
-  layer.SetSymbol(PeerFillSymbol());
-  layer.SetName(QStringLiteral("图斑"));
+  mo::MapLayer layer = CountyMapLayer(shp);
+  if (!layer.Valid()) return 1;
 
   mo::Map map;
-  map.resize(1920, 1080);
-  map.show();
-  if (!QTest::qWaitForWindowExposed(&map) || !map.Layers().Add(layer)) return 1;
+  if (!ShowCountyMap(map, layer)) return 1;
   const mo::Rectangle full = map.FullExtent();
 
   MoLegend legend;

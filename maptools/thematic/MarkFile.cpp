@@ -15,17 +15,48 @@ QString BoolText(bool on) { return on ? QStringLiteral("True") : QStringLiteral(
 // The font size as the font keeps it: points to four decimals.
 double FontSize(double points) { return vb::Round(points, 4); }
 
+const QChar kEscape = QLatin1Char('\\');
+
+QString Escaped(QString field) {
+  field.replace(kEscape, QStringLiteral("\\\\"));
+  field.replace(kComma, QStringLiteral("\\,"));
+  return field;
+}
+
+// The fields of a line written with escapes; an escape before any other
+// character, or at the end, makes the line no mark.
+std::optional<QStringList> SplitEscaped(const QString& line) {
+  QStringList fields{QString()};
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    const QChar c = line.at(i);
+    if (c == kEscape) {
+      if (i + 1 == line.size()) return std::nullopt;
+      const QChar next = line.at(++i);
+      if (next != kEscape && next != kComma.at(0)) return std::nullopt;
+      fields.back() += next;
+    } else if (c == kComma.at(0)) {
+      fields << QString();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
 }  // namespace
 
 namespace MarkFile {
 
 QString MarkLine(const MapMark& mark) {
   const QFont f = mark.symbol.Font();
-  const QStringList fields{mark.text,
+  // Escapes only where a comma needs them: every other line reads as files
+  // always read.
+  const bool escape = mark.text.contains(kComma) || f.family().contains(kComma);
+  const QStringList fields{escape ? Escaped(mark.text) : mark.text,
                            vb::CStr(mark.point.X()),
                            vb::CStr(mark.point.Y()),
                            QString::number(qint32(mark.symbol.Color())),
-                           f.family(),
+                           escape ? Escaped(f.family()) : f.family(),
                            BoolText(f.bold()),
                            BoolText(f.italic()),
                            vb::CStr(FontSize(f.pointSizeF())),
@@ -42,9 +73,19 @@ QStringList MarkLines(const std::vector<MapMark>& marks) {
   return lines;
 }
 
+std::optional<QStringList> MarkFields(const QString& line) {
+  const int commas = myVBString().findStrCount(line, kComma);
+  if (commas == 10) return line.split(kComma);
+  if (commas < 10) return std::nullopt;
+  std::optional<QStringList> fields = SplitEscaped(line);
+  if (!fields || fields->size() != 11) return std::nullopt;
+  return fields;
+}
+
 bool ReadMarkLine(const QString& line, MapMark& mark) {
-  if (myVBString().findStrCount(line, kComma) != 10) return false;
-  const auto field = [&line](int position) { return myVBString().SelectStr(line, position, kComma); };
+  const std::optional<QStringList> fields = MarkFields(line);
+  if (!fields) return false;
+  const auto field = [&fields](int position) { return fields->at(position - 1); };
   // Each field as the property that takes it converts it; one that does not
   // convert leaves the property as it was.
   bool ok = false;
@@ -76,7 +117,7 @@ bool ReadMarkLine(const QString& line, MapMark& mark) {
 int LoadMarks(const QStringList& lines, std::vector<MapMark>& list) {
   int taken = 0;
   for (const QString& line : lines) {
-    if (myVBString().findStrCount(line, kComma) != 10) continue;
+    if (!MarkFields(line)) continue;
     if (taken == 0 && !list.empty())
       list.resize(1);  // the first record is reused
     else

@@ -7,11 +7,19 @@
 // Y, colour (signed decimal), font name, bold, italic, size (at most four
 // decimals), underline, strikethrough, rotation. Booleans are "True" and
 // "False"; numbers are written as CStr writes them (15 significant digits,
-// "." as the decimal point). A line without exactly ten commas is no mark:
-// a text or font name holding a comma does not come back.
+// "." as the decimal point).
+//
+// A text or font name may hold a comma: the line of such a mark writes each
+// comma of the text and the font name as "\," and each backslash of them as
+// "\\", and so holds more than ten commas. A line of exactly ten commas is
+// read as it stands, backslashes and all (every mark without a comma is
+// written so, as files always were); a line of more is read with those
+// escapes and is a mark when they leave eleven fields. Any other line is no
+// mark.
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "platform/mo/Point.h"
@@ -32,9 +40,11 @@ QString MarkLine(const MapMark& mark);
 // The lines of the marks, in list order.
 QStringList MarkLines(const std::vector<MapMark>& marks);
 
+// The eleven fields of a mark's line; none for a line that is no mark.
+std::optional<QStringList> MarkFields(const QString& line);
+
 // Sets on `mark` each field of `line` that converts (the others keep the
-// mark's values). False, and the mark untouched, for a line that does not
-// hold exactly ten commas.
+// mark's values). False, and the mark untouched, for a line that is no mark.
 bool ReadMarkLine(const QString& line, MapMark& mark);
 
 // Replaces `list` by the marks of `lines` in their order: the first line

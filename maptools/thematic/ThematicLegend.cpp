@@ -113,6 +113,41 @@ ThemeLegendLayout Layout(const ThemeLegendSettings& s, int entryCount, std::opti
   return out;
 }
 
+ThemeLegendLayout Fitted(const ThemeLegendSettings& s, int entryCount, std::optional<int> columns, double width,
+                         double height) {
+  ThemeLegendLayout out = Layout(s, entryCount, columns);
+  const qint64 R = s.Rows, S = s.Spacing, BW = s.BlockWidth, BH = s.BlockHeight, TW = s.TextWidth;
+  if (!columns || R <= 0 || entryCount <= 0) return out;
+  const qint64 C = *columns, used = std::min<qint64>(entryCount, R);
+  qint64 cols = 0;
+  while (cols < C && s.Left + S + cols * (BW + TW) + BW <= width) ++cols;
+  const auto rowsFitting = [&](double bottom) {
+    qint64 rows = 0;
+    while (rows < used && s.Top + kTitleRoom + rows * (BH + S) + BH <= bottom) ++rows;
+    return rows;
+  };
+  const auto drawn = [&](qint64 rows) {
+    qint64 n = 0;
+    for (qint64 c = 0; c < cols; ++c) n += std::clamp<qint64>(entryCount - c * R, 0, rows);
+    return n;
+  };
+  if (drawn(rowsFitting(height)) == entryCount) return out;
+  // Some are left out: one row less, for the line that says how many.
+  const qint64 rows = rowsFitting(height - double(BH + S));
+  out.LeftOut = int(entryCount - drawn(rows));
+  for (int k = 0; k < entryCount; ++k)
+    if (k / R >= cols || k % R >= rows) out.Entries[size_t(k)].reset();
+  const qint64 W = std::max<qint64>(cols, 1) * (BW + TW) + 2 * S;
+  const qint64 H = (rows + 1) * (BH + S) + kTitleRoom;
+  out.Board.reset();
+  if (Fits32(W) && Fits32(H)) out.Board = QSize(int(W), int(H));
+  const qint64 x = s.Left + S, y = s.Top + kTitleRoom + rows * (BH + S);
+  if (Fits32(x) && Fits32(y)) out.Note = QPoint(int(x), int(y));
+  return out;
+}
+
+QString LeftOutText(int count) { return QStringLiteral("另有%1项未列出").arg(count); }
+
 std::optional<Frame> Frame::Of(const mo::Rectangle& extent, double width, double height) {
   if (extent.IsEmpty() || !(width > 0) || !(height > 0)) return std::nullopt;
   Frame f;
@@ -169,7 +204,7 @@ void DrawLegendFillItem(int color, const QString& label, mo::Map& map, qint32 y,
 
 void DrawLegend(mo::Map& map, const QString& fieldName, const ThemeLegendSettings& s,
                 const std::vector<ThemeLegendEntry>& entries, std::optional<int> columns) {
-  const ThemeLegendLayout layout = Layout(s, int(entries.size()), columns);
+  const ThemeLegendLayout layout = Fitted(s, int(entries.size()), columns, map.WidthTwips(), map.HeightTwips());
   if (layout.Board)
     DrawThemeLegend(map, fieldName, s.Top, s.Left, layout.Board->width(), layout.Board->height(), s.FontSize,
                     s.ShowBoard, s.ShowTitle, s.ShowBorder);
@@ -191,6 +226,12 @@ void DrawLegend(mo::Map& map, const QString& fieldName, const ThemeLegendSetting
         break;  // its place stays empty
     }
   }
+  if (layout.Note) {
+    const std::optional<Frame> f = Frame::Of(map);
+    if (f)
+      Write(map, LeftOutText(layout.LeftOut), f->At(layout.Note->x(), layout.Note->y() + s.BlockHeight / 2.0),
+            s.FontSize, mo::TextSymbol().Color(), mo::moAlignLeft);
+  }
 }
 
 }  // namespace theme_legend
@@ -211,36 +252,58 @@ SwatchList::SwatchList(QWidget* parent, int listWidth, int viewWidth) : ctl::Pic
   VScroll1->setSingleStep(100);
   VScroll1->setPageStep(100);
   connect(VScroll1, &QScrollBar::valueChanged, this, &SwatchList::Scrolled);
-  MakeRow();  // item 0 exists from the start, hidden
+  // Item 0 exists from the start, hidden.
+  mRows.resize(1);
+  PicColor.resize(1, nullptr);
+  LabColor.resize(1, nullptr);
+  MakeRow(0);
   PicColor[0]->hide();
   LabColor[0]->hide();
 }
 
-void SwatchList::MakeRow() {
+void SwatchList::MakeRow(int k) {
+  if (PicColor[size_t(k)]) return;
   auto* box = new ctl::PictureBox(Picture1);
   box->setObjectName(QStringLiteral("PicColor"));
-  box->resize(PxX(kBoxWidth), PxY(kBoxHeight));
+  box->setProperty("row", k);
+  box->setGeometry(PxX(kBoxLeft), PxY(qint64(k) * kRowPitch + kBoxTop), PxX(kBoxWidth), PxY(kBoxHeight));
   box->installEventFilter(this);
   auto* label = new QLabel(Picture1);
   label->setObjectName(QStringLiteral("LabColor"));
   label->setAttribute(Qt::WA_TranslucentBackground);
   label->setAutoFillBackground(false);
-  PicColor.push_back(box);
-  LabColor.push_back(label);
+  label->move(PxX(kLabelLeft), PxY(qint64(k) * kRowPitch + kLabelTop));
+  PicColor[size_t(k)] = box;
+  LabColor[size_t(k)] = label;
+  ShowRow(k);
+}
+
+void SwatchList::ShowRow(int k) {
+  const Row& row = mRows[size_t(k)];
+  if (row.Color) PicColor[size_t(k)]->SetBackColor(*row.Color);
+  QLabel* label = LabColor[size_t(k)];
+  label->setText(row.Caption);
+  label->adjustSize();
+  // As wide as its text and no taller than the rest of its row, the text
+  // centred in it: the list's last row is not cut off by the list's end.
+  label->resize(label->width(), std::min(label->height(), PxY(kRowPitch - kLabelTop)));
+  PicColor[size_t(k)]->show();
+  label->show();
 }
 
 void SwatchList::BuildSwatchList(int n) {
-  for (int k = 0; k < n; ++k) {
-    if (k >= Made()) MakeRow();
-    PicColor[size_t(k)]->move(PxX(kBoxLeft), PxY(qint64(k) * kRowPitch + kBoxTop));
-    QLabel* label = LabColor[size_t(k)];
-    label->move(PxX(kLabelLeft), PxY(qint64(k) * kRowPitch + kLabelTop));
-    label->clear();
-    label->adjustSize();
-    PicColor[size_t(k)]->show();
-    label->show();
+  n = std::max(n, 0);
+  if (n > Made()) {
+    mRows.resize(size_t(n));
+    PicColor.resize(size_t(n), nullptr);
+    LabColor.resize(size_t(n), nullptr);
   }
-  mListHeight = std::max(n, 0) * kRowPitch;
+  mShown = n;
+  for (int k = 0; k < n; ++k) {
+    mRows[size_t(k)].Caption.clear();
+    if (PicColor[size_t(k)]) ShowRow(k);
+  }
+  mListHeight = n * kRowPitch;
   Picture1->resize(Picture1->width(), PxY(mListHeight));
   VScroll1->setMaximum(std::max(mListHeight - mViewHeight, 0));
   VScroll1->setValue(0);
@@ -249,30 +312,38 @@ void SwatchList::BuildSwatchList(int n) {
 
 void SwatchList::SetRow(int k, int color, const QString& caption) {
   if (k < 0 || k >= Made()) return;
+  mRows[size_t(k)].Caption = caption;
   SetRowColor(k, color);
-  QLabel* label = LabColor[size_t(k)];
-  label->setText(caption);
-  label->adjustSize();
-  // As wide as its text and no taller than the rest of its row, the text
-  // centred in it: the list's last row is not cut off by the list's end.
-  label->resize(label->width(), std::min(label->height(), PxY(kRowPitch - kLabelTop)));
+  if (LabColor[size_t(k)]) ShowRow(k);
 }
 
 void SwatchList::SetRowColor(int k, int color) {
-  if (k >= 0 && k < Made()) PicColor[size_t(k)]->SetBackColor(color);
+  if (k < 0 || k >= Made()) return;
+  mRows[size_t(k)].Color = color;
+  if (PicColor[size_t(k)]) PicColor[size_t(k)]->SetBackColor(color);
 }
 
-int SwatchList::RowColor(int k) const { return k >= 0 && k < Made() ? int(PicColor[size_t(k)]->BackColor()) : 0; }
+int SwatchList::RowColor(int k) const {
+  if (k < 0 || k >= Made()) return 0;
+  if (PicColor[size_t(k)]) return int(PicColor[size_t(k)]->BackColor());
+  return mRows[size_t(k)].Color.value_or(0);
+}
 
-QString SwatchList::RowCaption(int k) const { return k >= 0 && k < Made() ? LabColor[size_t(k)]->text() : QString(); }
+QString SwatchList::RowCaption(int k) const { return k >= 0 && k < Made() ? mRows[size_t(k)].Caption : QString(); }
 
-void SwatchList::Scrolled(int value) { Picture1->move(0, -PxY(value)); }
+void SwatchList::Scrolled(int value) {
+  Picture1->move(0, -PxY(value));
+  // The rows in the viewport get their controls.
+  const int first = std::max(value / kRowPitch, 0);
+  const int last = std::min((value + mViewHeight) / kRowPitch, mShown - 1);
+  for (int k = first; k <= last; ++k) MakeRow(k);
+}
 
 bool SwatchList::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonDblClick) {
-    const auto it = std::find(PicColor.begin(), PicColor.end(), watched);
-    if (it != PicColor.end()) {
-      Q_EMIT SwatchDblClick(int(it - PicColor.begin()));
+    const QVariant row = watched->property("row");
+    if (row.isValid() && watched->parent() == Picture1) {
+      Q_EMIT SwatchDblClick(row.toInt());
       return true;
     }
   }

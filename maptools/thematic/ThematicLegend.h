@@ -61,6 +61,11 @@ struct ThemeLegendLayout {
   // (x, y) of each entry's swatch; none for an entry that cannot be placed
   // (a row count of 0).
   std::vector<std::optional<QPoint>> Entries;
+  // Entries that would lie beyond the map control and are left out, and
+  // the place of the line that says so (its swatch row), below the last row
+  // drawn; none when every entry fits.
+  int LeftOut = 0;
+  std::optional<QPoint> Note;
 };
 
 namespace theme_legend {
@@ -73,6 +78,15 @@ int SymbolTypeOf(int shapeType);
 // Board size and entry places for E entries in `columns` columns (none when
 // the window's column count cannot be computed).
 ThemeLegendLayout Layout(const ThemeLegendSettings& s, int entryCount, std::optional<int> columns);
+// The layout of what a map control of `width` × `height` twips shows: the
+// columns whose swatches lie inside its width and the rows whose swatches
+// lie inside its height, with room for the line "另有N项未列出" below them
+// when entries are left out; the board spans what is drawn and that line.
+// When every entry fits, Layout itself.
+ThemeLegendLayout Fitted(const ThemeLegendSettings& s, int entryCount, std::optional<int> columns, double width,
+                         double height);
+// The line under a legend that left `count` entries out.
+QString LeftOutText(int count);
 
 // Offsets of a map control become map points: X0 and Y0 are the extent's
 // left and top edges rounded to whole map units (halves to even), the scale
@@ -98,8 +112,10 @@ void DrawLegendLineItem(int color, const QString& label, mo::Map& map, qint32 y,
 void DrawLegendFillItem(int color, const QString& label, mo::Map& map, qint32 y, qint32 x, qint32 BW, qint32 BH,
                         int FS);
 
-// The whole legend: board and title, then every entry with the routine of
-// its symbol type (an entry of another type leaves its place empty).
+// The whole legend as the map control's size fits it (Fitted): board and
+// title, then every entry drawn with the routine of its symbol type (an
+// entry of another type leaves its place empty), then the line naming how
+// many were left out.
 void DrawLegend(mo::Map& map, const QString& fieldName, const ThemeLegendSettings& s,
                 const std::vector<ThemeLegendEntry>& entries, std::optional<int> columns);
 
@@ -110,6 +126,11 @@ void DrawLegend(mo::Map& map, const QString& fieldName, const ThemeLegendSetting
 // LabColor(k)) and the scroll bar VScroll1 at its right edge. Sizes and the
 // scroll bar's values are in twips. Rows are never destroyed: the rows of an
 // earlier, longer list stay below and are cut off by Picture1's height.
+//
+// A row's colour and caption are held apart from its controls, and a row
+// gets its controls only when it first comes into the viewport: a list of
+// 100,000 values is laid out at once, and PicColor(k) and LabColor(k) are
+// null for a row that has never been shown.
 class SwatchList : public ctl::PictureBox {
   Q_OBJECT
  public:
@@ -124,8 +145,8 @@ class SwatchList : public ctl::PictureBox {
   void SetRowColor(int k, int color);
   int RowColor(int k) const;
   QString RowCaption(int k) const;
-  // Rows made so far (shown or cut off).
-  int Made() const { return int(PicColor.size()); }
+  // Rows laid out so far (shown or cut off), with or without their controls.
+  int Made() const { return int(mRows.size()); }
   int ListHeight() const { return mListHeight; }  // twips
 
   ctl::PictureBox* Picture1 = nullptr;
@@ -141,9 +162,17 @@ class SwatchList : public ctl::PictureBox {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void MakeRow();
+  struct Row {
+    std::optional<int> Color;  // none until set: the box keeps its own
+    QString Caption;
+  };
+  // The controls of row k, made when it has none, showing what the row holds.
+  void MakeRow(int k);
+  void ShowRow(int k);
   void Scrolled(int value);
 
+  std::vector<Row> mRows;
+  int mShown = 0;  // rows of the current list
   int mViewHeight = 2000;
   int mListHeight = 0;
 };

@@ -240,5 +240,7 @@ void ThematicWindow::DrawThemeLegendOn(mo::Map* map) {
 std::optional<ThemeLegendLayout> ThematicWindow::LegendLayoutNow() const {
   if (comFieldName->currentIndex() < 0 || !isShowLegend || !HasRenderer()) return std::nullopt;
   const ThemeLegendSettings s = Frame2->Settings();
-  return theme_legend::Layout(s, int(LegendEntries().size()), LegendColumns(s.Rows));
+  const int entries = int(LegendEntries().size());
+  if (!mMap) return theme_legend::Layout(s, entries, LegendColumns(s.Rows));
+  return theme_legend::Fitted(s, entries, LegendColumns(s.Rows), mMap->WidthTwips(), mMap->HeightTwips());
 }

@@ -79,8 +79,8 @@ class ThematicWindow : public QDialog {
   void PicColor_DblClick(int k);
 
   // The legend of the window onto `map` (when a field is chosen, the switch
-  // is on and there is a renderer); what one drawing would place, for the
-  // same conditions.
+  // is on and there is a renderer); what one drawing onto the window's map
+  // would place, for the same conditions (as its size fits it).
   void DrawThemeLegendOn(mo::Map* map);
   std::optional<ThemeLegendLayout> LegendLayoutNow() const;
 

@@ -103,9 +103,12 @@ QStringList frmClassSymbol::ClassLabels(const mo::ClassBreaksRenderer& renderer)
   const int b = renderer.BreakCount();
   if (b == 0) return {QString()};
   const auto number = [&](int i) { return vb::Format(renderer.Break(i), QStringLiteral("#0.00")); };
-  QStringList labels{QStringLiteral("< ") + number(0)};
+  // A value on a break belongs to the class below it (the renderer's rule):
+  // the first class ends at break 0 inclusive, the last begins above the
+  // last break.
+  QStringList labels{QStringLiteral("<= ") + number(0)};
   for (int k = 1; k <= b; ++k)
-    labels << (k == b ? QStringLiteral(">= ") + number(b - 1) : number(k - 1) + QStringLiteral(" - ") + number(k));
+    labels << (k == b ? QStringLiteral("> ") + number(b - 1) : number(k - 1) + QStringLiteral(" - ") + number(k));
   return labels;
 }
 

@@ -23,8 +23,9 @@ class frmClassSymbol : public ThematicWindow, public SingleWindow<frmClassSymbol
   ~frmClassSymbol() override;
 
   // The labels of the classes of a renderer with B breaks, numbers written
-  // "#0.00": "< " b0, then "b(k-1) - bk", and ">= " b(B-1) for the last; the
-  // single class of a renderer without breaks has an empty label.
+  // "#0.00": "<= " b0, then "b(k-1) - bk", and "> " b(B-1) for the last, as
+  // the renderer puts a value on a break into the class below it; the single
+  // class of a renderer without breaks has an empty label.
   static QStringList ClassLabels(const mo::ClassBreaksRenderer& renderer);
 
   // The number of classes at the last rebuild, and the renderer it built

@@ -68,13 +68,13 @@ TEST_F(ClassSymbolTest, ClassesOfEqualWidthAndTheirLabels) {
     QStringList labels;
   } cases[] = {
       {"0 to 100 in four classes", {0, 40, 100}, "4", {25, 50, 75},
-       {"< 25.00", "25.00 - 50.00", "50.00 - 75.00", ">= 75.00"}},
+       {"<= 25.00", "25.00 - 50.00", "50.00 - 75.00", "> 75.00"}},
       {"ten classes at tenths", {100, 0}, "10", {10, 20, 30, 40, 50, 60, 70, 80, 90},
-       {"< 10.00", "10.00 - 20.00", "20.00 - 30.00", "30.00 - 40.00", "40.00 - 50.00", "50.00 - 60.00",
-        "60.00 - 70.00", "70.00 - 80.00", "80.00 - 90.00", ">= 90.00"}},
-      {"two classes: one break in the middle", {-1, 2}, "2", {0.5}, {"< 0.50", ">= 0.50"}},
-      {"minimum equal to maximum", {7, 7}, "3", {7, 7}, {"< 7.00", "7.00 - 7.00", ">= 7.00"}},
-      {"a count with a half rounds to even", {0, 100}, "2.5", {50}, {"< 50.00", ">= 50.00"}},
+       {"<= 10.00", "10.00 - 20.00", "20.00 - 30.00", "30.00 - 40.00", "40.00 - 50.00", "50.00 - 60.00",
+        "60.00 - 70.00", "70.00 - 80.00", "80.00 - 90.00", "> 90.00"}},
+      {"two classes: one break in the middle", {-1, 2}, "2", {0.5}, {"<= 0.50", "> 0.50"}},
+      {"minimum equal to maximum", {7, 7}, "3", {7, 7}, {"<= 7.00", "7.00 - 7.00", "> 7.00"}},
+      {"a count with a half rounds to even", {0, 100}, "2.5", {50}, {"<= 50.00", "> 50.00"}},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -93,6 +93,25 @@ TEST_F(ClassSymbolTest, ClassesOfEqualWidthAndTheirLabels) {
     for (int k = 0; k < form().myClassCount; ++k)
       EXPECT_EQ(form().Picture2->RowColor(k), r->Symbol(k).Color()) << c.rule << ", swatch " << k;
     EXPECT_EQ(r->Symbol(form().myClassCount - 1).Color(), kGreen) << "the last class in the bottom colour";
+  }
+}
+
+TEST_F(ClassSymbolTest, AValueOnABreakFallsInTheClassItsLabelNames) {
+  ASSERT_TRUE(map.Layers().Add(Patches(QStringLiteral("界"), Volumes({0, 25, 50, 75, 100}))));
+  form().Ini();
+  Choose(QStringLiteral("界"), QStringLiteral("4"));
+  const auto& r = form().myRenderer;
+  ASSERT_TRUE(r);
+  const QStringList labels = frmClassSymbol::ClassLabels(*r);
+  const struct {
+    double value;
+    const char* label;  // of the class the value is drawn in
+  } cases[] = {{0, "<= 25.00"},        {25, "<= 25.00"},        {25.01, "25.00 - 50.00"}, {50, "25.00 - 50.00"},
+               {75, "50.00 - 75.00"}, {75.01, "> 75.00"}, {100, "> 75.00"}};
+  for (const auto& c : cases) {
+    const int k = r->ClassOf(c.value);
+    EXPECT_EQ(labels.value(k), QString::fromUtf8(c.label)) << c.value;
+    EXPECT_EQ(form().Picture2->RowCaption(k), QString::fromUtf8(c.label)) << c.value << ": the swatch list";
   }
 }
 

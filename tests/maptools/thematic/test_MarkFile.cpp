@@ -99,6 +99,53 @@ TEST_F(MarkFileTest, AnEmptyListIsTheTwoBytesCrLfAndReadsAsNoMark) {
   EXPECT_EQ(list[0].text, QStringLiteral("留"));
 }
 
+TEST_F(MarkFileTest, ATextOrFontNameWithACommaComesBackThroughASaveAndAnOpen) {
+  struct Case {
+    const char* text;
+    const char* face;
+    const char* line;  // as written
+  } cases[] = {
+      {"甲,乙", "宋体", "甲\\,乙,1,2,0,宋体,False,False,9,False,False,0"},
+      {"界桩", "Font,Face", "界桩,1,2,0,Font\\,Face,False,False,9,False,False,0"},
+      {",a\\,", "宋体", "\\,a\\\\\\,,1,2,0,宋体,False,False,9,False,False,0"},
+      {"C:\\图\\", "宋体", "C:\\图\\,1,2,0,宋体,False,False,9,False,False,0"},  // no comma: as it stands
+  };
+  std::vector<MapMark> marks;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    marks.push_back(Mark(QString::fromUtf8(c.text), 1, 2, 0, QString::fromUtf8(c.face), 9, false, false, false,
+                         false, 0));
+    EXPECT_EQ(MarkFile::MarkLine(marks.back()), QString::fromUtf8(c.line));
+  }
+  ASSERT_TRUE(MarkFile::WriteMarkFile(Path("c.BJ"), MarkFile::MarkLines(marks)));
+  std::vector<MapMark> back;
+  EXPECT_EQ(MarkFile::LoadMarks(MarkFile::ReadMarkFile(Path("c.BJ")), back), 4) << "every mark comes back";
+  ASSERT_EQ(back.size(), 4u);
+  for (size_t i = 0; i < back.size(); ++i) {
+    EXPECT_EQ(back[i].text, QString::fromUtf8(cases[i].text)) << i;
+    EXPECT_EQ(back[i].symbol.Font().family(), QString::fromUtf8(cases[i].face)) << i;
+    EXPECT_EQ(back[i].point.Y(), 2) << i;
+  }
+}
+
+TEST_F(MarkFileTest, LinesOfMoreThanTenCommasAreMarksOnlyWhenTheirEscapesLeaveElevenFields) {
+  const struct {
+    const char* line;
+    const char* text;  // nullptr: no mark
+  } cases[] = {
+      {"a\\\\b,1,2,0,A,False,False,9,False,False,0", "a\\\\b"},  // ten commas: backslashes as they stand
+      {"a\\,b,1,2,0,A,False,False,9,False,False,0", "a,b"},
+      {"a,b,1,2,0,A,False,False,9,False,False,0", nullptr},  // twelve fields
+      {"a\\x,b,1,2,0,A,False,False,9,False,False,0", nullptr},  // an escape before another character
+      {"a\\,b,1,2,0,A,False,False,9,False,False,0\\", nullptr},  // an escape at the end
+  };
+  for (const auto& c : cases) {
+    MapMark m;
+    EXPECT_EQ(MarkFile::ReadMarkLine(QString::fromUtf8(c.line), m), c.text != nullptr) << c.line;
+    if (c.text) EXPECT_EQ(m.text, QString::fromUtf8(c.text)) << c.line;
+  }
+}
+
 TEST_F(MarkFileTest, OpeningReplacesTheListByTheLinesThatAreMarks) {
   const MapMark first = Mark("旧一", 7, 8, 255, "仿宋", 11, true, false, false, false, 30);
   struct Case {
@@ -112,7 +159,7 @@ TEST_F(MarkFileTest, OpeningReplacesTheListByTheLinesThatAreMarks) {
       {"two valid lines replace five marks, in file order",
        {"甲,1,2,0,宋体,False,False,9,False,False,0", "乙,3,4,0,宋体,False,False,9,False,False,0"}, 5,
        {"甲", "乙"}, 1, 2},
-      {"a comma in the text makes more than ten: skipped, the others load",
+      {"a comma in the text written without escape: skipped, the others load",
        {"a,b,1,2,0,宋体,False,False,9,False,False,0", "丙,5,6,0,宋体,False,False,9,False,False,0"}, 1,
        {"丙"}, 5, 6},
       {"every line invalid: the list stays", {"x,1,2", "", "no commas"}, 3, {"旧一", "旧", "旧"}, 7, 8},

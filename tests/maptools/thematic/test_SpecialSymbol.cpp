@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,6 +112,7 @@ TEST_F(SpecialSymbolTest, ThirtyValuesFillOneColumnAndTheThirtyFirstStartsASecon
     int values;
     QSize board;
   } cases[] = {{1, QSize(2520, 710)}, {30, QSize(2520, 6800)}, {31, QSize(5020, 6800)}, {60, QSize(5020, 6800)}};
+  map.resize(400, 500);  // room for 30 rows
   for (const auto& c : cases) {
     const QString name = QStringLiteral("值%1").arg(c.values);
     Add(Kinds(name, Numbered(c.values)));
@@ -161,6 +166,46 @@ TEST_F(SpecialSymbolTest, ASwatchColourLastsUntilTheNextBuild) {
   EXPECT_EQ(std::static_pointer_cast<mo::ValueMapRenderer>(RendererOf(QStringLiteral("五类")))->Symbol(3).Color(),
             kRed)
       << "the layer keeps the renderer it was given";
+}
+
+TEST_F(SpecialSymbolTest, ManyValuesListEveryRowAndTheLegendNamesWhatItLeavesOut) {
+  Add(Kinds(QStringLiteral("千类"), Numbered(3000)));
+  Choose(QStringLiteral("千类"));
+  ASSERT_EQ(form().myValueCount, 3000);
+  SwatchList* list = form().Picture2;
+  EXPECT_EQ(list->ListHeight(), 3000 * 250);
+  EXPECT_EQ(list->RowCaption(2999), QStringLiteral("类2999"));
+  EXPECT_EQ(list->RowColor(2999), form().myRenderer->Symbol(2999).Color());
+  const auto withControls = [list] {
+    return std::count_if(list->PicColor.begin(), list->PicColor.end(), [](auto* box) { return box != nullptr; });
+  };
+  EXPECT_LE(withControls(), 10) << "only the rows in view have controls";
+
+  // Scrolled to the end, the last row shows and takes a double click.
+  list->VScroll1->setValue(list->VScroll1->maximum());
+  ASSERT_TRUE(list->PicColor[2999]);
+  EXPECT_TRUE(list->PicColor[2999]->isVisibleTo(list));
+  EXPECT_EQ(list->LabColor[2999]->text(), QStringLiteral("类2999"));
+  EXPECT_LE(withControls(), 20);
+  testing_support::ScriptedDialogs dialogs;
+  dialogs.Color(kRed);
+  QTest::mouseDClick(list->PicColor[2999], Qt::LeftButton);
+  EXPECT_EQ(form().myRenderer->Symbol(2999).Color(), kRed);
+  EXPECT_EQ(list->RowColor(2999), kRed);
+
+  // A map of 300 × 200 pixels (4500 × 3000 twips) has room for two columns
+  // of 9 rows of the default legend (R 30, S 10, BW 500, BH 200, TW 2000)
+  // and the line under them.
+  form().Command1->click();
+  const auto l = form().LegendLayoutNow();
+  ASSERT_TRUE(l);
+  EXPECT_EQ(std::count_if(l->Entries.begin(), l->Entries.end(), [](const auto& e) { return e.has_value(); }), 18);
+  EXPECT_EQ(l->LeftOut, 2982);
+  EXPECT_EQ(l->Entries[8], QPoint(310, 800 + 8 * 210));
+  EXPECT_FALSE(l->Entries[9]);
+  EXPECT_EQ(l->Entries[30], QPoint(2810, 800));
+  EXPECT_EQ(l->Note, QPoint(310, 800 + 9 * 210));
+  EXPECT_EQ(l->Board, QSize(5020, 10 * 210 + 500));
 }
 
 TEST_F(SpecialSymbolTest, ApplyNeedsAFieldAndAnotherLayerEndsTheLegend) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -52,6 +54,40 @@ TEST(ThemeLegendLayout, BoardAndEntriesFollowTheRowCountAndColumns) {
     ASSERT_EQ(int(l.Entries.size()), c.entries) << c.rule;
     for (const auto& [k, at] : c.places) EXPECT_EQ(l.Entries[size_t(k)], at) << c.rule << ", entry " << k;
   }
+}
+
+TEST(ThemeLegendLayout, AMapControlShowsTheEntriesThatFitAndALineForTheRest) {
+  ThemeLegendSettings unique = Graduated();
+  unique.Rows = 30;
+  unique.Spacing = 10;
+  struct Case {
+    const char* rule;
+    ThemeLegendSettings s;
+    int entries, columns;
+    double width, height;  // twips
+    int drawn, leftOut;
+    std::optional<QPoint> note;
+    QSize board;
+  } cases[] = {
+      {"ten classes on a map wide and high enough", Graduated(), 10, 2, 6000, 3000, 10, 0, std::nullopt,
+       QSize(5200, 2000)},
+      {"100,000 values on 1920 × 1080 pixels: 12 columns of 30", unique, 100000, 3334, 28800, 16200, 360, 99640,
+       QPoint(310, 7100), QSize(30020, 31 * 210 + 500)},
+      {"rows cut: three of five, and the line", Graduated(), 10, 2, 6000, 2000, 6, 4, QPoint(400, 1700),
+       QSize(5200, 1700)},
+      {"columns cut: the first of two", Graduated(), 10, 2, 3000, 6000, 5, 5, QPoint(400, 2300), QSize(2700, 2300)},
+  };
+  for (const Case& c : cases) {
+    const ThemeLegendLayout l = theme_legend::Fitted(c.s, c.entries, c.columns, c.width, c.height);
+    ASSERT_EQ(int(l.Entries.size()), c.entries) << c.rule;
+    EXPECT_EQ(std::count_if(l.Entries.begin(), l.Entries.end(), [](const auto& e) { return e.has_value(); }),
+              c.drawn)
+        << c.rule;
+    EXPECT_EQ(l.LeftOut, c.leftOut) << c.rule;
+    EXPECT_EQ(l.Note, c.note) << c.rule;
+    EXPECT_EQ(l.Board, c.board) << c.rule;
+  }
+  EXPECT_EQ(theme_legend::LeftOutText(99640), QStringLiteral("另有99640项未列出"));
 }
 
 TEST(ThemeLegendLayout, ARowCountOfZeroPlacesNoEntry) {
@@ -174,6 +210,21 @@ TEST_F(LegendOnMap, AnEntryOfAnotherSymbolTypeLeavesItsPlaceEmpty) {
   const QImage img = Picture();
   EXPECT_EQ(At(img, 800, 750), qRgb(255, 255, 255)) << "entry 0 not drawn";
   EXPECT_EQ(At(img, 800, 1050), qRgb(0, 0, 255)) << "entry 1 in its own place";
+}
+
+TEST_F(LegendOnMap, EntriesBeyondTheMapAreLeftOutAndALineSaysHowMany) {
+  // Seven entries in one column of five (the window's count): the sixth and
+  // seventh would stand in a second column, beyond the board.
+  while (entries.size() < 7) entries.push_back({0x00FFFF, mo::moFillSymbol, QStringLiteral("丙")});
+  const QImage img = Picture();
+  EXPECT_EQ(At(img, 800, 750), qRgb(255, 0, 0)) << "entry 0 drawn";
+  EXPECT_EQ(At(img, 800, 1950), qRgb(255, 255, 0)) << "entry 4, the column's last, drawn";
+  EXPECT_EQ(At(img, 3300, 750), qRgb(255, 255, 255)) << "entry 5 left out";
+  // The line "另有2项未列出" in the row below the fifth (2150 to 2350).
+  int dark = 0;
+  for (int y = vb::Screen::PxY(2150); y < vb::Screen::PxY(2350); ++y)
+    for (int x = vb::Screen::PxX(550); x < vb::Screen::PxX(1800); ++x) dark += qGray(img.pixel(x, y)) < 128;
+  EXPECT_GT(dark, 20);
 }
 
 TEST(SwatchList, RebuiltShorterShowsTheNewRowsAndTheScrollBarFollows) {

@@ -340,6 +340,33 @@ TEST_F(MarksWindow, MarksAreSavedToAMarkFileAndOpenedFromOne) {
   EXPECT_EQ(Rows(w), (QStringList{"1:留"}));
 }
 
+TEST_F(MarksWindow, AMarkWithACommaInItsTextIsKeptThroughASaveAndAnOpen) {
+  frmLabel& w = Shown();
+  Add(w, QStringLiteral("林区,一号"), QStringLiteral("12.5"), QStringLiteral("300"));
+  Add(w, QStringLiteral("二号"), QStringLiteral("1"), QStringLiteral("2"));
+  const QString path = dir.filePath(QStringLiteral("comma.BJ"));
+  {
+    ScriptedDialogs dialogs;
+    dialogs.Save(path);
+    w.SaveModify->click();
+  }
+  ClickRow(w, 2);
+  w.Command1->click();
+  ClickRow(w, 1);
+  w.Command1->click();
+  ASSERT_EQ(Rows(w), QStringList());
+  {
+    ScriptedDialogs dialogs;
+    dialogs.Open(path);
+    w.Command3->click();
+  }
+  EXPECT_EQ(Rows(w), (QStringList{"1:林区,一号", "2:二号"}));
+  ClickRow(w, 1);
+  EXPECT_EQ(w.Text1->text(), QStringLiteral("林区,一号"));
+  EXPECT_EQ(w.Text3->text(), QStringLiteral("12.5"));
+  EXPECT_EQ(w.Text4->text(), QStringLiteral("300"));
+}
+
 TEST_F(MarksWindow, AMarkFileThatDoesNotReadIsRefusedWithItsReasonAndNothingIsLost) {
   frmLabel& w = Shown();
   Add(w, QStringLiteral("甲"), QStringLiteral("1"), QStringLiteral("2"));

@@ -14,8 +14,9 @@ class VBLog {
   void NewLog();
   // With at least one line: writes all lines (GBK, CR LF) to a new file
   // Temp.log in the documents folder of the program folder (Temp(1).log …
-  // when taken; UserDocuments.h) and opens it. The list is kept. Returns the file written; "" when the list is empty
-  // or the file could not be written.
+  // when taken; UserDocuments.h) and opens it. The list is kept. Returns the
+  // file written; "" when the list is empty or the file could not be
+  // written.
   QString OpenLog();
 
   const QStringList& Lines() const { return mLines; }

@@ -22,8 +22,8 @@ QString DefaultPdfFile();
 
 // Prints the map as one page on the current printer, into `place` in device
 // pixels (the whole printable area when empty); to `pdfFile` ("" a new file
-// in the documents folder) when it prints to a file. False, with *error, when the printer
-// could not open or refused the document.
+// in the documents folder) when it prints to a file. False, with *error,
+// when the printer could not open or refused the document.
 bool PrintMapPage(mo::Map& map, const QString& pdfFile, const QRectF& place, QString* error);
 
 // Raised by a cancelled dialog when CancelError is set.

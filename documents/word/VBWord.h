@@ -99,8 +99,8 @@ class VBWord : public QObject {
   void AddPictureToTable(const QString& path, int table, int row, int column);
 
   // Saves a visible document (into the documents folder under `name` when
-  // it has no file yet) and opens it with the desktop's application; `opened` tells
-  // whether one took it. The saved path, "" when saving failed.
+  // it has no file yet) and opens it with the desktop's application;
+  // `opened` tells whether one took it. The saved path, "" when saving failed.
   QString HandOver(const QString& name, bool& opened);
 
   // The document being written (null before OpenDoc).

@@ -1,7 +1,6 @@
 #include "app/frmForestCode.h"
 
 #include <QDate>
-#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,13 +19,12 @@
 #include "data/VBDbOper.h"
 #include "documents/excel/VBExcelOper.h"
 #include "foundation/SingleWindow.h"
+#include "foundation/UserDocuments.h"
 #include "foundation/VBApi.h"
-#include "foundation/VBFile.h"
 #include "foundation/VBNormal.h"
 #include "foundation/VBProgressBar.h"
 #include "foundation/mListView.h"
 #include "platform/ctl/ListView.h"
-#include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
 #include "registry/mFunctionCentral.h"
@@ -320,9 +318,7 @@ void frmForestCode::Command6_Click() {
   bar.CloseProgressBar();
   // The workbook goes to a file of its own, opened with the desktop's
   // spreadsheet program.
-  const QString folder = vb::App::Path() + QStringLiteral("/TEMP");
-  QDir().mkpath(folder);
-  const QString path = myVBFile().NotRepeatFilePath(folder + QStringLiteral("/林权证档案.xlsx"));
+  const QString path = UserDocumentPath({QStringLiteral("林权证档案")}, QStringLiteral(".xlsx"));
   if (!excel.SaveAs(path)) {
     Status(QStringLiteral("提示:导出失败！"));
     return;

@@ -1,10 +1,8 @@
 #include "foundation/VBLog.h"
 
-#include <QDir>
-
+#include "foundation/UserDocuments.h"
 #include "foundation/VBApi.h"
 #include "foundation/VBFile.h"
-#include "platform/vb/App.h"
 
 void VBLog::AddLog(const QString& line) { mLines.append(line); }
 
@@ -12,9 +10,8 @@ void VBLog::NewLog() { mLines.clear(); }
 
 QString VBLog::OpenLog() {
   if (mLines.isEmpty()) return QString();
-  const QString folder = vb::App::Path() + QStringLiteral("/TEMP");
-  QDir().mkpath(folder);
-  const QString path = myVBFile().NotRepeatFilePath(folder + QStringLiteral("/Temp.log"));
+  // The user reads it, and may keep it, after the next start has emptied TEMP.
+  const QString path = UserDocumentPath({QStringLiteral("Temp")}, QStringLiteral(".log"));
   if (!myVBFile().OutputText(path, mLines)) return QString();
   myVBApi().RunFile(path);
   return path;

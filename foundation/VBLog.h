@@ -13,9 +13,10 @@ class VBLog {
   // Empties the list.
   void NewLog();
   // With at least one line: writes all lines (GBK, CR LF) to a new file
-  // TEMP/Temp.log of the program folder (Temp(1).log … when taken) and opens
-  // it. The list is kept. Returns the file written; "" when the list is empty
-  // or the file could not be written.
+  // Temp.log in the documents folder of the program folder (Temp(1).log …
+  // when taken; UserDocuments.h) and opens it. The list is kept. Returns the
+  // file written; "" when the list is empty or the file could not be
+  // written.
   QString OpenLog();
 
   const QStringList& Lines() const { return mLines; }

@@ -17,7 +17,7 @@ class clsPTSobj {
   int RatioScale = 0;        // N of 1:N; 0: from OneInchToUnits
   double OneInchToUnits = 0; // map units one inch of paper shows
   // The PDF file the page goes to when there is no printer ("" a file in
-  // the program's TEMP folder).
+  // the documents folder of the program folder).
   QString OutputFile;
 
   // Checks, asks and prints. False when it did not print: a check or the

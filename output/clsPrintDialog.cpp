@@ -1,10 +1,9 @@
 #include "output/clsPrintDialog.h"
 
-#include <QDir>
 #include <QPainter>
 #include <algorithm>
 
-#include "foundation/VBFile.h"
+#include "foundation/UserDocuments.h"
 #include "map/core/WaitCursor.h"
 #include "platform/ctl/CommonDialog.h"
 #include "platform/mo/Map.h"
@@ -18,12 +17,7 @@ int PageNumber(int v) { return std::clamp(v, 0, 32767); }
 
 }  // namespace
 
-QString DefaultPdfFile() {
-  const QString folder = vb::App::Path() + QStringLiteral("/TEMP");
-  QDir().mkpath(folder);
-  return myVBFile().NotRepeatFilePath(folder + QLatin1Char('/') + vb::App::EXEName() +
-                                      QStringLiteral(".pdf"));
-}
+QString DefaultPdfFile() { return UserDocumentPath({vb::App::EXEName()}, QStringLiteral(".pdf")); }
 
 bool PrintMapPage(mo::Map& map, const QString& pdfFile, const QRectF& place, QString* error) {
   vb::PrinterObject& printer = vb::Printer();

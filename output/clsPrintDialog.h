@@ -16,14 +16,14 @@ namespace mo {
 class Map;
 }
 
-// A new PDF file in the program's TEMP folder, for a document printed to a
-// file when none was chosen.
+// A new PDF file in the documents folder of the program folder
+// (UserDocuments.h), for a document printed to a file when none was chosen.
 QString DefaultPdfFile();
 
 // Prints the map as one page on the current printer, into `place` in device
 // pixels (the whole printable area when empty); to `pdfFile` ("" a new file
-// in TEMP) when it prints to a file. False, with *error, when the printer
-// could not open or refused the document.
+// in the documents folder) when it prints to a file. False, with *error,
+// when the printer could not open or refused the document.
 bool PrintMapPage(mo::Map& map, const QString& pdfFile, const QRectF& place, QString* error);
 
 // Raised by a cancelled dialog when CancelError is set.

@@ -183,14 +183,10 @@ void frmPrintMap::Form_Load() {
   Text3->clear();
   Combo1->setCurrentIndex(-1);
   Combo2->setCurrentIndex(-1);
-  // The user's default printer; with none installed the prints go to PDF
-  // files, which the print dialog offers.
+  // The user's default printer. With none installed nothing is said here:
+  // pictures and the clipboard need no printer, and the print modes warn.
   const QStringList printers = vb::PrinterObject::Printers();
-  if (printers.isEmpty()) {
-    vb::MsgBox(QStringLiteral("您没有安装打印机,请安装打印机！"), vb::vbExclamation,
-               QStringLiteral("系统提示"));
-    return;
-  }
+  if (printers.isEmpty()) return;
   const QString preferred = vb::PrinterObject::DefaultPrinterName();
   vb::Printer().SetDeviceName(preferred.isEmpty() ? printers.front() : preferred);
 }
@@ -234,7 +230,13 @@ QString frmPrintMap::MapUnits() const {
   return QStringLiteral("Meters");
 }
 
+void frmPrintMap::WarnWithoutPrinter() {
+  if (vb::PrinterObject::Printers().isEmpty())
+    vb::MsgBox(QStringLiteral("您没有安装打印机,请安装打印机！"), vb::vbExclamation, QStringLiteral("系统提示"));
+}
+
 void frmPrintMap::PrintPlain() {
+  WarnWithoutPrinter();
   clsPrintDialog dialog;
   dialog.Flags = kPrintFlags;
   if (!dialog.ShowPrinter() || !myMap) return;  // a cancelled dialog prints nothing
@@ -249,6 +251,7 @@ void frmPrintMap::PrintPlain() {
 
 void frmPrintMap::PrintAtScale() {
   if (Text2->text().trimmed().isEmpty()) return;
+  WarnWithoutPrinter();
   clsPrintDialog dialog;
   dialog.Flags = kPrintFlags;
   if (!dialog.ShowPrinter()) return;

@@ -53,7 +53,8 @@ class frmPrintMap : public QDialog {
   QPushButton* Command1 = nullptr;  // "确定"
   QPushButton* Command2 = nullptr;  // "关闭"
 
-  // Opening: the fields as new and the printer check.
+  // Opening: the fields as new and the user's default printer made current
+  // (none when no printer is installed: only the print modes need one).
   void Form_Load();
   // "确定": the mode of the current tab, then the beep.
   void Command1_Click();
@@ -79,6 +80,9 @@ class frmPrintMap : public QDialog {
  private:
   void PrintPlain();
   void PrintAtScale();
+  // With no printer installed the print modes say so before their print
+  // dialog, which then offers a PDF file.
+  static void WarnWithoutPrinter();
   // Writes the picture in the format of the file's extension and tells the
   // user where it went; a name of another extension writes nothing. At a
   // factor the picture is the map's size on screen in finer detail; at the

@@ -11,6 +11,7 @@
 #include "documents/excel/VBExcelOper.h"
 #include "platform/office/Workbook.h"
 #include "foundation/SingleWindow.h"
+#include "foundation/UserDocuments.h"
 #include "foundation/VBApi.h"
 #include "foundation/VBFile.h"
 #include "foundation/VBProgressBar.h"
@@ -253,10 +254,7 @@ void frmMapTable::ExportToExcel() {
   if (!mModel) return;
   // The workbook goes to a file of its own, opened with the desktop's
   // spreadsheet program.
-  const QString folder = vb::App::Path() + QStringLiteral("/TEMP");
-  QDir().mkpath(folder);
-  const QString path = myVBFile().NotRepeatFilePath(folder + QStringLiteral("/属性表格_") + mLayer.Name() +
-                                                    QStringLiteral(".xlsx"));
+  const QString path = UserDocumentPath({QStringLiteral("属性表格"), mLayer.Name()}, QStringLiteral(".xlsx"));
   // The window stays while the export runs (its rows are being read).
   mExporting = true;
   VBProgressBar progress;

@@ -19,6 +19,7 @@
 #include "coords/MoProjection.h"
 #include "coords/MoSiteFormat.h"
 #include "coords/windows/MainWindowLink.h"
+#include "foundation/UserDocuments.h"
 #include "foundation/VBFile.h"
 #include "map/core/MoOpenShp.h"
 #include "map/core/MoShapFile.h"
@@ -268,9 +269,15 @@ void frmSetSysProjection::SaveSysProjection() {
       QFile f(prj);
       if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(oldPrj);
     }
-    if (!restored)
-      failed += QStringLiteral("\n图层没有全部恢复,备份在") + vb::App::Path() +
-                QStringLiteral("/TEMP中。");
+    if (!restored) {
+      // The backups are now the only copies of the templates: they go, under
+      // the templates' names, where the next start does not empty them.
+      bool kept = true;
+      for (int i = 0; i < names.size(); ++i)
+        kept = MoShapFile().CopyShap(backups[i], UserDocumentPath({names[i]}, QStringLiteral(".shp"))) && kept;
+      failed += QStringLiteral("\n图层没有全部恢复,备份在") +
+                (kept ? UserDocumentFolder() : vb::App::Path() + QStringLiteral("/TEMP")) + QStringLiteral("中。");
+    }
     Tell(failed);
     ShowCountyLayer();
     return;

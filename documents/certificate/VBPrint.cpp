@@ -5,8 +5,7 @@
 #include <QPicture>
 #include <QPixmap>
 
-#include "foundation/VBFile.h"
-#include "platform/vb/App.h"
+#include "foundation/UserDocuments.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Printer.h"
 #include "platform/vb/Screen.h"
@@ -49,10 +48,9 @@ bool PrintFailed(const QString& why, bool prompt) {
   return false;
 }
 
-// The file a page goes to when it is written as a PDF.
-QString PdfFallback() {
-  return myVBFile().NotRepeatFilePath(vb::App::Path() + QStringLiteral("/TEMP/Print.pdf"));
-}
+// The file a page goes to when it is written as a PDF: the user's, in place
+// of paper.
+QString PdfFallback() { return UserDocumentPath({QStringLiteral("Print")}, QStringLiteral(".pdf")); }
 
 }  // namespace
 

@@ -7,8 +7,9 @@
 //
 // Pages go to the printer object (vb::Printer()); with no printer installed
 // they are written as a PDF file, the printer object's output file when it
-// has one, else a new file "Print.pdf" in the program's TEMP folder
-// (vb::Printer().LastFile() names it afterwards). Controls are drawn as
+// has one, else a new file "Print.pdf" in the documents folder of the
+// program folder (UserDocuments.h; vb::Printer().LastFile() names it
+// afterwards). Controls are drawn as
 // themselves, so the texts of labels stay texts on the printed page, and a
 // picture stretched over its label (a patch map made at print resolution)
 // goes onto paper at its own resolution.

@@ -5,7 +5,8 @@
 //
 // With a target path the document is written there; an existing document of
 // that name is replaced only once the new one is complete. With an empty
-// target path it goes to TEMP of the program folder under a name of its own,
+// target path it goes to the documents folder of the program folder
+// (UserDocuments.h) under a name of its own,
 // "<household>_<contract number>_<form>.docx" (家庭承包合同 or 其它承包合同;
 // numbered "(k)" when the name is taken), and is handed to the user: opened
 // with the desktop's application.

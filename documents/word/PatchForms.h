@@ -4,7 +4,8 @@
 // (林权登记申请表) and the survey registration form (林权勘查登记表). Each
 // fills our template (Model/Table) with the patch's row of the form's view,
 // a picture (the patch alone, or the neighbour sketch) and the patch's
-// boundary-point list, saves it in TEMP under a name of its own,
+// boundary-point list, saves it in the documents folder of the program
+// folder (UserDocuments.h) under a name of its own,
 // "<household>_<patch id>_<form>.docx" (numbered "(k)" when the name is
 // taken), and hands it to the user: opened with the desktop's application,
 // or, when none opens it, the user is told where it is. Nothing is written
@@ -111,8 +112,8 @@ class PatchForms : public QObject {
   // under its own path at the end (Finish), so that a failure leaves no file.
   static bool OpenForm(VBWordOper& word, const QString& templateName, QString& error);
   // The end of a form: a failed Word step keeps the form from the user; else
-  // it is saved under `targetPath`, or under its own name in TEMP
-  // ("<holder>_<id>_<form name>") and handed to the user.
+  // it is saved under `targetPath`, or under its own name in the documents
+  // folder ("<holder>_<id>_<form name>") and handed to the user.
   static Result Finish(VBWordOper& word, const office::Status& firstFailure, const QString& targetPath,
                        const QString& holder, const QString& id, const QString& templateName);
   // Tells a failure of a form that goes to the user, or where a form is that

@@ -152,10 +152,20 @@ int VBWord::ReplaceChar(const QString& FindStr, const QString& RepStr, int limit
   }
   if (!mDoc) return 0;
   if (limit <= 0) {
-    // Every occurrence, each search going on after the text put in.
-    for (int at = FindFrom(FindStr, 0); at >= 0; at = FindFrom(FindStr, at + int(RepStr.size()))) {
-      SelectMatch(at, int(FindStr.size()));
-      if (!mDoc->TypeText(RepStr)) break;
+    // Every occurrence, as Word's replace-all from the selection: from the
+    // selection to the end, then, as the search wraps, from the start to
+    // where it began. Each search goes on after the text put in, which is
+    // never searched again.
+    const int find = int(FindStr.size()), put = int(RepStr.size());
+    int begin = mDoc->CharIndex(mDoc->SelectionStart());
+    for (int at = FindFrom(FindStr, begin); at >= 0; at = FindFrom(FindStr, at + put)) {
+      SelectMatch(at, find);
+      if (!mDoc->TypeText(RepStr)) return 0;
+    }
+    for (int at = FindFrom(FindStr, 0); at >= 0 && at + find <= begin; at = FindFrom(FindStr, at + put)) {
+      SelectMatch(at, find);
+      if (!mDoc->TypeText(RepStr)) return 0;
+      begin += put - find;
     }
     return 0;
   }

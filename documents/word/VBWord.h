@@ -8,8 +8,9 @@
 //
 // The document is an office::Document in memory. "Word visible" is the
 // desktop's viewer: a document opened with the view flag (or after ViewDoc)
-// is saved into the program's TEMP folder and opened with the desktop's
-// application when the writer hands it over (HandOver, or the writer's end).
+// is saved into the documents folder of the program folder and opened with
+// the desktop's application when the writer hands it over (HandOver, or the
+// writer's end).
 //
 // ErrMsg: 1 Word cannot be started, 2 a required argument is missing, 3 a
 // file cannot be written, 4 the document file does not exist. The code is
@@ -41,8 +42,10 @@ class VBWord : public QObject {
   // Whether the document holds FindStr; the match becomes the selection.
   // False and code 2 (no event) for an empty text.
   bool FindThis(const QString& FindStr);
-  // Limit 0 or less: every occurrence replaced, result 0. Above 0: up to
-  // `limit` times the first occurrence from the start; the number made.
+  // Limit 0 or less: every occurrence replaced, result 0; the search begins
+  // at the selection, goes to the end and wraps to the start, up to where it
+  // began. Above 0: up to `limit` times the first occurrence from the
+  // start; the number made.
   // An empty FindStr: code 2, HaveError, 0.
   int ReplaceChar(const QString& FindStr, const QString& RepStr, int limit);
   // Writes the bytes into `fileName` and takes it as PicFile. An empty name:
@@ -95,9 +98,9 @@ class VBWord : public QObject {
                                 const QString& fontName, int fontSize, int bold, int underline);
   void AddPictureToTable(const QString& path, int table, int row, int column);
 
-  // Saves a visible document (into TEMP under `name` when it has no file
-  // yet) and opens it with the desktop's application; `opened` tells
-  // whether one took it. The saved path, "" when saving failed.
+  // Saves a visible document (into the documents folder under `name` when
+  // it has no file yet) and opens it with the desktop's application;
+  // `opened` tells whether one took it. The saved path, "" when saving failed.
   QString HandOver(const QString& name, bool& opened);
 
   // The document being written (null before OpenDoc).

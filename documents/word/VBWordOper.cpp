@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "foundation/UserDocuments.h"
 #include "foundation/VBApi.h"
 #include "foundation/VBFile.h"
 #include "platform/vb/App.h"
@@ -99,13 +100,7 @@ void VBWordOper::SayWhere(const QString& path) {
 }
 
 QString VBWordOper::UserDocumentPath(const QStringList& nameParts) {
-  const QString folder = vb::App::Path() + QStringLiteral("/TEMP");
-  QDir().mkpath(folder);
-  QStringList parts;
-  for (const QString& p : nameParts)
-    if (!p.trimmed().isEmpty()) parts << p.trimmed();
-  return myVBFile().NotRepeatFilePath(folder + u'/' + myVBFile().SafeFileName(parts.join(u'_')) +
-                                      QStringLiteral(".docx"));
+  return ::UserDocumentPath(nameParts, QStringLiteral(".docx"));
 }
 
 Status VBWordOper::DeleteTable(int table) { return Application1 ? Application1->DeleteTable(table) : NoDocument(); }

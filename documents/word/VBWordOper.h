@@ -71,10 +71,10 @@ class VBWordOper {
   // Tells the user where the document at `path` is, when no application
   // opened it.
   static void SayWhere(const QString& path);
-  // The path in TEMP of the program folder (made when missing) of a
-  // document handed to the user: its name parts that are not empty joined
-  // by "_" and made fit for a file name, then ".docx"; "(k)" after the name
-  // when a file has it already.
+  // The path of a document handed to the user, in the documents folder of
+  // the program folder (foundation/UserDocuments.h): its name parts that are
+  // not empty joined by "_" and made fit for a file name, then ".docx";
+  // "(k)" after the name when a file has it already.
   static QString UserDocumentPath(const QStringList& nameParts);
   office::Status DeleteTable(int table);
   // Alignment 0 left, 1 centred, 2 right, 3 justified, 4 distributed; bold 0

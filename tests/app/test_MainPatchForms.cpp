@@ -80,8 +80,9 @@ class MainPatchForms : public ProjectMainWindow {
       opened << url.toLocalFile();
       return mOpens;
     });
-    const QString temp = vb::App::Path() + QStringLiteral("/TEMP/");
-    for (const QString& name : QDir(temp).entryList({QStringLiteral("*.docx")})) QFile::remove(temp + name);
+    const QString documents = vb::App::Path() + QStringLiteral("/文档/");
+    for (const QString& name : QDir(documents).entryList({QStringLiteral("*.docx")}))
+      QFile::remove(documents + name);
   }
   void TearDown() override {
     win::SetShellHandler(mBefore);
@@ -100,7 +101,7 @@ class MainPatchForms : public ProjectMainWindow {
     EXPECT_DOUBLE_EQ(now.Top(), e.Top());
     EXPECT_DOUBLE_EQ(now.Bottom(), e.Bottom());
   }
-  static QString Temp(const QString& name) { return vb::App::Path() + QStringLiteral("/TEMP/") + name; }
+  static QString Document(const QString& name) { return vb::App::Path() + QStringLiteral("/文档/") + name; }
 
   QStringList opened;
   bool mOpens = true;
@@ -118,16 +119,16 @@ TEST_F(MainPatchForms, PatchMenuFormsKeepTheViewAndEachGoesUnderItsOwnName) {
     Click("右键菜单小班", tool);
     ExpectExtent(view);
   }
-  EXPECT_EQ(opened, (QStringList{Temp(QStringLiteral("张三_P1_小班调查卡.docx")),
-                                 Temp(QStringLiteral("张三_P1_林权登记申请表.docx")),
-                                 Temp(QStringLiteral("张三_P1_林权勘查登记表.docx")),
-                                 Temp(QStringLiteral("张三_P1_小班调查卡(1).docx"))}));
+  EXPECT_EQ(opened, (QStringList{Document(QStringLiteral("张三_P1_小班调查卡.docx")),
+                                 Document(QStringLiteral("张三_P1_林权登记申请表.docx")),
+                                 Document(QStringLiteral("张三_P1_林权勘查登记表.docx")),
+                                 Document(QStringLiteral("张三_P1_小班调查卡(1).docx"))}));
   for (const QString& path : opened) EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
   // The next press lands on the patch under the pointer.
   Press(450, 50);
   EXPECT_EQ(PickedId(main->SelectRecordset), QStringLiteral("P2"));
   Click("右键菜单小班", "小班调查卡");
-  EXPECT_EQ(opened.back(), Temp(QStringLiteral("李四_P2_小班调查卡.docx")));
+  EXPECT_EQ(opened.back(), Document(QStringLiteral("李四_P2_小班调查卡.docx")));
   ExpectExtent(view);
 }
 
@@ -197,7 +198,7 @@ TEST_F(MainPatchForms, ContractListPrintKeepsTheViewAndNamesTheFileWhenNothingOp
   list->ListView1->SetSelectedItem(list->ListView1->ListItems().Item(1));
 
   mOpens = false;  // a desktop without an application for .docx
-  const QString path = Temp(QStringLiteral("张三_3_家庭承包合同.docx"));
+  const QString path = Document(QStringLiteral("张三_3_家庭承包合同.docx"));
   ScriptedResponder answers;
   answers.Msg(vb::vbOK, QStringLiteral("文档已保存为：\n") + QDir::toNativeSeparators(path) +
                             QStringLiteral("\n没有能打开它的应用程序，请用Word或WPS打开它。"));

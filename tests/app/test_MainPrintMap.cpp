@@ -1,5 +1,6 @@
 // 打印地图: the map output window on the main map, opened afresh on every
-// use of the command; its picture mode writes the main map.
+// use of the command; its picture mode writes the main map, and says nothing
+// of a printer (none is needed for a picture).
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include "platform/bar/Band.h"
 #include "platform/bar/Tool.h"
 #include "platform/ctl/SSTab.h"
-#include "platform/vb/Printer.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/ScriptedResponder.h"
 
@@ -36,7 +36,6 @@ TEST_F(MainPrintMap, TheCommandOpensTheOutputWindowOnTheMainMap) {
     SCOPED_TRACE(name);
     const QString path = mWork.filePath(QString::fromUtf8(name));
     testing_support::ScriptedResponder answers;
-    if (vb::PrinterObject::Printers().isEmpty()) answers.Msg(vb::vbOK, QStringLiteral("您没有安装打印机,请安装打印机！"));
     answers.Msg(vb::vbOK, QStringLiteral("图片已保存到：\n") + path);
     bool seen = false;
     OnModal(main.get(), QStringLiteral("frmPrintMap"), [&](QWidget* w) {

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QUrl>
 
 #include "documents/excel/VBExcelOper.h"
+#include "foundation/UserDocuments.h"
 #include "platform/win/Shell.h"
 #include "tests/app/ForestCodeFixture.h"
 
@@ -129,6 +131,7 @@ TEST_F(ForestCode, TheExportWritesTheListInItsSortedOrder) {
   win::SetShellHandler(before);
   ASSERT_EQ(opened.size(), 1);
   EXPECT_EQ(opened[0], w->LastExport());
+  EXPECT_EQ(QFileInfo(w->LastExport()).path(), UserDocumentFolder()) << "kept where the next start leaves it";
   VBExcelOper x;
   ASSERT_TRUE(x.OpenWorkbook(w->LastExport()));
   EXPECT_EQ(x.WorksheetNames(), QStringList{QStringLiteral("林权证档案")});

@@ -1,4 +1,4 @@
-// The report log: its files in the scratch folder, never overwritten, and
+// The report log: its files in the documents folder, never overwritten, and
 // what the desktop is asked to open. The start-up emptying of the scratch
 // folder under the progress window. The log window over the table 系统日志.
 
@@ -27,13 +27,17 @@
 
 namespace {
 
-// Records what would be opened instead of opening it, and empties TEMP.
+// Records what would be opened instead of opening it, and empties TEMP and
+// the documents folder.
 class ReportLog : public ::testing::Test {
  protected:
   void SetUp() override {
     mTemp = vb::App::Path() + QStringLiteral("/TEMP");
-    QDir(mTemp).removeRecursively();
-    QDir().mkpath(mTemp);
+    mDocuments = vb::App::Path() + QStringLiteral("/文档");
+    for (const QString& folder : {mTemp, mDocuments}) {
+      QDir(folder).removeRecursively();
+      QDir().mkpath(folder);
+    }
     mBefore = win::SetShellHandler([this](const QUrl& url) {
       mOpened << url.toLocalFile();
       return true;
@@ -41,7 +45,7 @@ class ReportLog : public ::testing::Test {
   }
   void TearDown() override { win::SetShellHandler(mBefore); }
 
-  QString mTemp;
+  QString mTemp, mDocuments;
   QStringList mOpened;
   win::ShellHandler mBefore;
 };
@@ -57,8 +61,8 @@ TEST_F(ReportLog, EachOpenWritesANewGbkFileWithAllLinesAndOpensIt) {
   log.AddLog(QStringLiteral("失败: 2021_0007"));
   const QString first = log.OpenLog();
   const QString second = log.OpenLog();
-  EXPECT_EQ(first, mTemp + QStringLiteral("/Temp.log"));
-  EXPECT_EQ(second, mTemp + QStringLiteral("/Temp(1).log"));
+  EXPECT_EQ(first, mDocuments + QStringLiteral("/Temp.log"));
+  EXPECT_EQ(second, mDocuments + QStringLiteral("/Temp(1).log"));
   EXPECT_EQ(mOpened, (QStringList{first, second}));
   const QByteArray expected = vb::ansi::Encode(QStringLiteral("上传林权证 3 本\r\n失败: 2021_0007\r\n"));
   EXPECT_EQ(Bytes(first), expected);
@@ -73,20 +77,20 @@ TEST_F(ReportLog, AnEmptyLogWritesAndOpensNothing) {
   EXPECT_EQ(log.Count(), -1);
   EXPECT_TRUE(log.OpenLog().isEmpty());
   EXPECT_TRUE(mOpened.isEmpty());
-  EXPECT_TRUE(QDir(mTemp).entryList(QDir::Files).isEmpty());
+  EXPECT_TRUE(QDir(mDocuments).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(ReportLog, AnUnwritableFolderOpensNothing) {
-  QDir(mTemp).removeRecursively();
-  QFile blocker(mTemp);  // a file where the folder should be
+  QDir(mDocuments).removeRecursively();
+  QFile blocker(mDocuments);  // a file where the folder should be
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   VBLog log;
   log.AddLog(QStringLiteral("x"));
   EXPECT_TRUE(log.OpenLog().isEmpty());
   EXPECT_TRUE(mOpened.isEmpty());
-  QFile::remove(mTemp);
-  QDir().mkpath(mTemp);
+  QFile::remove(mDocuments);
+  QDir().mkpath(mDocuments);
 }
 
 // Watches the progress windows that open: their captions and the overall

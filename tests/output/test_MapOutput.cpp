@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "foundation/UserDocuments.h"
 #include "map/display/MoScaleBar.h"
 #include "output/MoPrintMap.h"
 #include "output/clsPTSobj.h"
@@ -72,8 +73,6 @@ class MapOutput : public ::testing::Test {
     ASSERT_TRUE(map.Layers().Add(*project.Polygon));
     map.SetExtent(mo::Rectangle(kX0 - 250, kY0 + 800, kX0 + 1250, kY0 - 200));
     window.myMap = &map;
-    ScriptedResponder answers;
-    if (NoPrinter()) answers.Msg(vb::vbOK);
     window.Form_Load();
   }
   void TearDown() override { window.hide(); }
@@ -246,7 +245,9 @@ TEST_F(MapOutput, ConfirmationNamesTheMapUnit) {
 
 // --- the window --------------------------------------------------------------
 
-TEST_F(MapOutput, OpensAfreshWithThePrinterCheck) {
+// Opening says nothing of the printer, installed or not: a picture or the
+// clipboard needs none (the print modes warn, below).
+TEST_F(MapOutput, OpensAfreshWithoutAPrinterWarning) {
   window.Text2->setText(QStringLiteral("1"));
   window.Text1->setText(QStringLiteral("x.svg"));
   window.Combo1->setCurrentIndex(3);
@@ -254,13 +255,8 @@ TEST_F(MapOutput, OpensAfreshWithThePrinterCheck) {
   window.Option2->setChecked(true);
   {
     ScriptedResponder answers;
-    if (NoPrinter()) answers.Msg(vb::vbOK, QStringLiteral("您没有安装打印机,请安装打印机！"));
     window.show();
-    if (NoPrinter()) {
-      ASSERT_EQ(answers.Prompts().size(), 1u);
-      EXPECT_EQ(answers.Prompts()[0].title, QStringLiteral("系统提示"));
-      EXPECT_EQ(answers.Prompts()[0].buttons, vb::vbExclamation);
-    }
+    EXPECT_TRUE(answers.Prompts().empty());
   }
   EXPECT_EQ(window.SSTab1->Caption(), QStringLiteral("普通打印"));
   EXPECT_TRUE(window.Option1->isChecked());
@@ -481,6 +477,9 @@ TEST_F(MapOutput, PictureFormatFollowsTheFileExtension) {
   }
 }
 
+const QString kNoPrinter = QStringLiteral("您没有安装打印机,请安装打印机！");
+
+// With no printer installed each print mode warns before its print dialog.
 TEST_F(MapOutput, CancelledPrintDialogPrintsNothing) {
   ScriptedResponder answers;
   ScriptedDialogs dialogs;
@@ -491,20 +490,23 @@ TEST_F(MapOutput, CancelledPrintDialogPrintsNothing) {
   EXPECT_EQ(dialogs.Requests().size(), 0u);
   // Cancelled in either mode: no job, no file.
   dialogs.Cancel(ctl::DialogKind::Print).Cancel(ctl::DialogKind::Print);
+  if (NoPrinter()) answers.Msg(vb::vbOK, kNoPrinter).Msg(vb::vbOK, kNoPrinter);
   window.Text2->setText(QStringLiteral("10000"));
   window.Command1_Click();
   window.SSTab1->SetTab(0);
   window.Command1_Click();
   EXPECT_EQ(dialogs.Requests().size(), 2u);
   EXPECT_EQ(dialogs.Requests()[0].flags, 0x80006);
-  EXPECT_TRUE(QDir(vb::App::Path() + QStringLiteral("/TEMP"))
-                  .entryList({vb::App::EXEName() + QStringLiteral("*.pdf")})
-                  .isEmpty());
-  EXPECT_TRUE(answers.Prompts().empty());
+  EXPECT_TRUE(QDir(UserDocumentFolder()).entryList({vb::App::EXEName() + QStringLiteral("*.pdf")}).isEmpty());
+  EXPECT_EQ(answers.Prompts().size(), NoPrinter() ? 2u : 0u);
+  for (const ScriptedResponder::Prompt& p : answers.Prompts()) {
+    EXPECT_EQ(p.title, QStringLiteral("系统提示"));
+    EXPECT_EQ(p.buttons, vb::vbExclamation);
+  }
   // A ratio that is no number: the dialog, then the message.
   if (!NoPrinter()) return;
   dialogs.Print(QString(), dir.filePath(QStringLiteral("never.pdf")));
-  answers.Msg(vb::vbOK, QStringLiteral("请输入您的打印比例尺."));
+  answers.Msg(vb::vbOK, kNoPrinter).Msg(vb::vbOK, QStringLiteral("请输入您的打印比例尺."));
   window.SSTab1->SetTab(1);
   window.Text2->setText(QStringLiteral("abc"));
   window.Command1_Click();
@@ -524,11 +526,11 @@ TEST_F(MapOutput, PrintsAtARatioScaleToPdf) {
   ScriptedResponder answers;
   ScriptedDialogs dialogs;
   dialogs.Print(QString(), pdf, vb::vbPRORPortrait);
-  answers.Msg(vb::vbYes);  // the confirmation
+  answers.Msg(vb::vbOK, kNoPrinter).Msg(vb::vbYes);  // the confirmation
   window.SSTab1->SetTab(1);
   window.Text2->setText(QStringLiteral("10000"));
   window.Command1_Click();
-  ASSERT_TRUE(answers.PromptTexts().value(0).contains(QStringLiteral("1:10000")));
+  ASSERT_TRUE(answers.PromptTexts().value(1).contains(QStringLiteral("1:10000")));
   ASSERT_TRUE(QFile::exists(pdf));
 
   const int dpi = 300;
@@ -564,6 +566,8 @@ TEST_F(MapOutput, PlainPrintFollowsTheOrientationOption) {
     const QString pdf = dir.filePath(portrait ? QStringLiteral("portrait.pdf") : QStringLiteral("landscape.pdf"));
     ScriptedDialogs dialogs;
     dialogs.Print(QString(), pdf);
+    ScriptedResponder answers;
+    answers.Msg(vb::vbOK, kNoPrinter);
     window.SSTab1->SetTab(0);
     (portrait ? window.Option2 : window.Option1)->setChecked(true);
     window.Command1_Click();

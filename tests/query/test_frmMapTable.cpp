@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +19,7 @@
 #include <QUrl>
 
 #include "data/UserContext.h"
+#include "foundation/UserDocuments.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/GeoDataset.h"
 #include "platform/mo/Map.h"
@@ -300,6 +302,7 @@ TEST_F(AttributeTable, TheExportWritesTheGridInItsOrderAndOpensTheWorkbook) {
   ASSERT_FALSE(t->LastExport().isEmpty());
   ASSERT_EQ(opened.size(), 1);
   EXPECT_EQ(opened[0].toLocalFile(), t->LastExport());
+  EXPECT_EQ(QFileInfo(t->LastExport()).path(), UserDocumentFolder()) << "kept where the next start leaves it";
   office::Workbook book;
   ASSERT_TRUE(book.Open(t->LastExport()));
   office::Sheet* s = book.SheetAt(1);

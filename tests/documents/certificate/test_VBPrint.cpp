@@ -199,8 +199,8 @@ TEST(VBPrint, FailedPrintReturnsFalseAndSaysSoOnlyWhenAsked) {
 }
 
 // With no printer installed and no file set, each page becomes a new PDF in
-// the program's TEMP folder.
-TEST(VBPrint, WithoutAPrinterPagesGoToNewPdfFilesInTemp) {
+// the documents folder of the program folder, which the next start leaves.
+TEST(VBPrint, WithoutAPrinterPagesGoToNewPdfFilesInTheDocumentsFolder) {
   vb::Printer().SetOutputFileName(QString());
   if (vb::Printer().PrintsToDevice()) GTEST_SKIP() << "a printer is installed here";
   PageBox page(3000, 3000);
@@ -210,9 +210,9 @@ TEST(VBPrint, WithoutAPrinterPagesGoToNewPdfFilesInTemp) {
   const QString first = vb::Printer().LastFile();
   ASSERT_TRUE(print.PrintPictureBox(&page.box, true, false, false));
   const QString second = vb::Printer().LastFile();
-  const QString temp = vb::App::Path() + QStringLiteral("/TEMP/");
-  EXPECT_EQ(first, temp + QStringLiteral("Print.pdf"));
-  EXPECT_EQ(second, temp + QStringLiteral("Print(1).pdf"));
+  const QString documents = vb::App::Path() + QStringLiteral("/文档/");
+  EXPECT_EQ(first, documents + QStringLiteral("Print.pdf"));
+  EXPECT_EQ(second, documents + QStringLiteral("Print(1).pdf"));
   EXPECT_TRUE(FindWord(PdfWords(second), QStringLiteral("Temp")));
   QFile::remove(first);
   QFile::remove(second);

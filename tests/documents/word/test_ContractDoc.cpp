@@ -224,9 +224,9 @@ TEST_F(ContractDoc, WithoutATargetEachCallWritesANewWorkingCopyAndHandsItToTheUs
   ASSERT_EQ(second.kind, ContractDocResult::Written);
   // Named by the household, the contract number (none here) and the form;
   // the second does not replace the first.
-  const QString temp = vb::App::Path() + QStringLiteral("/TEMP/");
-  EXPECT_EQ(first.path, temp + QStringLiteral("乌云_家庭承包合同.docx"));
-  EXPECT_EQ(second.path, temp + QStringLiteral("乌云_家庭承包合同(1).docx"));
+  const QString documents = vb::App::Path() + QStringLiteral("/文档/");
+  EXPECT_EQ(first.path, documents + QStringLiteral("乌云_家庭承包合同.docx"));
+  EXPECT_EQ(second.path, documents + QStringLiteral("乌云_家庭承包合同(1).docx"));
   EXPECT_TRUE(first.opened);
   EXPECT_EQ(opened, (QStringList{first.path, second.path}));
   QFile::remove(first.path);
@@ -239,7 +239,7 @@ TEST_F(ContractDoc, WhenNoApplicationOpensTheContractTheMessageNamesItsPath) {
   ASSERT_TRUE(ContractFixture::AddContract(QStringLiteral("M"), QStringLiteral("HM"), QStringLiteral("巴/特:尔"),
                                            QStringLiteral("152"), kOther, {QStringLiteral("4")},
                                            {{QStringLiteral("合同字号"), QStringLiteral("12")}}));
-  const QString path = vb::App::Path() + QStringLiteral("/TEMP/巴_特_尔_12_其它承包合同.docx");
+  const QString path = vb::App::Path() + QStringLiteral("/文档/巴_特_尔_12_其它承包合同.docx");
   QFile::remove(path);
   const win::ShellHandler before = win::SetShellHandler([](const QUrl&) { return false; });
   mQuiet.Msg(vb::vbOK, QStringLiteral("文档已保存为：\n") + QDir::toNativeSeparators(path) +

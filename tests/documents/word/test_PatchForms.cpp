@@ -211,11 +211,12 @@ TEST_F(PatchFormsTest, APatchOutsideTheViewsGetsNoForm) {
   EXPECT_TRUE(f.Opened.isEmpty());
 }
 
-// Every form handed to the user gets a name of its own in TEMP, made of the
-// holder, the patch and the form, so that no form replaces another; the
-// templates stay as they were.
-TEST_F(PatchFormsTest, FormsGoToTempUnderHolderPatchAndFormWithoutReplacingEachOther) {
-  const QString temp = vb::App::Path() + QStringLiteral("/TEMP/");
+// Every form handed to the user gets a name of its own in the documents
+// folder, made of the holder, the patch and the form, so that no form
+// replaces another; the templates stay as they were, and no working copy is
+// left in TEMP.
+TEST_F(PatchFormsTest, FormsGoToTheDocumentsUnderHolderPatchAndFormWithoutReplacingEachOther) {
+  const QString documents = vb::App::Path() + QStringLiteral("/文档/");
   const QString tpl = vb::App::Path() + QStringLiteral("/Model/Table/");
   const auto bytes = [](const QString& path) {
     QFile file(path);
@@ -223,30 +224,30 @@ TEST_F(PatchFormsTest, FormsGoToTempUnderHolderPatchAndFormWithoutReplacingEachO
   };
   const QByteArray card = bytes(tpl + QStringLiteral("小班调查卡.docx"));
   ASSERT_FALSE(card.isEmpty());
-  for (const QString& name : QDir(temp).entryList({QStringLiteral("*.docx")})) QFile::remove(temp + name);
+  for (const QString& name : QDir(documents).entryList({QStringLiteral("*.docx")}))
+    QFile::remove(documents + name);
 
   const QString first = forms.WritePatchSurveyCard(Polygons(), Lines(), QStringLiteral("P1"));
   const QString again = forms.WritePatchSurveyCard(Polygons(), Lines(), QStringLiteral("P1"));
   const QString other = forms.WritePatchApplicationForm(Polygons(), Lines(), QStringLiteral("P2"));
   const QString third = forms.WritePatchSurveyRegistrationForm(Polygons(), Lines(), QStringLiteral("P1"));
-  const QStringList expected = {temp + QStringLiteral("张三_P1_小班调查卡.docx"),
-                                temp + QStringLiteral("张三_P1_小班调查卡(1).docx"),
-                                temp + QStringLiteral("李四_P2_林权登记申请表.docx"),
-                                temp + QStringLiteral("张三_P1_林权勘查登记表.docx")};
+  const QStringList expected = {documents + QStringLiteral("张三_P1_小班调查卡.docx"),
+                                documents + QStringLiteral("张三_P1_小班调查卡(1).docx"),
+                                documents + QStringLiteral("李四_P2_林权登记申请表.docx"),
+                                documents + QStringLiteral("张三_P1_林权勘查登记表.docx")};
   EXPECT_EQ((QStringList{first, again, other, third}), expected);
   EXPECT_EQ(f.Opened, expected);
   for (const QString& path : expected) EXPECT_TRUE(Open(path)->IsOpen());
   EXPECT_EQ(Open(other)->CellText(1, 1, 2), QStringLiteral("李四"));
   EXPECT_EQ(bytes(tpl + QStringLiteral("小班调查卡.docx")), card);
-  EXPECT_FALSE(QFileInfo::exists(temp + QStringLiteral("Temp.docx")));
+  EXPECT_FALSE(QFileInfo::exists(vb::App::Path() + QStringLiteral("/TEMP/Temp.docx")));
 }
 
 // A desktop with no application for the document: the form stays written
 // and the user is told where it is.
 TEST_F(PatchFormsTest, WhenNoApplicationOpensTheFormTheMessageNamesItsPath) {
-  const QString temp = vb::App::Path() + QStringLiteral("/TEMP/");
-  QFile::remove(temp + QStringLiteral("张三_P1_林权登记申请表.docx"));
-  const QString path = temp + QStringLiteral("张三_P1_林权登记申请表.docx");
+  const QString path = vb::App::Path() + QStringLiteral("/文档/张三_P1_林权登记申请表.docx");
+  QFile::remove(path);
   QStringList refused;
   const win::ShellHandler fixture = win::SetShellHandler([&refused](const QUrl& url) {
     refused << url.toLocalFile();

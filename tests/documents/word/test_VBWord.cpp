@@ -125,6 +125,36 @@ TEST(VBWord, ReplaceCharAndReplacePicKeepToTheirLimit) {
   EXPECT_EQ(grows.Story(), QStringLiteral("abab abab"));
 }
 
+// Replacing all begins at the selection, goes to the end and wraps to the
+// start up to where it began: where occurrences overlap, the selection
+// decides which of them is replaced.
+TEST(VBWord, ReplaceAllBeginsAtTheSelectionAndWrapsToTheStart) {
+  const struct {
+    const char* story;
+    int selection;  // the insertion point, in characters from the start
+    const char* after;
+  } cases[] = {
+      {"xaaa", 2, "xab"},    // from the start it would be "xba"
+      {"aaaa", 1, "aba"},    // from the start "bb"
+      {"aaaa", 0, "bb"},
+      {"aa-aa", 4, "b-aa"},  // the wrap stops short of where the search began
+      {"aa-aa", 5, "b-b"},   // the insertion point at the end: all by the wrap
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.story + std::string(" at ") + std::to_string(c.selection));
+    Writer w(QString::fromUtf8(c.story));
+    office::Document& doc = *w.word.Document();
+    doc.SetInsertionPoint(doc.PositionAt(c.selection));
+    EXPECT_EQ(w.word.ReplaceChar(QStringLiteral("aa"), QStringLiteral("b"), 0), 0);
+    EXPECT_EQ(w.Story(), QString::fromUtf8(c.after));
+  }
+  // A found word as the selection: the replacement begins there.
+  Writer found(QStringLiteral("xaaa"));
+  found.word.FindThis(QStringLiteral("aa"));
+  found.word.ReplaceChar(QStringLiteral("aa"), QStringLiteral("b"), 0);
+  EXPECT_EQ(found.Story(), QStringLiteral("xba"));
+}
+
 TEST(VBWord, FindThisSelectsTheFirstMatchFromTheStart) {
   Writer w(QStringLiteral("one\rtwo Two"));
   ASSERT_TRUE(w.word.FindThis(QStringLiteral("TWO")));

@@ -201,11 +201,7 @@ TEST_F(FurniturePictures, ThePrintWindowsPicturesAndPrintsShowTheFurniture) {
 
   frmPrintMap window;
   window.myMap = &map;
-  {
-    ScriptedResponder answers;
-    if (vb::PrinterObject::Printers().isEmpty()) answers.Msg(vb::vbOK);
-    window.Form_Load();
-  }
+  window.Form_Load();
   const QString png = home.path() + QStringLiteral("/map.png");
   ScriptedResponder answers;
   answers.Msg(vb::vbOK, QStringLiteral("图片已保存到：\n") + QDir::toNativeSeparators(png));

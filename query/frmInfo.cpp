@@ -48,8 +48,9 @@ namespace {
 using vb::Screen::PxX;
 using vb::Screen::PxY;
 
+// The window opens tall enough to show some fifteen attribute rows.
 constexpr int kWidthTwips = 8325;
-constexpr int kHeightTwips = 4065;
+constexpr int kHeightTwips = 6750;
 const QString kAttributeTab = QStringLiteral("属性信息");
 const QString kVertexTab = QStringLiteral("坐标信息");
 const QString kPictureTab = QStringLiteral("图形信息");

@@ -252,6 +252,14 @@ TEST_F(IdentifyWindow, EveryVisibleFeatureWithinThreePixelsIsListedInLayerOrder)
   EXPECT_TRUE(Column(w().ListView1, 2).contains(QStringLiteral("B20")));
 }
 
+TEST_F(IdentifyWindow, TheWindowOpensTallEnoughToReadFifteenAttributeRows) {
+  IdentifyAll();
+  QTreeView* list = w().ListView1->View();
+  const int row = list->sizeHintForRow(0);
+  ASSERT_GT(row, 0);
+  EXPECT_GE(list->viewport()->height() / row, 12) << list->viewport()->height() << " px of rows " << row;
+}
+
 TEST_F(IdentifyWindow, TheToleranceIsThreePixelsAndANothingClickClosesTheWindow) {
   // 4 pixels a unit: 2 pixels off the line finds it, 4 pixels off finds
   // nothing and closes the open window.

@@ -19,6 +19,7 @@
 #include "coords/windows/frmSetProjectProjection.h"
 #include "coords/windows/frmSetSysProjection.h"
 #include "coords/windows/frmSite.h"
+#include "data/Roles.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
 #include "documents/certificate/frmPrintLQZ.h"
@@ -517,6 +518,8 @@ void RegisterProvidedWindows() {
       const bool project = (main->ProjectMapLayerPolygon && *main->ProjectMapLayerPolygon == layer) ||
                            (main->ProjectMapLayerLine && *main->ProjectMapLayerLine == layer);
       if (!project) return frmInfo::RegisterDeletion::NotRegister;
+      // Patches are the clerk's to delete, here as from the menu.
+      if (!Roles::Require(Roles::Clerk())) return frmInfo::RegisterDeletion::Kept;
       MoOneRecordset one;
       const QString id = one.GetFieldValue(rs, QStringLiteral("图斑编号"), index).trimmed();
       if (id.isEmpty()) {

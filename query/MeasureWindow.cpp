@@ -100,7 +100,10 @@ MeasureWindow::MeasureWindow(Kind kind, QWidget* parent) : QDialog(parent), mKin
   connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
   connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
   for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{Option1, Option2, Check1})
-    connect(b, &QAbstractButton::clicked, this, [this] { ShowResult(); });
+    connect(b, &QAbstractButton::clicked, this, [this] {
+      ShowResult();
+      if (!mAccepting) setWindowTitle(FigureCaption());
+    });
 }
 
 MeasureWindow::~MeasureWindow() = default;
@@ -112,6 +115,13 @@ QString MeasureWindow::Title() const {
 int MeasureWindow::OwnTool() const { return mKind == Kind::Area ? 6 : 5; }
 
 QString MeasureWindow::ZeroCaption() const { return Title() + QStringLiteral("[0米]"); }
+
+QString MeasureWindow::FigureCaption() const {
+  const double length = mShape && mShape->Count() >= 2
+                            ? GeoMeasure::PathLength(*mShape, MapSystem(), mKind == Kind::Area)
+                            : 0;
+  return Title() + QStringLiteral("[") + Num(Shown(length, Check1->isChecked())) + QStringLiteral("米]");
+}
 
 // ---- Loading and unloading ----------------------------------------------------
 
@@ -251,7 +261,7 @@ void MeasureWindow::Map1_DblClick() {
   mLastPoint.reset();
   RefreshTracking();
   ShowResult();
-  setWindowTitle(ZeroCaption());
+  setWindowTitle(FigureCaption());
 }
 
 void MeasureWindow::Map1_AfterTrackingLayerDraw(QPainter* hDC) {

@@ -66,6 +66,9 @@ class MeasureWindow : public QDialog, public MoShowControlMeasure {
   QString ReportText() const { return mReport; }
   // The caption of an empty rubber band: "测量面积[0米]" / "测量距离[0米]".
   QString ZeroCaption() const;
+  // The caption of a finished figure: its perimeter / length, as the
+  // report shows it ("测量距离[82526米]"), so that caption and report agree.
+  QString FigureCaption() const;
 
   QPlainTextEdit* Text1 = nullptr;
   QRadioButton* Option1 = nullptr;  // 地理坐标

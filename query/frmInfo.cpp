@@ -20,12 +20,15 @@
 
 #include "coords/CoordinateGlobals.h"
 #include "coords/MoProjection.h"
+#include "documents/pictures/ScratchLayer.h"
 #include "documents/word/VBWord.h"
 #include "documents/word/VBWordOper.h"
+#include "editing/ExactEditSave.h"
 #include "editing/MOSnap.h"
 #include "foundation/VBFile.h"
 #include "gps/MoGpx.h"
 #include "kml/MoKml.h"
+#include "map/core/LayerPick.h"
 #include "map/core/MoNormal.h"
 #include "map/display/MoSymbol.h"
 #include "output/MoPrintMap.h"
@@ -45,8 +48,9 @@ namespace {
 using vb::Screen::PxX;
 using vb::Screen::PxY;
 
+// The window opens tall enough to show some fifteen attribute rows.
 constexpr int kWidthTwips = 8325;
-constexpr int kHeightTwips = 4065;
+constexpr int kHeightTwips = 6750;
 const QString kAttributeTab = QStringLiteral("属性信息");
 const QString kVertexTab = QStringLiteral("坐标信息");
 const QString kPictureTab = QStringLiteral("图形信息");
@@ -162,6 +166,9 @@ void frmInfo::BuildControls() {
   Combo1 = new QComboBox(this);
   Combo1->setMinimumWidth(PxX(2200));
   Command3 = new QPushButton(QStringLiteral("删除"), this);
+  // No button of the window is pressed by Enter: after choosing from the
+  // list or clicking a tab, Enter must not delete the object.
+  Command3->setAutoDefault(false);
   Label4 = new QLabel(QStringLiteral("识别图层:"), this);
   Label2 = new QLabel(QStringLiteral("未知"), this);
   Label5 = new QLabel(QStringLiteral("类型:"), this);
@@ -211,6 +218,7 @@ void frmInfo::BuildControls() {
   Command1 = new QPushButton(QStringLiteral("+"), picture);
   Command2 = new QPushButton(QStringLiteral("-"), picture);
   for (QPushButton* b : {Command1, Command2}) {
+    b->setAutoDefault(false);
     b->setFixedSize(PxX(300), PxY(300));
     buttons->addWidget(b);
   }
@@ -270,15 +278,14 @@ void frmInfo::MapMouseDown(mo::Map* map, QWidget* ownerForm, bool canEdit, const
   mHighlight = false;
   mShape = mo::Shape();
 
-  const double tolerance = map->ToMapDistance(3 * vb::Screen::TwipsPerPixelX());
-  const mo::Shape at(point);
+  const double tolerance = LayerPick::Tolerance(*map);
   QStringList names;
   mo::Layers& layers = map->Layers();
   for (int i = 0; i < layers.Count(); ++i) {
     mo::Layer layer = layers.Item(i);
     const mo::MapLayer* ml = layer.AsMapLayer();
     if (!ml || !ml->Visible()) continue;
-    std::shared_ptr<mo::Recordset> rs = ml->SearchByDistance(at, tolerance, QString());
+    std::shared_ptr<mo::Recordset> rs = LayerPick::Near(*map, *ml, point, tolerance);
     if (!rs) continue;
     const int slot = int(mRsList.size());
     mRsList.push_back(rs);
@@ -324,6 +331,10 @@ frmInfo::Chosen frmInfo::Current() const {
   return c;
 }
 
+mo::Shape frmInfo::Vertices(Chosen& c) {
+  return OpenRings(mOneRecordset.GetShape(c.rs, c.e.record));
+}
+
 mo::Shape frmInfo::CurrentShape() {
   Chosen c = Current();
   if (!c) return {};
@@ -334,6 +345,7 @@ void frmInfo::ChooseObject(int index) {
   mPointsLoaded = false;
   if (index < 0 || index >= Combo1->count()) return;
   if (Combo1->currentIndex() != index) Combo1->setCurrentIndex(index);
+  EnableDelete();
   Chosen c = Current();
   if (!c) return;
   const QString kind = mOneRecordset.GetType(c.rs, c.e.record);
@@ -341,9 +353,9 @@ void frmInfo::ChooseObject(int index) {
   const std::optional<ORVEXSymbol> symbol =
       MoSymbol().ReadSymbolSpecial(c.layer()->Tag() + c.layer()->Name() + QStringLiteral(".xml"));
   Label2->setText(symbol ? symbol->LayerName : QStringLiteral("未知图层"));
-  mShape = mOneRecordset.GetShape(c.rs, c.e.record);
+  mShape = LayerPick::OnMap(*Map1, *c.layer(), mOneRecordset.GetShape(c.rs, c.e.record));
   mHighlight = true;
-  mOneRecordset.FlashMap(*Map1, c.rs, c.e.record, 1);
+  Map1->FlashShape(mShape, 1);
   DrawPicture();
   LoadAttInfo();
   if (SSTab1->Caption() == kVertexTab) {
@@ -354,6 +366,11 @@ void frmInfo::ChooseObject(int index) {
     if (Map1) Map1->TrackingLayer().Refresh(true);
   }
   Label6->setText(myMoProjection().GetCoordinateSystemInfo(c.layer()->CoordinateSystem()));
+}
+
+void frmInfo::EnableDelete() {
+  const Chosen c = Current();
+  Command3->setEnabled(mCanEdit && c && c.rs->Updatable());
 }
 
 void frmInfo::LoadAttInfo() {
@@ -372,8 +389,7 @@ void frmInfo::LoadAttInfo() {
 void frmInfo::LoadVertexList() {
   Chosen c = Current();
   if (!c) return;
-  const QStringList texts =
-      myMoNormal().FeaturePointsExport(mOneRecordset.GetShape(c.rs, c.e.record), c.layer()->CoordinateSystem());
+  const QStringList texts = myMoNormal().FeaturePointsExport(Vertices(c), c.layer()->CoordinateSystem());
   mPointsLoaded = true;
   ListView2->ListItems().Clear();
   for (int i = 0; i < texts.size(); ++i) {
@@ -391,7 +407,9 @@ void frmInfo::DrawPicture() {
   Chosen c = Current();
   if (!c) return;
   const int background = Option1->isChecked() ? 0 : Option2->isChecked() ? 1 : 2;
-  mAddFeatures.Add(Map2, c.layer()->CoordinateSystem(), mOneRecordset.GetShape(c.rs, c.e.record), background);
+  mPictureShape = mOneRecordset.GetShape(c.rs, c.e.record);
+  mPictureSystem = c.layer()->CoordinateSystem();
+  mAddFeatures.Add(Map2, mPictureSystem, mPictureShape, background);
 }
 
 void frmInfo::ZoomPicture(double factor) {
@@ -519,32 +537,35 @@ void frmInfo::RunExport(const QString& key) {
 
 void frmInfo::PrintPicture() { MoPrintMap().Show(Map2); }
 
+// The commands on the chosen object work on its shape as the identified map
+// draws it (mShape), so that they also frame a layer in another system.
+
 void frmInfo::Flash() {
-  if (Chosen c = Current()) mOneRecordset.FlashMap(*Map1, c.rs, c.e.record, 1);
+  if (Current()) Map1->FlashShape(mShape, 1);
 }
 
 void frmInfo::Fill() {
-  Chosen c = Current();
-  if (!c) return;
-  std::optional<mo::Rectangle> r = mOneRecordset.GetRectangle(c.rs, c.e.record);
-  if (!r) {
+  if (!Current() || mShape.IsNothing()) return;
+  const mo::Parts* parts = mShape.AsPolygon() ? &mShape.AsPolygon()->Parts()
+                           : mShape.AsLine()  ? &mShape.AsLine()->Parts()
+                                              : nullptr;
+  mo::Rectangle r = parts && parts->Count() > 0 ? parts->Item(0).Extent() : mo::Rectangle();
+  if (r.IsEmpty()) {
     // A point has no part to frame: the map is centred on it instead.
-    if (const std::optional<mo::Point> centre = mOneRecordset.CenterPoint(c.rs, c.e.record))
-      myMoNormal().CenterShowPoint(*Map1, *centre);
+    myMoNormal().CenterShowPoint(*Map1, mShape.Extent().Center());
   } else {
-    r->ScaleRectangle(2);
-    Map1->SetExtent(*r);
+    r.ScaleRectangle(2);
+    Map1->SetExtent(r);
   }
   Map1->TrackingLayer().Refresh(true);
-  mOneRecordset.FlashMap(*Map1, c.rs, c.e.record, 1);
+  Map1->FlashShape(mShape, 1);
 }
 
 void frmInfo::Centre() {
-  Chosen c = Current();
-  if (!c) return;
-  if (const std::optional<mo::Point> centre = mOneRecordset.CenterPoint(c.rs, c.e.record))
-    myMoNormal().CenterShowPoint(*Map1, *centre);
-  mOneRecordset.FlashMap(*Map1, c.rs, c.e.record, 1);
+  if (!Current() || mShape.IsNothing()) return;
+  // The centre of the bounding box of the object's vertices.
+  myMoNormal().CenterShowPoint(*Map1, mShape.Extent().Center());
+  Map1->FlashShape(mShape, 1);
 }
 
 void frmInfo::Delete() {
@@ -556,7 +577,7 @@ void frmInfo::Delete() {
   if (done == RegisterDeletion::Kept) return;
   if (done == RegisterDeletion::NotRegister) {
     if (vb::MsgBox(QStringLiteral("确定要删除“%1”的这个对象吗？").arg(c.layer()->Name()),
-                   vb::vbYesNo | vb::vbQuestion, QStringLiteral("选择")) != vb::vbYes)
+                   vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, QStringLiteral("选择")) != vb::vbYes)
       return;
     // GetShape leaves the recordset on the record.
     mOneRecordset.GetShape(c.rs, c.e.record);
@@ -567,6 +588,7 @@ void frmInfo::Delete() {
   }
   mRsList[c.e.slot].reset();
   mHighlight = false;
+  EnableDelete();
   if (Map1) Map1->Refresh();
 }
 
@@ -611,7 +633,7 @@ void frmInfo::ExportVertices(bool wgs84) {
   if (path.isEmpty()) return;
   Chosen c = Current();
   if (!c) return;
-  const mo::Shape shape = mOneRecordset.GetShape(c.rs, c.e.record);
+  const mo::Shape shape = Vertices(c);
   const QStringList lines = wgs84
                                 ? myMoNormal().FeaturePoints3(shape, c.layer()->CoordinateSystem())
                                 : myMoNormal().FeaturePointsExport2(shape, c.layer()->CoordinateSystem());
@@ -623,12 +645,19 @@ void frmInfo::ExportGpx() {
   if (path.isEmpty()) return;
   Chosen c = Current();
   if (!c) return;
-  const mo::Shape shape = mOneRecordset.GetShape(c.rs, c.e.record);
+  const mo::Shape shape = Vertices(c);
   if (!MoGpx().ExportGPXFile2(shape, GetFeatureFieldName(), c.layer()->CoordinateSystem(), path))
     SayNotWritten(path);
 }
 
-void frmInfo::ExportKml() { MoKml().Export1(Map2, QStringLiteral("Tarvokin"), QString(), false); }
+void frmInfo::ExportKml() {
+  // The picture's layer also holds the frame that sets its extent; the file
+  // gets the object shown alone.
+  const std::optional<mo::MapLayer> shown =
+      ScratchLayer(mPictureShape.ShapeType(), {mPictureShape}, {}, mPictureSystem);
+  if (!shown) return;
+  MoKml().Export2(mo::Layer(*shown), QStringLiteral("Tarvokin"), QString(), false);
+}
 
 void frmInfo::ExportShape() {
   const QString path = AskSaveFile(QStringLiteral("Shape文件"), QStringLiteral("SHP"));

@@ -164,7 +164,13 @@ class frmInfo : public QDialog {
     explicit operator bool() const { return rs && held.AsMapLayer(); }
   };
   Chosen Current() const;
+  // 删除 is offered only where editing is allowed and the chosen record's
+  // layer can be written (not a CAD drawing, not a deleted entry).
+  void EnableDelete();
   mo::Shape CurrentShape();
+  // The chosen record's shape with each vertex once: the lists and the
+  // exports of its vertices leave out the repeat that closes a stored ring.
+  mo::Shape Vertices(Chosen& c);
   void DrawPicture();
   void OnMapDraw(QPainter* hDC);
   void OnTabClick();
@@ -194,7 +200,10 @@ class frmInfo : public QDialog {
   std::vector<Entry> mObjectIndex;
   bool mPointsLoaded = false;
   std::optional<mo::Point> mMarkPoint;
-  mo::Shape mShape;  // the chosen record's shape, drawn over the map
+  mo::Shape mShape;  // the chosen record's shape in the map's system, drawn over the map
+  // The shape of the picture and its layer's system (the KML export's).
+  mo::Shape mPictureShape;
+  mo::CoordSys mPictureSystem;
   bool mHighlight = false;
   QString mLastReport;
   MoAddFeatures mAddFeatures;

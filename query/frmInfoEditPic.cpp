@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "foundation/SingleWindow.h"
 #include "foundation/VBDialog.h"
 #include "platform/mo/MoRecordset.h"
@@ -31,7 +33,6 @@ frmInfoEditPic::frmInfoEditPic(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setAutoFillBackground(true);
-  resize(vb::Screen::PxX(6495), vb::Screen::PxY(6945));
 
   Image1 = new QLabel(this);
   Image1->setScaledContents(true);
@@ -48,14 +49,22 @@ frmInfoEditPic::frmInfoEditPic(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 4);
   layout->addWidget(Image1, 0, Qt::AlignLeft | Qt::AlignTop);
+  // The path box has the width of the window to itself; the buttons follow
+  // on a row of their own under it.
   auto* row = new QHBoxLayout;
+  row->setContentsMargins(4, 0, 4, 0);
   row->addWidget(Label1);
   row->addWidget(Text1, 1);
+  layout->addLayout(row);
+  auto* buttons = new QHBoxLayout;
+  buttons->setContentsMargins(4, 0, 4, 0);
+  buttons->addStretch();
   for (QPushButton* b : {Command8, Command7, Command2, Command4, Command1}) {
     b->setAutoDefault(false);
-    row->addWidget(b);
+    buttons->addWidget(b);
   }
-  layout->addLayout(row);
+  layout->addLayout(buttons);
+  resize(vb::Screen::PxX(6495), std::max(vb::Screen::PxY(6945), layout->sizeHint().height()));
 
   connect(Command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
   connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });

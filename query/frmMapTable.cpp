@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QTableView>
@@ -15,13 +16,14 @@
 #include "foundation/VBApi.h"
 #include "foundation/VBFile.h"
 #include "foundation/VBProgressBar.h"
+#include "map/core/LayerPick.h"
 #include "map/core/MoNormal.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/bar/Tool.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/TrackingLayer.h"
-#include "platform/vb/App.h"
+#include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
 #include "query/FieldEditing.h"
 #include "query/MapTableModel.h"
@@ -149,8 +151,7 @@ void frmMapTable::Grid_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mod
 void frmMapTable::Map1_MouseDown(int button, int shift, double x, double y) {
   if (button != 1 || shift != 1 || !isVisible() || !Map1) return;
   const mo::Point at = Map1->ToMapPoint(x, y);
-  const double distance = Map1->ToMapDistance(3 * vb::Screen::TwipsPerPixelX());
-  mSelection = mLayer.SearchByDistance(at, distance, QString());
+  mSelection = LayerPick::Near(*Map1, mLayer, at, LayerPick::Tolerance(*Map1));
   RefreshTracking();
   if (!mSelection || mSelection->Eof()) return;
   const int fid = mSelection->Fields(QStringLiteral("featureid")).Value().toInt();
@@ -161,22 +162,24 @@ void frmMapTable::Map1_MouseDown(int button, int shift, double x, double y) {
 }
 
 void frmMapTable::Map1_AfterTrackingLayerDraw() {
-  if (!mSelection || mSelection->Eof() || !Map1) return;
-  const QVariant v = mSelection->Fields(QStringLiteral("shape")).Value();
-  if (!v.canConvert<mo::Shape>()) return;
-  const mo::Shape shape = v.value<mo::Shape>();
+  const mo::Shape shape = SelectedShapeOnMap();
   if (shape.IsNothing()) return;
   myMoNormal().DrawFeature(*Map1, shape, true, true, 300);
+}
+
+mo::Shape frmMapTable::SelectedShapeOnMap() const {
+  if (!mSelection || mSelection->Eof() || !Map1) return {};
+  const QVariant v = mSelection->Fields(QStringLiteral("shape")).Value();
+  if (!v.canConvert<mo::Shape>()) return {};
+  return LayerPick::OnMap(*Map1, mLayer, v.value<mo::Shape>());
 }
 
 void frmMapTable::RefreshTracking() {
   if (!Map1) return;
   Map1->TrackingLayer().Refresh(true);
   // The feature shown flashes once when it is chosen.
-  if (mSelection && !mSelection->Eof()) {
-    const QVariant v = mSelection->Fields(QStringLiteral("shape")).Value();
-    if (v.canConvert<mo::Shape>()) Map1->FlashShape(v.value<mo::Shape>(), 1);
-  }
+  const mo::Shape shape = SelectedShapeOnMap();
+  if (!shape.IsNothing()) Map1->FlashShape(shape, 1);
 }
 
 void frmMapTable::HighlightRow(int row, bool scroll) {
@@ -264,7 +267,10 @@ void frmMapTable::ExportToExcel() {
   mExporting = false;
   if (!written) return;
   mLastExport = path;
-  myVBApi().RunFile(path);
+  if (!myVBApi().RunFile(path))
+    vb::MsgBox(QStringLiteral("表格已保存为：\n") + QDir::toNativeSeparators(path) +
+                   QStringLiteral("\n没有能打开它的应用程序，请用Excel或WPS打开它。"),
+               vb::vbInformation, QStringLiteral("提示"));
 }
 
 void frmMapTable::closeEvent(QCloseEvent* e) {

@@ -89,6 +89,8 @@ class frmMapTable : public QWidget {
   bool SelectRow(int row);
   void HighlightRow(int row, bool scroll);
   void RefreshTracking();
+  // The selected record's shape in the map's system, as the map draws it.
+  mo::Shape SelectedShapeOnMap() const;
   void EditCell();
   void ExportToExcel();
 

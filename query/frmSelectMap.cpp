@@ -38,7 +38,8 @@ using vb::Screen::PxY;
 constexpr int kFormWidthTwips = 2955;
 constexpr int kFormHeightTwips = 5595;
 constexpr int kRowPitchTwips = 1300;
-constexpr int kListWidthTwips = 1500;
+// Wide enough for the field names and values of a patch layer.
+constexpr int kListWidthTwips = 3000;
 constexpr int kListHeightTwips = 300;
 constexpr int kScrollStepTwips = 1000;
 constexpr int kRowMarginTwips = 60;

@@ -84,8 +84,8 @@ class frmSelectMap : public QDialog {
   mo::Symbol& ResultSymbol() { return mSymbol; }
   // The panel of the rows, its height in twips.
   int PanelHeightTwips() const { return mPanelHeightTwips; }
-  // The frame the panel scrolls in, its height in twips.
-  static constexpr int kFrameHeightTwips = 2400;
+  // The frame the panel scrolls in, its height in twips: three whole rows.
+  static constexpr int kFrameHeightTwips = 3 * 1300 - 300;
 
   // ---- Controls (public for the tests, as VB forms expose theirs) ----
   QLabel* Label6 = nullptr;        // 图层名称：

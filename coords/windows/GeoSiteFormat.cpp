@@ -331,6 +331,14 @@ bool GeoSiteFormat::KeyDown(GeoSiteBox* box, int key, Qt::KeyboardModifiers modi
 
 bool GeoSiteFormat::CharInput(GeoSiteBox* box, QChar ch) {
   const int form = box->Form();
+  // A caret after the form's last mark (where a click at the end of the box
+  // puts it) types into and deletes from the last part: digits never land
+  // behind the mark, and Backspace from the end empties the box.
+  const bool editing = ch == u'\b' || ch == u'.' || (ch >= u'0' && ch <= u'9');
+  if (editing && !box->hasSelectedText()) {
+    const int last = int(box->text().lastIndexOf(form == 0 ? kDegree : form == 1 ? kMinute : kSecond));
+    if (last >= 0 && box->cursorPosition() > last) box->setCursorPosition(last);
+  }
   const int part = Parts(box->text()).At(SelectionStart(box));
   if (!InOrder(form, box->text())) box->setText(Rebuild(form, Parts(box->text())));
   mPrevious = box->text();

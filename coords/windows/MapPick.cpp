@@ -1,21 +1,21 @@
 #include "coords/windows/MapPick.h"
 
+#include "map/core/LayerPick.h"
 #include "platform/mo/MapLayer.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/TrackingLayer.h"
-#include "platform/vb/Screen.h"
 
 namespace MapPick {
 
 std::optional<Hit> FeatureAt(mo::Map& map, double x, double y, bool VisibleOnly) {
   const mo::Point at = map.ToMapPoint(x, y);
-  const double tolerance = map.ToMapDistance(3 * vb::Screen::TwipsPerPixelX());
+  const double tolerance = LayerPick::Tolerance(map);
   mo::Layers& layers = map.Layers();
   for (int i = 0; i < layers.Count(); ++i) {
     const mo::Layer layer = layers.Item(i);  // the feature layer lives in this handle
     const mo::MapLayer* features = layer.AsMapLayer();
     if (!features || (VisibleOnly && !features->Visible())) continue;
-    const std::shared_ptr<mo::Recordset> found = features->SearchByDistance(mo::Shape(at), tolerance, QString());
+    const std::shared_ptr<mo::Recordset> found = LayerPick::Near(map, *features, at, tolerance);
     if (!found || found->Eof()) continue;
     return Hit{found->Fields(QStringLiteral("shape")).Value().value<mo::Shape>(), features->CoordinateSystem(),
                features->ShapeType()};

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "app/frmMain.h"
+#include "data/UserContext.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/bar/Band.h"
 #include "platform/bar/Tool.h"
@@ -96,6 +97,26 @@ TEST_F(MainIdentify, TheToolListsTheOverlappingPatchAndLineAndDeletesThroughTheR
   main->ActiveBar31_ToolClick(main->ActiveBar31->Bands(QStringLiteral("地图工具栏"))->Tools(QStringLiteral("选择")));
   Press(250, 50);
   EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(MainIdentify, TheHeadCannotDeleteAPatchFromTheIdentifyWindow) {
+  myUserRole() = QStringLiteral("负责人");
+  Identify();
+  Press(50, 50);
+  frmInfo& w = myFrmInfo();
+  ASSERT_TRUE(w.isVisible());
+  QStringList names;
+  for (int i = 0; i < w.Combo1->count(); ++i) names << w.Combo1->itemText(i);
+  w.ChooseObject(names.indexOf(QStringLiteral("林区")));
+  {
+    ScriptedResponder refused;
+    refused.Msg(vb::vbOK, QStringLiteral("当前用户角色无权进行此操作！"));
+    w.Command3->click();
+  }
+  EXPECT_EQ(Features(*main->ProjectMapLayerPolygon, "P1"), 1);
+  EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 图斑 where 编号='P1'")), QStringLiteral("1"));
+  EXPECT_TRUE(w.EntryRecordset(w.Combo1->currentIndex()));
+  myUserRole() = QStringLiteral("经办人");
 }
 
 }  // namespace

@@ -150,7 +150,15 @@ TEST_F(Measure, DoubleClickRightClickAnd清空ShapeTheFigureOfEachTwin) {
     Click(x, 110);
     DoubleClick(x + 100, 110);  // its first press adds the last vertex
     EXPECT_FALSE(w->Accepting());
-    EXPECT_EQ(w->windowTitle(), w->ZeroCaption());
+    // The finished caption says what the report says: the perimeter of the
+    // area (100 + 100 + 141.42), the length of the line.
+    EXPECT_EQ(w->windowTitle(), w->ZeroCaption().replace("[0米]", w == &area ? "[341米]" : "[200米]"));
+    EXPECT_TRUE(w->ReportText().contains(w == &area ? QStringLiteral("周长=341米") : QStringLiteral("长度=200米")))
+        << w->ReportText().toStdString();
+    w->Check1->click();
+    EXPECT_TRUE(w->windowTitle().startsWith(w->ZeroCaption().replace("[0米]", w == &area ? "[341.42" : "[200米]")))
+        << w->windowTitle().toStdString();
+    w->Check1->click();
     const int n = w->Vertices()->Count();
     EXPECT_EQ(n, 3);
     Click(200, 200);

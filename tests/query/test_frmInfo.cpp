@@ -33,6 +33,9 @@
 #include "platform/mo/DataConnection.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/ShapeTypes.h"
+#include "platform/mo/FeatureStore.h"
+#include "platform/mo/GeoDataset.h"
+#include "platform/mo/ShapeFileIo.h"
 #include "platform/office/Document.h"
 #include "platform/win/Shell.h"
 #include "query/AttributeFile.h"
@@ -74,7 +77,8 @@ struct Row {
   QString id;
   QString photo;
 };
-void MakeLayer(const QString& folder, const QString& name, int type, const std::vector<Row>& rows) {
+void MakeLayer(const QString& folder, const QString& name, int type, const std::vector<Row>& rows,
+               const QByteArray& prjText = kPrj) {
   mo::DataConnection c;
   c.SetDatabase(folder);
   ASSERT_TRUE(c.Connect());
@@ -95,7 +99,7 @@ void MakeLayer(const QString& folder, const QString& name, int type, const std::
   ASSERT_TRUE(rs->StopEditing());
   QFile prj(folder + name + QStringLiteral(".prj"));
   ASSERT_TRUE(prj.open(QIODevice::WriteOnly));
-  prj.write(kPrj);
+  prj.write(prjText);
 }
 
 QStringList Items(const QComboBox* list) {
@@ -248,6 +252,14 @@ TEST_F(IdentifyWindow, EveryVisibleFeatureWithinThreePixelsIsListedInLayerOrder)
   EXPECT_TRUE(Column(w().ListView1, 2).contains(QStringLiteral("B20")));
 }
 
+TEST_F(IdentifyWindow, TheWindowOpensTallEnoughToReadFifteenAttributeRows) {
+  IdentifyAll();
+  QTreeView* list = w().ListView1->View();
+  const int row = list->sizeHintForRow(0);
+  ASSERT_GT(row, 0);
+  EXPECT_GE(list->viewport()->height() / row, 12) << list->viewport()->height() << " px of rows " << row;
+}
+
 TEST_F(IdentifyWindow, TheToleranceIsThreePixelsAndANothingClickClosesTheWindow) {
   // 4 pixels a unit: 2 pixels off the line finds it, 4 pixels off finds
   // nothing and closes the open window.
@@ -290,11 +302,14 @@ TEST_F(IdentifyWindow, TheVertexListShowsEachRingWithAPartRowAndMarksAClickedVer
   w().SSTab1->SetTab(1);
   Q_EMIT w().SSTab1->Click(0);
   ASSERT_TRUE(w().PointsLoaded());
-  // Each ring as the layer keeps it, closed by its first vertex again.
-  ASSERT_EQ(w().ListView2->ListItems().Count(), 11);
-  EXPECT_EQ(Column(w().ListView2, 0).join(u','), QStringLiteral("1,2,3,4,5,6,7,8,9,10,11"));
-  EXPECT_EQ(w().ListView2->CellText(6, 1), QStringLiteral("Part"));
-  EXPECT_EQ(w().ListView2->CellText(6, 2), QStringLiteral("Part"));
+  // Each corner of each ring once: the stored repeat of a ring's first
+  // vertex that closes it is no row of its own.
+  ASSERT_EQ(w().ListView2->ListItems().Count(), 9);
+  EXPECT_EQ(Column(w().ListView2, 0).join(u','), QStringLiteral("1,2,3,4,5,6,7,8,9"));
+  EXPECT_EQ(w().ListView2->CellText(5, 1), QStringLiteral("Part"));
+  EXPECT_EQ(w().ListView2->CellText(5, 2), QStringLiteral("Part"));
+  EXPECT_EQ(w().ListView2->CellText(4, 1), QStringLiteral("038500020.00"));
+  EXPECT_EQ(w().ListView2->CellText(9, 1), QStringLiteral("038500040.00"));
   EXPECT_EQ(w().ListView2->CellText(1, 1), QStringLiteral("038500000.00"));
   EXPECT_EQ(w().ListView2->CellText(1, 2), QStringLiteral("4500000.00"));
 
@@ -304,7 +319,7 @@ TEST_F(IdentifyWindow, TheVertexListShowsEachRingWithAPartRowAndMarksAClickedVer
   ASSERT_TRUE(w().MarkPoint());
   EXPECT_DOUBLE_EQ(w().MarkPoint()->X(), X0);
   EXPECT_DOUBLE_EQ(w().MarkPoint()->Y(), Y0 + 20);
-  w().ListView2->SetSelectedItem(w().ListView2->ListItems().Item(6));
+  w().ListView2->SetSelectedItem(w().ListView2->ListItems().Item(5));
   Q_EMIT w().ListView2->Click();
   EXPECT_FALSE(w().MarkPoint());
 
@@ -331,8 +346,8 @@ TEST_F(IdentifyWindow, AVertexListOfMoreThan32767RowsIsWhole) {
   ASSERT_EQ(Items(w().Combo1), QStringList{"圆"});
   w().SSTab1->SetTab(1);
   Q_EMIT w().SSTab1->Click(0);
-  EXPECT_EQ(w().ListView2->ListItems().Count(), n + 1) << "the ring closed";
-  EXPECT_EQ(w().ListView2->CellText(n + 1, 0), QString::number(n + 1));
+  EXPECT_EQ(w().ListView2->ListItems().Count(), n) << "each vertex once";
+  EXPECT_EQ(w().ListView2->CellText(n, 0), QString::number(n));
 }
 
 TEST_F(IdentifyWindow, TextExportsWriteTheListedAttributesAndTheVerticesByLine) {
@@ -357,9 +372,10 @@ TEST_F(IdentifyWindow, TextExportsWriteTheListedAttributesAndTheVerticesByLine) 
   }
   EXPECT_TRUE(w().PointsLoaded());
   const QStringList vertices = LinesOf(Path("v.txt"));
-  ASSERT_EQ(vertices.size(), 11);
+  ASSERT_EQ(vertices.size(), 9) << "each vertex once";
   EXPECT_EQ(vertices[0], QStringLiteral("38500000,4500000")) << "full precision, no leading 0";
-  EXPECT_EQ(vertices[5], QStringLiteral("Part,Part"));
+  EXPECT_EQ(vertices[3], QStringLiteral("38500020,4500000"));
+  EXPECT_EQ(vertices[4], QStringLiteral("Part,Part"));
   EXPECT_NE(vertices.last(), QStringLiteral("Part,Part"));
 
   {
@@ -368,12 +384,12 @@ TEST_F(IdentifyWindow, TextExportsWriteTheListedAttributesAndTheVerticesByLine) 
     w().RunExport(QStringLiteral("CSV"));
   }
   const QStringList geo = LinesOf(Path("g.csv"));
-  ASSERT_EQ(geo.size(), 11);
+  ASSERT_EQ(geo.size(), 9) << "each vertex once";
   const QStringList first = geo[0].split(u',');
   ASSERT_EQ(first.size(), 2);
   EXPECT_NEAR(first[0].toDouble(), 114.0, 1e-6) << "on the central meridian";
   EXPECT_NEAR(first[1].toDouble(), 40.65, 0.05);
-  EXPECT_EQ(geo[5], QStringLiteral("Part,Part"));
+  EXPECT_EQ(geo[4], QStringLiteral("Part,Part"));
 
   // A cancelled dialog writes nothing.
   ScriptedDialogs cancel;
@@ -390,6 +406,8 @@ TEST_F(IdentifyWindow, GpxShapefileAndKmlExportsReadBackWithGdal) {
     w().RunExport(QStringLiteral("Shape文件"));
   }
   EXPECT_EQ(OgrFeatureCount(Path("a.gpx"), nullptr, "routes"), 2) << "one route a ring";
+  // A route walks the ring's four corners and back to the first, once.
+  EXPECT_EQ(OgrFeatureCount(Path("a.gpx"), nullptr, "route_points"), 10);
   QString id;
   EXPECT_EQ(OgrFeatureCount(Path("a.shp"), &id), 1);
   EXPECT_EQ(id, QStringLiteral("A15"));
@@ -410,7 +428,7 @@ TEST_F(IdentifyWindow, GpxShapefileAndKmlExportsReadBackWithGdal) {
   told.Msg(vb::vbOK, QStringLiteral("KML文件已保存到：\n") + Path("a.kml"));
   w().RunExport(QStringLiteral("KML"));
   EXPECT_TRUE(asked);
-  EXPECT_GE(OgrFeatureCount(Path("a.kml")), 1);
+  EXPECT_EQ(OgrFeatureCount(Path("a.kml")), 1) << "the object, not the picture's frame";
 }
 
 TEST_F(IdentifyWindow, FlashFillAndCentreWorkOnTheIdentifiedMap) {
@@ -451,8 +469,8 @@ TEST_F(IdentifyWindow, TheWordReportHoldsThePictureTheAttributesAndTheCoordinate
   EXPECT_TRUE(p.contains(QStringLiteral("图斑编号=A15")));
   EXPECT_TRUE(p.contains(QStringLiteral("坐标参数:") + w().Label6->text() + QStringLiteral(",精度=2")));
   EXPECT_TRUE(p.contains(QStringLiteral("1      038500000.00,4500000.00")));
-  EXPECT_TRUE(p.contains(QStringLiteral("6      Part,Part")));
-  EXPECT_EQ(p.last(), QStringLiteral("11      038500030.00,4500000.00"));
+  EXPECT_TRUE(p.contains(QStringLiteral("5      Part,Part")));
+  EXPECT_EQ(p.last(), QStringLiteral("9      038500040.00,4500000.00")) << "each vertex once";
 
   // A line of two vertices numbers each; the report of full precision says -1.
   myExportSiteDecimal() = -1;
@@ -600,6 +618,109 @@ TEST_F(IdentifyWindow, ADoubleClickOpensTheEditorOfTheFieldWhenEditingIsAllowed)
   Q_EMIT w().ListView1->DblClick();
   EXPECT_EQ(opened.size(), 2u);
   for (const char* name : {"frmInfoEdit", "frmInfoEditPic"}) frmInfo::SetEditorOpener(QString::fromUtf8(name), {});
+}
+
+TEST_F(IdentifyWindow, EnterPressesNoButtonAndTheDeleteQuestionDefaultsToNo) {
+  const auto count = [this] { return opener_test::LayerOf(mFolder, QStringLiteral("面B")).Records()->Count(); };
+  IdentifyAll(2);  // 面B: a layer the window deletes from itself, after asking
+  for (QPushButton* b : w().findChildren<QPushButton*>()) {
+    EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
+    EXPECT_FALSE(b->autoDefault()) << b->text().toStdString();
+  }
+  {
+    ScriptedResponder none;  // any question fails the test
+    // Enter after choosing from the object list, after clicking a tab and
+    // in the attribute list.
+    w().Combo1->setFocus();
+    QTest::keyClick(w().Combo1, Qt::Key_Return);
+    w().SSTab1->SetTab(1);
+    Q_EMIT w().SSTab1->Click(0);
+    QTest::keyClick(w().SSTab1, Qt::Key_Return);
+    QTest::keyClick(w().ListView2->View(), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(w().ListView1->View(), Qt::Key_Return);
+  }
+  EXPECT_TRUE(w().EntryRecordset(2));
+  EXPECT_EQ(count(), 1);
+
+  // 删除 asks with 否 as the default answer.
+  ScriptedResponder no;
+  no.Msg(vb::vbNo, QStringLiteral("确定要删除“面B”的这个对象吗？"));
+  w().Command3->click();
+  ASSERT_EQ(no.Prompts().size(), 1u);
+  EXPECT_EQ(no.Prompts()[0].buttons & (vb::vbDefaultButton2 | vb::vbDefaultButton3), vb::vbDefaultButton2);
+  EXPECT_EQ(count(), 1);
+}
+
+TEST_F(IdentifyWindow, DeleteIsOfferedOnlyWhereTheLayerCanBeWritten) {
+  // A drawing that cannot be written (as a CAD layer) on top of the others.
+  std::vector<mo::shp::Geometry> shapes{
+      *mo::shp::FromShape(mo::Shape(mo::Polygon(Ring(10, 10, 10, 10))), mo::moShapeTypePolygon)};
+  mo::MapLayer drawing;
+  drawing.SetGeoDataset(mo::GeoDataset::FromStore(
+      mo::FeatureStore::InMemory(mo::moShapeTypePolygon, TableOf({{"ID", mo::moLong, 8}}), std::move(shapes),
+                                 {QVariantList{1}}, mCs),
+      QStringLiteral("图纸")));
+  drawing.SetName(QStringLiteral("图纸"));
+  ASSERT_TRUE(mMap->Layers().Add(drawing));
+  ClickAt(15, 15);
+  ASSERT_EQ(Items(w().Combo1), (QStringList{"图纸", "面A", "线", "面B"}));
+  EXPECT_FALSE(w().Command3->isEnabled()) << "the drawing cannot be written";
+  {
+    ScriptedResponder none;
+    w().Command3->click();
+  }
+  w().ChooseObject(3);
+  EXPECT_TRUE(w().Command3->isEnabled());
+  {
+    ScriptedResponder yes;
+    yes.Msg(vb::vbYes, QStringLiteral("确定要删除“面B”的这个对象吗？"));
+    w().Command3->click();
+  }
+  EXPECT_FALSE(w().EntryRecordset(3));
+  EXPECT_FALSE(w().Command3->isEnabled()) << "the deleted object is gone";
+  w().ChooseObject(1);
+  EXPECT_TRUE(w().Command3->isEnabled());
+
+  // An identify without editing allowed (the CAD viewer's) offers no 删除.
+  mTool.Ini(mMap.get(), &mOwner, false);
+  ClickAt(15, 15);
+  w().ChooseObject(1);
+  EXPECT_FALSE(w().Command3->isEnabled());
+}
+
+TEST_F(IdentifyWindow, ALayerInAnotherSystemIsFoundAndFramedWhereTheMapDrawsIt) {
+  // A square of Xian 1980 / 3-degree zone 38 without the zone number
+  // (EPSG:2383) at (60, 40) of the map's CGCS2000 units, drawn carried.
+  mo::ProjCoordSys xian80;
+  ASSERT_TRUE(xian80.SetType(2383));
+  const mo::Shape square =
+      mo::Transform(mCs, mo::CoordSys(xian80), mo::Shape(mo::Polygon(Ring(60, 40, 10, 10))));
+  ASSERT_FALSE(square.IsNothing());
+  ASSERT_LT(square.Extent().MinX(), 1000000) << "the layer's own numbers";
+  MakeLayer(mFolder, QStringLiteral("西安80"), mo::moShapeTypePolygon, {{square, QStringLiteral("X1"), QString()}},
+            mo::ToEsriWkt(mo::CoordSys(xian80)).toLatin1());
+  ASSERT_TRUE(mMap->Layers().Add(opener_test::LayerOf(mFolder, QStringLiteral("西安80"))));
+  mMap->SetCoordinateSystem(mCs);
+  mMap->SetExtent(mo::Rectangle(X0, Y0 + 75, X0 + 100, Y0));
+
+  ClickAt(65, 45);
+  ASSERT_EQ(Items(w().Combo1), QStringList{"西安80"});
+  EXPECT_TRUE(Column(w().ListView1, 2).contains(QStringLiteral("X1")));
+  // 2 pixels outside its edge (4 pixels a unit) is within the tolerance.
+  ClickAt(70.5, 45);
+  EXPECT_EQ(Items(w().Combo1), QStringList{"西安80"});
+  ClickAt(71, 45);
+  EXPECT_EQ(w().ObjectCount(), 0);
+
+  // The commands frame it on the map's numbers.
+  ClickAt(65, 45);
+  w().RunCommand(QStringLiteral("居中"));
+  EXPECT_NEAR(mMap->Extent().Center().X(), X0 + 65, 1e-3);
+  EXPECT_NEAR(mMap->Extent().Center().Y(), Y0 + 45, 1e-3);
+  w().RunCommand(QStringLiteral("盖屏"));
+  EXPECT_NEAR(mMap->Extent().Center().X(), X0 + 65, 1e-3);
+  EXPECT_LE(mMap->Extent().Width(), 30);
+  mMap->SetCoordinateSystem(mo::CoordSys());
 }
 
 }  // namespace

@@ -236,6 +236,9 @@ TEST_F(Editors, PhotoIsFittedIntoTheSquareAndSavedAsItsPath) {
   EXPECT_EQ(w->windowTitle(), QStringLiteral("编辑照片属性"));
   EXPECT_EQ(w->Label1->text(), QStringLiteral("照片："));
   EXPECT_EQ(w->Image1->size(), QSize(vb::Screen::PxX(6500), vb::Screen::PxY(3250)));
+  // The path box takes most of the window's width, so a path can be read.
+  EXPECT_GE(w->Text1->width(), w->width() * 3 / 4) << w->Text1->width() << " of " << w->width();
+  EXPECT_TRUE(w->Command1->isVisible() && w->Command1->geometry().right() <= w->width());
 
   testing_support::ScriptedDialogs dialogs;
   dialogs.Open(square);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 
 #include "data/UserContext.h"
 #include "foundation/UserDocuments.h"
+#include "platform/mo/CoordSys.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/GeoDataset.h"
 #include "platform/mo/Map.h"
@@ -34,6 +36,7 @@
 #include "tests/map/core/OpenerFixtures.h"
 #include "tests/query/AttributeFixture.h"
 #include "tests/support/PopupPick.h"
+#include "tests/support/ScriptedResponder.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/bar/Band.h"
 #include "platform/bar/Tool.h"
@@ -180,6 +183,26 @@ TEST_F(AttributeTable, ARowClickShowsItsFeatureAndAShiftClickOnTheMapBringsItsRo
   second->close();
 }
 
+TEST_F(AttributeTable, AShiftClickFindsTheFeatureOfALayerInAnotherSystemThanTheMap) {
+  // The layer's numbers are Xian 1980 / zone 38 without the zone number
+  // (EPSG:2383); the map shows it carried into CGCS2000 zone 38 (EPSG:4526).
+  mo::ProjCoordSys xian80, cgcs38;
+  ASSERT_TRUE(xian80.SetType(2383));
+  ASSERT_TRUE(cgcs38.SetType(4526));
+  mLayer.SetCoordinateSystem(xian80);
+  mMap->SetCoordinateSystem(cgcs38);
+  mMap->SetExtent(mMap->FullExtent());
+  frmMapTable* t = Open(mLayer);
+  const mo::Shape inB = mo::Transform(xian80, cgcs38, mo::Point(110, 10));
+  ASSERT_NE(inB.AsPoint(), nullptr);
+  ASSERT_GT(inB.AsPoint()->X(), 38000000) << "the map's numbers";
+  ShiftClickMap(inB.AsPoint()->X(), inB.AsPoint()->Y());
+  EXPECT_EQ(SelectedFeature(t), 1);
+  EXPECT_EQ(t->HighlightedRow(), 2);
+  t->close();
+  mMap->SetCoordinateSystem(mo::CoordSys());
+}
+
 TEST_F(AttributeTable, ADoubleClickZoomsToTheFeature) {
   frmMapTable* t = Open(mLayer);
   const QRect cell = t->MSHFlexGrid1->visualRect(t->Model()->index(2, 3));
@@ -314,6 +337,20 @@ TEST_F(AttributeTable, TheExportWritesTheGridInItsOrderAndOpensTheWorkbook) {
   EXPECT_EQ(s->Style(2, 3).numberFormat, QStringLiteral("@"));
   EXPECT_EQ(s->MaxColumn(), 4);  // the hidden FeatureID is not written
   EXPECT_EQ(s->MaxRow(), 4);
+
+  // With no program to take it, the user is told where the workbook is.
+  win::SetShellHandler([&](const QUrl&) { return false; });
+  const QString first = t->LastExport();
+  {
+    testing_support::ScriptedResponder told;
+    told.Msg(vb::vbOK);
+    t->ActiveBar31->Tools(QStringLiteral("导出到Excel"))->Actions().first()->trigger();
+    ASSERT_NE(t->LastExport(), first) << "a second file beside the first";
+    EXPECT_TRUE(QFileInfo::exists(t->LastExport()));
+    ASSERT_EQ(told.Prompts().size(), 1u);
+    EXPECT_EQ(told.Prompts()[0].prompt, QStringLiteral("表格已保存为：\n") + QDir::toNativeSeparators(t->LastExport()) +
+                                            QStringLiteral("\n没有能打开它的应用程序，请用Excel或WPS打开它。"));
+  }
   t->ActiveBar31->Tools(QStringLiteral("返回"))->Actions().first()->trigger();
   EXPECT_FALSE(t->isVisible());
   win::SetShellHandler(before);

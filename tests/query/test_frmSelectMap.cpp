@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -300,6 +301,18 @@ TEST_F(QueryWindow, TheRowsBuildTheExpressionThatTheQueryRuns) {
     EXPECT_EQ(w->Text1->toPlainText(), QString::fromUtf8(c.expression));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("查询图形[%1个对象]").arg(c.found));
   }
+}
+
+TEST_F(QueryWindow, ItOpensShowingThreeWholeConditionRowsAndTheirTexts) {
+  Choose(w->comLayName, "图斑");
+  for (int k = 0; k < 3; ++k) AddRow("面积", "大于等于", "1");
+  // Three rows (n·1300 − 300 twips) fit the frame without scrolling.
+  EXPECT_EQ(w->VScroll1->maximum(), 0);
+  // A list shows a patch layer's longer names and values whole.
+  const QFontMetrics fm(w->Combo1[0]->font());
+  EXPECT_GE(w->Combo1[0]->width(), fm.horizontalAdvance(QStringLiteral("林地使用权权利人")) + 30);
+  EXPECT_GE(w->Combo3[0]->width(), fm.horizontalAdvance(QStringLiteral("990101021000057")) + 30);
+  EXPECT_LE(w->Combo1[0]->geometry().right(), w->Picture1->width());
 }
 
 TEST_F(QueryWindow, AddingAndRemovingRowsKeepsToTenAndLaysThemOut) {

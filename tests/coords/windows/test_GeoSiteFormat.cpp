@@ -235,7 +235,16 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"degrees above the limit before the key are set to the limit", 2, 0,
                 Dms("400", "0", "0"), 7, 0, Chars("1"), Dms("360", "0", "1"), "*"},
         KeyCase{"a text whose mark was typed over is put back", 2, 0, T, 2, 3, Chars("5"), T,
-                "*"}));
+                "*"},
+        // The caret at the very end, after the last mark, works in the last part.
+        KeyCase{"Backspace from the end of the D box empties it", 0, 0, QStringLiteral("116.3°"), 6, 0,
+                std::vector<Key>(5, K(Qt::Key_Backspace)), QStringLiteral("°"), ""},
+        KeyCase{"digits typed at the end of the D box go before the mark", 0, 0, QStringLiteral("11°"), 3,
+                0, Chars("7.5"), QStringLiteral("117.5°"), ""},
+        KeyCase{"digits typed at the end of the DMS box go into the seconds", 2, 0, Dms("116", "17", "5"), 9,
+                0, Chars("9"), Dms("116", "17", "59"), ""},
+        KeyCase{"Backspace from the end of the DMS box deletes seconds", 2, 0, T, 10, 0,
+                {K(Qt::Key_Backspace)}, Dms("116", "17", "5"), ""}));
 
 TEST(GeoSiteFormat, KeysKeepValueInStepWithTheText) {
   GeoSiteFormat c;

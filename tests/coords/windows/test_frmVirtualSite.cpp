@@ -100,6 +100,22 @@ TEST_F(VirtualSiteTest, AClickOnALineWalksItAndTheOptionsAndDistanceListItAgain)
   EXPECT_EQ(dialogs.Requests()[1].filter, QStringLiteral("CSV文件(*.CSV)|*.CSV"));
 }
 
+TEST_F(VirtualSiteTest, AClickFindsALineOfALayerInAnotherSystemWhereTheMapDrawsIt) {
+  // The layer holds Xian 1980 / zone 38 numbers without the zone number
+  // (EPSG:2383); the map shows it carried into the system coordinate system.
+  mo::ProjCoordSys xian80;
+  ASSERT_TRUE(xian80.SetType(2383));
+  MakeLayer(QStringLiteral("线"), {LineOf({{{500000, 4400000}, {500250, 4400000}}})}, xian80, mo::moShapeTypeLine);
+  map->SetCoordinateSystem(SysCs());
+  const mo::Shape middle = mo::Transform(xian80, SysCs(), mo::Point(500125, 4400000));
+  ASSERT_NE(middle.AsPoint(), nullptr);
+  const double x = middle.AsPoint()->X(), y = middle.AsPoint()->Y();
+  map->SetExtent(mo::Rectangle(x - 300, y + 300, x + 300, y - 300));
+  Window();
+  ClickAt(x, y);
+  EXPECT_EQ(Rows().size(), 4) << "0, 100, 200 and 250 along the line";
+}
+
 TEST_F(VirtualSiteTest, AProjectedPolygonGetsLongitudesAndTheThreeFiles) {
   MakeLayer(QStringLiteral("林地"), {Box(38500000, 4400000, 38500100, 4400100)}, SysCs());
   map->SetExtent(mo::Rectangle(38499800, 4400300, 38500300, 4399800));

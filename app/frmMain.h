@@ -170,6 +170,9 @@ class frmMain : public QMainWindow, public MainWindowLink {
   void Map1_MouseDown(int button, int shift, double x, double y);
   void Map1_AfterTrackingLayerDraw(QPainter* hDC);
   void Map1_MouseMove(int button, int shift, double x, double y);
+  // The shape the red highlight draws for the picked patch: as stored, or,
+  // while the precise editor modifies that patch, as its list gives it now.
+  mo::Shape PickedPatchHighlight() const;
   // ---- the picked patch and added layers (frmMainPatch.cpp) -----------------------
   // The project layer of the picked patch (SelectRecordset) by its shape
   // type; null without a picked patch, or for a patch without geometry or

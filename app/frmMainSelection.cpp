@@ -8,6 +8,7 @@
 #include "app/frmMain.h"
 #include "data/VBDbOper.h"
 #include "editing/MoEdit.h"
+#include "editing/frmExactEdit.h"
 #include "foundation/VBNormal.h"
 #include "map/core/MoHighlight.h"
 #include "map/core/MoNormal.h"
@@ -216,12 +217,24 @@ void frmMain::Map1_MouseDown(int button, int, double x, double y) {
   }
 }
 
+mo::Shape frmMain::PickedPatchHighlight() const {
+  if (!IsSet(SelectRecordset)) return mo::Shape();
+  const QVariant value = SelectRecordset->Fields(QStringLiteral("shape")).Value();
+  const mo::Shape stored = value.canConvert<mo::Shape>() ? value.value<mo::Shape>() : mo::Shape();
+  frmExactEdit* editor = frmExactEdit::Existing();
+  const int mode = mEdit ? mEdit->EditUserAction() : 0;
+  if (!editor || !editor->KeyAll || (mode != 3 && mode != 24) || !mEdit->EditLayerRs() ||
+      mEdit->EditLayerRs()->Store() != SelectRecordset->Store() ||
+      editor->CurFeatureID != SelectRecordset->Fields(QStringLiteral("featureid")).Value().toInt())
+    return stored;
+  editor->CreateShap();
+  const mo::Shape edited = editor->LayerShape();
+  return edited.IsNothing() ? stored : edited;
+}
+
 void frmMain::Map1_AfterTrackingLayerDraw(QPainter*) {
-  if (IsSet(SelectRecordset)) {
-    const QVariant value = SelectRecordset->Fields(QStringLiteral("shape")).Value();
-    const mo::Shape shape = value.canConvert<mo::Shape>() ? value.value<mo::Shape>() : mo::Shape();
-    if (!shape.IsNothing()) mMap->DrawShape(shape, MoHighlight::Symbol(shape.ShapeType()));
-  }
+  const mo::Shape picked = PickedPatchHighlight();
+  if (!picked.IsNothing()) mMap->DrawShape(picked, MoHighlight::Symbol(picked.ShapeType()));
   if (IsSet(SelectLineRecordset))
     mMap->DrawShape(*SelectLineRecordset, MoHighlight::Symbol(mo::moShapeTypeLine));
   if (IsSet(SelectPolygonRecordset))

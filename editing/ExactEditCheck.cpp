@@ -178,3 +178,14 @@ QString ExactEditShapeFault(const mo::Shape& shape, int shapeType, bool modifyin
       return QString();
   }
 }
+
+QString ShapeWriteFault(const mo::Shape& shape, int shapeType) {
+  if (shapeType == mo::moShapeTypePoint) {
+    if (const mo::Point* p = shape.AsPoint()) {
+      mo::Points one;
+      one.Add(*p);
+      return NonFinite(one);
+    }
+  }
+  return ExactEditShapeFault(shape, shapeType, true);
+}

@@ -16,3 +16,8 @@
 //   hole reaching out of its island), or anything else GEOS finds invalid.
 // A ring wholly inside another is a hole, as the save makes it.
 QString ExactEditShapeFault(const mo::Shape& shape, int shapeType, bool modifying);
+
+// The same check for every shape on its way into a layer of `shapeType`
+// (every save of the editing modes, splits, overlays, repairs): a point
+// needs finite coordinates, lines and polygons as above.
+QString ShapeWriteFault(const mo::Shape& shape, int shapeType);

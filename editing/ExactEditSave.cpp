@@ -32,33 +32,53 @@ const QString kAreaField = QStringLiteral("面积");
 // --- geometry ---
 
 
-// For each ring, whether it is a hole: inside an odd number of the other
-// rings (of two equal rings the later counts as inside the earlier).
-std::vector<bool> Holes(const mo::Polygon& polygon) {
+// How the rings of a polygon nest: for each ring the rings it lies inside
+// (of two equal rings the later counts as inside the earlier) and its depth,
+// the number of them. A ring of odd depth is a hole.
+struct Nesting {
+  std::vector<std::vector<bool>> inside;  // [i][j]: ring i inside ring j
+  std::vector<int> depth;
+};
+
+Nesting NestingOf(const mo::Polygon& polygon) {
   const int n = polygon.Parts().Count();
   const auto size = static_cast<std::size_t>(n);
-  std::vector<std::vector<bool>> inside(size, std::vector<bool>(size));
+  Nesting nest{std::vector<std::vector<bool>>(size, std::vector<bool>(size)), std::vector<int>(size)};
+  std::vector<std::vector<bool>> within(size, std::vector<bool>(size));
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j)
-      if (i != j) inside[i][j] = RingInside(polygon.Parts().Item(i), polygon.Parts().Item(j));
-  std::vector<bool> holes(size);
-  for (int i = 0; i < n; ++i) {
-    int depth = 0;
-    for (int j = 0; j < n; ++j)
-      if (inside[i][j] && !(inside[j][i] && j > i)) ++depth;
-    holes[i] = depth % 2 == 1;
-  }
-  return holes;
+      if (i != j) within[i][j] = RingInside(polygon.Parts().Item(i), polygon.Parts().Item(j));
+  for (std::size_t i = 0; i < size; ++i)
+    for (std::size_t j = 0; j < size; ++j)
+      if (within[i][j] && !(within[j][i] && j > i)) {
+        nest.inside[i][j] = true;
+        ++nest.depth[i];
+      }
+  return nest;
+}
+
+// The ring turned the other way round from the same first vertex, so that
+// vertex numbers shown to the user stay put.
+void Reverse(mo::Points& ring) {
+  const int n = ring.Count();
+  if (n < 3) return;
+  const bool closed = ring.Item(0) == ring.Item(n - 1);
+  ring.Reverse();
+  if (closed) return;
+  const mo::Point first = ring.Item(n - 1);
+  ring.Remove(n - 1);
+  ring.Insert(0, first);
 }
 
 // The polygon with its outer rings clockwise and its holes counter-clockwise,
 // so that its signed area is the area it covers.
 mo::Polygon Oriented(const mo::Polygon& polygon) {
   mo::Polygon out = polygon;
-  const std::vector<bool> holes = Holes(polygon);
+  const std::vector<int> depth = NestingOf(polygon).depth;
   for (int i = 0; i < out.Parts().Count(); ++i) {
+    const bool hole = depth[static_cast<std::size_t>(i)] % 2 == 1;
     const double a = mo::Polygon::RingArea(out.Parts().Item(i));
-    if ((holes[i] && a > 0) || (!holes[i] && a < 0)) out.Parts().Item(i).Reverse();
+    if ((hole && a > 0) || (!hole && a < 0)) Reverse(out.Parts().Item(i));
   }
   return out;
 }
@@ -483,6 +503,30 @@ bool SaveEditedShapes(MoEdit& engine, const std::vector<std::pair<int, mo::Shape
 
 mo::Polygon OrientedPolygon(const mo::Polygon& polygon) { return Oriented(polygon); }
 
+std::vector<mo::Polygon> PolygonPieces(const mo::Polygon& polygon) {
+  const mo::Parts& parts = polygon.Parts();
+  const Nesting nest = NestingOf(polygon);
+  const auto n = static_cast<std::size_t>(parts.Count());
+  std::vector<mo::Polygon> pieces;
+  std::vector<int> pieceOf(n, -1);
+  for (std::size_t i = 0; i < n; ++i)
+    if (nest.depth[i] % 2 == 0) {
+      pieceOf[i] = static_cast<int>(pieces.size());
+      pieces.emplace_back(parts.Item(static_cast<int>(i)));
+    }
+  // A hole goes with the ring just outside it: of the rings it lies inside,
+  // the one a level up.
+  for (std::size_t i = 0; i < n; ++i) {
+    if (nest.depth[i] % 2 == 0) continue;
+    for (std::size_t j = 0; j < n; ++j)
+      if (nest.inside[i][j] && nest.depth[j] == nest.depth[i] - 1) {
+        pieces[static_cast<std::size_t>(pieceOf[j])].Parts().Add(parts.Item(static_cast<int>(i)));
+        break;
+      }
+  }
+  return pieces;
+}
+
 bool RingInside(const mo::Points& inner, const mo::Points& outer) {
   const double area = std::abs(mo::Polygon::RingArea(inner));
   if (area == 0) return false;
@@ -504,33 +548,14 @@ bool SaveLayerShapes(const std::shared_ptr<mo::FeatureStore>& store,
       fids.push_back(fid);
     }
   if (live.empty()) return true;  // the records are gone: nothing to write
-  if (!AnyPatch(*store, fids)) {
-    // Not the register's: the records as the layer keeps them.
-    struct Before {
-      int fid;
-      QVariantList values;
-      mo::Shape shape;
-    };
-    std::vector<Before> before;
-    for (const auto& [fid, shape] : live) {
-      QVariantList values;
-      for (int i = 0; i < store->TableDesc().FieldCount(); ++i) values.append(store->Value(fid, i));
-      Before b{fid, values, store->ShapeOf(fid)};
-      if (!store->SetRecord(fid, values, shape)) {
-        for (const Before& e : before) store->SetRecord(e.fid, e.values, e.shape);
-        return false;
-      }
-      before.push_back(std::move(b));
-    }
-    return store->Commit();
-  }
   // Patches are the clerk's to edit; their areas go into the layer and 图斑
-  // in one unit with the shapes.
-  if (!Roles::Require(Roles::Clerk())) return false;
-  SaveUnit unit(store);
+  // in one unit with the shapes. Other records are written as they are.
+  const bool patches = AnyPatch(*store, fids);
+  if (patches && !Roles::Require(Roles::Clerk())) return false;
+  SaveUnit unit(store, patches);
   for (const auto& [fid, shape] : live) {
     QList<QPair<QString, QVariant>> changes;
-    if (const mo::Polygon* p = shape.AsPolygon()) {
+    if (const mo::Polygon* p = shape.AsPolygon(); p && patches) {
       const double area = PatchAreaMu(*p);
       if (!AreaRows(unit, PatchIdOf(*store, fid), area)) return false;
       changes.append({kAreaField, area});

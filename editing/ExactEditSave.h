@@ -57,10 +57,11 @@ struct ExactEditSaveResult {
 ExactEditSaveResult SaveExactEdit(const ExactEditSaveInput& input);
 
 // Writes the shapes of features of the engine's edit layer (feature id ->
-// shape; ids of records that are gone are passed over). Features that carry
-// a patch id are the register's: the clerk's only, each polygon with its
-// 面积 in the layer and in 图斑, all of them one unit of work as the save
-// above (a failure told as "保存失败,请重试！" keeps nothing). Other layers'
+// shape; ids of records that are gone are passed over), all of them one unit
+// of work (SaveUnit: an unsound shape refuses it with its fault, polygons are
+// stored turned by nesting; a failure told as "保存失败,请重试！" keeps
+// nothing). Features that carry a patch id are the register's: the clerk's
+// only, each polygon with its 面积 in the layer and in 图斑. Other layers'
 // records are written as they are. False when nothing was kept.
 bool SaveEditedShapes(MoEdit& engine, const std::vector<std::pair<int, mo::Shape>>& shapes);
 // Deletes features of the engine's edit layer by id: patches with their
@@ -72,7 +73,11 @@ bool SaveLayerShapes(const std::shared_ptr<mo::FeatureStore>& store,
                      const std::vector<std::pair<int, mo::Shape>>& shapes);
 // The polygon with its rings turned by nesting: outer rings (and islands)
 // clockwise, holes counter-clockwise.
+// A ring turned keeps its first vertex.
 mo::Polygon OrientedPolygon(const mo::Polygon& polygon);
+// The polygon in pieces of one outer ring (or island) each, with the holes
+// that lie directly inside it, in the order of their outer rings.
+std::vector<mo::Polygon> PolygonPieces(const mo::Polygon& polygon);
 // Whether ring `inner` lies inside ring `outer`: it covers some area and
 // none of it lies outside.
 bool RingInside(const mo::Points& inner, const mo::Points& outer);

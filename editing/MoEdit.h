@@ -174,8 +174,9 @@ class MoEdit : public QObject {
   bool IntersectPolygon();
   bool DifferencePolygon();
   bool CombinePolygon();
-  // Every selected polygon or line of several parts becomes one record per
-  // part (the first part keeps the record).
+  // Every selected polygon of several outer rings becomes one record per
+  // outer ring, each with the holes inside it; every selected line of
+  // several parts one record per part (the first keeps the record).
   bool PullPolygon();
   bool PullLine();
   // The vertex order of the selected lines' first parts reversed.
@@ -184,6 +185,14 @@ class MoEdit : public QObject {
   bool JoinLine();
   // Empties the sketch and refreshes the tracking layer with erasing.
   bool ResetSketch();
+
+  // Vertex editing: sets FeedbackPixels element by element to the pixel
+  // positions of the list's points; FeedbackPixels must already hold one
+  // element per point (false, and nothing set, when it does not).
+  bool PartToPixels(const mo::Points& list);
+  // The pixel positions of the drag figures (a vertex drag: one per vertex
+  // of the picked part).
+  const std::vector<QPoint>& FeedbackPixels() const { return mFeedback; }
 
   const mo::Point& LastDownPoint() const { return mLastDown; }
   const mo::Points& SketchPoints() const { return mSketch; }

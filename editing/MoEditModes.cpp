@@ -143,7 +143,22 @@ bool MoEdit::WriteBack(const std::vector<int>& ids) {
   // The keys stay the records' numbers (a write of changed records does
   // not renumber; should it ever, the keys follow).
   FollowRenumbering();
+  if (!written && mRs && mRs->Store()) {
+    // Refused or failed: the selection shows the records as they stay.
+    const std::shared_ptr<mo::FeatureStore> store = mRs->Store();
+    for (int id : mFeatures.Keys())
+      if (store->Live(id))
+        mFeatures.Add(id, mAction == 2 ? OpenRings(store->ShapeOf(id)) : store->ShapeOf(id));
+    mSelectedPart = -1;
+    mSelectedVertex = -1;
+  }
   return written;
+}
+
+bool MoEdit::PartToPixels(const mo::Points& list) {
+  if (static_cast<std::size_t>(list.Count()) != mFeedback.size()) return false;
+  for (int i = 0; i < list.Count(); ++i) mFeedback[static_cast<std::size_t>(i)] = PixelOf(list.Item(i));
+  return true;
 }
 
 bool MoEdit::SelectionHandles(const mo::Shape& shape, double t, mo::Points& list) {
@@ -356,7 +371,7 @@ bool MoEdit::VertexDown(const mo::Point& p, double t) {
     const mo::Shape shape = mFeatures.FirstItem();
     const mo::Points& part = PartsOf(shape)->Item(mSelectedPart);
     mFeedback.assign(static_cast<std::size_t>(part.Count()), QPoint());
-    for (int j = 0; j < part.Count(); ++j) mFeedback[static_cast<std::size_t>(j)] = PixelOf(part.Item(j));
+    PartToPixels(part);
     mVertexDragArmed = true;
     return true;
   }
@@ -420,7 +435,7 @@ bool MoEdit::VertexDelete() {
   mSelectedPart = -1;
   mSelectedVertex = -1;
   const bool ok = WriteBack({id});
-  if (ok) mMap->Refresh();
+  mMap->Refresh();
   return ok;
 }
 

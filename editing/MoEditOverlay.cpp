@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "editing/EditGeometry.h"
+#include "editing/ExactEditSave.h"
 #include "editing/MoEdit.h"
 #include "editing/ShapeEdit.h"
 #include "platform/mo/Map.h"
@@ -82,17 +83,20 @@ bool MoEdit::PullParts(int shapeType) {
   ShapeEdit edit;
   for (int id : mFeatures.Keys()) {
     const mo::Shape shape = mFeatures.Item(id);
-    const mo::Parts* parts = shape.AsPolygon()  ? &shape.AsPolygon()->Parts()
-                             : shape.AsLine() ? &shape.AsLine()->Parts()
-                                              : nullptr;
-    if (!parts || parts->Count() < 2) continue;
-    for (int i = 0; i < parts->Count(); ++i) {
-      const mo::Shape piece = shapeType == mo::moShapeTypePolygon ? mo::Shape(mo::Polygon(parts->Item(i)))
-                                                                  : mo::Shape(mo::Line(parts->Item(i)));
+    // A polygon comes apart by its outer rings, each keeping its holes; a
+    // line by its parts.
+    std::vector<mo::Shape> pieces;
+    if (const mo::Polygon* polygon = shape.AsPolygon(); polygon && shapeType == mo::moShapeTypePolygon) {
+      for (const mo::Polygon& piece : PolygonPieces(*polygon)) pieces.emplace_back(piece);
+    } else if (const mo::Line* line = shape.AsLine(); line && shapeType == mo::moShapeTypeLine) {
+      for (int i = 0; i < line->Parts().Count(); ++i) pieces.emplace_back(mo::Line(line->Parts().Item(i)));
+    }
+    if (pieces.size() < 2) continue;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
       if (i == 0)
-        edit.changed.emplace_back(id, piece);
+        edit.changed.emplace_back(id, pieces[i]);
       else
-        edit.added.push_back({piece, id});
+        edit.added.push_back({pieces[i], id});
     }
   }
   if (!CommitShapeEdit(*this, edit)) return false;

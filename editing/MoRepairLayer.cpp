@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "editing/ExactEditCheck.h"
 #include "editing/ExactEditSave.h"
 #include "foundation/VBProgressBar.h"
 #include "platform/mo/FeatureStore.h"
@@ -117,6 +118,16 @@ bool MayBeEqual(const mo::Shape& shape, double area, const mo::Rectangle& e,
   return common > 0.99 * area;
 }
 
+// Writes the repaired shapes; a feature whose repaired shape would not be
+// sound (the write path refuses it) keeps the shape it has.
+void WriteSound(const std::shared_ptr<mo::FeatureStore>& store,
+                std::vector<std::pair<int, mo::Shape>> changed) {
+  std::erase_if(changed, [&](const std::pair<int, mo::Shape>& c) {
+    return !ShapeWriteFault(c.second, store->ShapeType()).isEmpty();
+  });
+  SaveLayerShapes(store, changed);
+}
+
 QString PatchIdOf(const mo::FeatureStore& store, int field, int fid) {
   return field < 0 ? QString() : store.Value(fid, field).toString().remove(QChar(0)).trimmed();
 }
@@ -141,7 +152,7 @@ void MoRepairLayer::DeleteEqualPoint_Feature(const mo::MapLayer* layer, double t
       pass.Step();
     }
   }
-  SaveLayerShapes(store, changed);
+  WriteSound(store, std::move(changed));
 }
 
 void MoRepairLayer::DeleteEqualPoint_Layer(const mo::MapLayer* layer, double t) const {
@@ -152,7 +163,14 @@ void MoRepairLayer::DeleteEqualPoint_Layer(const mo::MapLayer* layer, double t) 
   std::vector<mo::Shape> shapes(static_cast<std::size_t>(store->RecordCount()));
   for (int fid : fids) shapes[static_cast<std::size_t>(fid)] = OpenRings(store->ShapeOf(fid));
   std::vector<bool> changed(shapes.size());
-  std::vector<std::pair<std::int64_t, mo::Point>> cells;  // the feature's vertices by cell of side t
+  // The feature's vertices by cell of side t, each with its place in the
+  // feature's vertex order.
+  struct Vertex {
+    std::int64_t cell;
+    int order;
+    mo::Point at;
+  };
+  std::vector<Vertex> cells;
   auto cellOf = [t](double x, double y) {
     return (static_cast<std::int64_t>(std::floor(x / t)) << 32) ^
            static_cast<std::uint32_t>(static_cast<std::int64_t>(std::floor(y / t)));
@@ -168,7 +186,7 @@ void MoRepairLayer::DeleteEqualPoint_Layer(const mo::MapLayer* layer, double t) 
       double left = HUGE_VAL, right = -HUGE_VAL, bottom = HUGE_VAL, top = -HUGE_VAL;
       for (int i = 0; i < parts->Count(); ++i)
         for (const mo::Point& v : parts->Item(i).Vertices()) {
-          cells.emplace_back(cellOf(v.X(), v.Y()), v);
+          cells.push_back({cellOf(v.X(), v.Y()), static_cast<int>(cells.size()), v});
           left = std::min(left, v.X());
           right = std::max(right, v.X());
           bottom = std::min(bottom, v.Y());
@@ -176,7 +194,7 @@ void MoRepairLayer::DeleteEqualPoint_Layer(const mo::MapLayer* layer, double t) 
         }
       if (cells.empty()) continue;
       std::stable_sort(cells.begin(), cells.end(),
-                       [](const auto& a, const auto& b) { return a.first < b.first; });
+                       [](const Vertex& a, const Vertex& b) { return a.cell < b.cell; });
       // The stored extents of the others; their vertices moved by less than t.
       const mo::Rectangle near(left - 2 * t, top + 2 * t, right + 2 * t, bottom - 2 * t);
       for (int g : store->Candidates(near)) {
@@ -189,26 +207,26 @@ void MoRepairLayer::DeleteEqualPoint_Layer(const mo::MapLayer* layer, double t) 
             const mo::Point w = part.Item(j);
             if (w.X() < left - t || w.X() > right + t || w.Y() < bottom - t || w.Y() > top + t)
               continue;
-            // The nearest vertex of this feature within t (not on it).
-            const mo::Point* best = nullptr;
-            double bestD = t;
+            // The first vertex of this feature, in its order, within t; a
+            // vertex already on one of them stays. Moved once, so that it
+            // never lands farther than t from where it was.
+            const Vertex* best = nullptr;
+            bool shared = false;
             const std::int64_t cx = static_cast<std::int64_t>(std::floor(w.X() / t));
             const std::int64_t cy = static_cast<std::int64_t>(std::floor(w.Y() / t));
             for (std::int64_t ix = cx - 1; ix <= cx + 1; ++ix)
               for (std::int64_t iy = cy - 1; iy <= cy + 1; ++iy) {
                 const std::int64_t key = (ix << 32) ^ static_cast<std::uint32_t>(iy);
                 auto it = std::lower_bound(cells.begin(), cells.end(), key,
-                                           [](const auto& e, std::int64_t k) { return e.first < k; });
-                for (; it != cells.end() && it->first == key; ++it) {
-                  const double d = std::hypot(it->second.X() - w.X(), it->second.Y() - w.Y());
-                  if (d > 0 && d < bestD) {
-                    bestD = d;
-                    best = &it->second;
-                  }
+                                           [](const Vertex& e, std::int64_t k) { return e.cell < k; });
+                for (; it != cells.end() && it->cell == key; ++it) {
+                  const double d = std::hypot(it->at.X() - w.X(), it->at.Y() - w.Y());
+                  shared = shared || d == 0;
+                  if (d > 0 && d < t && (!best || it->order < best->order)) best = &*it;
                 }
               }
-            if (!best) continue;
-            part.Set(j, mo::Point(best->X(), best->Y()));
+            if (!best || shared) continue;
+            part.Set(j, best->at);
             changed[static_cast<std::size_t>(g)] = true;
           }
         }
@@ -219,7 +237,7 @@ void MoRepairLayer::DeleteEqualPoint_Layer(const mo::MapLayer* layer, double t) 
   for (int fid : fids)
     if (changed[static_cast<std::size_t>(fid)])
       out.emplace_back(fid, shapes[static_cast<std::size_t>(fid)]);
-  SaveLayerShapes(store, out);
+  WriteSound(store, std::move(out));
 }
 
 void MoRepairLayer::SetPointsOrder(const mo::MapLayer* layer) const {
@@ -246,7 +264,7 @@ void MoRepairLayer::SetPointsOrder(const mo::MapLayer* layer) const {
       pass.Step();
     }
   }
-  SaveLayerShapes(store, changed);
+  WriteSound(store, std::move(changed));
 }
 
 bool MoRepairLayer::CompareShape(const mo::Shape& a, const mo::Shape& b, double t) {

@@ -6,7 +6,8 @@
 //
 // Changes are written through the register's path (SaveLayerShapes): a
 // patch whose polygon changes gets its new 面积 in the layer and in 图斑 in
-// the same unit of work. Duplicates are deleted by feature id, after the
+// the same unit of work. A feature whose repaired shape would not be sound
+// (ShapeWriteFault: a ring crossing itself, ...) keeps its shape. Duplicates are deleted by feature id, after the
 // list is shown and the user says Yes, together with the register rows of
 // each patch none of whose features is left (mFunction::DeletePatchFeatures);
 // of a group of duplicates one feature always stays.
@@ -34,7 +35,9 @@ class MoRepairLayer {
   // line part 2.
   void DeleteEqualPoint_Feature(const mo::MapLayer* layer, double t) const;
   // Moves every vertex of another feature that lies within `t` (0 < d < t)
-  // of a vertex onto that vertex, in record order.
+  // of a vertex onto that vertex, in record order: onto the first such
+  // vertex of the feature, once; a vertex already on one of its vertices
+  // stays.
   void DeleteEqualPoint_Layer(const mo::MapLayer* layer, double t) const;
   // Turns the rings of every polygon by nesting: outer rings and islands
   // clockwise, holes counter-clockwise. Lines are left as drawn.

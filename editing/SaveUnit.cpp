@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "data/VBDbOper.h"
+#include "editing/ExactEditCheck.h"
 #include "editing/ExactEditSave.h"
 #include "foundation/VBApi.h"
 #include "platform/mo/FeatureStore.h"
@@ -43,15 +44,27 @@ QVariantList SaveUnit::Values(int fid, const QList<QPair<QString, QVariant>>& ch
   return values;
 }
 
+bool SaveUnit::Stored(const mo::Shape& shape, mo::Shape* out) {
+  const QString fault = ShapeWriteFault(shape, mStore->ShapeType());
+  if (!fault.isEmpty()) return Refused(fault);
+  const mo::Polygon* polygon = shape.AsPolygon();
+  *out = polygon ? mo::Shape(OrientedPolygon(*polygon)) : shape;
+  return true;
+}
+
 bool SaveUnit::Change(int fid, const QVariantList& values, const mo::Shape& shape) {
+  mo::Shape stored;
+  if (!Stored(shape, &stored)) return false;
   Op op{Op::Changed, fid, Values(fid, {}), mStore->ShapeOf(fid)};
-  if (!mStore->SetRecord(fid, values, shape)) return Failed();
+  if (!mStore->SetRecord(fid, values, stored)) return Failed();
   mOps.push_back(std::move(op));
   return true;
 }
 
 int SaveUnit::Add(const QVariantList& values, const mo::Shape& shape) {
-  const int fid = mStore->Append(values, shape);
+  mo::Shape stored;
+  if (!Stored(shape, &stored)) return -1;
+  const int fid = mStore->Append(values, stored);
   if (fid < 0) {
     Failed();
     return -1;
@@ -90,6 +103,14 @@ bool SaveUnit::Failed() {
   if (!mDone) {
     vb::MsgBox(QStringLiteral("保存失败,请重试！"), vb::vbOKOnly | vb::vbInformation,
                QStringLiteral("提示"));
+    Undo();
+  }
+  return false;
+}
+
+bool SaveUnit::Refused(const QString& fault) {
+  if (!mDone) {
+    vb::MsgBox(fault, vb::vbOKOnly | vb::vbExclamation, QStringLiteral("提示"));
     Undo();
   }
   return false;

@@ -45,6 +45,10 @@ class SaveUnit {
   // value) applied; a change of a field the layer lacks is ignored.
   QVariantList Values(int fid, const QList<QPair<QString, QVariant>>& changes) const;
 
+  // Every shape goes into the layer through Change and Add: one that is not
+  // sound (ShapeWriteFault) refuses the whole unit, its fault shown and
+  // everything put back; a polygon is stored with its outer rings clockwise
+  // and its holes counter-clockwise, as a shapefile wants them.
   bool Change(int fid, const QVariantList& values, const mo::Shape& shape);
   // The new record's number, -1 on failure.
   int Add(const QVariantList& values, const mo::Shape& shape);
@@ -65,6 +69,10 @@ class SaveUnit {
     mo::Shape shape;
   };
   bool Failed();
+  // Tells why the shape may not be written and puts everything back.
+  bool Refused(const QString& fault);
+  // The shape as it is stored; false when it is refused.
+  bool Stored(const mo::Shape& shape, mo::Shape* out);
   void Undo();
 
   std::shared_ptr<mo::FeatureStore> mStore;

@@ -189,6 +189,9 @@ class frmExactEdit : public QWidget {
   void Command29_Click();
   void ListView1_DblClick();
   void Command25_Click();
+  // A successful 寻找: the row, the highlighted point and the entry control
+  // take the moved vertex.
+  void MovedTo(int row, const mo::Point& moved);
   void Command26_Click();
   void ListView2_ItemClick(const ctl::ListItem& item);
   void ListView2_DblClick();

@@ -91,6 +91,27 @@ void VertexAddress(const ctl::ListView& list, int row, int* part, int* index) {
   }
 }
 
+// The first part of the list, up to the part of row `row`, that has too few
+// vertex rows (fewer than `least`) to become a part of the shape, counted
+// from 1; 0 when each of them is a part of the shape, so that the row's part
+// in the list is its part in the shape.
+int ShortPartUpTo(const ctl::ListView& list, int row, int least) {
+  int part = 1, count = 0;
+  const int n = list.ListItems().Count();
+  for (int r = 1; r <= n; ++r) {
+    if (frmExactEdit::RowPoint(list, r)) {
+      ++count;
+      continue;
+    }
+    if (list.CellText(r, 1) != kPart || list.CellText(r, 2) != kPart) continue;
+    if (count < least) return part;
+    if (r > row) return 0;
+    ++part;
+    count = 0;
+  }
+  return count < least ? part : 0;
+}
+
 void NotFound() {
   vb::MsgBox(QStringLiteral("轨迹上未找到相应点！"), vb::vbOKOnly + vb::vbInformation, QStringLiteral("提示"));
 }
@@ -257,6 +278,13 @@ void frmExactEdit::ClosePanel() {
 
 void frmExactEdit::Command26_Click() { ClosePanel(); }
 
+void frmExactEdit::MovedTo(int row, const mo::Point& moved) {
+  SetRowXY(*ListView1, row, moved);
+  ClickPoint = moved;
+  // The entry control shows the vertex as it is now, as a click on its row would.
+  SiteText1->SetProjPoint(moved);
+}
+
 void frmExactEdit::Command25_Click() {
   const int row = PanelRow();
   double target = 0;
@@ -271,15 +299,21 @@ void frmExactEdit::Command25_Click() {
     const std::optional<mo::Point> anchor = anchorRow ? frmExactEdit::RowPoint(*ListView1, anchorRow) : std::nullopt;
     const std::optional<mo::Point> moved =
         anchor ? VertexSearch::PlaceAtDistance(*anchor, *here, target) : std::nullopt;
-    if (moved) {
-      SetRowXY(*ListView1, row, *moved);
-      ClickPoint = *moved;
-    }
+    if (moved) MovedTo(row, *moved);
     ClosePanel();
     if (!moved) NotFound();
     return;
   }
   if (tracks < 2) return;
+  // A part of the list too short to be a part of the shape would make the
+  // row's part another part of the shape.
+  const int least = ShapeType() == mo::moShapeTypePolygon ? 3 : 2;
+  if (const int shortPart = ShortPartUpTo(*ListView1, row, least)) {
+    vb::MsgBox(QStringLiteral("坐标列表的第") + QString::number(shortPart) +
+                   QStringLiteral("部分点数太少,不成图形的部分,不能寻找！请先修改坐标列表。"),
+               vb::vbOKOnly + vb::vbInformation, QStringLiteral("提示"));
+    return;
+  }
   CreateShap();
   const mo::Shape shape = LayerShape();
   int part = 0, index = 0;
@@ -291,9 +325,7 @@ void frmExactEdit::Command25_Click() {
         VertexSearch::SearchTrackSegment(shape, part, index, *t1, *t2, target, kTolerance);
     if (!found) continue;
     const mo::Parts& parts = found->AsPolygon() ? found->AsPolygon()->Parts() : found->AsLine()->Parts();
-    const mo::Point moved = parts.Item(part).Item(index);
-    SetRowXY(*ListView1, row, moved);
-    ClickPoint = moved;
+    MovedTo(row, parts.Item(part).Item(index));
     ClosePanel();
     return;
   }

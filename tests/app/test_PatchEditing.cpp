@@ -11,8 +11,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
+#include <optional>
+#include <utility>
 
 #include "app/frmMain.h"
+#include "coords/windows/SiteText.h"
 #include "editing/MoEdit.h"
 #include "editing/frmExactEdit.h"
 #include "platform/ctl/ListView.h"
@@ -132,6 +136,41 @@ TEST_F(PatchEditing, AClerkMovesACornerOfThePickedPatchOntoItsNeighbour) {
   EXPECT_EQ(main->MoEdit1().EditUserAction(), 0);
   Press(250, 50);
   EXPECT_EQ(main->SelectedPatchID(), QStringLiteral(PATCH2));
+}
+
+// 图形信息, then 寻找 slides the corner (100, 100) along a track to 16 亩: the
+// entry control shows the moved corner and the red highlight of the picked
+// patch is the edited shape at once, before any save.
+TEST_F(PatchEditing, AVertexFoundByTargetAreaShowsInTheEntryAndTheHighlightAtOnce) {
+  Press(50, 50);
+  main->RunCommand(QStringLiteral("图形信息"));
+  frmExactEdit* w = frmExactEdit::Existing();
+  ASSERT_TRUE(w && w->isVisible());
+  ASSERT_EQ(Row(*w, 3), QStringList({"100", "100"}));
+  EXPECT_NEAR(std::abs(main->PickedPatchHighlight().Area()), 10000, 1e-6);
+  w->ListView1->SetSelectedItem(w->ListView1->ListItems().Item(3));
+  Q_EMIT w->ListView1->DblClick();
+  ASSERT_TRUE(w->Frame3->isVisible());
+  for (const auto& [x, y] : {std::pair{50, 100}, std::pair{150, 100}}) {
+    const ctl::ListItem item = w->ListView2->ListItems().Add(QString::number(w->ListView2->ListItems().Count() + 1));
+    item.SetSubItems(1, QString::number(x));
+    item.SetSubItems(2, QString::number(y));
+  }
+  w->Text1->setText(QStringLiteral("16"));
+  w->Command25->click();
+  Settle();
+  ASSERT_FALSE(w->Frame3->isVisible());
+  const double x = Row(*w, 3)[0].toDouble();
+  EXPECT_NE(x, 100);
+  const std::optional<mo::Point> entered = w->SiteText1->GetProjPoint();
+  ASSERT_TRUE(entered);
+  EXPECT_NEAR(entered->X(), x, 0.01);
+  EXPECT_NEAR(entered->Y(), 100, 0.01);
+  EXPECT_NEAR(std::abs(main->PickedPatchHighlight().Area()) * 3 / 2000, 16, 0.0001);
+  // Nothing saved yet.
+  EXPECT_NEAR(std::abs(main->SelectRecordset->Fields(QStringLiteral("shape")).Value().value<mo::Shape>().Area()),
+              10000, 1e-6);
+  EXPECT_DOUBLE_EQ(RegisterArea(QStringLiteral(PATCH1)), 15);
 }
 
 // 林区: four Ctrl+Shift clicks snapped to a corner and to edge midpoints of

@@ -1,7 +1,9 @@
 // The editing engine's own map tools driven with mouse and key events on the
 // map widget: select, move and delete (mode 1), vertices (mode 2), points,
 // lines and arcs (modes 4, 5, 6); on small layers of their own, and on the
-// project layers, where each edit of a patch reaches 图斑 too.
+// project layers, where each edit of a patch reaches 图斑 too. Every shape
+// goes in as the precise editor's save takes it: rings turned by nesting, an
+// unsound shape refused in every mode, pieces pulled apart with their holes.
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numbers>
 
@@ -41,7 +44,10 @@ using modes_fixture::ModesTest;
 // The corners of a polygon's first ring (the layer repeats the first at the end).
 int Corners(const mo::Shape& s) { return OpenRings(s).AsPolygon()->Parts().Item(0).Count(); }
 
+using edit_project::Poly;
 using edit_project::Project;
+using edit_project::Rect;
+using testing_support::ScriptedResponder;
 
 
 // --- mode 1 ---
@@ -466,6 +472,178 @@ TEST_F(PatchesTest, TheHeadIsRefused) {
   ExpectNear(Project::Store(*p.Polygon)->ShapeOf(fa).AsPolygon()->Parts().Item(0).Item(0),
              mouse.At(100, 100));
   EXPECT_DOUBLE_EQ(Project::RegisterArea(QStringLiteral("A1")).toDouble(), 9);
+}
+
+// --- the one way shapes go into a layer: ring order, refusals, pieces ---
+
+bool SameVertices(const mo::Shape& a, const mo::Shape& b) {
+  const mo::Polygon* p = a.AsPolygon();
+  const mo::Polygon* q = b.AsPolygon();
+  if (!p || !q || p->Parts().Count() != q->Parts().Count()) return false;
+  for (int i = 0; i < p->Parts().Count(); ++i)
+    if (p->Parts().Item(i).Vertices() != q->Parts().Item(i).Vertices()) return false;
+  return true;
+}
+
+// Shapefile order: a ring's signed area is positive when it runs clockwise.
+TEST_F(ModesTest, EveryModeThatDrawsAPolygonStoresItsRingClockwise) {
+  const struct {
+    const char* name;
+    std::vector<mo::Shape> shapes;
+    std::vector<int> selected;
+    int mode;
+    std::function<void(Mouse&)> draw;
+    int records;  // afterwards
+  } cases[] = {
+      {"sketched counter-clockwise", {}, {}, 7,
+       [](Mouse& m) {
+         m.Click(100, 100);
+         m.Click(100, 200);
+         m.Click(200, 200);
+         m.DoubleClick(200, 100);
+       },
+       1},
+      {"a rectangle from its lower left corner", {}, {}, 8,
+       [](Mouse& m) {
+         m.Click(250, 300);
+         m.Click(350, 250);
+       },
+       1},
+      {"a circle", {}, {}, 9,
+       [](Mouse& m) {
+         m.Click(50, 350);
+         m.Click(80, 350);
+       },
+       1},
+      {"both pieces of a split", {PixelSquare(mouse, 100, 100, 200, 200)}, {0}, 14,
+       [](Mouse& m) {
+         m.Click(150, 50);
+         m.DoubleClick(150, 240);
+       },
+       2},
+      {"an auto-completed polygon",
+       {PixelSquare(mouse, 100, 100, 200, 200), PixelSquare(mouse, 200, 100, 300, 200)}, {0, 1}, 21,
+       [](Mouse& m) {
+         m.Click(150, 150);
+         m.Click(150, 50);
+         m.Click(250, 50);
+         m.DoubleClick(250, 150);
+       },
+       3},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Layer(QStringLiteral("面%1").arg(n++), mo::moShapeTypePolygon, c.shapes);
+    edit.EditFeatures().RemoveAll();
+    for (int id : c.selected) edit.EditFeatures().Add(id, Store()->ShapeOf(id));
+    ASSERT_TRUE(edit.SetUserAction(c.mode));
+    c.draw(mouse);
+    ASSERT_EQ(Store()->LiveCount(), c.records);
+    for (int fid : Store()->LiveIds())
+      EXPECT_GT(mo::Polygon::RingArea(Store()->ShapeOf(fid).AsPolygon()->Parts().Item(0)), 0) << fid;
+  }
+}
+
+// Vertex editing shows the same handles once a vertex was picked: one pixel
+// position per vertex of the picked part.
+TEST_F(ModesTest, PartToPixelsFillsTheFeedbackOfAPickedPart) {
+  Layer("面", mo::moShapeTypePolygon, {PixelSquare(mouse, 100, 100, 200, 200)});
+  Select({0});
+  ASSERT_TRUE(edit.SetUserAction(2));
+  mo::Points part = OpenRings(Store()->ShapeOf(0)).AsPolygon()->Parts().Item(0);
+  EXPECT_FALSE(edit.PartToPixels(part));  // no drag armed: no element per vertex
+  mouse.Press(101, 101);
+  ASSERT_EQ(edit.SelectedVertex(), 0);
+  const std::vector<QPoint> expected{{100, 100}, {200, 100}, {200, 200}, {100, 200}};
+  EXPECT_EQ(edit.FeedbackPixels(), expected);
+  part.Set(2, mouse.At(250, 260));
+  EXPECT_TRUE(edit.PartToPixels(part));
+  EXPECT_EQ(edit.FeedbackPixels()[2], QPoint(250, 260));
+  mouse.Release(101, 101);
+}
+
+// Patch A (pixels 100-200) stays as it was, with its register row, whatever
+// mode offers a shape that crosses itself or has no area.
+TEST_F(PatchesTest, AnUnsoundShapeIsRefusedInEveryModeWithThePreciseEditorsMessage) {
+  const struct {
+    const char* name;
+    int mode;
+    std::function<void(Mouse&)> draw;
+    const char* message;  // its start
+  } cases[] = {
+      {"a vertex dragged across the next edge", 2,
+       [](Mouse& m) {
+         m.Click(150, 150);  // picks A
+         m.Drag(100, 100, 250, 150);
+       },
+       "边界自相交"},
+      {"a sketch whose edges cross", 7,
+       [](Mouse& m) {
+         m.Click(250, 250);
+         m.Click(350, 350);
+         m.Click(350, 250);
+         m.DoubleClick(250, 350);
+       },
+       "边界自相交"},
+      {"a rectangle of two clicks on one place", 8,
+       [](Mouse& m) {
+         m.Click(300, 300);
+         m.Click(300, 300);
+       },
+       "面积为零"},
+  };
+  const QString a = QStringLiteral("A1");
+  const int fa = Project::AddPatch(*p.Polygon, a, PixelSquare(mouse, 100, 100, 200, 200));
+  const mo::Shape stored = Project::Store(*p.Polygon)->ShapeOf(fa);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(p.Enter(*p.Polygon, c.mode));
+    ScriptedResponder answers;
+    answers.Msg(vb::vbOK);
+    c.draw(mouse);
+    ASSERT_EQ(answers.Prompts().size(), 1u);
+    EXPECT_TRUE(answers.Prompts()[0].prompt.startsWith(QString::fromUtf8(c.message)))
+        << answers.Prompts()[0].prompt.toStdString();
+    EXPECT_TRUE(answers.Prompts()[0].prompt.endsWith(QStringLiteral(",不能保存！")));
+    EXPECT_EQ(Project::Store(*p.Polygon)->LiveCount(), 1);
+    EXPECT_TRUE(SameVertices(Project::Store(*p.Polygon)->ShapeOf(fa), stored));
+    EXPECT_DOUBLE_EQ(Project::RegisterArea(a).toDouble(), 9);
+    EXPECT_EQ(p.Rows(QStringLiteral("图斑")), 1);
+    EXPECT_EQ(p.Rows(QStringLiteral("调查")), 1);
+    // The selection shows the patch as it stays.
+    if (c.mode == 2) {
+      EXPECT_TRUE(SameVertices(p.engine.EditFeatures().FirstItem(), OpenRings(stored)));
+      EXPECT_EQ(p.engine.SelectedVertex(), -1);
+    }
+  }
+}
+
+// A holds a hole and an island, B one ring with a hole: A comes apart into
+// its outer ring with the hole and the island; B stays whole.
+TEST_F(PatchesTest, PullingPolygonsApartKeepsEachHoleInItsOuterRing) {
+  const int fa = Project::AddPatch(
+      *p.Polygon, QStringLiteral("A"),
+      Poly({Rect(0, 0, 100, 100), Rect(25, 25, 50, 50, true), Rect(200, 0, 100, 100)}));
+  const int fb = Project::AddPatch(*p.Polygon, QStringLiteral("B"),
+                                   Poly({Rect(400, 0, 100, 100), Rect(425, 25, 50, 50, true)}));
+  ASSERT_TRUE(p.Enter(*p.Polygon, 1));
+  const std::shared_ptr<mo::FeatureStore> store = Project::Store(*p.Polygon);
+  p.engine.EditFeatures().Add(fa, store->ShapeOf(fa));
+  p.engine.EditFeatures().Add(fb, store->ShapeOf(fb));
+  ASSERT_TRUE(p.engine.PullPolygon());
+  ASSERT_EQ(store->LiveCount(), 3);
+  const auto covered = [&](int fid) { return std::abs(OrientedPolygon(*store->ShapeOf(fid).AsPolygon()).Area()); };
+  EXPECT_EQ(store->ShapeOf(fa).AsPolygon()->Parts().Count(), 2);
+  EXPECT_NEAR(covered(fa), 7500, 1e-6);
+  EXPECT_EQ(store->ShapeOf(fb).AsPolygon()->Parts().Count(), 2);
+  const int island = store->LiveIds().back();
+  EXPECT_NEAR(covered(island), 10000, 1e-6);
+  // The register holds what the patches cover, no more.
+  EXPECT_NEAR(Project::RegisterArea(QStringLiteral("A")).toDouble(), 7500 * 3.0 / 2000, 1e-9);
+  EXPECT_NEAR(Project::RegisterArea(Project::Id(*p.Polygon, island)).toDouble(), 10000 * 3.0 / 2000, 1e-9);
+  EXPECT_NEAR(Project::Scalar(QStringLiteral("select sum(面积) from 图斑 where 编号 <> 'B'")).toDouble(),
+              17500 * 3.0 / 2000, 1e-9);
 }
 
 }  // namespace

@@ -149,6 +149,31 @@ TEST(MoRepairLayer, NearDuplicateVerticesOfAFeature) {
   }
 }
 
+// A vertex W of the later feature near two vertices A (first in order) and
+// B of the earlier one, tolerance 1: W goes onto A once, even when B is
+// nearer or lies within the tolerance of A; a W already on a vertex stays.
+TEST(MoRepairLayer, ANeighboursVertexMovesOnceOntoTheFirstVertexWithinTheTolerance) {
+  const struct {
+    const char* name;
+    mo::Point a, b, w, expected;
+  } cases[] = {
+      {"B nearer, A first", {100, 0.6}, {100.9, 0}, {100.8, 0.5}, {100, 0.6}},
+      {"B within the tolerance of A, not of W", {100, 0.5}, {100.6, 0}, {99.5, 0.9}, {100, 0.5}},
+      {"W already on A", {100, 0.6}, {100.5, 0}, {100, 0.6}, {100, 0.6}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project p;
+    ASSERT_TRUE(p.Ready());
+    Project::AddPatch(*p.Polygon, "F",
+                      Poly({Ring({{0, 0}, {0, 100}, {50, 100}, {c.a.X(), c.a.Y()}, {c.b.X(), c.b.Y()}})}));
+    const int g = Project::AddPatch(
+        *p.Polygon, "G", Poly({Ring({{c.w.X(), c.w.Y()}, {c.w.X() + 50, 200}, {c.w.X() + 100, c.w.Y()}})}));
+    MoRepairLayer().DeleteEqualPoint_Layer(&*p.Polygon, 1.0);
+    EXPECT_EQ(Project::Store(*p.Polygon)->ShapeOf(g).AsPolygon()->Parts().Item(0).Item(0), c.expected);
+  }
+}
+
 TEST(MoRepairLayer, DuplicatesAreJudgedByWhatOnlyOneCovers) {
   const struct {
     const char* name;

@@ -1217,6 +1217,57 @@ TEST_F(ExactEdit, SearchingAlongATrackMovesTheVertexToTheTargetArea) {
   EXPECT_NEAR(w.ClickPoint->X(), 60, 0.01);
 }
 
+// Two squares of 100 × 100 (15 亩 each): the vertex (100, 100) of the first
+// slides along y = 100; 31 亩 is reached at x = 113.33. A part of the list too
+// short for the shape before the edited one would make it the second square's.
+TEST_F(ExactEdit, SearchingRefusesWhenAShortPartBeforeTheRowShiftsItsPartInTheShape) {
+  const Point a(0, 0), b(0, 100), c(100, 100), d(100, 0);
+  const Point e(200, 0), f(200, 100), g(300, 100), h(300, 0);
+  const struct {
+    const char* name;
+    Rows list;
+    int row;          // the vertex edited
+    QString message;  // empty: found
+  } cases[] = {
+      {"a short part first", ListOf({Point(0, 0), Point(0, 10), kPart, a, b, c, d, kPart, e, f, g, h}), 6,
+       QStringLiteral("坐标列表的第1部分点数太少,不成图形的部分,不能寻找！请先修改坐标列表。")},
+      {"two Part rows in a row, the second square's vertex", ListOf({a, b, c, d, kPart, kPart, e, f, g, h}), 9,
+       QStringLiteral("坐标列表的第2部分点数太少,不成图形的部分,不能寻找！请先修改坐标列表。")},
+      {"a short part last", ListOf({a, b, c, d, kPart, e, f, g, h, kPart, Point(500, 500)}), 3, QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    frmExactEdit& w = Start(0, 3, 0);
+    Fill(*w.ListView1, c.list);
+    ClickRow(*w.ListView1, c.row, true);
+    ASSERT_TRUE(w.Frame3->isVisible());
+    Fill(*w.ListView2, ListOf({Point(50, 100), Point(150, 100)}));
+    w.Text1->setText(QStringLiteral("31"));
+    ScriptedResponder responder;
+    if (!c.message.isEmpty()) responder.Msg(vb::vbOK, c.message);
+    w.Command25->click();
+    const Rows rows = frmExactEdit::Rows(*w.ListView1);
+    if (!c.message.isEmpty()) {
+      EXPECT_EQ(rows, c.list);
+      EXPECT_TRUE(w.Frame3->isVisible());
+      continue;
+    }
+    // Found: the row, the highlighted point and the entry control show the
+    // moved vertex, and the drawn shape is the list's.
+    EXPECT_FALSE(w.Frame3->isVisible());
+    const std::size_t i = std::size_t(c.row - 1);
+    EXPECT_NEAR(rows[i][1].toDouble(), 113.3333, 0.001);
+    EXPECT_EQ(rows[i][2], QStringLiteral("100"));
+    ASSERT_TRUE(w.ClickPoint);
+    EXPECT_NEAR(w.ClickPoint->X(), 113.3333, 0.001);
+    const std::optional<Point> entered = w.SiteText1->GetProjPoint();
+    ASSERT_TRUE(entered);
+    EXPECT_NEAR(entered->X(), rows[i][1].toDouble(), 0.01);
+    EXPECT_NEAR(entered->Y(), 100, 0.01);
+    EXPECT_NEAR(std::abs(w.CurPolygon().Area()) * 3 / 2000, 31, 0.00001);
+  }
+}
+
 TEST_F(ExactEdit, ALineWithoutATrackSetsTheLengthOfANeighbouringSegment) {
   // The line (0,0), (10,0), (10,10): a positive target sets the segment from
   // the previous vertex, a negative one the segment to the next; an open
@@ -1254,6 +1305,10 @@ TEST_F(ExactEdit, ALineWithoutATrackSetsTheLengthOfANeighbouringSegment) {
     if (c.expected) {
       EXPECT_NEAR(rows[i][1].toDouble(), c.expected->X(), 1e-9);
       EXPECT_NEAR(rows[i][2].toDouble(), c.expected->Y(), 1e-9);
+      const std::optional<Point> entered = w.SiteText1->GetProjPoint();
+      ASSERT_TRUE(entered);
+      EXPECT_NEAR(entered->X(), c.expected->X(), 0.01);
+      EXPECT_NEAR(entered->Y(), c.expected->Y(), 0.01);
     } else {
       EXPECT_EQ(rows[i], line[i]);
     }

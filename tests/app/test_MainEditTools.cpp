@@ -40,7 +40,8 @@ const QString kVillage = QStringLiteral("9901010101");
 
 // Household H1 (张三) holds P1 (x 0..100, y 0..100) on certificate C1 and P2
 // (x 200..300) on C2, both applied for; household H2 (李四) holds P3 (x
-// 0..100, y 200..300), the only patch of the issued C3, number 2025_3993.
+// 0..100, y 200..300), the only patch of the issued C3, number 2025_3993,
+// and P4, two islands, on C4 applied for.
 class MainEditTools : public ProjectMainWindow {
  protected:
   void SetUp() override {
@@ -68,6 +69,27 @@ class MainEditTools : public ProjectMainWindow {
     ASSERT_TRUE(project->AddPolygonFeature("P1", 0, 0, 100, 100));
     ASSERT_TRUE(project->AddPolygonFeature("P2", 200, 0, 100, 100));
     ASSERT_TRUE(project->AddPolygonFeature("P3", 0, 200, 100, 100));
+    // P4 of H2 on C4, applied for: two islands (x 400..450 and 500..550, y 0..50).
+    ASSERT_TRUE(ProjectFixture::AddCertificate("C4", QStringLiteral("申请")));
+    ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral(
+        "insert into 图斑 (编号,图斑类型,嘎查村编号,林地权属,林木权属) values ('P4','面','%1','集体','个人')")
+                                         .arg(kVillage)));
+    ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("insert into 调查 (图斑编号) values ('P4')")));
+    ASSERT_TRUE(ProjectFixture::Link(QStringLiteral("H2"), QStringLiteral("P4"), 4, QStringLiteral("C4")));
+    {
+      mo::Polygon islands;
+      for (double x0 : {400.0, 500.0}) {
+        mo::Points ring;
+        for (const auto& [x, y] : {std::pair{x0, 0.0}, {x0, 50.0}, {x0 + 50, 50.0}, {x0 + 50, 0.0}})
+          ring.Add(mo::Point(x, y));
+        islands.Parts().Add(ring);
+      }
+      const std::shared_ptr<mo::Recordset> rs = project->Polygon->Records();
+      rs->AddNew();
+      rs->Fields(QStringLiteral("shape")).SetValue(QVariant::fromValue(mo::Shape(islands)));
+      rs->Fields(QStringLiteral("图斑编号")).SetValue(QStringLiteral("P4"));
+      ASSERT_TRUE(rs->Update() && rs->StopEditing());
+    }
     ASSERT_NO_FATAL_FAILURE(OpenMain(-100, -100, 600, 400));
   }
 
@@ -96,7 +118,7 @@ class MainEditTools : public ProjectMainWindow {
   QStringList Listed() {
     QStringList out;
     for (int tree : {2, 4, 5, 6})
-      for (const char* id : {"C1", "C2", "C3"})
+      for (const char* id : {"C1", "C2", "C3", "C4"})
         if (!main->TreeOfPage(tree)->Nodes().ItemsByTag(QString::fromUtf8(id)).isEmpty())
           out << QString::fromUtf8(id);
     out.sort();
@@ -152,19 +174,20 @@ TEST_F(MainEditTools, TheDeleteKeyOfSelectPatchesAsksAsTheMenuDoes) {
     EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 图斑 where 编号='P3'")), kept);
     EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 林户图斑 where 图斑编号='P3'")), kept);
     EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 林权证 where 编号='C3'")), kept);
-    EXPECT_EQ(Captions(), c.gone ? QStringLiteral("申请[2] 待审批 待打印[0] 正常[0] 注销[0]")
-                                 : QStringLiteral("申请[2] 待审批 待打印[0] 正常[1] 注销[0]"));
-    EXPECT_EQ(Listed(), c.gone ? QStringList({"C1", "C2"}) : QStringList({"C1", "C2", "C3"}));
+    EXPECT_EQ(Captions(), c.gone ? QStringLiteral("申请[3] 待审批 待打印[0] 正常[0] 注销[0]")
+                                 : QStringLiteral("申请[3] 待审批 待打印[0] 正常[1] 注销[0]"));
+    EXPECT_EQ(Listed(), c.gone ? QStringList({"C1", "C2", "C4"}) : QStringList({"C1", "C2", "C3", "C4"}));
   }
 }
 
 // The trees and page counts after an edit of 编辑图斑 or 删除小班 are those
 // that 刷新列表 would show: nobody has to refresh them.
-TEST_F(MainEditTools, TheTreesFollowMergesAndDeletionsAtOnce) {
+TEST_F(MainEditTools, TheTreesFollowSplitsMergesAndDeletionsAtOnce) {
   const struct {
     const char* name;
     std::function<void()> edit;
     std::vector<std::pair<int, QString>> answers;
+    bool changes;  // the edit changes what the trees list
   } cases[] = {
       {"合并图斑 folds P2 into P1",
        [this] {
@@ -174,7 +197,7 @@ TEST_F(MainEditTools, TheTreesFollowMergesAndDeletionsAtOnce) {
          ASSERT_EQ(main->MoEdit1().EditFeatures().Count(), 2);
          ChooseEditTool("合并图斑");
        },
-       {}},
+       {}, true},
       {"the Delete key takes P1",
        [this] {
          ChooseEditTool("选择图斑");
@@ -182,7 +205,7 @@ TEST_F(MainEditTools, TheTreesFollowMergesAndDeletionsAtOnce) {
          PressWith(50, 50, Qt::NoModifier);
          DeleteKey();
        },
-       {{vb::vbYes, kAsk}}},
+       {{vb::vbYes, kAsk}}, true},
       {"删除小班 takes P3",
        [this] {
          Choose("地图工具栏", "选择");
@@ -190,7 +213,18 @@ TEST_F(MainEditTools, TheTreesFollowMergesAndDeletionsAtOnce) {
          main->RunCommand(QStringLiteral("删除小班"));
          Settle();
        },
-       {{vb::vbYes, kAsk}, {vb::vbYes, kAskIssued}}},
+       {{vb::vbYes, kAsk}, {vb::vbYes, kAskIssued}}, true},
+      {"拆分图斑 makes the islands of P4 two patches",
+       [this] {
+         ChooseEditTool("选择图斑");
+         PressWith(425, 25, Qt::NoModifier);
+         ASSERT_EQ(main->MoEdit1().EditFeatures().Count(), 1);
+         ChooseEditTool("拆分图斑");
+         // The first island keeps P4, the second is a patch of its own.
+         ASSERT_EQ(project->Polygon->Records()->Store()->LiveCount(), 2);
+         EXPECT_EQ(Features("P4"), 1);
+       },
+       {}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -203,12 +237,14 @@ TEST_F(MainEditTools, TheTreesFollowMergesAndDeletionsAtOnce) {
     }
     const QString after = Captions();
     const QStringList listed = Listed();
-    EXPECT_NE(after, before);
+    if (c.changes) {
+      EXPECT_NE(after, before);
+      EXPECT_NE(listed, listedBefore);
+    }
     main->LoadTreeView1(true);  // 刷新列表
     Settle();
     EXPECT_EQ(after, Captions());
     EXPECT_EQ(listed, Listed());
-    EXPECT_NE(listed, listedBefore);
   }
 }
 
@@ -241,9 +277,9 @@ TEST_F(MainEditTools, DeleteAndEnterAnywhereInTheMainWindowTakeNoPatch) {
       EXPECT_GT(key_sweep::PressEverywhere(main.get(), {Qt::Key_Delete, Qt::Key_Return, Qt::Key_Enter}), 1);
       Settle();
     }
-    for (const char* patch : {"P1", "P2", "P3"}) EXPECT_EQ(Features(patch), 1) << patch;
-    EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 林户图斑")), QStringLiteral("3"));
-    EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 林权证")), QStringLiteral("3"));
+    for (const char* patch : {"P1", "P2", "P3", "P4"}) EXPECT_EQ(Features(patch), 1) << patch;
+    EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 林户图斑")), QStringLiteral("4"));
+    EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 林权证")), QStringLiteral("4"));
   }
 }
 

@@ -78,9 +78,11 @@ Command ForHousehold(const QString& window, const QString& function, int editTyp
   };
 }
 
-// A map-mode tool: checked alone, then the map tool switched.
+// A map-mode tool: checked alone, then the map tool switched; it ends the
+// tool of 编辑图斑, which would take the same clicks.
 Command MapMode(int code) {
   return [code](frmMain& main, bar::Tool* tool) {
+    main.EndPatchEditTool();
     if (tool) main.CheckMapTool(tool->Name());
     if (main.MoShowControl1) main.MoShowControl1->SetControl(code, -1);
   };
@@ -139,7 +141,9 @@ Command WithTolerance(const QString& repair, const QString& function) {
 // 编辑图斑: a mode of the editing engine on 林区 (`polygons`) or 林带.
 Command EditMode(bool polygons, int mode) {
   return [polygons, mode](frmMain& main, bar::Tool*) {
-    if (main.BindPatchEditing(polygons)) main.MoEdit1().SetUserAction(mode);
+    if (!main.BindPatchEditing(polygons)) return;
+    main.TakeMapMouseForEditing();
+    main.MoEdit1().SetUserAction(mode);
   };
 }
 
@@ -326,7 +330,9 @@ const QHash<QString, Entry>& Commands() {
       // Vertices of the patch layer the selection is on, 林区 by default.
       const bool lines = main.MoEdit1().EditMapLayer().ShapeType() == mo::moShapeTypeLine &&
                          main.MoEdit1().EditFeatures().Count() > 0;
-      if (main.BindPatchEditing(!lines)) main.MoEdit1().SetUserAction(2);
+      if (!main.BindPatchEditing(!lines)) return;
+      main.TakeMapMouseForEditing();
+      main.MoEdit1().SetUserAction(2);
     });
     const struct {
       const char* name;

@@ -2,10 +2,14 @@
 // works on it, its attribute window, its deletion) and the map command 添加,
 // which adds shapefiles and images from disk as further layers.
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
+#include <vector>
 
+#include "app/TreeLoaders.h"
 #include "app/WindowRegistry.h"
 #include "app/frmMain.h"
+#include "data/UserContext.h"
 #include "data/VBDbOper.h"
 #include "documents/word/BoundaryPoints.h"
 #include "editing/MoEdit.h"
@@ -102,12 +106,39 @@ bool frmMain::DeletePatchByID(const QString& patchId) {
     return false;
   SelectRecordset.reset();
   mMap->Refresh();
+  // A certificate may have gone with its last patch.
+  ReloadCertificateTrees();
   return true;
 }
 
 MoEdit& frmMain::MoEdit1() {
-  if (!mEdit) mEdit = new MoEdit(this);
+  if (!mEdit) {
+    mEdit = new MoEdit(this);
+    // Cuts, merges and deletions regroup or remove certificates: the trees
+    // and their page counts follow at once, after the edit's own event.
+    connect(mEdit, &MoEdit::RecordsChanged, this, [this] { ReloadCertificateTrees(); },
+            Qt::QueuedConnection);
+  }
   return *mEdit;
+}
+
+void frmMain::ReloadCertificateTrees() {
+  // The pages of the role, as the start-up chain fills them.
+  const std::vector<int> trees =
+      myUserRole() == QStringLiteral("负责人") ? std::vector<int>{3} : std::vector<int>{2, 4, 5, 6};
+  for (int tree : trees) TreeLoaders::LoadCertificateTree(*this, tree, false);
+}
+
+void frmMain::TakeMapMouseForEditing() {
+  CheckMapTool(QStringLiteral("选择"));
+  if (MoShowControl1) MoShowControl1->SetControl(0, -1);
+}
+
+void frmMain::EndPatchEditTool() {
+  if (!mEdit) return;
+  // The tools of 编辑图斑; 3, 10, 23 and 24 are the precise editor's.
+  static const QSet<int> tools{1, 2, 7, 8, 9, 11, 13, 14, 21};
+  if (tools.contains(mEdit->EditUserAction())) mEdit->SetUserAction(0);
 }
 
 bool frmMain::StartPatchEdit() {

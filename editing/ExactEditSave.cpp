@@ -571,6 +571,8 @@ bool DeleteEditedFeatures(MoEdit& engine, const std::vector<int>& featureIds) {
   if (!store || !rs->Updatable()) return false;
   if (AnyPatch(*store, featureIds)) {
     if (!Roles::Require(Roles::Clerk())) return false;
+    // One key must not take patches, contracts and certificates unasked.
+    if (!mFunction::AskBeforePatchFeaturesGo(*store, featureIds)) return false;
     return mFunction::DeletePatchFeatures(engine.EditMapLayer(), featureIds);
   }
   bool removed = false;

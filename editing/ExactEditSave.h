@@ -65,8 +65,9 @@ ExactEditSaveResult SaveExactEdit(const ExactEditSaveInput& input);
 // records are written as they are. False when nothing was kept.
 bool SaveEditedShapes(MoEdit& engine, const std::vector<std::pair<int, mo::Shape>>& shapes);
 // Deletes features of the engine's edit layer by id: patches with their
-// register rows (mFunction::DeletePatchFeatures, the clerk's only), other
-// records as they are.
+// register rows (mFunction::DeletePatchFeatures, the clerk's only) after the
+// questions of mFunction::AskBeforePatchFeaturesGo, other records as they
+// are. False when refused, answered No or failed (nothing deleted).
 bool DeleteEditedFeatures(MoEdit& engine, const std::vector<int>& featureIds);
 // The same for the records of a layer's store.
 bool SaveLayerShapes(const std::shared_ptr<mo::FeatureStore>& store,

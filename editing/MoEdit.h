@@ -226,6 +226,11 @@ class MoEdit : public QObject {
   // Asked before a pick of precise modify replaces the feature being
   // edited: a listener holding unsaved edits may set proceed to false.
   void ConfirmDiscardEdits(bool& proceed);
+  // Raised after a write that cut records into pieces, folded records into
+  // others or deleted records (a cut, a split, a merge, the Delete key): on
+  // the project's patches the households' certificates may have been
+  // regrouped or gone.
+  void RecordsChanged();
 
  private:
   void ConnectMap();

@@ -324,6 +324,7 @@ bool MoEdit::SelectDelete() {
   if (ok) mFeatures.RemoveAll();
   FollowRenumbering();
   mMap->Refresh();
+  if (ok && !ids.empty()) Q_EMIT RecordsChanged();
   return ok;
 }
 

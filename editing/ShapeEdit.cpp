@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
@@ -16,6 +17,7 @@
 #include "platform/mo/Map.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/vb/Interaction.h"
+#include "registry/Deletion.h"
 #include "registry/mFunction.h"
 
 namespace {
@@ -51,6 +53,23 @@ QString Bracketed(const QStringList& names) {
   QStringList out;
   for (const QString& n : names) out.append(QLatin1Char('[') + n + QLatin1Char(']'));
   return out.join(QLatin1Char(','));
+}
+
+// The certificates past application that the patch `patchId` stands on,
+// each named by what it has (mFunction::CertificateName); false when the read
+// failed (its error box shown).
+bool CertificatesPastApplication(const QString& patchId, QStringList* names) {
+  ado::Recordset rs;
+  if (!myDbProject().Query(QStringLiteral("select distinct 林权证.林权证字号, 林权证.印刷编号, 林权证.编号 "
+                                          "from 林户图斑 inner join 林权证 on 林户图斑.林权证编号 = 林权证.编号 "
+                                          "where 林户图斑.图斑编号 = ? and 林权证.状态 <> '申请'"),
+                           {patchId}, rs, true))
+    return false;
+  VBNormal& n = myVBNormal();
+  for (; !rs.Eof(); rs.MoveNext())
+    names->append(mFunction::CertificateName(n.FieldValue(rs.Fields(0)), n.FieldValue(rs.Fields(1)),
+                                             n.FieldValue(rs.Fields(2))));
+  return true;
 }
 
 QString HouseholdOf(const QString& patchId, bool* ok) {
@@ -104,11 +123,7 @@ class Writer {
         return false;
       }
       QStringList numbers;
-      if (!Column(QStringLiteral("select distinct 林权证.林权证字号 from 林户图斑 inner join 林权证 on "
-                                 "林户图斑.林权证编号 = 林权证.编号 where 林户图斑.图斑编号 = ? and "
-                                 "林权证.状态 <> '申请'"),
-                  {gone}, &numbers))
-        return false;
+      if (!CertificatesPastApplication(gone, &numbers)) return false;
       if (!numbers.isEmpty()) {
         Tell(QStringLiteral("图斑[") + gone + QStringLiteral("]已在林权证[") +
              numbers.join(QStringLiteral("、")) + QStringLiteral("]上,不能合并！"));
@@ -245,5 +260,12 @@ class Writer {
 
 bool CommitShapeEdit(MoEdit& engine, const ShapeEdit& edit) {
   if (edit.Empty()) return true;
-  return Writer(engine, edit).Run();
+  if (!Writer(engine, edit).Run()) return false;
+  // A piece cut from a record joins its household, a fold leaves one: the
+  // households' certificates are regrouped. A new shape of no source joins none.
+  const bool regrouped = !edit.merged.empty() ||
+                         std::any_of(edit.added.begin(), edit.added.end(),
+                                     [](const ShapeEdit::Piece& piece) { return piece.source >= 0; });
+  if (regrouped) Q_EMIT engine.RecordsChanged();
+  return true;
 }

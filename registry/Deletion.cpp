@@ -26,8 +26,32 @@ namespace {
 
 const QString kIdField = QStringLiteral("图斑编号");
 
+// A question before a loss: 否 is the default, so that Enter keeps everything.
 bool AskYes(const QString& question) {
-  return vb::MsgBox(question, vb::vbYesNo, QStringLiteral("选择")) == vb::vbYes;
+  return vb::MsgBox(question, vb::vbYesNo | vb::vbDefaultButton2, QStringLiteral("选择")) == vb::vbYes;
+}
+
+// The certificates a query lists as 林权证字号, 印刷编号, 编号, each named by
+// CertificateName; false when it failed.
+bool ReadCertificateNames(const QString& sql, const QVariantList& params, QStringList* names) {
+  ado::Recordset rs;
+  if (!myDbProject().Query(sql, params, rs, true)) return false;
+  VBNormal& n = myVBNormal();
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const QString name =
+        CertificateName(n.FieldValue(rs.Fields(0)), n.FieldValue(rs.Fields(1)), n.FieldValue(rs.Fields(2)));
+    if (!names->contains(name)) names->append(name);
+  }
+  // Numbers first, in their order; then those named otherwise.
+  std::sort(names->begin(), names->end());
+  return true;
+}
+
+// "?,?,…" for `count` values.
+QString Marks(qsizetype count) {
+  QStringList marks;
+  for (qsizetype i = 0; i < count; ++i) marks.append(QStringLiteral("?"));
+  return marks.join(QLatin1Char(','));
 }
 
 // The first column of every row of a query, trimmed; false when it failed.
@@ -145,10 +169,11 @@ bool RunEach(const QStringList& statements, const QString& id) {
 
 // The certificate numbers of the household's issued certificates.
 bool IssuedCertificates(const QString& householdId, QStringList* numbers) {
-  return ReadColumn(QStringLiteral("select distinct 林权证字号 from 林权证 where 状态 = '正常' and "
-                                   "编号 in (select 林权证编号 from 林户图斑 where 林户编号 = ?) "
-                                   "order by 林权证字号"),
-                    {householdId}, numbers);
+  return ReadCertificateNames(
+      QStringLiteral("select 林权证字号, 印刷编号, 编号 from 林权证 where 状态 = '正常' and "
+                     "编号 in (select 林权证编号 from 林户图斑 where 林户编号 = ?) "
+                     "order by 林权证字号, 印刷编号, 编号"),
+      {householdId}, numbers);
 }
 
 // Deletes `table`'s row `id` when no link row of a patch other than
@@ -311,23 +336,61 @@ bool DeletePatchFeatures(const mo::MapLayer& layer, const std::vector<int>& feat
   return Finish(unit, {&cut});
 }
 
-bool IssuedCertificatesOnlyOf(const QString& patchId, QStringList* numbers) {
-  return ReadColumn(QStringLiteral("select distinct 林权证字号 from 林权证 where 状态 = '正常' and "
-                                   "编号 in (select 林权证编号 from 林户图斑 where 图斑编号 = ?) and "
-                                   "编号 not in (select 林权证编号 from 林户图斑 where 图斑编号 <> ? "
-                                   "and 林权证编号 is not null) "
-                                   "order by 林权证字号"),
-                    {patchId, patchId}, numbers);
+QString CertificateName(const QString& number, const QString& printNumber, const QString& id) {
+  if (!number.trimmed().isEmpty()) return number.trimmed();
+  if (!printNumber.trimmed().isEmpty()) return QStringLiteral("印刷编号") + printNumber.trimmed();
+  return QStringLiteral("编号") + id.trimmed();
 }
 
-bool AskBeforeIssuedCertificateGoes(const QString& patchId, const QString& verb) {
+bool IssuedCertificatesOnlyOf(const QString& patchId, QStringList* numbers) {
+  return IssuedCertificatesOnlyOf(QStringList{patchId}, numbers);
+}
+
+bool IssuedCertificatesOnlyOf(const QStringList& patchIds, QStringList* numbers) {
+  if (patchIds.isEmpty()) return true;
+  const QString marks = Marks(patchIds.size());
+  QVariantList params;
+  for (int pass = 0; pass < 2; ++pass)
+    for (const QString& id : patchIds) params.append(id);
+  return ReadCertificateNames(
+      QStringLiteral("select 林权证字号, 印刷编号, 编号 from 林权证 where 状态 = '正常' and "
+                     "编号 in (select 林权证编号 from 林户图斑 where 图斑编号 in (%1)) and "
+                     "编号 not in (select 林权证编号 from 林户图斑 where 图斑编号 not in (%1) "
+                     "and 林权证编号 is not null) "
+                     "order by 林权证字号, 印刷编号, 编号")
+          .arg(marks),
+      params, numbers);
+}
+
+namespace {
+
+bool AskBeforeIssuedGo(const QStringList& patchIds, const QString& verb) {
   QStringList issued;
-  if (!IssuedCertificatesOnlyOf(patchId, &issued)) return false;
+  if (!IssuedCertificatesOnlyOf(patchIds, &issued)) return false;
+  const QString last = patchIds.size() > 1 ? QStringLiteral("]已发证,所选小班是其最后的小班,")
+                                           : QStringLiteral("]已发证,该小班是其最后一个小班,");
   return issued.isEmpty() ||
-         AskYes(QStringLiteral("林权证[") + issued.join(QStringLiteral("、")) +
-                QStringLiteral("]已发证,该小班是其最后一个小班,") + verb +
+         AskYes(QStringLiteral("林权证[") + issued.join(QStringLiteral("、")) + last + verb +
                 QStringLiteral("后林权证随之删除,其林权证字号仍保留在中心库中。确定要") + verb +
                 QStringLiteral("吗？"));
+}
+
+}  // namespace
+
+bool AskBeforeIssuedCertificateGoes(const QString& patchId, const QString& verb) {
+  return AskBeforeIssuedGo(QStringList{patchId}, verb);
+}
+
+bool AskBeforePatchFeaturesGo(const mo::FeatureStore& store, const std::vector<int>& featureIds) {
+  const std::set<int> distinct(featureIds.begin(), featureIds.end());
+  if (distinct.empty()) return true;
+  const QString ask = distinct.size() == 1
+                          ? QStringLiteral("确定要删除该小班吗？")
+                          : QStringLiteral("确定要删除选择的") + QString::number(distinct.size()) +
+                                QStringLiteral("个小班吗？");
+  if (!AskYes(ask)) return false;
+  const QStringList gone = PatchesLeftWithout(store, featureIds);
+  return gone.isEmpty() || AskBeforeIssuedGo(gone, QStringLiteral("删除"));
 }
 
 }  // namespace mFunction

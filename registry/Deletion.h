@@ -14,7 +14,8 @@
 // layers as they were. The central database is not touched: numbers allocated there
 // for removed certificates stay allocated.
 //
-// Both deletions ask their question themselves (title "选择", Yes/No). A
+// Both deletions ask their question themselves (title "选择", Yes/No, 否 the
+// default). A
 // household is the clerk's ("经办人") to delete, a patch the clerk's or the
 // head's ("负责人"); any other role is refused with "当前用户角色无权进行此操作！".
 // The caller (the main window) refreshes its trees, selection and map after a
@@ -74,10 +75,16 @@ QStringList PatchesLeftWithout(const mo::FeatureStore& store, const std::vector<
 // failed (its error box shown); the caller then rolls back.
 bool DeletePatchFeatureRows(const mo::FeatureStore& store, const std::vector<int>& featureIds);
 
-// The 林权证字号 of the issued certificates that no link row but those of the
-// patch `patchId` names: they go when the patch leaves them. False when the
-// read failed (its error box shown).
+// A certificate as its messages name it: its 林权证字号, else "印刷编号" and
+// its printed number, else "编号" and its key (an issued certificate may lack
+// a number, and "林权证[]" names nothing).
+QString CertificateName(const QString& number, const QString& printNumber, const QString& id);
+
+// The issued certificates that no link row but those of the patch `patchId`
+// (of the patches `patchIds`) names, by CertificateName: they go when the
+// patches leave them. False when the read failed (its error box shown).
 bool IssuedCertificatesOnlyOf(const QString& patchId, QStringList* numbers);
+bool IssuedCertificatesOnlyOf(const QStringList& patchIds, QStringList* numbers);
 
 // Asks, when taking the patch `patchId` off its certificate would remove an
 // issued one, "林权证[numbers]已发证,该小班是其最后一个小班,<verb>后林权证随之删除,
@@ -85,5 +92,12 @@ bool IssuedCertificatesOnlyOf(const QString& patchId, QStringList* numbers);
 // no issued certificate goes or the answer is Yes; False on any other answer
 // or a failed read.
 bool AskBeforeIssuedCertificateGoes(const QString& patchId, const QString& verb);
+
+// Asks before the features `featureIds` of the project layer `store` are
+// deleted (the Delete key of the editing engine): "确定要删除该小班吗？" for one,
+// "确定要删除选择的n个小班吗？" for several, then, when issued certificates lose
+// their last patch with them, the question of AskBeforeIssuedCertificateGoes
+// ("所选小班是其最后的小班" for several patches). True when every answer was Yes.
+bool AskBeforePatchFeaturesGo(const mo::FeatureStore& store, const std::vector<int>& featureIds);
 
 }  // namespace mFunction

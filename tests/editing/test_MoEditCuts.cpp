@@ -360,8 +360,15 @@ TEST_F(ProjectCuts, MergesThatWouldLoseRegisterRowsAreRefusedAndAFailureKeepsNot
   } cases[] = {
       {"another household", QStringLiteral("H2"), QStringLiteral("申请"), nullptr,
        QStringLiteral("图斑[B]与图斑[A]不属于同一林户,不能合并！")},
-      {"an issued certificate", kH, QStringLiteral("正常"), nullptr,
-       QStringLiteral("图斑[B]已在林权证[]上,不能合并！")},
+      // An issued certificate is named by its number, else by what it has.
+      {"an issued certificate", kH, QStringLiteral("正常"),
+       "update 林权证 set 林权证字号 = '2025_3993' where 编号 = 'C2'",
+       QStringLiteral("图斑[B]已在林权证[2025_3993]上,不能合并！")},
+      {"an issued certificate of no number", kH, QStringLiteral("正常"), nullptr,
+       QStringLiteral("图斑[B]已在林权证[编号C2]上,不能合并！")},
+      {"an issued certificate of a printed number only", kH, QStringLiteral("正常"),
+       "update 林权证 set 印刷编号 = 'N7' where 编号 = 'C2'",
+       QStringLiteral("图斑[B]已在林权证[印刷编号N7]上,不能合并！")},
       {"a statement refused", kH, QStringLiteral("申请"),
        "create trigger 拒绝 before delete on 调查 begin select raise(abort, '拒绝'); end", QString()},
   };

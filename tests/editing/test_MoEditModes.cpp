@@ -452,11 +452,81 @@ TEST_F(PatchesTest, EditsOfPatchesKeepTheRegisterInStep) {
   ASSERT_TRUE(p.engine.SetUserAction(1));
   mouse.Click(275, 275);
   ASSERT_EQ(p.engine.EditFeatures().Keys(), std::vector<int>{fb});
-  mouse.Delete();
+  {
+    testing_support::ScriptedResponder yes;
+    yes.Msg(vb::vbYes, QStringLiteral("确定要删除该小班吗？"));
+    mouse.Delete();
+  }
   EXPECT_EQ(Project::Fid(*p.Polygon, b), -1);
   EXPECT_EQ(Project::Scalar(QStringLiteral("select count(*) from 图斑 where 编号 = ?"), {b}).toInt(), 0);
   EXPECT_EQ(Project::Scalar(QStringLiteral("select count(*) from 调查 where 图斑编号 = ?"), {b}).toInt(), 0);
   EXPECT_EQ(Project::Fid(*p.Polygon, a), fa);
+}
+
+// The Delete key takes patches only after the questions of 删除小班: one
+// for the patch, or one naming the count when a press picked several, then
+// one naming the issued certificates that lose their last patch, each with 否
+// as its default. 否 to either leaves the patches, their rows, contract and
+// certificate, and the selection; Yes to both takes them all.
+TEST_F(PatchesTest, TheDeleteKeyAsksAsTheMenuDoesAndNoKeepsEverything) {
+  const QString a = QStringLiteral("990101021000057"), b = QStringLiteral("990101021000058");
+  const QString ask = QStringLiteral("确定要删除该小班吗？");
+  const QString askTwo = QStringLiteral("确定要删除选择的2个小班吗？");
+  const QString tail = QStringLiteral("删除后林权证随之删除,其林权证字号仍保留在中心库中。确定要删除吗？");
+  const QString issuedOne = QStringLiteral("林权证[2025_3993]已发证,该小班是其最后一个小班,") + tail;
+  const QString issuedBoth =
+      QStringLiteral("林权证[2025_3993、印刷编号N7]已发证,所选小班是其最后的小班,") + tail;
+  const struct {
+    const char* name;
+    QPoint press;  // (175, 175) lies in both squares, (120, 120) in a only
+    std::vector<std::pair<int, QString>> answers;
+    bool gone;
+  } cases[] = {
+      {"one, no", {120, 120}, {{vb::vbNo, ask}}, false},
+      {"one, yes then no", {120, 120}, {{vb::vbYes, ask}, {vb::vbNo, issuedOne}}, false},
+      {"two, no", {175, 175}, {{vb::vbNo, askTwo}}, false},
+      {"two, yes then no", {175, 175}, {{vb::vbYes, askTwo}, {vb::vbNo, issuedBoth}}, false},
+      {"two, yes", {175, 175}, {{vb::vbYes, askTwo}, {vb::vbYes, issuedBoth}}, true},
+  };
+  const int fa = Project::AddPatch(*p.Polygon, a, PixelSquare(mouse, 100, 100, 200, 200));
+  const int fb = Project::AddPatch(*p.Polygon, b, PixelSquare(mouse, 150, 150, 250, 250));
+  // a is the only patch of the issued 2025_3993; b of an issued certificate
+  // that has only its printed number.
+  for (const char* sql :
+       {"insert into 林户 (编号) values ('H1')",
+        "insert into 合同 (编号) values ('K1')",
+        "insert into 林权证 (编号, 状态, 林权证字号) values ('C1', '正常', '2025_3993')",
+        "insert into 林权证 (编号, 状态, 印刷编号) values ('C2', '正常', 'N7')",
+        "insert into 林户图斑 (林户编号, 图斑编号, 合同编号, 林权证编号) values "
+        "('H1', '990101021000057', 'K1', 'C1')",
+        "insert into 林户图斑 (林户编号, 图斑编号, 林权证编号) values ('H1', '990101021000058', 'C2')"})
+    ASSERT_TRUE(myDbProject().Query(QString::fromUtf8(sql), false)) << sql;
+  ASSERT_TRUE(p.engine.IniClass(&p.map, MoEdit::LayerArg(*p.Polygon), nullptr));
+  ASSERT_TRUE(p.engine.SetUserAction(1));
+  auto rows = [](const char* sql) { return Project::Scalar(QString::fromUtf8(sql)).toInt(); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mouse.Click(10, 10);  // nothing there: the selection empties
+    mouse.Click(c.press.x(), c.press.y());
+    const std::vector<int> picked = p.engine.EditFeatures().Keys();
+    ASSERT_EQ(picked.size(), c.press.x() == 175 ? 2u : 1u);
+    {
+      testing_support::ScriptedResponder answers;
+      for (const auto& [answer, prompt] : c.answers) answers.Msg(answer, prompt);
+      mouse.Delete();
+      for (const auto& prompt : answers.Prompts())
+        EXPECT_EQ(prompt.buttons, vb::vbYesNo | vb::vbDefaultButton2) << prompt.prompt.toStdString();
+    }
+    const int kept = c.gone ? 0 : 1;
+    EXPECT_EQ(Project::Fid(*p.Polygon, a), c.gone ? -1 : fa);
+    EXPECT_EQ(Project::Fid(*p.Polygon, b), c.gone ? -1 : fb);
+    EXPECT_EQ(rows("select count(*) from 图斑"), 2 * kept);
+    EXPECT_EQ(rows("select count(*) from 调查"), 2 * kept);
+    EXPECT_EQ(rows("select count(*) from 林户图斑"), 2 * kept);
+    EXPECT_EQ(rows("select count(*) from 合同"), kept);
+    EXPECT_EQ(rows("select count(*) from 林权证"), 2 * kept);
+    EXPECT_EQ(p.engine.EditFeatures().Keys(), c.gone ? std::vector<int>{} : picked);
+  }
 }
 
 // The head may not edit patches: nothing is written.

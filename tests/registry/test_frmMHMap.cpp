@@ -23,6 +23,7 @@
 #include "registry/frmMHMap.h"
 #include "registry/mFunction.h"
 #include "tests/registry/ProjectFixture.h"
+#include "tests/support/KeySweep.h"
 #include "tests/support/ScriptedResponder.h"
 
 using testing_support::ProjectFixture;
@@ -459,6 +460,26 @@ TEST_F(frmMHMapWindow, RemovingTheLastPatchOfAnIssuedCertificateAsksFirst) {
     EXPECT_EQ(Column(0).size(), answer == vb::vbYes ? 2 : 3);
   }
   EXPECT_EQ(Status(), QStringLiteral("提示:删除成功！"));
+}
+
+// With a patch chosen, Delete and Enter pressed on every control of the
+// window ask nothing and take nothing: only 删除 does, after its questions.
+TEST_F(frmMHMapWindow, DeleteAndEnterAnywhereTakeNoPatch) {
+  Open();
+  ClickRow(1);
+  ASSERT_EQ(Window().PickedPatchID, kA);
+  const QString links = ProjectFixture::Scalar(QStringLiteral("select count(*) from 林户图斑"));
+  const QString patches = ProjectFixture::Scalar(QStringLiteral("select count(*) from 图斑"));
+  {
+    ScriptedResponder none;
+    EXPECT_GT(key_sweep::PressEverywhere(&Window(), {Qt::Key_Delete, Qt::Key_Return, Qt::Key_Enter}), 3);
+    EXPECT_TRUE(none.Prompts().empty());
+  }
+  ASSERT_TRUE(frmMHMap::Instance());
+  EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 林户图斑")), links);
+  EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 图斑")), patches);
+  EXPECT_EQ(Column(0).size(), 3);
+  EXPECT_NE(FeatureValue(*project.Polygon, kA, QStringLiteral("图斑编号")), QStringLiteral("<none>"));
 }
 
 TEST_F(frmMHMapWindow, AHeadLooksAndHighlightsButChangesNothing) {

@@ -1090,6 +1090,8 @@ QImage Map::LayersImage() const {
   return d->cache;
 }
 
+QImage Map::LastFrame() const { return d->frame; }
+
 void Map::DrawXorFigure(const XorFigure& figure) {
   std::vector<XorFigure>& shown = d->xorFigures;
   const auto it = std::find(shown.begin(), shown.end(), figure);

@@ -201,6 +201,11 @@ class Map : public QWidget {
 
   // The cached picture of the layers (for tests and the scale bar preview).
   QImage LayersImage() const;
+  // The picture of the last paint: the layers, the tracking layer and what
+  // the draw events drew (no rubber band, flash or transient figures); null
+  // before the first paint. For windows that show the map's own pixels: read
+  // it after the paint, never by painting the map again from a draw event.
+  QImage LastFrame() const;
 
   // Transient figures on the window, as a WindowDC draws them: a figure
   // equal to one shown removes that one, any other is added. Painted over

@@ -234,6 +234,7 @@ TEST_F(Furniture, TheTextBoardKeepsItsPlaceOnTheWindowWhenTheMapMoves) {
 #include "maptools/furniture/frmOverview.h"
 
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -335,4 +336,33 @@ TEST_F(OverviewMagnifier, TheMagnifierShowsAQuarterOfWhatLiesUnderItAndClosesWit
   form.close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(frmMagnifier::Existing(), nullptr);
+}
+
+TEST_F(OverviewMagnifier, TheMagnifierFollowsARefreshAndAPanOfTheMainMapOnceTheyArePainted) {
+  // A host whose left drag pans the map, as the map tools do.
+  QObject::connect(&map, &mo::Map::MouseDown, &map, [this](int button, int, double, double) {
+    if (button == 1) map.Pan();
+  });
+  controller.ShowMagnifier();
+  frmMagnifier& magnifier = frmMagnifier::Instance();
+  ASSERT_TRUE(magnifier.isVisible());
+
+  map.Refresh();  // painted at once, the magnifier shown
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(map.LastFrame().isNull());
+  EXPECT_EQ(magnifier.Capture(), map.LastFrame());
+  const mo::Point before = magnifier.mapMagnify->Extent().Center();
+
+  // Dragged 40 px to the right: the map's extent moves 40 px to the left,
+  // and so does the part enlarged.
+  const double unitsPerPixel = map.Extent().Width() / map.width();
+  QTimer::singleShot(0, &map, [this] {
+    QTest::mouseMove(&map, QPoint(140, 100));
+    QTest::mouseRelease(&map, Qt::LeftButton, {}, QPoint(140, 100));
+  });
+  QTest::mousePress(&map, Qt::LeftButton, {}, QPoint(100, 100));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(magnifier.Capture(), map.LastFrame());
+  EXPECT_NEAR(magnifier.mapMagnify->Extent().Center().X(), before.X() - 40 * unitsPerPixel, unitsPerPixel);
+  EXPECT_NEAR(magnifier.mapMagnify->Extent().Center().Y(), before.Y(), unitsPerPixel);
 }

@@ -14,6 +14,9 @@
 // (Refresh, a change of extent, a resize) raises the layer events for every
 // layer and then the tracking-layer events; refreshing the tracking layer
 // raises only the tracking-layer events and draws over the cached layers.
+// While Pan drags the map, the cached layers move with the mouse and only the
+// tracking-layer events run, at the extent the pan will give, so that what
+// they draw in place on the window stays there, on top.
 // Exports and printing draw the same way into their own device and raise
 // the same events. DrawShape and DrawText draw only inside those events.
 //

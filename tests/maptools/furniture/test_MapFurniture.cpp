@@ -202,6 +202,11 @@ TEST_F(Furniture, RestoringInTheSettingsWindowResetsOnlyTheLineColour) {
   EXPECT_EQ(grid.FontSize, 12);
   form.Combo1->setCurrentIndex(0);
   EXPECT_EQ(grid.FontSize, 2);
+  // A stored size the list lacks (a file written by hand) opens the window at
+  // the nearest size, applying nothing.
+  form.Fill(grid.LineColor, grid.TextColor, 80);
+  EXPECT_EQ(form.Combo1->currentText(), QStringLiteral("50"));
+  EXPECT_EQ(grid.FontSize, 2);
 }
 
 TEST_F(Furniture, TheTextBoardKeepsItsPlaceOnTheWindowWhenTheMapMoves) {

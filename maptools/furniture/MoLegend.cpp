@@ -142,17 +142,30 @@ void MoLegend::ShowSetForm() {
 
 void MoLegend::Map1_MouseDown() {
   if (!mArmed || !mMap) return;
-  mPlacedExtent = mMap->Extent();
-  mPlacedWidth = mMap->WidthTwips();
-  mPlacedHeight = mMap->HeightTwips();
-  const mo::Rectangle r = mMap->TrackRectangle();
-  if (!r.IsEmpty()) mRectangle = r;
-  if (mMap) mMap->Refresh();
+  QPointer<mo::Map> map(mMap);
+  QPointer<MoLegend> self(this);
+  const mo::Rectangle extent = map->Extent();
+  const double width = map->WidthTwips(), height = map->HeightTwips();
+  // The rubber band runs its own loop: the map or the legend may go meanwhile.
+  const mo::Rectangle r = map->TrackRectangle();
+  if (!self || !map || mMap != map) return;
   mArmed = false;
+  if (r.IsEmpty()) return;  // Escape: nothing placed
+  mPlacedExtent = extent;
+  mPlacedWidth = width;
+  mPlacedHeight = height;
+  mRectangle = r;
+  map->Refresh();
+  // The rubber band takes the button's release, so the map raises no
+  // mouse-up for it: the placement ends here.
+  EndPlacement();
 }
 
 void MoLegend::Map1_MouseUp() {
-  if (!mArmed) return;
+  if (mArmed) EndPlacement();
+}
+
+void MoLegend::EndPlacement() {
   if (mAfterShowSetForm) ShowSetForm();
   Q_EMIT AfterLegendDraw();
 }

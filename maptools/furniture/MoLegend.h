@@ -111,6 +111,8 @@ class MoLegend : public QObject {
  private:
   void Map1_MouseDown();
   void Map1_MouseUp();
+  // Opens the settings window when placement asked for it, and tells the host.
+  void EndPlacement();
   void Map1_AfterTrackingLayerDraw();
   void WriteLegendSymbol(const QString& path);
   void ReadLegendSymbol(const QString& path, bool again = false);

@@ -84,19 +84,25 @@ void MoOverviewMagnifier::HideMagnifier() {
   if (frmMagnifier* m = frmMagnifier::Existing()) m->hide();
 }
 
+// Runs inside the main map's paint: the magnifier takes its picture of the
+// map once that paint is over, from the frame it left.
 void MoOverviewMagnifier::MapRedrawn() {
-  if (!mArmed || !mapMain || mUpdating) return;
+  if (!mArmed || !mapMain) return;
   mArmed = false;
-  // The magnifier's picture of the map draws the map once more.
-  mUpdating = true;
-  if (frmMagnifier* m = frmMagnifier::Existing(); Visible(m)) m->Update();
-  mUpdating = false;
-  mArmed = false;
+  if (Visible(frmMagnifier::Existing()) && !mMagnifierDue) {
+    mMagnifierDue = true;
+    QMetaObject::invokeMethod(this, &MoOverviewMagnifier::UpdateMagnifier, Qt::QueuedConnection);
+  }
   if (frmOverview* o = frmOverview::Existing(); Visible(o)) {
     const mo::Point a = mapMain->ToMapPoint(0, 0);
     const mo::Point b = mapMain->ToMapPoint(mapMain->WidthTwips(), mapMain->HeightTwips());
     o->SetExtent(mo::Rectangle(a.X(), a.Y(), b.X(), b.Y()));
   }
+}
+
+void MoOverviewMagnifier::UpdateMagnifier() {
+  mMagnifierDue = false;
+  if (frmMagnifier* m = frmMagnifier::Existing(); mapMain && Visible(m)) m->Update();
 }
 
 void MoOverviewMagnifier::Unload() {

@@ -30,11 +30,12 @@ class MoOverviewMagnifier : public QObject {
 
  private:
   void MapRedrawn();
+  void UpdateMagnifier();
   void Unload();
 
   QPointer<QWidget> mForm;
   QPointer<mo::Map> mapMain;
   bool mArmed = false;
-  bool mUpdating = false;
+  bool mMagnifierDue = false;  // an update of the magnifier is queued
   std::vector<QMetaObject::Connection> mConnections;
 };

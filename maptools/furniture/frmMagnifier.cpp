@@ -78,10 +78,14 @@ void frmMagnifier::StayOnTop(bool onTop) {
   if (shown) show();
 }
 
+// The main map's last frame: grabbing the widget would paint it again, and
+// an update runs right after the main map's own paint.
 void frmMagnifier::CaptureMainMap() {
-  if (mMain) mCapture = mMain->grab().toImage();
+  if (mMain) mCapture = mMain->LastFrame();
 }
 
+// Both positions are read on the screen, window frames left out, so the
+// part under the magnifier needs no correction for borders.
 QPoint frmMagnifier::OffsetOnMainMap() const {
   if (!mMain) return QPoint();
   return mapMagnify->mapToGlobal(QPoint(0, 0)) - mMain->mapToGlobal(QPoint(0, 0));

@@ -29,7 +29,9 @@ class frmMagnifier : public QWidget {
   // Binds the main map: its layers (those not shown yet), its full extent
   // enlarged three times, a picture of it, and the enlarged extent.
   void SetFormAndMap(QWidget* f, mo::Map* m);
-  // A new picture of the main map and the enlarged extent again.
+  // The main map's last frame as the picture, and the enlarged extent again.
+  // During the main map's paint that frame is still being drawn: the
+  // controller calls this after the paint.
   void Update();
   void StayOnTop(bool onTop);
 

@@ -5,11 +5,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/ado/Field.h"
 #include "platform/ctl/PictureBox.h"
@@ -60,11 +63,60 @@ Qt::Alignment QtAlignment(int a, const QString& text) {
   return h | v;
 }
 
-// Exposes the geometry update, so that scrolling works before the grid is shown.
+// The cell where the header row meets the fixed column, shown as a header
+// section with the text of cell (0, 0) (a table view leaves its corner blank).
+class CornerCell : public QWidget {
+ public:
+  CornerCell(QWidget* parent, std::function<QString()> text) : QWidget(parent), mText(std::move(text)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QStyleOptionHeader opt;
+    opt.initFrom(this);
+    opt.rect = rect();
+    opt.orientation = Qt::Horizontal;
+    opt.position = QStyleOptionHeader::OnlyOneSection;
+    opt.textAlignment = Qt::AlignCenter;
+    opt.text = mText();
+    style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+  }
+
+ private:
+  std::function<QString()> mText;
+};
+
+// Exposes the geometry update, so that scrolling works before the grid is
+// shown, and keeps the corner cell over the corner between the headers.
 class GridView : public QTableView {
  public:
   using QTableView::QTableView;
   void Layout() { updateGeometries(); }
+  void SetCorner(CornerCell* corner) { mCorner = corner; }
+
+ protected:
+  void updateGeometries() override {
+    QTableView::updateGeometries();
+    PlaceCorner();
+  }
+
+ private:
+  void PlaceCorner() {
+    if (!mCorner) return;
+    const QHeaderView* hh = horizontalHeader();
+    const QHeaderView* vh = verticalHeader();
+    const bool both = !hh->isHidden() && !vh->isHidden();
+    if (both) {
+      mCorner->setGeometry(vh->geometry().x(), hh->geometry().y(), vh->width(), hh->height());
+      mCorner->raise();
+    }
+    mCorner->setVisible(both);
+    mCorner->update();
+  }
+
+  CornerCell* mCorner = nullptr;
 };
 
 }  // namespace
@@ -288,6 +340,7 @@ class FlexGrid::Model : public QAbstractTableModel {
 FlexGrid::FlexGrid(QWidget* parent) : QWidget(parent), mModel(new Model(this)) {
   auto* view = new GridView(this);
   mView = view;
+  view->SetCorner(new CornerCell(view, [this] { return mModel->Text(0, 0); }));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(mView);
@@ -360,6 +413,7 @@ QString FlexGrid::TextMatrix(int row, int col) const { return mModel->Text(row, 
 void FlexGrid::SetTextMatrix(int row, int col, const QString& text) {
   if (row < 0 || row >= Rows() || col < 0 || col >= Cols()) return;
   mModel->SetText(row, col, text);
+  if (row == 0 && col == 0) static_cast<GridView*>(mView)->Layout();
 }
 
 void FlexGrid::SetRow(int row) {
@@ -449,6 +503,7 @@ void FlexGrid::ApplyColumnWidth(int col) {
       h->setMaximumWidth(QWIDGETSIZE_MAX);
       h->setFixedWidth(ToPixelsX(480));
     }
+    static_cast<GridView*>(mView)->Layout();
     return;
   }
   const int v = col - mModel->V();
@@ -619,6 +674,7 @@ void FlexGrid::SyncHeaders() {
   mView->verticalHeader()->setVisible(mModel->V() > 0);
   for (int c = 0; c < Cols() && c < int(mColWidth.size()); ++c)
     if (mColWidth[size_t(c)] >= 0) ApplyColumnWidth(c);
+  static_cast<GridView*>(mView)->Layout();
 }
 
 void FlexGrid::MouseAt(QObject* watched, const QPoint& pos) {

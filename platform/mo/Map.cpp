@@ -572,6 +572,32 @@ struct Map::Impl {
     DrawTracking(p, v);
   }
 
+  // While the map is dragged: the layers moved with the pointer, and the
+  // tracking layer and its draw events over them as at the extent the pan
+  // will give, so that what keeps its place on the window (north arrow,
+  // scale bar) stays there on top and what belongs to the map moves with it.
+  // The last frame is left as it was.
+  void PaintPan(QWidget* device) {
+    UpdateCache();
+    QPainter p(device);
+    p.fillRect(q->rect(), ToQColor(backColor));
+    if (cache.isNull()) return;
+    const QPointF delta = gesture->current - gesture->start;
+    p.drawImage(delta, cache);
+    const double u = UnitsPerPixel();
+    if (u <= 0) return;
+    const Rectangle kept = requested;
+    requested.Offset(-delta.x() * u, delta.y() * u);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    {
+      const MapView v = ScreenView();
+      DrawScope scope(this, p, v);
+      DrawTracking(p, v);
+    }
+    requested = kept;
+  }
+
   // The transient figures, each in "not (pen xor screen)". Raster
   // operations need aliased drawing.
   void DrawXorFigures(QPainter& p) const {
@@ -1090,6 +1116,8 @@ QImage Map::LayersImage() const {
   return d->cache;
 }
 
+QImage Map::LastFrame() const { return d->frame; }
+
 void Map::DrawXorFigure(const XorFigure& figure) {
   std::vector<XorFigure>& shown = d->xorFigures;
   const auto it = std::find(shown.begin(), shown.end(), figure);
@@ -1115,6 +1143,10 @@ void Map::paintEvent(QPaintEvent*) {
     ~Depth() { --*n; }
     int* n;
   } depth{&d->paintDepth};
+  if (d->gesture && d->gesture->started && d->gesture->kind == GestureKind::Pan) {
+    d->PaintPan(this);
+    return;
+  }
   // While a gesture or a flash runs the last frame is shown again, without
   // draw events, unless something asked for a redraw meanwhile.
   const bool reuse =
@@ -1123,11 +1155,6 @@ void Map::paintEvent(QPaintEvent*) {
   QPainter p(this);
   if (d->frame.isNull()) {
     p.fillRect(rect(), ToQColor(d->backColor));
-    return;
-  }
-  if (d->gesture && d->gesture->started && d->gesture->kind == GestureKind::Pan) {
-    p.fillRect(rect(), ToQColor(d->backColor));
-    p.drawImage(d->gesture->current - d->gesture->start, d->frame);
     return;
   }
   p.drawImage(QPointF(0, 0), d->frame);

@@ -14,6 +14,9 @@
 // (Refresh, a change of extent, a resize) raises the layer events for every
 // layer and then the tracking-layer events; refreshing the tracking layer
 // raises only the tracking-layer events and draws over the cached layers.
+// While Pan drags the map, the cached layers move with the mouse and only the
+// tracking-layer events run, at the extent the pan will give, so that what
+// they draw in place on the window stays there, on top.
 // Exports and printing draw the same way into their own device and raise
 // the same events. DrawShape and DrawText draw only inside those events.
 //
@@ -201,6 +204,11 @@ class Map : public QWidget {
 
   // The cached picture of the layers (for tests and the scale bar preview).
   QImage LayersImage() const;
+  // The picture of the last paint: the layers, the tracking layer and what
+  // the draw events drew (no rubber band, flash or transient figures); null
+  // before the first paint. For windows that show the map's own pixels: read
+  // it after the paint, never by painting the map again from a draw event.
+  QImage LastFrame() const;
 
   // Transient figures on the window, as a WindowDC draws them: a figure
   // equal to one shown removes that one, any other is added. Painted over

@@ -380,6 +380,41 @@ TEST_F(CompassTest, TheArrowHasAWhiteLeftAndABlackRightHalfUnderItsLetter) {
   EXPECT_TRUE(display::test::MatchesReference(img, "compass_top_right"));
 }
 
+TEST_F(CompassTest, WhileTheMapIsDraggedTheArrowStaysAtTheTopRightOverTheLayers) {
+  auto map = ShownMap(120, 90);
+  const QString folder = mDir.path() + QStringLiteral("/");
+  opener_test::MakeShapefile(folder, QStringLiteral("patch"), mo::moShapeTypePolygon);
+  mo::MapLayer layer = opener_test::LayerOf(folder, QStringLiteral("patch"));
+  mo::Symbol green;
+  green.SetSymbolType(mo::moFillSymbol);
+  green.SetColor(0x00AA00);
+  layer.SetSymbol(green);
+  ASSERT_TRUE(map->Layers().Add(layer));
+  map->SetExtent(mo::Rectangle(1, 9, 9, 1));  // the patch covers the map but for its side edges
+  MoCompass c(mPath);
+  c.Ini(map.get(), nullptr);
+  c.ShowAtRightTop(true, 3000, 300);
+  // The pan tool of a host.
+  QObject::connect(map.get(), &mo::Map::MouseDown, map.get(), [&map](int button, int, double, double) {
+    if (button == 1) map->Pan();
+  });
+  const QPoint blackHalf(120 - 13 - 4, 48);
+  ASSERT_TRUE(display::test::Same(Shown(*map).pixel(blackHalf), 0));
+
+  QImage dragged;
+  Later([&] {
+    QTest::mouseMove(map.get(), QPoint(40, 60));
+    dragged = map->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QTest::mouseRelease(map.get(), Qt::LeftButton, {}, QPoint(40, 60));
+  });
+  QTest::mousePress(map.get(), Qt::LeftButton, {}, QPoint(70, 60));
+  ASSERT_FALSE(dragged.isNull());
+  EXPECT_TRUE(display::test::Same(dragged.pixel(blackHalf), 0)) << "the arrow keeps its place";
+  EXPECT_TRUE(display::test::Same(dragged.pixel(blackHalf - QPoint(30, 0)), 0x00AA00))
+      << "the patch moves under it, the arrow is not dragged along";
+  EXPECT_TRUE(display::test::Same(Shown(*map).pixel(blackHalf), 0)) << "after the pan";
+}
+
 // ---- settings window ----------------------------------------------------------
 
 class CompassFormTest : public CompassTest {

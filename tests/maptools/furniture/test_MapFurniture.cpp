@@ -202,6 +202,11 @@ TEST_F(Furniture, RestoringInTheSettingsWindowResetsOnlyTheLineColour) {
   EXPECT_EQ(grid.FontSize, 12);
   form.Combo1->setCurrentIndex(0);
   EXPECT_EQ(grid.FontSize, 2);
+  // A stored size the list lacks (a file written by hand) opens the window at
+  // the nearest size, applying nothing.
+  form.Fill(grid.LineColor, grid.TextColor, 80);
+  EXPECT_EQ(form.Combo1->currentText(), QStringLiteral("50"));
+  EXPECT_EQ(grid.FontSize, 2);
 }
 
 TEST_F(Furniture, TheTextBoardKeepsItsPlaceOnTheWindowWhenTheMapMoves) {
@@ -234,6 +239,7 @@ TEST_F(Furniture, TheTextBoardKeepsItsPlaceOnTheWindowWhenTheMapMoves) {
 #include "maptools/furniture/frmOverview.h"
 
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -335,4 +341,33 @@ TEST_F(OverviewMagnifier, TheMagnifierShowsAQuarterOfWhatLiesUnderItAndClosesWit
   form.close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(frmMagnifier::Existing(), nullptr);
+}
+
+TEST_F(OverviewMagnifier, TheMagnifierFollowsARefreshAndAPanOfTheMainMapOnceTheyArePainted) {
+  // A host whose left drag pans the map, as the map tools do.
+  QObject::connect(&map, &mo::Map::MouseDown, &map, [this](int button, int, double, double) {
+    if (button == 1) map.Pan();
+  });
+  controller.ShowMagnifier();
+  frmMagnifier& magnifier = frmMagnifier::Instance();
+  ASSERT_TRUE(magnifier.isVisible());
+
+  map.Refresh();  // painted at once, the magnifier shown
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(map.LastFrame().isNull());
+  EXPECT_EQ(magnifier.Capture(), map.LastFrame());
+  const mo::Point before = magnifier.mapMagnify->Extent().Center();
+
+  // Dragged 40 px to the right: the map's extent moves 40 px to the left,
+  // and so does the part enlarged.
+  const double unitsPerPixel = map.Extent().Width() / map.width();
+  QTimer::singleShot(0, &map, [this] {
+    QTest::mouseMove(&map, QPoint(140, 100));
+    QTest::mouseRelease(&map, Qt::LeftButton, {}, QPoint(140, 100));
+  });
+  QTest::mousePress(&map, Qt::LeftButton, {}, QPoint(100, 100));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(magnifier.Capture(), map.LastFrame());
+  EXPECT_NEAR(magnifier.mapMagnify->Extent().Center().X(), before.X() - 40 * unitsPerPixel, unitsPerPixel);
+  EXPECT_NEAR(magnifier.mapMagnify->Extent().Center().Y(), before.Y(), unitsPerPixel);
 }

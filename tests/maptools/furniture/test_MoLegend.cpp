@@ -220,6 +220,7 @@ TEST_F(LegendFile, ADraggedRectanglePlacesTheLegendOnce) {
   QTest::mousePress(&map, Qt::RightButton, {}, QPoint(20, 30));
   ASSERT_TRUE(legend.LegendRectangle());
   EXPECT_FALSE(legend.Armed());
+  EXPECT_EQ(placed, 1) << "the host is told once the rectangle is placed";
   const double top = legend.LegendRectangle()->Top();
   // Shown with a board and a title: the board's outline at the dragged
   // left edge, the caption's row marked; hidden, none of it.
@@ -246,6 +247,7 @@ TEST_F(LegendFile, ADraggedRectanglePlacesTheLegendOnce) {
   // The next press does not place it again.
   QTest::mouseClick(&map, Qt::LeftButton, {}, QPoint(200, 150));
   EXPECT_EQ(legend.LegendRectangle()->Top(), top);
+  EXPECT_EQ(placed, 1);
   legend.CancelDraw();
   legend.Ini(&map, nullptr, nullptr);
   EXPECT_FALSE(legend.LegendRectangle()) << "binding again forgets the rectangle";

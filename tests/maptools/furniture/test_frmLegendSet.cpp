@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "platform/ctl/PictureBox.h"
 #include "platform/mo/Map.h"
 #include "platform/vb/App.h"
+#include "platform/vb/Screen.h"
 #include "tests/maptools/furniture/SquareLayer.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -68,8 +70,8 @@ class LegendSetWindow : public ::testing::Test {
     return *form;
   }
   // Drags the legend's rectangle from `from` to `to` (pixels).
-  void Place(QPoint from, QPoint to) {
-    legend->Draw(false);
+  void Place(QPoint from, QPoint to, bool thenOpenTheWindow = false) {
+    legend->Draw(thenOpenTheWindow);
     QTimer::singleShot(0, [&] {
       QTest::mouseMove(&map, to);
       QTest::mouseRelease(&map, Qt::LeftButton, {}, to);
@@ -268,4 +270,61 @@ TEST(LegendSetWindowAlone, ALegendWithoutAMapOpensNothingAndItsEndUnloadsTheWind
   EXPECT_EQ(frmLegendSet::Existing(), nullptr);
   qunsetenv("TARVOKIN_HOME");
   vb::App::ResetPath();
+}
+
+TEST_F(LegendSetWindow, TheLayerGridShowsItsHeaderCellOverTheLayerNames) {
+  frmLegendSet& form = Opened();
+  ctl::FlexGrid& grid = *form.MSHFlexGrid1;
+  ASSERT_EQ(grid.TextMatrix(0, 0), QStringLiteral("图层名称"));
+  QTableView* v = grid.View();
+  // The corner where the header row meets the fixed column of layer names.
+  const QRect corner(v->verticalHeader()->geometry().x(), v->horizontalHeader()->geometry().y(),
+                     v->verticalHeader()->width(), v->horizontalHeader()->height());
+  ASSERT_FALSE(corner.isEmpty());
+  const auto inkIn = [&] {
+    const QImage img = v->grab(corner).toImage().convertToFormat(QImage::Format_RGB32);
+    int dark = 0;
+    for (int y = 3; y < img.height() - 3; ++y)
+      for (int x = 3; x < img.width() - 3; ++x) dark += QColor(img.pixel(x, y)).lightness() < 110;
+    return dark;
+  };
+  EXPECT_GT(inkIn(), 10) << "the header text is drawn";
+  grid.SetTextMatrix(0, 0, QString());
+  EXPECT_EQ(inkIn(), 0) << "a blank cell draws no text";
+}
+
+TEST_F(LegendSetWindow, APlacementAskedToOpenTheWindowOpensItAndTellsTheHost) {
+  int told = 0;
+  QObject::connect(legend.get(), &MoLegend::AfterLegendDraw, [&] { ++told; });
+  const struct {
+    const char* gesture;
+    QPoint from, to;
+  } cases[] = {{"a drag", QPoint(20, 30), QPoint(120, 110)}, {"a click", QPoint(200, 60), QPoint(200, 60)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gesture);
+    if (frmLegendSet* open = frmLegendSet::Existing()) open->hide();
+    const int before = told;
+    Place(c.from, c.to, true);
+    EXPECT_FALSE(legend->Armed());
+    EXPECT_EQ(told, before + 1);
+    frmLegendSet* form = frmLegendSet::Existing();
+    EXPECT_TRUE(form && form->isVisible()) << "the settings window opens after placement";
+    ASSERT_TRUE(legend->LegendRectangle());
+    const mo::Point corner = map.ToMapPoint(c.from.x() * vb::Screen::TwipsPerPixelX(),
+                                            c.from.y() * vb::Screen::TwipsPerPixelY());
+    EXPECT_NEAR(legend->LegendRectangle()->Left(), corner.X(), 1);
+    EXPECT_NEAR(legend->LegendRectangle()->Top(), corner.Y(), 1);
+    // The first caption (道路, black on white) starts at the corner.
+    const QImage img = Picture();
+    int dark = 0;
+    for (int y = c.from.y(); y < c.from.y() + 20; ++y)
+      for (int x = c.from.x(); x < c.from.x() + 40; ++x) {
+        const QColor p(img.pixel(x, y));
+        dark += p.red() < 90 && p.green() < 90 && p.blue() < 90;
+      }
+    EXPECT_GT(dark, 5) << "the legend is drawn where it was placed";
+  }
+  // The next press places nothing and tells nothing.
+  QTest::mouseClick(&map, Qt::LeftButton, {}, QPoint(250, 150));
+  EXPECT_EQ(told, 2);
 }

@@ -643,9 +643,12 @@ TEST_F(Gestures, PanMovesTheMapWithTheMouse) {
   EXPECT_EQ(mouseSignals, 0);
   auto events = log.Take();
   ASSERT_GE(events.size(), 4u);
-  EXPECT_EQ(events.front(), "before 0") << "the map is drawn again where it went";
   EXPECT_EQ(std::count(events.begin(), events.end(), QString("before 0")), 1)
-      << "the drag itself shows the picture already drawn";
+      << "the map is drawn again where it went, once";
+  // The drag shows the layers already drawn, with the tracking layer's
+  // events over them.
+  const auto redraw = std::find(events.begin(), events.end(), QString("before 0"));
+  EXPECT_TRUE(std::all_of(events.begin(), redraw, [](const QString& e) { return e.endsWith("tracking"); }));
 }
 
 TEST_F(Gestures, LinesAndPolygonsTakeAVertexPerClickAndEndOnADoubleClick) {

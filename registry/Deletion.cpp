@@ -26,8 +26,9 @@ namespace {
 
 const QString kIdField = QStringLiteral("图斑编号");
 
+// Every question here comes before a deletion: 否 is the default answer.
 bool AskYes(const QString& question) {
-  return vb::MsgBox(question, vb::vbYesNo, QStringLiteral("选择")) == vb::vbYes;
+  return vb::MsgBox(question, vb::vbYesNo | vb::vbDefaultButton2, QStringLiteral("选择")) == vb::vbYes;
 }
 
 // The first column of every row of a query, trimmed; false when it failed.

@@ -476,7 +476,7 @@ void frmLinkData::Map1_MouseDown(int, int, double x, double y) {
     const mo::Shape shape = rs->Fields(QStringLiteral("shape")).Value().value<mo::Shape>();
     if (!shape.IsNothing()) mMap->FlashShape(shape, 3);
   }
-  if (vb::MsgBox(QStringLiteral("确定赋值吗？"), vb::vbYesNo, QStringLiteral("选择")) != vb::vbYes) return;
+  if (vb::MsgBox(QStringLiteral("确定赋值吗？"), vb::vbYesNo | vb::vbDefaultButton2, QStringLiteral("选择")) != vb::vbYes) return;
   if (!to->Updatable()) return;
   const mo::Field value = from->Fields(Combo9->currentText());
   if (value.IsNothing() || !AttributeJoin::WriteValue(to, Combo11->currentText(), value.Value())) return;

@@ -59,6 +59,7 @@
 #include "query/frmOrientation.h"
 #include "registry/PatchValueWindows.h"
 #include "registry/PrintRecordBackup.h"
+#include "standards/MoLayerStandard.h"
 #include "registry/frmLQZID.h"
 #include "registry/frmFeatureCode.h"
 #include "registry/frmFieldLink.h"
@@ -483,6 +484,12 @@ void RegisterProvidedWindows() {
   // symbol file it names, owned by the main window.
   frmSetMOSymbol::SetKmlStyleOpener(
       [](const QString& path) { frmSetKMLSymbol::ShowForm(path, MainWindow()); });
+  // Its caption and the symbol file's LayerName name the layer standard that
+  // the layer's records satisfy, found as the KML style window finds it.
+  frmSetMOSymbol::SetLayerStandardNamer([](mo::Recordset& records) {
+    RecordsetPtr shown(&records, [](mo::Recordset*) {});  // not owned
+    return myMoLayerStandard().IdentifyLayerName(shown, QString());
+  });
   // 右键菜单小班: 小班调查卡, 林权登记申请表, 林权勘查登记表.
   Register(QStringLiteral("WritePatchSurveyCard"),
            [](const WindowRequest& r) { WritePatchForm(r.main, &PatchForms::WritePatchSurveyCard); });

@@ -337,7 +337,7 @@ void frmMain::NewProject() {
     }
   }
   if (QFileInfo(folder).isDir() && HoldsProject(folder) &&
-      vb::MsgBox(QStringLiteral("该目录中已有工程,是否替换？"), vb::vbYesNo | vb::vbQuestion,
+      vb::MsgBox(QStringLiteral("该目录中已有工程,是否替换？"), vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2,
                  QStringLiteral("选择")) != vb::vbYes)
     return;
 

@@ -122,16 +122,13 @@ Command ZoomToProjectLayer(bool polygons) {
 }
 
 // The topology repairs that take the tolerance of the edit tool
-// 最近拐点距离: a text that is no number is refused with a word.
+// 最近拐点距离: with a text that is no number they do nothing, silently.
 Command WithTolerance(const QString& repair, const QString& function) {
   return [repair, function](frmMain& main, bar::Tool*) {
     bar::Band* band = main.ActiveBar31->Bands(QStringLiteral("拓扑处理"));
     bar::Tool* edit = band ? band->Tools(QStringLiteral("最近拐点距离")) : nullptr;
     const QString text = edit ? edit->Text() : QString();
-    if (!vb::IsNumeric(text)) {
-      vb::MsgBox(QStringLiteral("最近拐点距离必须是数字！"), vb::vbInformation, QStringLiteral("提示"));
-      return;
-    }
+    if (!vb::IsNumeric(text)) return;
     WindowRequest r = RequestFor(main);
     r.Tolerance = vb::CDbl(text);
     WindowRegistry::Open(repair, r, function);

@@ -54,8 +54,9 @@ QList<ctl::ListItem> CheckListWindow::RowsToWrite(const std::function<bool()>& v
   }
   if (!Roles::Require(Roles::Clerk())) return {};
   if (valid && !valid()) return {};
-  if (vb::MsgBox(QStringLiteral("确定要修复选择的记录吗？"), vb::vbYesNo | vb::vbQuestion, QStringLiteral("选择")) !=
-      vb::vbYes)
+  // The repair writes over the records' values: Enter answers 否.
+  if (vb::MsgBox(QStringLiteral("确定要修复选择的记录吗？"), vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2,
+                 QStringLiteral("选择")) != vb::vbYes)
     return {};
   return checked;
 }

@@ -418,7 +418,7 @@ void frmExactEdit::MoEdit1_ConfirmDiscardEdits(bool& proceed) {
   const int mode = MoEdit1->EditUserAction();
   if (mode != 3 && mode != 24) return;
   if (Rows(*ListView1) == mSavedRows) return;
-  if (vb::MsgBox(QStringLiteral("坐标列表已修改,尚未保存,是否放弃修改？"), vb::vbYesNo + vb::vbQuestion,
+  if (vb::MsgBox(QStringLiteral("坐标列表已修改,尚未保存,是否放弃修改？"), vb::vbYesNo + vb::vbQuestion + vb::vbDefaultButton2,
                  QStringLiteral("提示")) == vb::vbNo)
     proceed = false;
 }

@@ -77,6 +77,7 @@ frmOpenKML::frmOpenKML(QWidget* parent) : QDialog(parent) {
   Command8 = button("导入");
   Command10 = button("导出");
   Command9 = button("删除");
+  Command9->setAutoDefault(false);  // Enter never deletes
   Command2 = button("返回");
   CommonDialog1 = new ctl::CommonDialog(this);
   CommonDialog1->SetOwner(this);
@@ -212,7 +213,7 @@ void frmOpenKML::Command10_Click() {
 void frmOpenKML::Command9_Click() {
   const ctl::ListItem item = ListView1->SelectedItem();
   if (item.IsNothing()) return;
-  if (vb::MsgBox(QStringLiteral("确定要把图层[") + item.Text() + QStringLiteral("]从列表中删除吗？"), vb::vbYesNo,
+  if (vb::MsgBox(QStringLiteral("确定要把图层[") + item.Text() + QStringLiteral("]从列表中删除吗？"), vb::vbYesNo | vb::vbDefaultButton2,
                  QStringLiteral("选择")) != vb::vbYes) {
     return;
   }

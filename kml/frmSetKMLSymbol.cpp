@@ -241,6 +241,7 @@ void frmSetKMLSymbol::BuildPointGroup() {
   ListView3->ColumnHeaders().Add(QStringLiteral("位置"), 3600);
   Command4 = new QPushButton(QStringLiteral("浏览"), Frame5);
   Command3 = new QPushButton(QStringLiteral("删除"), Frame5);
+  Command3->setAutoDefault(false);  // Enter never deletes
   Frame6 = new QGroupBox(QStringLiteral("视图"), Frame5);
   Text3 = new QLineEdit(Frame6);
   Text4 = new QLineEdit(Frame6);

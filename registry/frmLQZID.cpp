@@ -77,6 +77,7 @@ frmLQZID::frmLQZID(QWidget* parent)
   Command5->setObjectName(QStringLiteral("Command5"));
   Command1 = new QPushButton(QStringLiteral("删除(&G)"), this);
   Command1->setObjectName(QStringLiteral("Command1"));
+  Command1->setAutoDefault(false);  // Enter never deletes
   Command6 = new QPushButton(QStringLiteral("返回(&C)"), this);
   Command6->setObjectName(QStringLiteral("Command6"));
   auto* buttons = new QHBoxLayout;
@@ -215,7 +216,7 @@ void frmLQZID::Command1_Click() {
     Tell(QStringLiteral("请选择要删除的记录！"));
     return;
   }
-  if (vb::MsgBox(QStringLiteral("确定要删除选择的记录吗？"), vb::vbYesNo, QStringLiteral("选择")) != vb::vbYes) return;
+  if (vb::MsgBox(QStringLiteral("确定要删除选择的记录吗？"), vb::vbYesNo | vb::vbDefaultButton2, QStringLiteral("选择")) != vb::vbYes) return;
   myDbProject().Query(QStringLiteral("delete from ") + kTable + QStringLiteral(" where 编号=?"),
                       QVariantList{item.Tag()}, true);
   LoadList();

@@ -64,7 +64,10 @@ void MarkOnly(ctl::ListView* list, const ctl::ListItem& item) {
 
 void Info(const QString& text) { vb::MsgBox(text, vb::vbOKOnly | vb::vbInformation, QStringLiteral("提示")); }
 
-bool Ask(const QString& text) { return vb::MsgBox(text, vb::vbYesNo, QStringLiteral("选择")) == vb::vbYes; }
+// `defaultNo` for a question before a deletion: Enter answers 否.
+bool Ask(const QString& text, bool defaultNo = false) {
+  return vb::MsgBox(text, vb::vbYesNo | (defaultNo ? vb::vbDefaultButton2 : 0), QStringLiteral("选择")) == vb::vbYes;
+}
 
 int Count(const QString& sql, const QVariantList& values) {
   ado::Recordset rs;
@@ -196,6 +199,7 @@ frmMHDQGL::frmMHDQGL(QWidget* parent)
   Command8 = new QPushButton(QStringLiteral("导出"), this);
   Command9 = new QPushButton(QStringLiteral("导入"), this);
   Command11 = new QPushButton(QStringLiteral("清空"), this);
+  for (QPushButton* b : {Command2, Command7, Command11}) b->setAutoDefault(false);  // Enter never deletes
   Command1 = new QPushButton(QStringLiteral("返回"), this);
   auto* frames = new QHBoxLayout;
   frames->addWidget(frame1);
@@ -412,7 +416,7 @@ bool Modify(const ctl::ListItem& item, QLineEdit* name, QLabel* prefix, QLineEdi
 bool Delete(const ctl::ListItem& item, const QString& where, bool township) {
   const QString code = item.Tag().toString();
   const QString stays = WhatStays(where, {code}, township, township ? QStringLiteral("该苏木镇") : QStringLiteral("该嘎查村"));
-  if (!Ask(QStringLiteral("确定要删除[%1,%2]吗？").arg(item.Text(), code) + stays)) return false;
+  if (!Ask(QStringLiteral("确定要删除[%1,%2]吗？").arg(item.Text(), code) + stays, true)) return false;
   return myDbProject().Query(QStringLiteral("delete from 地区管理 where 编号 = ?"), {code});
 }
 
@@ -467,7 +471,7 @@ void frmMHDQGL::Command8_Click() {
 }
 
 void frmMHDQGL::Command9_Click() {
-  const bool clearFirst = Ask(QStringLiteral("导入之前是否删除所有存在的记录？"));
+  const bool clearFirst = Ask(QStringLiteral("导入之前是否删除所有存在的记录？"), true);
   const QString path = myVBDialog().OpenDialog(QString(), QString(), QStringLiteral("Excel(*.xls;*.xlsx)|*.xls;*.xlsx"),
                                                QStringLiteral("请选择打开文件的位置"), 0, QString(), QString());
   if (path.isEmpty()) return;
@@ -517,7 +521,7 @@ void frmMHDQGL::Command11_Click() {
   const QString county = myUnitCode();
   const QString stays = WhatStays(QStringLiteral("substr(%1, 1, ?) = ? and length(%1) > ?"),
                                   {int(county.size()), county, int(county.size())}, false, QStringLiteral("所有地区"));
-  if (!Ask(QStringLiteral("确定要删除所有的记录吗？") + stays)) return;
+  if (!Ask(QStringLiteral("确定要删除所有的记录吗？") + stays, true)) return;
   myDbProject().Query(QStringLiteral("delete from 地区管理 where substr(编号, 1, ?) = ? and length(编号) > ?"),
                       {int(county.size()), county, int(county.size())});
   LoadRegions();

@@ -132,6 +132,20 @@ std::optional<mo::MapLayer> MoLayerStandard::OpenLayerByPath(const QString& Path
   return layer;
 }
 
+QString MoLayerStandard::StandardEntry(const QString& name, const QString& type) {
+  return name + QLatin1Char('-') + type;
+}
+
+QString MoLayerStandard::EntryName(const QString& entry) {
+  const qsizetype dash = entry.lastIndexOf(QLatin1Char('-'));
+  return dash < 0 ? entry : entry.left(dash);
+}
+
+QString MoLayerStandard::EntryType(const QString& entry) {
+  const qsizetype dash = entry.lastIndexOf(QLatin1Char('-'));
+  return dash < 0 ? QString() : entry.mid(dash + 1);
+}
+
 QString MoLayerStandard::GeometryWord(int shapeType) {
   switch (shapeType) {
     case mo::moShapeTypePoint: return QStringLiteral("点");

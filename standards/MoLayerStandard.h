@@ -103,6 +103,14 @@ class MoLayerStandard {
   // The shape type code of a geometry word (0 for any other word).
   static int ShapeTypeOf(const QString& word);
 
+  // A standard as the pick lists show it: its name, "-" and its type.
+  static QString StandardEntry(const QString& name, const QString& type);
+  // The name and the type of such an entry. The type is what follows the
+  // last "-", since a name may hold "-" itself ("A-B-面" is A-B of type 面);
+  // an entry without "-" is a name with no type.
+  static QString EntryName(const QString& entry);
+  static QString EntryType(const QString& entry);
+
  private:
   // The shapefile at Path as a layer; nothing when it cannot be read.
   // Shows no message.

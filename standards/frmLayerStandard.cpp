@@ -45,8 +45,10 @@ const QString kInsert = QStringLiteral(
     "values(?,?,?,?,?,?,?,?)");
 
 void Say(const QString& text) { vb::MsgBox(text, vb::vbInformation, QStringLiteral("提示")); }
-bool Ask(const QString& text) {
-  return vb::MsgBox(text, vb::vbYesNo | vb::vbQuestion, QStringLiteral("选择")) == vb::vbYes;
+// `defaultNo` for a question before a deletion or an overwrite: Enter answers 否.
+bool Ask(const QString& text, bool defaultNo = false) {
+  return vb::MsgBox(text, vb::vbYesNo | vb::vbQuestion | (defaultNo ? vb::vbDefaultButton2 : 0),
+                    QStringLiteral("选择")) == vb::vbYes;
 }
 
 QComboBox* PickList(const QString& name, QWidget* parent) {
@@ -340,8 +342,8 @@ void frmLayerStandard::LoadStandards() {
       const QString name = rs.Fields(QStringLiteral("图层名称")).Value().toString();
       const QString type = rs.Fields(QStringLiteral("图层类型")).Value().toString();
       TreeView1->Nodes().Add(root, ctl::tvwChild, QString(), name, ImageOfType(type));
-      Combo6->addItem(name + QStringLiteral("-") + type);
-      Combo7->addItem(name + QStringLiteral("-") + type);
+      Combo6->addItem(MoLayerStandard::StandardEntry(name, type));
+      Combo7->addItem(MoLayerStandard::StandardEntry(name, type));
     }
   }
   root.SetExpanded(true);
@@ -526,7 +528,8 @@ bool frmLayerStandard::ConfirmShippedLayers(const std::vector<StandardAfter>& af
   const QStringList broken = LayerStandardRules::ShippedLayersBrokenBy(*ADO1, after);
   if (broken.isEmpty()) return true;
   return Ask(QStringLiteral("这样修改后,以下工程模板图层将不符合图层标准,新建和打开工程都会失败：\n") +
-             broken.join(QLatin1Char('\n')) + QStringLiteral("\n确定要继续吗？"));
+             broken.join(QLatin1Char('\n')) + QStringLiteral("\n确定要继续吗？"),
+             true);
 }
 
 void frmLayerStandard::NextFieldNumber() {
@@ -561,7 +564,8 @@ void frmLayerStandard::ROButton1_Click() { NextFieldNumber(); }
 
 void frmLayerStandard::ROButton8_Click() {
   const QString name = Text2->text();
-  if (name.isEmpty() || Combo5->currentIndex() < 0) {
+  // A name of blanks would be a node without text, as the empty name.
+  if (name.trimmed().isEmpty() || Combo5->currentIndex() < 0) {
     Say(QStringLiteral("请填写图层名称和图层类型！"));
     Text2->setFocus();
     return;
@@ -590,6 +594,12 @@ void frmLayerStandard::ROButton3_Click() {
   }
   const QString name = Text2->text();
   const QString type = Combo5->currentIndex() >= 0 ? Combo5->currentText() : QString();
+  // As on adding: a standard without a name could no longer be reached.
+  if (name.trimmed().isEmpty() || type.isEmpty()) {
+    Say(QStringLiteral("请填写图层名称和图层类型！"));
+    Text2->setFocus();
+    return;
+  }
   if (name == mName && type == mType) return;
   QString question;
   if (type == mType)
@@ -627,7 +637,7 @@ void frmLayerStandard::ROButton2_Click() {
   }
   if (!ConfirmShippedLayers({{mName, mType, {}}})) return;
   if (!Ask(QStringLiteral("确定要删除[") + mType + QStringLiteral("状]的[") + mName +
-           QStringLiteral("]图层标准吗？")))
+           QStringLiteral("]图层标准吗？"), true))
     return;
   ADO1->Query(QStringLiteral("delete from 图层标准 where 图层名称=? and 图层类型=?"),
               QVariantList{mName, mType}, true);
@@ -756,7 +766,7 @@ void frmLayerStandard::ROButton4_Click() {
   if (!self.IsNothing() && self.RecordCount() > 0)
     rest.removeOne(self.Fields(QStringLiteral("字段名称")).Value().toString());
   if (!ConfirmShippedLayers({{name, type, rest}})) return;
-  if (!Ask(QStringLiteral("确定要删除选择的图层字段吗？"))) return;
+  if (!Ask(QStringLiteral("确定要删除选择的图层字段吗？"), true)) return;
   ADO1->Query(QStringLiteral("delete from 图层标准 where 编号=?"), QVariantList{mSelected}, true);
   ShowStandardFields();
 }
@@ -870,8 +880,8 @@ void frmLayerStandard::ROButton12_Click() {
 void frmLayerStandard::ROButton5_Click() {
   const QString item = Combo6->currentIndex() >= 0 ? Combo6->currentText() : QString();
   // The system coordinate system goes beside the new layer.
-  myMoLayerStandard().CreateNewLayer(ItemPart(item, 1, QStringLiteral("-")),
-                                     ItemPart(item, 2, QStringLiteral("-")), Text5->text(),
+  myMoLayerStandard().CreateNewLayer(MoLayerStandard::EntryName(item), MoLayerStandard::EntryType(item),
+                                     Text5->text(),
                                      mo::CoordSys(), true);
 }
 
@@ -884,8 +894,8 @@ void frmLayerStandard::ROButton16_Click() {
   const QString item = Combo7->currentIndex() >= 0 ? Combo7->currentText() : QString();
   frmLayerStandardize& form = frmLayerStandardize::Instance();
   form.ADO1 = ADO1;
-  form.LayerName = ItemPart(item, 1, QStringLiteral("-"));
-  form.LayerType = ItemPart(item, 2, QStringLiteral("-"));
+  form.LayerName = MoLayerStandard::EntryName(item);
+  form.LayerType = MoLayerStandard::EntryType(item);
   form.Path1 = Text6->text();
   form.Path2.clear();  // the user chooses the save path there
   form.Show(this);

@@ -156,7 +156,9 @@ class frmLayerStandard : public QDialog {
   void MoveField(int direction);
   QString OpenShpDialog() const;
   QString SaveShpDialog() const;
-  // ItemPart: the index-th piece (from 1) of the text split at `sep`.
+  // ItemPart: the index-th piece (from 1) of the text split at `sep`. The
+  // entries of Combo6 and Combo7 are split by MoLayerStandard::EntryName and
+  // EntryType, since a standard's name may hold "-".
   static QString ItemPart(const QString& text, int index, const QString& sep);
 
   QString mName, mType;

@@ -174,16 +174,15 @@ void frmLayerStandardize::Form_Load() {
   ado::Recordset rs;
   if (ADO1 && ADO1->Query(QStringLiteral("select distinct 图层名称,图层类型 from 图层标准"), rs, true)) {
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
-      Combo2->addItem(rs.Fields(QStringLiteral("图层名称")).Value().toString() +
-                      QStringLiteral("-") +
-                      rs.Fields(QStringLiteral("图层类型")).Value().toString());
+      Combo2->addItem(MoLayerStandard::StandardEntry(rs.Fields(QStringLiteral("图层名称")).Value().toString(),
+                                                     rs.Fields(QStringLiteral("图层类型")).Value().toString()));
   }
   Combo2->setCurrentIndex(-1);
   mLoading = false;
 
   if (!LayerName.isEmpty() && !LayerType.isEmpty()) {
     // Selecting the item runs the standard choice.
-    myVBNormal().ComboSetText(Combo2, LayerName + QStringLiteral("-") + LayerType);
+    myVBNormal().ComboSetText(Combo2, MoLayerStandard::StandardEntry(LayerName, LayerType));
     Combo2->setEnabled(false);
   }
   if (!Path1.isEmpty()) {
@@ -200,8 +199,8 @@ void frmLayerStandardize::Form_Load() {
 void frmLayerStandardize::Combo2_Click() {
   Combo1->hide();
   const QString item = Combo2->currentText();
-  const QString name = myVBString().SelectStr(item, 1, QStringLiteral("-"));
-  const QString type = myVBString().SelectStr(item, 2, QStringLiteral("-"));
+  const QString name = MoLayerStandard::EntryName(item);
+  const QString type = MoLayerStandard::EntryType(item);
   ado::Recordset rs;
   if (!ADO1 ||
       !ADO1->Query(QStringLiteral("select 字段名称 from 图层标准 where 图层名称=%1 and 图层类型=%2 "
@@ -296,8 +295,8 @@ void frmLayerStandardize::Command1_Click() {
 void frmLayerStandardize::ROButton1_Click() {
   if (Text2->text().isEmpty() || Text1->text().isEmpty() || Combo2->currentIndex() < 0) return;
   const QString item = Combo2->currentText();
-  const QString name = myVBString().SelectStr(item, 1, QStringLiteral("-"));
-  const QString type = myVBString().SelectStr(item, 2, QStringLiteral("-"));
+  const QString name = MoLayerStandard::EntryName(item);
+  const QString type = MoLayerStandard::EntryType(item);
 
   const std::optional<mo::MapLayer> source = myMoNormal().PathToLayer(Text1->text());
   const RecordsetPtr records = source ? source->Records() : nullptr;

@@ -113,6 +113,7 @@ SelectEdit::SelectEdit(QWidget* parent) : QWidget(parent) {
   Command4 = button(QStringLiteral("打印"), 600);
   Command2 = button(QStringLiteral("添加"), 1200);
   Command3 = button(QStringLiteral("删除"), 1800);
+  Command3->setAutoDefault(false);  // Enter never deletes, in whatever window the panel sits
   Command6 = button(QStringLiteral("高级"), 2400);
 
   Picture2 = new QFrame(this);

@@ -109,8 +109,8 @@ void frmCreateLayer::Form_Load() {
   ado::Recordset rs;
   if (myDbSystem().Query(QStringLiteral("select distinct 图层名称,图层类型 from 图层标准"), rs, true)) {
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
-      Combo1->addItem(rs.Fields(0).Value().toString() + QStringLiteral("-") +
-                      rs.Fields(1).Value().toString());
+      Combo1->addItem(MoLayerStandard::StandardEntry(rs.Fields(0).Value().toString(),
+                                                     rs.Fields(1).Value().toString()));
   }
   Combo1->setCurrentIndex(-1);
   Command2_Click();
@@ -151,12 +151,10 @@ void frmCreateLayer::Command4_Click() {
   const QString path = folder + Text2->text() + QStringLiteral(".shp");
   if (QFileInfo::exists(path) &&
       vb::MsgBox(QStringLiteral("文件[") + path + QStringLiteral("]已经存在,是否替换现有的文件？"),
-                 vb::vbYesNo, QStringLiteral("选择")) == vb::vbNo)
+                 vb::vbYesNo | vb::vbDefaultButton2, QStringLiteral("选择")) == vb::vbNo)
     return;
-  // "A-B-面" names the standard A of the type B: only the first two pieces count.
-  const QStringList pieces = Combo1->currentText().split(u'-');
-  const QString name = pieces.value(0);
-  const QString type = pieces.value(1);
+  const QString name = MoLayerStandard::EntryName(Combo1->currentText());
+  const QString type = MoLayerStandard::EntryType(Combo1->currentText());
   if (myMoLayerStandard().CreateNewLayer(name, type, path, mo::CoordSys(), false)) {
     Command4->setEnabled(false);
     FilePath = path;

@@ -3,16 +3,19 @@
 // window or a file dialog, shows a message (a question, a refusal, "…功能尚未
 // 提供。"), hands a file to the desktop, or is one of the few tools whose
 // answer is the map or the window itself (map tools, zooms, page states).
+// No window it opens has a deleting button that Enter could press.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <functional>
 
+#include "app/WindowRegistry.h"
 #include "app/frmMain.h"
 #include "editing/MoEdit.h"
 #include "map/display/frmLegend.h"
@@ -23,6 +26,7 @@
 #include "platform/ctl/TreeView.h"
 #include "platform/vb/Interaction.h"
 #include "platform/win/Shell.h"
+#include "tests/app/DecliningUser.h"
 #include "tests/app/ProjectMainWindow.h"
 #include "tests/registry/ProjectFixture.h"
 
@@ -46,60 +50,15 @@ const QSet<QString> kAnswerOnTheMap = {
     "选择图斑", "选择林带", "编辑拐点", "绘制多边形", "绘制矩形", "绘制圆", "分割图斑", "补全图斑",
     "剪断林带", "延长林带", "结束编辑"};
 
-// Answers every box as a user who declines: No, Cancel, OK; records it.
-class Decliner : public vb::Responder {
- public:
-  Decliner() : mBefore(vb::SetResponder(this)) {}
-  ~Decliner() override { vb::SetResponder(mBefore); }
-  int MsgBox(const QString& prompt, int buttons, const QString&) override {
-    prompts << prompt;
-    switch (buttons & 7) {
-      case vb::vbOKOnly: return vb::vbOK;
-      case vb::vbYesNo: return vb::vbNo;
-      default: return vb::vbCancel;
-    }
-  }
-  QString InputBox(const QString& prompt, const QString&, const QString&, bool* cancelled) override {
-    prompts << prompt;
-    if (cancelled) *cancelled = true;
-    return QString();
-  }
-  QStringList prompts;
+// The registered operations that run at once rather than open a window.
+const QSet<QString> kOperations = {"DeleteHousehold",          "SyncPatchIDs",
+                                   "ExportPrintRecords",       "ImportPrintRecords",
+                                   "WritePatchSurveyCard",     "WritePatchApplicationForm",
+                                   "WritePatchSurveyRegistrationForm"};
 
- private:
-  vb::Responder* mBefore;
-};
-
-// Records every window shown while it lives, the short-lived ones (a
-// progress window) included.
-class ShownWindows : public QObject {
- public:
-  ShownWindows() { qApp->installEventFilter(this); }
-  ~ShownWindows() override { qApp->removeEventFilter(this); }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && watched->isWidgetType()) {
-      auto* w = static_cast<QWidget*>(watched);
-      if (w->isWindow() && !qobject_cast<QMenu*>(w)) shown << w->objectName() + QLatin1Char(':') + w->windowTitle();
-    }
-    return false;
-  }
-  QStringList shown;
-};
-
-// Cancels every file, colour, font and print dialog; records it.
-class DialogCanceller : public ctl::DialogResponder {
- public:
-  DialogCanceller() : mBefore(ctl::SetDialogResponder(this)) {}
-  ~DialogCanceller() override { ctl::SetDialogResponder(mBefore); }
-  ctl::DialogAnswer Answer(const ctl::DialogRequest& request) override {
-    asked << request.title;
-    return ctl::DialogAnswer::Cancel();
-  }
-  QStringList asked;
-
- private:
-  ctl::DialogResponder* mBefore;
-};
+using testing_support::Decliner;
+using testing_support::DialogCanceller;
+using testing_support::ShownWindows;
 
 class EveryCommandAnswers : public ProjectMainWindow {
  protected:
@@ -152,17 +111,31 @@ class EveryCommandAnswers : public ProjectMainWindow {
   // Clicks `tool` as the user does and tells how it answered ("" for no
   // answer); the windows it opened are closed again.
   QString Answer(bar::Tool* tool, const std::function<void()>& before = {}) {
+    return AnswerTo(
+        [tool] {
+          if (tool->Actions().isEmpty())
+            ADD_FAILURE() << "a tool the user cannot click";
+          else
+            tool->Actions().first()->trigger();
+        },
+        before);
+  }
+  // Runs `act` as Answer runs a tool's click; `shown`, when given, is run on
+  // each window left open before it is closed.
+  QString AnswerTo(const std::function<void()>& act, const std::function<void()>& before = {},
+                   const std::function<void(QWidget*)>& shown = {}) {
     Decliner boxes;
     DialogCanceller dialogs;
     ShownWindows windows;
     mShellOpened.clear();
-    QStringList modal;
+    QStringList modal, enterDeletes;
     // Modal windows are closed once up, as the user closes them.
     QTimer closer;
     closer.setInterval(10);
-    QObject::connect(&closer, &QTimer::timeout, [&modal] {
+    QObject::connect(&closer, &QTimer::timeout, [&modal, &enterDeletes] {
       if (QWidget* w = QApplication::activeModalWidget()) {
         modal << w->objectName() + QLatin1Char(':') + w->windowTitle();
+        enterDeletes << testing_support::DeletingDefaults(*w);
         if (auto* d = qobject_cast<QDialog*>(w))
           d->reject();
         else
@@ -172,17 +145,53 @@ class EveryCommandAnswers : public ProjectMainWindow {
     closer.start();
     const QSet<QWidget*> before_ = Visible();
     if (before) before();
-    if (tool->Actions().isEmpty())
-      ADD_FAILURE() << "a tool the user cannot click";
-    else
-      tool->Actions().first()->trigger();
+    act();
     Settle();
     closer.stop();
-    for (QWidget* w : Visible() - before_) w->close();
+    for (QWidget* w : Visible() - before_) {
+      enterDeletes << testing_support::DeletingDefaults(*w);
+      QPointer<QWidget> open(w);  // a window may delete itself on closing
+      if (shown) shown(w);
+      if (open && open->isVisible()) open->close();
+    }
+    // No single key loses data: Enter never presses a button that deletes.
+    EXPECT_TRUE(enterDeletes.isEmpty()) << enterDeletes.join(QStringLiteral(", ")).toStdString();
     Settle();
     QStringList answers;
     answers << boxes.prompts << dialogs.asked << windows.shown << modal << mShellOpened;
     return answers.join(QStringLiteral(" / "));
+  }
+
+  // What the main window hands to a window it opens, on the picked patch.
+  WindowRequest Request() {
+    WindowRequest r;
+    r.main = main.get();
+    r.Map1 = &Map();
+    r.frm = main.get();
+    r.SelectID = QStringLiteral("H1");
+    r.EditType = 1;
+    r.isOne = true;
+    r.MapLayer1 = &*main->ProjectMapLayerPolygon;
+    r.mRs = main->SelectRecordset;
+    r.FieldName = QStringLiteral("小班号");
+    r.FieldValue = QStringLiteral("1");
+    r.ShapType = QStringLiteral("面");
+    r.OwnerForm = main.get();
+    return r;
+  }
+
+  // Runs `check` with the opening of each window of the registry, on the
+  // picked patch (the operations that run at once left out).
+  void EveryRegisteredWindow(const std::function<void(const std::function<void()>&)>& check) {
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    const WindowRequest r = Request();
+    for (const QString& name : WindowRegistry::Names()) {
+      if (kOperations.contains(name)) continue;
+      SCOPED_TRACE(name.toStdString());
+      const WindowRegistry::Factory open = WindowRegistry::Registered(name);
+      ASSERT_TRUE(open);
+      check([&] { open(r); });
+    }
   }
 
   // Every tool of every band of the main window and the layer list, run as
@@ -246,6 +255,52 @@ class EveryCommandAnswers : public ProjectMainWindow {
   win::ShellHandler mShellBefore;
   QStringList mShellOpened;
 };
+
+// The windows the program's window registry builds, those that open from
+// another window (共有权利人, 附件, 编辑属性 …) included: none lets Enter press a
+// button that deletes. The operations that run at once are left out.
+TEST_F(EveryCommandAnswers, NoRegisteredWindowLetsEnterDelete) {
+  int opened = 0;
+  EveryRegisteredWindow([&](const std::function<void()>& open) {
+    if (!AnswerTo(open).isEmpty()) ++opened;
+  });
+  EXPECT_GT(opened, 50);
+}
+
+// The close box of a registered window does what its 返回 does: the same
+// questions (declined) and the window closed, or kept, alike.
+TEST_F(EveryCommandAnswers, TheCloseBoxOfARegisteredWindowDoesWhatReturnDoes) {
+  int compared = 0;
+  EveryRegisteredWindow([&](const std::function<void()>& open) {
+    // Opens the window and ends it by 返回 or by its close box; tells what
+    // was asked and whether the window stayed.
+    auto end = [&](bool byReturn) {
+      QStringList seen;
+      AnswerTo(open, {}, [&](QWidget* w) {
+        QPushButton* back = nullptr;
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+          if (b->isVisible() && b->text().remove(QLatin1Char('&')).startsWith(QStringLiteral("返回"))) back = b;
+        if (!back) return;
+        Decliner boxes;
+        const QString window = w->objectName();
+        QPointer<QWidget> open(w);  // a window may delete itself on closing
+        if (byReturn)
+          back->click();
+        else
+          w->close();
+        Settle();
+        seen << window << boxes.prompts
+             << (open && open->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"));
+      });
+      return seen;
+    };
+    const QStringList byReturn = end(true);
+    if (byReturn.isEmpty()) return;
+    ++compared;
+    EXPECT_EQ(end(false), byReturn);
+  });
+  EXPECT_GT(compared, 20);
+}
 
 TEST_F(EveryCommandAnswers, ForTheClerk) { EveryToolAnswers(QStringLiteral("经办人")); }
 TEST_F(EveryCommandAnswers, ForTheHead) { EveryToolAnswers(QStringLiteral("负责人")); }

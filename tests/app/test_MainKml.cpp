@@ -18,6 +18,8 @@
 #include "kml/frmKMLReader.h"
 #include "kml/frmSetKMLSymbol.h"
 #include "kml/frmSetKml.h"
+#include "map/display/MoSymbol.h"
+#include "map/display/frmLegend.h"
 #include "map/display/frmSetMOSymbol.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/ctl/ListView.h"
@@ -158,6 +160,46 @@ TEST_F(MainKml, TheStyleDialogsKmlButtonOpensTheKmlStyleWindow) {
   EXPECT_FALSE(kml.Frame7->isHidden());  // 林区 is a polygon layer
   kml.Command5->click();
   style.close();
+}
+
+// The style dialog, opened by a double click in the layer list, names the
+// layer standard that the layer satisfies in its caption, and 确定 keeps that
+// name as the symbol file's LayerName; a layer of no standard reads and
+// keeps "未知图层".
+TEST_F(MainKml, TheStyleDialogNamesTheLayersStandard) {
+  Load();
+  Context(kClerk);
+  const QString folder = mWork.filePath(QStringLiteral("林场一"));
+  const QString db = CopyTemplates(folder);
+  main->OpenProjectFile(db, false, false);
+  opener_test::MakeShapefile(folder + QStringLiteral("/"), QStringLiteral("样点"), mo::moShapeTypePoint);
+  ASSERT_TRUE(Map().Layers().Add(opener_test::LayerOf(folder + QStringLiteral("/"), QStringLiteral("样点"))));
+  struct Case {
+    const char* layer;
+    const char* caption;
+    const char* layerName;  // in the symbol file after 确定
+  };
+  const Case cases[] = {
+      {"林区", "样式设置(图层标准:林相图层)", "林相图层"},
+      {"林带", "样式设置(图层标准:林相图层)", "林相图层"},
+      {"样点", "样式设置(图层标准:未知图层)", "未知图层"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layer);
+    int row = -1;
+    for (int i = 0; i < Map().Layers().Count(); ++i)
+      if (Map().Layers().Item(i).Name() == QString::fromUtf8(c.layer)) row = i;
+    ASSERT_GE(row, 0);
+    main->frmLegend1()->Legend1_LayerDblClick(row);
+    frmSetMOSymbol& style = myfrmSetMOSymbol();
+    ASSERT_TRUE(style.isVisible());
+    EXPECT_EQ(style.windowTitle(), QString::fromUtf8(c.caption));
+    style.Command2->click();
+    const std::optional<ORVEXSymbol> saved =
+        MoSymbol().ReadSymbol(folder + QStringLiteral("/") + QString::fromUtf8(c.layer) + QStringLiteral(".xml"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->LayerName, QString::fromUtf8(c.layerName));
+  }
 }
 
 }  // namespace

@@ -65,12 +65,13 @@ TEST_F(MainRepairCommands, EveryRepairOfTheBandIsInTheProgram) {
 TEST_F(MainRepairCommands, TheCommandsRepairTheProjectLayersWithTheTypedTolerance) {
   std::shared_ptr<mo::FeatureStore> store = OpenWithPatch();
   ASSERT_TRUE(store);
-  // A tolerance that is no number is refused and changes nothing.
-  SetTolerance(QStringLiteral("一"));
-  {
+  // With a tolerance that is no number the three commands do nothing and
+  // say nothing (a box would fail the test).
+  for (const QString text : {QStringLiteral("一"), QString()}) {
+    SetTolerance(text);
     ScriptedResponder answers;
-    answers.Msg(vb::vbOK, QStringLiteral("最近拐点距离必须是数字！"));
-    Click("一个要素的重叠坐标");
+    for (const char* name : {"一个要素的重叠坐标", "一个图层的重叠坐标", "全部处理"}) Click(name);
+    EXPECT_TRUE(answers.Prompts().empty());
   }
   EXPECT_EQ(Vertices(store), 5);
   // 0.4 leaves the vertex 0.5 away; the initial 1 removes it.

@@ -63,6 +63,9 @@ class BatchWindow : public CheckProject {
     box.Msg(vb::vbYes, QStringLiteral("确定要修复选择的记录吗？"));
     if (!done.isEmpty()) box.Msg(vb::vbOK, done);
     QTest::mouseClick(w->Command4, Qt::LeftButton);
+    // The repair writes over the patches' values: Enter would answer 否.
+    ASSERT_FALSE(box.Prompts().empty());
+    EXPECT_EQ(box.Prompts()[0].buttons & vb::vbDefaultButton2, vb::vbDefaultButton2);
   }
 
   mo::Map map;

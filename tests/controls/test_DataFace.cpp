@@ -261,6 +261,12 @@ TEST_F(DataFaceTest, RecordOperationsBindTheirValues) {
   f.GiveText_Index(2, QStringLiteral("7.5"));
   ASSERT_TRUE(f.QueryUpdate(QStringLiteral("户号 = 'H9'")));
   EXPECT_EQ(Rows(QStringLiteral("select 面积 from 户主")), (QStringList{"7.5"}));
+  // A date cell left blank writes no date, as a blank number does: an empty
+  // text in a date column would fail the whole write.
+  boxes.Msg(vb::vbOK, QStringLiteral("编辑成功！"));
+  f.GiveText_Index(3, QStringLiteral("  "));
+  ASSERT_TRUE(f.QueryUpdate(QStringLiteral("户号 = 'H9'")));
+  EXPECT_EQ(Rows(QStringLiteral("select 登记日期 from 户主")), (QStringList{"NULL"}));
 
   // A number cell that holds no number fails the write.
   f.GiveText_Index(2, QStringLiteral("seven"));

@@ -847,7 +847,7 @@ TEST_F(ExactEdit, APickAsksBeforeDiscardingUnsavedListEdits) {
     responder.Msg(vb::vbNo, question);
     ClickMap(PixelOf(Point(320, 25)));
     ASSERT_EQ(responder.Prompts().size(), 1u);
-    EXPECT_EQ(responder.Prompts()[0].buttons, vb::vbYesNo + vb::vbQuestion);
+    EXPECT_EQ(responder.Prompts()[0].buttons, vb::vbYesNo + vb::vbQuestion + vb::vbDefaultButton2);
     EXPECT_EQ(responder.Prompts()[0].title, QStringLiteral("提示"));
   }
   EXPECT_EQ(frmExactEdit::Rows(*w.ListView1), edited);

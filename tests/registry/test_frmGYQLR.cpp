@@ -185,7 +185,7 @@ TEST_F(frmGYQLRWindow, ClerkAddsModifiesAndDeletesTheCoOwnersOfThePatch) {
   EXPECT_EQ(Window().cboName->currentText(), QStringLiteral("孙七"));  // a refusal keeps what was typed
   EXPECT_EQ(Rows(kPatch).size(), 1);
   EXPECT_EQ(responder.Pending(), 0u);
-  for (const auto& p : responder.Prompts()) EXPECT_EQ(p.title, p.buttons == vb::vbYesNo ? "选择" : "提示");
+  for (const auto& p : responder.Prompts()) EXPECT_EQ(p.title, (p.buttons & 7) == vb::vbYesNo ? "选择" : "提示");
 }
 
 // What remains of the area is the whole 亩 of the patch less the shares

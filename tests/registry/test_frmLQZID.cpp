@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "platform/ctl/ListView.h"
 #include "registry/frmLQZID.h"
@@ -89,10 +90,24 @@ TEST_F(NumberRanges, APickedRangeFillsTheEntriesAndIsDeletedAfterTheQuestion) {
   EXPECT_EQ(w.Combo1->currentText(), QStringLiteral("2013"));
   EXPECT_EQ(w.Text1->text(), QStringLiteral("5"));
   EXPECT_EQ(w.Text2->text(), QStringLiteral("6"));
+  // From the keyboard: Enter on the focused 删除 does not press it but the
+  // window's default 添加, which refuses the range shown as it stands;
+  // Space presses 删除, and its question's default is 否.
+  w.activateWindow();
+  w.Command1->setFocus();
+  {
+    ScriptedResponder box;
+    box.Msg(vb::vbOK, QStringLiteral("范围冲突,请重新设置！")).Msg(vb::vbOK, QStringLiteral("范围冲突,请重新设置！"));
+    QTest::keyClick(w.Command1, Qt::Key_Return);
+    QTest::keyClick(&w, Qt::Key_Enter);
+  }
+  EXPECT_EQ(Rows().size(), 2);
   {
     ScriptedResponder box;
     box.Msg(vb::vbNo, QStringLiteral("确定要删除选择的记录吗？"));
-    w.Command1->click();
+    QTest::keyClick(w.Command1, Qt::Key_Space);
+    ASSERT_EQ(box.Prompts().size(), 1u);
+    EXPECT_EQ(box.Prompts()[0].buttons & vb::vbDefaultButton2, vb::vbDefaultButton2);
   }
   EXPECT_EQ(Rows().size(), 2);
   {

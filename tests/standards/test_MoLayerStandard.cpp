@@ -161,6 +161,27 @@ TEST_F(LayerStandard, TheGeometryWordIsTheLayersOwnUnlessOneIsAsked) {
   EXPECT_EQ(myMoLayerStandard().IdentifyLayerType(rs, QString()), QStringLiteral("线"));
 }
 
+// The pick lists show a standard as name "-" type; a name may hold "-".
+TEST(StandardEntry, TheTypeFollowsTheLastDash) {
+  struct Case {
+    const char* entry;
+    const char* name;
+    const char* type;
+  };
+  const Case cases[] = {
+      {"林相图层-面", "林相图层", "面"}, {"A-B-面", "A-B", "面"}, {"-点", "", "点"},
+      {"无类型", "无类型", ""},          {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    const QString entry = QString::fromUtf8(c.entry);
+    EXPECT_EQ(MoLayerStandard::EntryName(entry), QString::fromUtf8(c.name));
+    EXPECT_EQ(MoLayerStandard::EntryType(entry), QString::fromUtf8(c.type));
+    if (entry.contains(QLatin1Char('-')))
+      EXPECT_EQ(MoLayerStandard::StandardEntry(QString::fromUtf8(c.name), QString::fromUtf8(c.type)), entry);
+  }
+}
+
 TEST_F(LayerStandard, AMultipointLayerMatchesNoStandard) {
   const mo::TableDesc table = TableOfFile(ModelDir() + QStringLiteral("林区.shp"));
   auto store = mo::FeatureStore::InMemory(mo::moShapeTypeMultipoint, table, {}, {});

@@ -169,6 +169,58 @@ TEST_F(LayerStandardEditor, AStandardIsAddedRenamedRetypedAndDeleted) {
   EXPECT_FALSE(Items(form.Combo6).contains("样地'点-面"));
 }
 
+// A standard keeps a name: renaming it to nothing (or to blanks) is refused
+// as adding one is, since a node without text could no longer be opened,
+// changed or deleted, and 新建图层 would list "-点".
+TEST_F(LayerStandardEditor, AStandardCannotBeRenamedToNoName) {
+  AddStandard("样地", "点");
+  for (const QString blank : {QString(), QStringLiteral("  ")}) {
+    SCOPED_TRACE(blank.toStdString());
+    OpenStandard("样地", 2);
+    form.Text2->setText(blank);
+    ScriptedResponder r;
+    r.Msg(vb::vbOK, "请填写图层名称和图层类型！");
+    form.ROButton3_Click();
+    EXPECT_EQ(Rows("样地", "点").size(), 1);
+    EXPECT_TRUE(Rows(blank, "点").isEmpty());
+    EXPECT_FALSE(Items(form.Combo6).contains(blank + "-点"));
+  }
+  form.Text2->setText("  ");
+  form.Combo5->setCurrentIndex(form.Combo5->findText("面"));
+  ScriptedResponder r;
+  r.Msg(vb::vbOK, "请填写图层名称和图层类型！");
+  form.ROButton8_Click();
+  EXPECT_TRUE(Rows("  ", "面").isEmpty());
+}
+
+// A standard whose name holds "-" makes its empty layer and reaches the
+// standardization window: the type is what follows the last "-".
+TEST_F(LayerStandardEditor, AStandardNamedWithADashMakesItsLayerAndIsStandardizedTo) {
+  AddStandard("样地-2025", "面");
+  ASSERT_TRUE(Items(form.Combo6).contains("样地-2025-面"));
+  const QString path = folder + "样地层.shp";
+  ScriptedDialogs d;
+  d.Save(path);
+  form.ROButton12->click();
+  form.Combo6->setCurrentIndex(form.Combo6->findText("样地-2025-面"));
+  {
+    ScriptedResponder r;
+    r.Msg(vb::vbOK, "创建成功！");
+    form.ROButton5_Click();
+  }
+  RecordsetPtr rs;
+  EXPECT_TRUE(myMoLayerStandard().AscertainLayer_b("样地-2025", "面", rs, path));
+
+  form.Combo7->setCurrentIndex(form.Combo7->findText("样地-2025-面"));
+  frmLayerStandardize& standardize = frmLayerStandardize::Instance();
+  form.ROButton16_Click();
+  EXPECT_EQ(standardize.LayerName, QStringLiteral("样地-2025"));
+  EXPECT_EQ(standardize.LayerType, QStringLiteral("面"));
+  EXPECT_EQ(standardize.Combo2->currentText(), QStringLiteral("样地-2025-面"));
+  standardize.close();
+  standardize.setParent(nullptr);
+}
+
 TEST_F(LayerStandardEditor, TheRootAndAStandardOfAnotherTypeLeaveNoCurrentStandard) {
   Insert("外业", "多边形", 1, "编号");
   form.Form_Load();

@@ -34,8 +34,20 @@ QStringList ScriptedResponder::PromptTexts() const {
   return l;
 }
 
+bool ScriptedResponder::YesLosesData(const QString& prompt, int buttons) {
+  const int kind = buttons & 7;
+  if (kind != vb::vbYesNo && kind != vb::vbYesNoCancel) return false;
+  for (const char* word : {"删除", "清空", "清除", "移除", "替换", "覆盖", "放弃修改"})
+    if (prompt.contains(QString::fromUtf8(word))) return true;
+  return false;
+}
+
 int ScriptedResponder::MsgBox(const QString& prompt, int buttons, const QString& title) {
   mPrompts.push_back({false, prompt, buttons, title});
+  // No single key loses data: Enter on such a question answers 否.
+  if (YesLosesData(prompt, buttons) && (buttons & 0x300) == vb::vbDefaultButton1)
+    ADD_FAILURE() << "a question before a deletion or an overwrite with 是 as its default: "
+                  << prompt.toStdString();
   if (mAnswers.empty() || mAnswers.front().input) {
     ADD_FAILURE() << "unexpected message box: " << prompt.toStdString();
     return (buttons & 7) == vb::vbOKOnly ? vb::vbOK : vb::vbCancel;

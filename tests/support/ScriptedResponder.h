@@ -2,7 +2,9 @@
 // A responder for tests: answers message boxes and input boxes in the order
 // they were scripted, records every prompt, and fails the test on a box that
 // was not scripted or whose prompt is not the one expected. Installed for its
-// lifetime; at its end, answers left unused fail the test too.
+// lifetime; at its end, answers left unused fail the test too. A question
+// whose 是 deletes, clears, replaces or overwrites (its text names it) fails
+// the test unless 否 is its default button.
 
 #include <QString>
 #include <QStringList>
@@ -38,6 +40,10 @@ class ScriptedResponder final : public vb::Responder {
   QStringList PromptTexts() const;
   // Number of scripted answers not used yet.
   size_t Pending() const { return mAnswers.size(); }
+
+  // A Yes/No (Cancel) box whose text names a deletion, a clearing, a
+  // replacement or an overwrite: 是 loses data.
+  static bool YesLosesData(const QString& prompt, int buttons);
 
   int MsgBox(const QString& prompt, int buttons, const QString& title) override;
   QString InputBox(const QString& prompt, const QString& title, const QString& defaultText,

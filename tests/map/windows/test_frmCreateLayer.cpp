@@ -131,4 +131,25 @@ TEST_F(CreateLayer, AnExistingFileIsKeptOnNoAndAFailedCreationLeavesNoPath) {
   EXPECT_TRUE(w.FilePath.isEmpty());
 }
 
+// A standard whose name holds "-" is listed as name "-" type and makes its
+// layer: the type is what follows the last "-".
+TEST_F(CreateLayer, AStandardNamedWithADashMakesItsLayer) {
+  // On the system database that the list reads and the creation checks
+  // against, taken away again at the end.
+  ASSERT_TRUE(myDbSystem().Query(
+      "insert into 图层标准(图层名称,图层类型,字段序号,字段名称,字段别名,字段类型,字段宽度,小数位数)"
+      "values('样地-2025','点',1,'ID','编号','数字',4,0)",
+      false));
+  struct Remove {
+    ~Remove() { myDbSystem().Query("delete from 图层标准 where 图层名称='样地-2025'", false); }
+  } remove;
+  w.show();
+  Choose(QStringLiteral("样地-2025-点"));
+  w.Command4->click();
+  EXPECT_FALSE(w.isVisible()) << "created and closed";
+  RecordsetPtr rs;
+  EXPECT_TRUE(myMoLayerStandard().AscertainLayer_b(QStringLiteral("样地-2025"), QStringLiteral("点"), rs,
+                                                   w.FilePath));
+}
+
 }  // namespace

@@ -3,6 +3,11 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
 #include "platform/vb/Interaction.h"
 #include "tests/support/ScriptedResponder.h"
 
@@ -57,6 +62,81 @@ TEST(ScriptedResponder, FailsOnAnUnexpectedBoxAWrongPromptAndAnUnusedAnswer) {
         r.Msg(vb::vbOK, QStringLiteral("从未显示"));
       },
       "never shown");
+}
+
+// Enter never answers 是 to a question before a deletion or an overwrite:
+// the scripted responder fails a test whose program asks one with 是 as its
+// default button.
+TEST(ScriptedResponder, FailsOnAQuestionBeforeALossWithYesAsDefault) {
+  struct Case {
+    const char* prompt;
+    int buttons;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"确定要删除选择的记录吗？", vb::vbYesNo, true},
+      {"确定要删除选择的记录吗？", vb::vbYesNo | vb::vbDefaultButton2, false},
+      {"确定要清空列表吗？", vb::vbYesNo | vb::vbQuestion, true},
+      {"文件[a.kml]已经存在,是否替换？", vb::vbYesNo, true},
+      {"坐标列表已修改,尚未保存,是否放弃修改？", vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, false},
+      {"是否删除？", vb::vbYesNoCancel, true},
+      {"是否删除？", vb::vbYesNoCancel | vb::vbDefaultButton3, false},
+      {"确定要提交选择的林权证吗？", vb::vbYesNo, false},  // no loss
+      {"删除失败！", vb::vbOKOnly, false},                // no question
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prompt);
+    const QString prompt = QString::fromUtf8(c.prompt);
+    EXPECT_EQ(testing_support::ScriptedResponder::YesLosesData(prompt, c.buttons) &&
+                  (c.buttons & 0x300) == vb::vbDefaultButton1,
+              c.fails);
+  }
+  EXPECT_NONFATAL_FAILURE(
+      {
+        testing_support::ScriptedResponder r;
+        r.Msg(vb::vbNo);
+        vb::MsgBox(QStringLiteral("确定要删除选择的记录吗？"), vb::vbYesNo, QStringLiteral("选择"));
+      },
+      "是 as its default");
+}
+
+// The program's own boxes: vbDefaultButton2 makes 否 the button that Enter
+// presses, and the close box of a Yes/No question answers 否.
+TEST(MsgBox, TheQtBoxTakesTheDefaultButtonAndCloseAnswersNo) {
+  struct Case {
+    int buttons;
+    int key;  // Qt::Key_Return or Qt::Key_Escape
+    int answer;
+  };
+  const Case cases[] = {
+      {vb::vbYesNo | vb::vbDefaultButton2, Qt::Key_Return, vb::vbNo},
+      {vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, Qt::Key_Return, vb::vbNo},
+      {vb::vbYesNo, Qt::Key_Return, vb::vbYes},
+      {vb::vbYesNo, Qt::Key_Escape, vb::vbNo},
+      {vb::vbYesNoCancel | vb::vbDefaultButton2, Qt::Key_Return, vb::vbNo},
+      {vb::vbYesNoCancel | vb::vbDefaultButton3, Qt::Key_Return, vb::vbCancel},
+  };
+  vb::Responder* before = vb::SetResponder(nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.buttons);
+    SCOPED_TRACE(c.key);
+    int tries = 0;
+    QTimer press;
+    press.setInterval(10);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+      ++tries;
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box) {
+        press.stop();
+        QTest::keyClick(box, Qt::Key(c.key));
+      } else if (tries > 300) {
+        press.stop();
+      }
+    });
+    press.start();
+    EXPECT_EQ(vb::MsgBox(QStringLiteral("确定要删除选择的记录吗？"), c.buttons, QStringLiteral("选择")), c.answer);
+  }
+  vb::SetResponder(before);
 }
 
 TEST(ScriptedResponder, RestoresTheResponderBeforeIt) {

@@ -65,6 +65,10 @@ void MarkOnly(ctl::ListView* list, const ctl::ListItem& item) {
 void Info(const QString& text) { vb::MsgBox(text, vb::vbOKOnly | vb::vbInformation, QStringLiteral("提示")); }
 
 bool Ask(const QString& text) { return vb::MsgBox(text, vb::vbYesNo, QStringLiteral("选择")) == vb::vbYes; }
+// A question before rows go: Enter answers No.
+bool AskBeforeDeleting(const QString& text) {
+  return vb::MsgBox(text, vb::vbYesNo | vb::vbDefaultButton2, QStringLiteral("选择")) == vb::vbYes;
+}
 
 int Count(const QString& sql, const QVariantList& values) {
   ado::Recordset rs;
@@ -467,7 +471,7 @@ void frmMHDQGL::Command8_Click() {
 }
 
 void frmMHDQGL::Command9_Click() {
-  const bool clearFirst = Ask(QStringLiteral("导入之前是否删除所有存在的记录？"));
+  const bool clearFirst = AskBeforeDeleting(QStringLiteral("导入之前是否删除所有存在的记录？"));
   const QString path = myVBDialog().OpenDialog(QString(), QString(), QStringLiteral("Excel(*.xls;*.xlsx)|*.xls;*.xlsx"),
                                                QStringLiteral("请选择打开文件的位置"), 0, QString(), QString());
   if (path.isEmpty()) return;
@@ -525,7 +529,7 @@ void frmMHDQGL::Command11_Click() {
   const QString county = myUnitCode();
   const QString stays = WhatStays(QStringLiteral("substr(%1, 1, ?) = ? and length(%1) > ?"),
                                   {int(county.size()), county, int(county.size())}, false, QStringLiteral("所有地区"));
-  if (!Ask(QStringLiteral("确定要删除所有的记录吗？") + stays)) return;
+  if (!AskBeforeDeleting(QStringLiteral("确定要删除所有的记录吗？") + stays)) return;
   myDbProject().Query(QStringLiteral("delete from 地区管理 where substr(编号, 1, ?) = ? and length(编号) > ?"),
                       {int(county.size()), county, int(county.size())});
   LoadRegions();

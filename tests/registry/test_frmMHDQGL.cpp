@@ -317,6 +317,7 @@ TEST_F(RegionWorkbooks, AWorkbookWithNothingToImportSaysSoAndDeletesNothing) {
     r.Msg(vb::vbOK);
     w->Command9->click();
     ASSERT_EQ(r.Prompts().size(), 2u);
+    EXPECT_EQ(r.Prompts()[0].buttons & 0xF00, vb::vbDefaultButton2);  // Enter keeps the rows
     EXPECT_TRUE(r.Prompts()[1].prompt.contains(QStringLiteral("没有可导入的苏木镇或嘎查村"))) << r.Prompts()[1].prompt.toStdString();
     EXPECT_EQ(Codes(), before);
     EXPECT_EQ(Of(QStringLiteral("select count(*) from 视图_林户")), QStringLiteral("2"));
@@ -338,6 +339,8 @@ TEST_F(RegionWorkbooks, ClearAllKeepsTheCountyAndSaysWhatStays) {
     r.Msg(vb::vbYes, QStringLiteral("确定要删除所有的记录吗？\n所有地区的2户林户、2个小班不会删除,仍保留原编号,"
                                     "在重新建立该编号的地区之前不在林户列表和林权证列表中显示。"));
     w->Command11->click();
+    ASSERT_EQ(r.Prompts().size(), 1u);
+    EXPECT_EQ(r.Prompts()[0].buttons & 0xF00, vb::vbDefaultButton2);
   }
   EXPECT_EQ(Codes(), QStringList{"150102:松山区"});
   EXPECT_EQ(w->ListView1->ListItems().Count(), 0);

@@ -23,6 +23,12 @@ void Fill(QComboBox* box, QStringList* codes, const QString& sql, const QString&
   box->setCurrentIndex(-1);
 }
 
+// Empties `box` (when there is one) and its codes.
+void Empty(QComboBox* box, QStringList* codes) {
+  if (box) box->clear();
+  codes->clear();
+}
+
 }  // namespace
 
 RegionPicker::RegionPicker(bool households, QWidget* parent) : QWidget(parent) {
@@ -51,21 +57,27 @@ RegionPicker::RegionPicker(bool households, QWidget* parent) : QWidget(parent) {
   if (Combo3) connect(Combo2, &QComboBox::activated, this, [this] { Combo2_Click(); });
 }
 
+// Each list follows the one above it: a new township empties the village and
+// the household, a new village the household, so the scope of a run is what
+// the lists show.
 void RegionPicker::Form_Load() {
-  Combo2->clear();
-  mVillages.clear();
+  Empty(Combo2, &mVillages);
+  Empty(Combo3, &mHouseholds);
   Fill(Combo1, &mTownships,
        QStringLiteral("select distinct 苏木镇编号,苏木镇 from 视图_林户 where 苏木镇编号 like ?"),
        myUnitCode() + QLatin1Char('%'));
 }
 
 void RegionPicker::Combo1_Click() {
+  Empty(Combo2, &mVillages);
+  Empty(Combo3, &mHouseholds);
   if (Township().isEmpty()) return;
   Fill(Combo2, &mVillages, QStringLiteral("select distinct 嘎查村编号,嘎查村 from 视图_林户 where 苏木镇编号=?"),
        Township());
 }
 
 void RegionPicker::Combo2_Click() {
+  Empty(Combo3, &mHouseholds);
   if (!Combo3 || Village().isEmpty()) return;
   Fill(Combo3, &mHouseholds, QStringLiteral("select 编号,单位或个人 from 视图_林户 where 嘎查村编号=?"), Village());
 }

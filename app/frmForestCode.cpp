@@ -65,6 +65,18 @@ QString Cell(const ctl::ListItem& item, const char* header) {
   return myVBNormal().GetListViewValue(*item.Owner(), item, QString::fromUtf8(header));
 }
 
+// Why the number `number` ("年度_字号") of the certificate `systemID` cannot
+// be freed: no certificate of the open project is that one (another
+// project's), the certificate carries the number, or a page was printed.
+QString Refusal(const QString& systemID, const QString& number) {
+  ado::Recordset rs;
+  if (!myDbProject().Query(QStringLiteral("select 林权证字号 from 林权证 where 编号=?"), {systemID}, rs, true))
+    return QStringLiteral("已被林权证使用或已打印,不能删除！");
+  if (rs.Eof()) return QStringLiteral("不属于当前工程的林权证(是其它工程的林权证),不能在本工程中删除！");
+  if (myVBNormal().FieldValue(rs.Fields(0)).trimmed() == number) return QStringLiteral("已被林权证使用,不能删除！");
+  return QStringLiteral("的林权证已打印,不能删除！");
+}
+
 }  // namespace
 
 frmForestCode::frmForestCode(QWidget* parent)
@@ -276,8 +288,9 @@ void frmForestCode::Command2_Click() {
   }
   for (const ctl::ListItem& item : checked) {
     if (!freeable.contains(Key(Cell(item, "林权证字号").toLongLong(), item.Text()))) {
-      vb::MsgBox(QStringLiteral("林权证字号") + item.Text() + QLatin1Char('_') + Cell(item, "林权证字号") +
-                     QStringLiteral("已被林权证使用或已打印,不能删除！只能删除说明为“未使用”的记录。"),
+      const QString number = item.Text() + QLatin1Char('_') + Cell(item, "林权证字号");
+      vb::MsgBox(QStringLiteral("林权证字号") + number + Refusal(item.Tag().toString(), number) +
+                     QStringLiteral("只能删除说明为“未使用”的记录。"),
                  vb::vbInformation, QStringLiteral("提示"));
       return;
     }

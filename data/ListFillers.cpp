@@ -35,6 +35,9 @@ bool ToList(const QVariant& v, QStringList* out) {
 
 void Fill(QComboBox* combo, const QStringList& items, bool clear, const QString& myText) {
   if (!combo) return;
+  // A combo left without a current item keeps none: the first item added
+  // to an empty box is not the user's choice.
+  const bool hadCurrent = !clear && combo->currentIndex() >= 0;
   FillWith(
       items, clear, myText, [&] { combo->clear(); }, [&](const QString& s) { combo->addItem(s); },
       [&](const QString& s) {
@@ -42,6 +45,7 @@ void Fill(QComboBox* combo, const QStringList& items, bool clear, const QString&
         if (i >= 0) combo->setCurrentIndex(i);
         if (combo->isEditable()) combo->setEditText(s);
       });
+  if (myText.isEmpty() && !hadCurrent) combo->setCurrentIndex(-1);
 }
 
 void Fill(ctl::ComboTool* tool, const QStringList& items, bool clear, const QString& myText) {

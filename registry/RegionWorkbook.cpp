@@ -67,8 +67,9 @@ bool Read(const QString& path, const QString& countyCode, std::vector<Sheet>* sh
       const QString name = source.Text(r, 1).trimmed(), code = source.Text(r, 2).trimmed();
       if (name.isEmpty() && code.isEmpty()) continue;
       if (code == countyCode) continue;  // the county's own row
-      const bool ok = !name.isEmpty() && AllDigits(code) && (code.size() == 8 || code.size() == 10) &&
-                      code.startsWith(countyCode);
+      // A list of several counties is read for this county's rows alone.
+      if (AllDigits(code) && !code.startsWith(countyCode)) continue;
+      const bool ok = !name.isEmpty() && AllDigits(code) && (code.size() == 8 || code.size() == 10);
       if (!ok) {
         if (++faultCount <= 5)
           faults.append(QStringLiteral("[%1]第%2行(%3,%4)").arg(sheet.name).arg(r).arg(name, code));

@@ -5,10 +5,10 @@
 // hold those headers, whatever it is called.
 //
 // A workbook is read and checked whole before anything is written: a row
-// that is not a township or a village of the county (a code that is not
-// 8 or 10 digits, of another county, or without a name) refuses the file.
-// The county's own row and empty rows are passed over; a code given twice
-// is taken once, with its first name.
+// of the county that is not one of its townships or villages (a code that
+// is not 8 or 10 digits, or without a name) refuses the file. The county's
+// own row, rows of other counties and empty rows are passed over; a code
+// given twice is taken once, with its first name.
 
 #include <QString>
 #include <QStringList>
@@ -31,7 +31,7 @@ struct Sheet {
 QString Export(const QString& path, const QString& countyCode);
 
 // Reads the workbook `path`: the sheets that carry the headers, each with
-// its regions. False with *error set when the file cannot be read or a row
+// its regions (none when no sheet carries them). False with *error set when the file cannot be read or a row
 // is refused (up to five faults named by sheet and row).
 bool Read(const QString& path, const QString& countyCode, std::vector<Sheet>* sheets, QString* error);
 

@@ -45,7 +45,7 @@ FieldList ReadFieldList(const QString& type) {
 }
 
 // The view's rows by patch id, holding the columns the field lists name
-// (`columns`, in their order); a patch with several rows keeps its last.
+// (`columns`, in their order); a patch with several rows keeps its first.
 struct ViewRows {
   QStringList columns;
   QHash<QString, std::vector<QVariant>> byPatch;
@@ -69,10 +69,12 @@ bool ReadView(ViewRows* view) {
           ready = true;
           if (idColumn < 0 || !missing.isEmpty()) return false;
         }
+        const QString patch = row[idColumn].toString();
+        if (view->byPatch.contains(patch)) return true;  // its first row stands
         std::vector<QVariant> values;
         values.reserve(take.size());
         for (int at : take) values.push_back(row[at]);
-        view->byPatch.insert(row[idColumn].toString(), std::move(values));
+        view->byPatch.insert(patch, std::move(values));
         return true;
       });
   if (!ok) return false;  // the data layer has said why

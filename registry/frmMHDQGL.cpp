@@ -483,6 +483,14 @@ void frmMHDQGL::Command9_Click() {
     Info(error + QStringLiteral("\n没有导入任何记录。"));
     return;
   }
+  // The clear-first delete waits for rows to put in their place.
+  std::size_t rows = 0;
+  for (const RegionWorkbook::Sheet& sheet : sheets) rows += sheet.regions.size();
+  if (rows == 0) {
+    Info(QStringLiteral("所选工作簿中没有可导入的苏木镇或嘎查村(工作表的A1为“名称”、B1为“编号”,其下每行一个地区),"
+                        "没有导入任何记录。"));
+    return;
+  }
   bool written = false;
   {
     RegisterRun run;

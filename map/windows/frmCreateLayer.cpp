@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include "data/VBDbOper.h"
@@ -16,6 +17,7 @@
 #include "foundation/SystemFolder.h"
 #include "foundation/VBDialog.h"
 #include "foundation/VBFile.h"
+#include "map/core/MoShapFile.h"
 #include "platform/ado/Recordset.h"
 #include "platform/mo/CoordSys.h"
 #include "platform/vb/Interaction.h"
@@ -140,6 +142,23 @@ void frmCreateLayer::Command2_Click() {
   if (!Text2->text().trimmed().isEmpty()) Text2->setText(FreeName(Text2->text()));
 }
 
+// The new layer is made beside the existing file set, which gives way only
+// once the new one is complete; a failed swap puts the old set back.
+bool frmCreateLayer::CreateInPlaceOf(const QString& name, const QString& type, const QString& path) {
+  const QString folder = QFileInfo(path).absolutePath();
+  QTemporaryDir made(folder + QStringLiteral("/.新建图层-XXXXXX"));
+  QTemporaryDir kept(folder + QStringLiteral("/.原有图层-XXXXXX"));
+  if (!made.isValid() || !kept.isValid()) return false;
+  const QString file = QFileInfo(path).fileName();
+  const QString fresh = made.path() + u'/' + file, old = kept.path() + u'/' + file;
+  if (!myMoLayerStandard().CreateNewLayer(name, type, fresh, mo::CoordSys(), false)) return false;
+  if (!MoShapFile().CopyShap(path, old)) return false;
+  if (MoShapFile().DeleteShap(path) && MoShapFile().CopyShap(fresh, path)) return true;
+  MoShapFile().DeleteShap(path);
+  MoShapFile().CopyShap(old, path);
+  return false;
+}
+
 void frmCreateLayer::Command4_Click() {
   if (Text2->text().trimmed().isEmpty() || Combo1->currentIndex() < 0) return;
   QString folder = Text1->text();
@@ -149,13 +168,14 @@ void frmCreateLayer::Command4_Click() {
     Text1->setText(folder);
   }
   const QString path = folder + Text2->text() + QStringLiteral(".shp");
-  if (QFileInfo::exists(path) &&
-      vb::MsgBox(QStringLiteral("文件[") + path + QStringLiteral("]已经存在,是否替换现有的文件？"),
-                 vb::vbYesNo | vb::vbDefaultButton2, QStringLiteral("选择")) == vb::vbNo)
+  const bool replace = QFileInfo::exists(path);
+  if (replace && vb::MsgBox(QStringLiteral("文件[") + path + QStringLiteral("]已经存在,是否替换现有的文件？"),
+                            vb::vbYesNo | vb::vbDefaultButton2, QStringLiteral("选择")) != vb::vbYes)
     return;
   const QString name = MoLayerStandard::EntryName(Combo1->currentText());
   const QString type = MoLayerStandard::EntryType(Combo1->currentText());
-  if (myMoLayerStandard().CreateNewLayer(name, type, path, mo::CoordSys(), false)) {
+  if (replace ? CreateInPlaceOf(name, type, path)
+              : myMoLayerStandard().CreateNewLayer(name, type, path, mo::CoordSys(), false)) {
     Command4->setEnabled(false);
     FilePath = path;
     close();

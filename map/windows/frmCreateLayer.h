@@ -49,4 +49,7 @@ class frmCreateLayer : public QDialog {
   // The file name box made free in the folder box's folder: `name`, or
   // name(1), name(2), … when a shapefile of that name lies there.
   QString FreeName(const QString& name) const;
+  // Creates the layer of the standard (`name`, `type`) over the file set
+  // at `path`; false (the old set in place) when it cannot.
+  static bool CreateInPlaceOf(const QString& name, const QString& type, const QString& path);
 };

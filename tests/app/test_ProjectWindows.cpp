@@ -1,7 +1,8 @@
 // 导出工程, 删除工程 and 导入工程 driven as the clerk uses them on the main
 // window: a village written as a new project, taken out of the county
 // project after the question that names what goes, and imported back from
-// the exported folder, leaving every row and feature as before.
+// the exported folder, leaving every row and feature as before; the lists of
+// the scope emptied below a new choice.
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,39 @@ class ProjectWindows : public ProjectMainWindow {
   }
   int Households() const { return main->TreeView1->Nodes().Count(); }
 };
+
+TEST_F(ProjectWindows, TheListsOfTheScopeFollowTheListAboveThem) {
+  ASSERT_TRUE(ProjectFixture::AddVillage(QStringLiteral("9901010201"), QStringLiteral("三村"), QStringLiteral("青山镇")));
+  ASSERT_TRUE(ProjectFixture::AddHousehold(QStringLiteral("H3"), QStringLiteral("9901010201"), QStringLiteral("丙")));
+  frmProjectExport* exporter = frmProjectExport::ShowWindow(main.get());
+  RegionPicker& r = *exporter->Regions;
+  r.Form_Load();
+  Pick(r.Combo1, QStringLiteral("红山镇"));
+  Pick(r.Combo2, QStringLiteral("一村"));
+  Pick(r.Combo3, QStringLiteral("甲"));
+  ASSERT_EQ(r.Household(), QStringLiteral("H1"));
+  // Another village: no household until one is chosen there.
+  Pick(r.Combo2, QStringLiteral("二村"));
+  EXPECT_EQ(r.Village(), kVillage2);
+  EXPECT_TRUE(r.Household().isEmpty());
+  EXPECT_EQ(r.Combo3->currentText(), QString());
+  EXPECT_EQ(r.Combo3->count(), 1);
+  Pick(r.Combo3, QStringLiteral("乙"));
+  // Another township: the whole township, as the lists show.
+  Pick(r.Combo1, QStringLiteral("青山镇"));
+  EXPECT_EQ(r.Township(), QStringLiteral("99010102"));
+  EXPECT_TRUE(r.Village().isEmpty());
+  EXPECT_TRUE(r.Household().isEmpty());
+  EXPECT_EQ(r.Combo3->count(), 0);
+  EXPECT_EQ(r.Combo2->count(), 1);
+  // Loading afresh empties both lists below.
+  Pick(r.Combo2, QStringLiteral("三村"));
+  Pick(r.Combo3, QStringLiteral("丙"));
+  r.Form_Load();
+  EXPECT_EQ(r.Combo2->count() + r.Combo3->count(), 0);
+  EXPECT_TRUE(r.Household().isEmpty());
+  exporter->close();
+}
 
 TEST_F(ProjectWindows, AVillageExportedDeletedAndImportedBackThroughTheWindows) {
   const QStringList original = Snapshot(*main);

@@ -1,6 +1,6 @@
 // The central register window 管理林权证 on the embedded central database:
 // the county's numbers listed, the head's login, a number that a certificate
-// carries kept, a free one deleted in its year only, the management password
+// carries kept (each refusal saying why), a free one deleted in its year only, the management password
 // and the issue year, and the export in the list's order.
 
 #include <gtest/gtest.h>
@@ -78,6 +78,27 @@ TEST_F(ForestCode, ANumberACertificateCarriesOrPrintedStaysTakenAndAFreeOneGoesI
   ASSERT_TRUE(mProject.AddCertificate(QStringLiteral("E"), QStringLiteral("戊"), QStringLiteral("待审批")));
   EXPECT_EQ(mFunction::FetchCentralCertificateNumber(QStringLiteral("D")), QStringLiteral("2009_2"));
   EXPECT_EQ(mFunction::FetchCentralCertificateNumber(QStringLiteral("E")), QStringLiteral("2009_4"));
+}
+
+TEST_F(ForestCode, ARefusedDeleteSaysWhyTheNumberStaysTaken) {
+  // Another installation's certificate: no certificate of this project is it.
+  ASSERT_TRUE(CentralDatabase::AddCard(5, 2010, QStringLiteral("Z"), QStringLiteral("己")));
+  w->LoadCertificateNumbers();
+  LogIn();
+  struct Case {
+    const char* code;
+    const char* says;
+  };
+  for (const Case& c : {Case{"1", "林权证字号2009_1已被林权证使用,不能删除！"},
+                        Case{"3", "林权证字号2010_3的林权证已打印,不能删除！"},
+                        Case{"5", "林权证字号2010_5不属于当前工程的林权证(是其它工程的林权证),不能在本工程中删除！"}}) {
+    SCOPED_TRACE(c.code);
+    CheckOnly(QString::fromUtf8(c.code));
+    ScriptedResponder box;
+    box.Msg(vb::vbOK, QString::fromUtf8(c.says) + QStringLiteral("只能删除说明为“未使用”的记录。"));
+    w->Command2->click();
+  }
+  EXPECT_EQ(CentralDatabase::Cards().size(), 4);
 }
 
 TEST_F(ForestCode, WithoutTheProjectNothingCanBeDeleted) {

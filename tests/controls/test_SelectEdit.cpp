@@ -94,6 +94,16 @@ TEST_F(QueryPanel, ConditionTextOfTheRows) {
   }
 }
 
+TEST_F(QueryPanel, ChoosingAFieldFillsItsValuesButChoosesNone) {
+  LinkOne();
+  mPanel.Command2->click();
+  const SelectEdit::Row& r = mPanel.RowAt(0);
+  r.field->setCurrentIndex(r.field->findText(QStringLiteral("姓名")));
+  EXPECT_GT(r.value->count(), 0);
+  EXPECT_EQ(r.value->currentText(), QString());
+  EXPECT_EQ(Condition(), QStringLiteral("姓名 = ''"));
+}
+
 TEST_F(QueryPanel, OperatorsFollowTheColumnType) {
   LinkOne();
   const SelectEdit::Row& r = mPanel.RowAt(0);

@@ -62,6 +62,40 @@ TEST_F(FillFixture, DistinctValuesWithTheGivenTextOnceAtTheTop) {
   EXPECT_TRUE(tool.items.contains(QString()));
 }
 
+TEST_F(FillFixture, WithoutATextOfItsOwnNoItemIsChosen) {
+  ClsDbOper cls;
+  ASSERT_TRUE(cls.OpenDataBase(mDb.myConnectionString));
+  const QString table = QStringLiteral("图斑"), field = QStringLiteral("备注");
+  struct Case {
+    const char* name;
+    std::function<void(QComboBox*)> fill;
+  };
+  const Case cases[] = {
+      {"VBDbOper::ComboAddValues", [&](QComboBox* c) { mDb.ComboAddValues(c, table, field); }},
+      {"ClsDbOper::ComboAddValues", [&](QComboBox* c) { cls.ComboAddValues(c, table, field); }},
+      {"VBDbOper::ComboAddFields", [&](QComboBox* c) { mDb.ComboAddFields(c, table); }},
+      {"VBDbOper::ComboAddArr",
+       [&](QComboBox* c) { mDb.ComboAddArr(c, QStringList{QStringLiteral("a"), QStringLiteral("b")}, true, QString()); }},
+  };
+  for (const Case& c : cases) {
+    for (const bool editable : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (editable ? " editable" : ""));
+      QComboBox combo;
+      combo.setEditable(editable);
+      combo.addItem(QStringLiteral("旧"));  // chosen, then cleared away
+      c.fill(&combo);
+      EXPECT_GT(combo.count(), 0);
+      EXPECT_EQ(combo.currentIndex(), -1);
+      EXPECT_EQ(combo.currentText(), QString());
+    }
+  }
+  // Items added to a box that keeps its choice leave the choice alone.
+  QComboBox combo;
+  combo.addItem(QStringLiteral("旧"));
+  mDb.ComboAddArr(&combo, QStringList{QStringLiteral("a")}, false, QString());
+  EXPECT_EQ(combo.currentText(), QStringLiteral("旧"));
+}
+
 TEST_F(FillFixture, ArraysAndFieldNames) {
   QComboBox combo;
   combo.addItem(QStringLiteral("x"));

@@ -1,7 +1,7 @@
 // 属性同步 driven from its button on a small project: every registered patch's
 // view row reaches its features in the layer of its type (numbers into
-// numeric fields), features without a view row or without a patch keep their
-// values, and a line layer that cannot be edited stops the run after the
+// numeric fields), a patch of several view rows takes its first, features
+// without a view row or without a patch keep their values, and a line layer that cannot be edited stops the run after the
 // polygon layer has been written to its files.
 
 #include <gtest/gtest.h>
@@ -101,6 +101,22 @@ TEST_F(AttributeSync, EachLayerTakesTheViewByItsOwnFieldList) {
   r.Msg(vb::vbOK, QStringLiteral("设置完毕！"));
   w->Command2->click();
   EXPECT_EQ(Polygon(QStringLiteral("A"), QStringLiteral("单位或个人")), QStringLiteral("赵六"));
+}
+
+TEST_F(AttributeSync, APatchWithSeveralViewRowsTakesItsFirst) {
+  // A held in common: a second household's link gives it a second row.
+  ASSERT_TRUE(ProjectFixture::AddHousehold(QStringLiteral("H2"), kV, QStringLiteral("李四")));
+  ASSERT_TRUE(ProjectFixture::Link(QStringLiteral("H2"), QStringLiteral("A"), 1));
+  mFunction::GroupHouseholdCertificates(QStringLiteral("H2"));
+  const QStringList names =
+      ProjectFixture::Column(QStringLiteral("select 单位或个人 from 视图_林相图层 where 图斑编号='A'"));
+  ASSERT_EQ(names.size(), 2);
+  ASSERT_NE(names[0], names[1]);
+  w = frmFieldTB::ShowWindow(nullptr, [this] { return &*f.Polygon; }, [this] { return &*f.Line; });
+  ScriptedResponder r;
+  r.Msg(vb::vbOK, QStringLiteral("设置完毕！"));
+  w->Command2->click();
+  EXPECT_EQ(Polygon(QStringLiteral("A"), QStringLiteral("单位或个人")), names[0]);
 }
 
 TEST_F(AttributeSync, ALineLayerThatCannotBeEditedStopsAfterThePolygonLayer) {

@@ -3,7 +3,8 @@
 // gap, a township whose 99 codes are taken, a failing cascade that keeps
 // nothing, deletions that say what stays, and the region workbook (export,
 // import with and without clearing, a workbook with a bad row refused whole,
-// clear all).
+// one with nothing to import changing nothing, other counties' rows passed
+// over, clear all).
 
 #include <gtest/gtest.h>
 
@@ -227,13 +228,14 @@ class RegionWorkbooks : public Regions {
     r.Msg(reload ? vb::vbYes : vb::vbNo, QStringLiteral("导入完毕,是否刷新林户列表？"));
     w->Command9->click();
   }
-  QString Book(const std::vector<std::pair<QVariant, QVariant>>& rows, const QString& sheetName = QStringLiteral("表")) {
+  QString Book(const std::vector<std::pair<QVariant, QVariant>>& rows, const QString& sheetName = QStringLiteral("表"),
+               const QString& header = QStringLiteral("名称")) {
     const QString path = f.Folder + sheetName + QStringLiteral(".xlsx");
     office::Workbook book;
     EXPECT_TRUE(book.New().ok());
     book.RenameSheet(1, sheetName);
     office::Sheet* s = book.SheetAt(1);
-    s->SetText(1, 1, QStringLiteral("名称"));
+    s->SetText(1, 1, header);
     s->SetText(1, 2, QStringLiteral("编号"));
     int row = 2;
     for (const auto& [name, code] : rows) {
@@ -277,8 +279,7 @@ TEST_F(RegionWorkbooks, AWorkbookWithABadRowIsRefusedWhole) {
     const char* name;
     const char* code;
   };
-  for (const Case& c : {Case{"九位", "150102031"}, Case{"", "1501020301"}, Case{"外县", "1501030101"},
-                        Case{"字母", "15010203AB"}}) {
+  for (const Case& c : {Case{"九位", "150102031"}, Case{"", "1501020301"}, Case{"字母", "15010203AB"}}) {
     SCOPED_TRACE(c.code);
     const QString path = Book({{QStringLiteral("丙镇"), QStringLiteral("15010203")},
                                {QString::fromUtf8(c.name), QString::fromUtf8(c.code)}});
@@ -295,12 +296,51 @@ TEST_F(RegionWorkbooks, AWorkbookWithABadRowIsRefusedWhole) {
   }
 }
 
+TEST_F(RegionWorkbooks, AWorkbookWithNothingToImportSaysSoAndDeletesNothing) {
+  const QStringList before = Codes();
+  const QString other = QStringLiteral("1501030101");
+  struct Case {
+    const char* what;
+    QString path;
+  };
+  for (const Case& c : {Case{"no sheet with the headers", Book({{QStringLiteral("张三"), QStringLiteral("15010203")}},
+                                                                QStringLiteral("林户"), QStringLiteral("姓名"))},
+                        Case{"the headers alone", Book({}, QStringLiteral("模板"))},
+                        Case{"the county row and another county's", Book({{QStringLiteral("松山区"), kCounty},
+                                                                           {QStringLiteral("外县村"), other}},
+                                                                          QStringLiteral("外县"))}}) {
+    SCOPED_TRACE(c.what);
+    ScriptedDialogs d;
+    d.Open(c.path);
+    ScriptedResponder r;
+    r.Msg(vb::vbYes, QStringLiteral("导入之前是否删除所有存在的记录？"));
+    r.Msg(vb::vbOK);
+    w->Command9->click();
+    ASSERT_EQ(r.Prompts().size(), 2u);
+    EXPECT_EQ(r.Prompts()[0].buttons & 0xF00, vb::vbDefaultButton2);  // Enter keeps the rows
+    EXPECT_TRUE(r.Prompts()[1].prompt.contains(QStringLiteral("没有可导入的苏木镇或嘎查村"))) << r.Prompts()[1].prompt.toStdString();
+    EXPECT_EQ(Codes(), before);
+    EXPECT_EQ(Of(QStringLiteral("select count(*) from 视图_林户")), QStringLiteral("2"));
+  }
+  EXPECT_EQ(reloads, 0);
+}
+
+TEST_F(RegionWorkbooks, AListOfSeveralCountiesImportsThisCountysRows) {
+  const QString path = Book({{QStringLiteral("外县镇"), QStringLiteral("15010301")},
+                             {QStringLiteral("丙镇"), QStringLiteral("15010203")},
+                             {QStringLiteral("外县村"), QStringLiteral("1501030101")}});
+  Import(path, true);
+  EXPECT_EQ(Codes(), (QStringList{"150102:松山区", "15010203:丙镇"}));
+}
+
 TEST_F(RegionWorkbooks, ClearAllKeepsTheCountyAndSaysWhatStays) {
   {
     ScriptedResponder r;
     r.Msg(vb::vbYes, QStringLiteral("确定要删除所有的记录吗？\n所有地区的2户林户、2个小班不会删除,仍保留原编号,"
                                     "在重新建立该编号的地区之前不在林户列表和林权证列表中显示。"));
     w->Command11->click();
+    ASSERT_EQ(r.Prompts().size(), 1u);
+    EXPECT_EQ(r.Prompts()[0].buttons & 0xF00, vb::vbDefaultButton2);
   }
   EXPECT_EQ(Codes(), QStringList{"150102:松山区"});
   EXPECT_EQ(w->ListView1->ListItems().Count(), 0);

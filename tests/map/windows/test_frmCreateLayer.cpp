@@ -1,10 +1,13 @@
 // The window 新建图层: an empty layer of a chosen standard under a free name,
 // checked afterwards by the layer-standard check itself; missing input, the
-// replace question and a failed creation.
+// replace question (an existing file set replaced whole on Yes, kept on No
+// and when the new layer cannot be made) and a failed creation.
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,6 +44,17 @@ class CreateLayer : public LinkedTest {
     w.Combo1_Click();
   }
   QString Path(const QString& name) const { return folder + name + ".shp"; }
+  // The window closed on a new polygon layer of 林相图层 at `path`.
+  void ExpectForestLayerAt(const QString& path) {
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.FilePath, path);
+    RecordsetPtr rs;
+    EXPECT_TRUE(myMoLayerStandard().AscertainLayer_b(QStringLiteral("林相图层"), QStringLiteral("面"), rs, path));
+  }
+  static QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
 
   frmCreateLayer w;
 };
@@ -54,12 +68,8 @@ TEST_F(CreateLayer, MakesAnEmptyLayerThatPassesItsStandardsCheck) {
   EXPECT_EQ(w.Text2->text(), kForest);
   w.Command4->click();
 
-  EXPECT_FALSE(w.isVisible());
-  EXPECT_EQ(w.FilePath, Path(kForest));
+  ExpectForestLayerAt(Path(kForest));
   RecordsetPtr rs;
-  EXPECT_TRUE(myMoLayerStandard().AscertainLayer_b(QStringLiteral("林相图层"), QStringLiteral("面"), rs,
-                                                   w.FilePath));
-  rs.reset();
   EXPECT_EQ(myMoLayerStandard().IdentifyLayerName(rs, w.FilePath), QStringLiteral("林相图层"));
   EXPECT_EQ(myMoProjection().GetCoordinateSystemInfo(
                 myMoProjection().ReadCoordinateSystemFile(w.FilePath)),
@@ -104,10 +114,16 @@ TEST_F(CreateLayer, WithoutAFolderCreateDoesNothingUntilOneIsBrowsed) {
   EXPECT_EQ(w.FilePath, Path(QStringLiteral("林相图层-线")));
 }
 
-TEST_F(CreateLayer, AnExistingFileIsKeptOnNoAndAFailedCreationLeavesNoPath) {
-  ASSERT_TRUE(myMoLayerStandard().CreateNewLayer(QStringLiteral("林相图层"), QStringLiteral("面"),
+TEST_F(CreateLayer, AnExistingFileSetIsReplacedOnlyOnYes) {
+  // A line layer where the polygon layer is to go, with a stray file of its set.
+  ASSERT_TRUE(myMoLayerStandard().CreateNewLayer(QStringLiteral("林相图层"), QStringLiteral("线"),
                                                  Path(kForest), mo::CoordSys(), false));
-  const QDateTime before = QFileInfo(Path(kForest)).lastModified();
+  {
+    QFile stray(folder + kForest + ".sbx");
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.write("old index");
+  }
+  const QByteArray before = Bytes(Path(kForest));
   w.show();
   Choose(kForest);
   w.Text2->setText(kForest);
@@ -116,16 +132,43 @@ TEST_F(CreateLayer, AnExistingFileIsKeptOnNoAndAFailedCreationLeavesNoPath) {
     ScriptedResponder answers;
     answers.Msg(vb::vbNo, question);
     w.Command4->click();
+    ASSERT_EQ(answers.Prompts().size(), 1u);
+    // The question replaces files: Enter answers No.
+    EXPECT_EQ(answers.Prompts()[0].buttons & 0xF00, vb::vbDefaultButton2);
   }
   EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(Bytes(Path(kForest)), before);
   {
-    // The existing file set is not replaced by the creation: it fails and says so.
     ScriptedResponder answers;
-    answers.Msg(vb::vbYes, question).Msg(vb::vbOK, QStringLiteral("创建失败！"));
+    answers.Msg(vb::vbYes, question);
     w.Command4->click();
   }
+  ExpectForestLayerAt(Path(kForest));
+  EXPECT_FALSE(QFileInfo::exists(folder + kForest + ".sbx"));  // the old set went whole
+  // Nothing of the swap is left beside the layer.
+  EXPECT_EQ(QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+TEST_F(CreateLayer, AFailedReplacementKeepsTheOldSetAndLeavesNoPath) {
+  ASSERT_TRUE(myMoLayerStandard().CreateNewLayer(QStringLiteral("林相图层"), QStringLiteral("面"),
+                                                 Path(kForest), mo::CoordSys(), false));
+  const QByteArray shp = Bytes(Path(kForest)), dbf = Bytes(folder + kForest + ".dbf");
+  // The standard the layer is made from cannot be followed.
+  LinkScratchCopy();
+  Exec(QStringLiteral("update 图层标准 set 字段类型='未知' where 图层名称='林相图层' and 图层类型='面'"));
+  w.show();
+  Choose(kForest);
+  w.Text2->setText(kForest);
+  {
+    ScriptedResponder answers;
+    answers.Msg(vb::vbYes, "文件[" + Path(kForest) + "]已经存在,是否替换现有的文件？");
+    answers.Msg(vb::vbOK, QStringLiteral("创建失败！")).Msg(vb::vbOK, QStringLiteral("创建失败！"));
+    w.Command4->click();
+    EXPECT_GE(answers.Prompts().size(), 2u);
+  }
   EXPECT_TRUE(w.isVisible());
-  EXPECT_EQ(QFileInfo(Path(kForest)).lastModified(), before);
+  EXPECT_EQ(Bytes(Path(kForest)), shp);
+  EXPECT_EQ(Bytes(folder + kForest + ".dbf"), dbf);
   w.Command3->click();
   EXPECT_FALSE(w.isVisible());
   EXPECT_TRUE(w.FilePath.isEmpty());

@@ -19,6 +19,7 @@
 #include "data/VBDbOper.h"
 #include "foundation/SingleWindow.h"
 #include "foundation/VBDialog.h"
+#include "foundation/VBProgressBar.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MapLayer.h"
@@ -181,7 +182,9 @@ void frmProjectImport::ImportProject(const QString& path) {
   }
   ProjectTransfer::Counts counts;
   QString why;
-  if (!ProjectTransfer::ImportProject(myDbProject(), path, polygons, lines, Check1->isChecked(), &counts, &why)) {
+  VBProgressBar progress;
+  if (!ProjectTransfer::ImportProject(myDbProject(), path, polygons, lines, Check1->isChecked(), &counts, &why,
+                                      &progress)) {
     Tell(QStringLiteral("导入失败,本工程未改变:") + why);
     return;
   }
@@ -253,8 +256,9 @@ void frmProjectExport::Command1_Click() {
     return rs ? rs->Store().get() : nullptr;
   };
   const QString target = QFileInfo(folder).absoluteFilePath();
+  VBProgressBar progress;
   const bool ok = ProjectTransfer::ExportScope(myDbProject(), scope, store(mMain->ProjectMapLayerPolygon),
-                                               store(mMain->ProjectMapLayerLine), target, &counts, &why);
+                                               store(mMain->ProjectMapLayerLine), target, &counts, &why, &progress);
   Command1->setEnabled(true);
   if (!ok) {
     Label2->setText(QStringLiteral("提示:导出失败！"));
@@ -298,8 +302,9 @@ void frmProjectDelete::Command1_Click() {
   Label2->setText(QStringLiteral("提示:正在删除..."));
   mo::MapLayer* polygons = mMain->ProjectMapLayerPolygon ? &*mMain->ProjectMapLayerPolygon : nullptr;
   mo::MapLayer* lines = mMain->ProjectMapLayerLine ? &*mMain->ProjectMapLayerLine : nullptr;
-  const bool deleted =
-      mFunction::DeleteRegion(village ? Regions->Village() : Regions->Township(), village, polygons, lines);
+  VBProgressBar progress;
+  const bool deleted = mFunction::DeleteRegion(village ? Regions->Village() : Regions->Township(), village,
+                                               polygons, lines, &progress);
   Command1->setEnabled(true);
   if (!deleted) {
     Label2->setText(QStringLiteral("提示:选择单位后点击[删除]按钮"));

@@ -14,6 +14,7 @@
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
 #include "foundation/VBNormal.h"
+#include "foundation/VBProgressBar.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/MapLayer.h"
 #include "platform/mo/MoRecordset.h"
@@ -75,10 +76,13 @@ class LayerCut {
     mField = mStore->TableDesc().IndexOf(kIdField);
   }
 
-  void Remove(const QStringList& patchIds) {
-    if (!mStore || mField < 0) return;
-    for (const QString& id : patchIds)
-      for (int fid : mStore->EqualTo(mField, id)) Take(fid);
+  // One progress step per patch id.
+  void Remove(const QStringList& patchIds, VBProgressBar* progress = nullptr) {
+    for (const QString& id : patchIds) {
+      if (mStore && mField >= 0)
+        for (int fid : mStore->EqualTo(mField, id)) Take(fid);
+      if (progress) progress->AddProgressBar();
+    }
   }
   void RemoveFeatures(const std::vector<int>& featureIds) {
     if (!mStore) return;
@@ -141,18 +145,22 @@ bool Finish(ProjectUnit& unit, std::initializer_list<LayerCut*> cuts) {
 // statements in its transaction, each layer's new files prepared once and put
 // in place with the commit. Everything is kept only when all of it worked;
 // otherwise the database is rolled back and the layers restored.
+// With `progress` (opened by `rows`), one step per patch id and layer; the
+// window is closed at the end.
 template <class F>
-bool DeleteAll(F rows, mo::MapLayer* polygonLayer, mo::MapLayer* lineLayer) {
+bool DeleteAll(F rows, mo::MapLayer* polygonLayer, mo::MapLayer* lineLayer, VBProgressBar* progress = nullptr) {
   ProjectUnit unit(myDbProject(), ProjectUnit::DatabasePathOf(myDbProject()));
   if (!unit.Begin()) return false;
   QStringList patchIds;
   if (!rows(&patchIds)) {
+    if (progress) progress->CloseProgressBar();
     unit.Rollback();
     return false;
   }
   LayerCut line(lineLayer), polygon(polygonLayer);
-  line.Remove(patchIds);
-  polygon.Remove(patchIds);
+  line.Remove(patchIds, progress);
+  polygon.Remove(patchIds, progress);
+  if (progress) progress->CloseProgressBar();
   return Finish(unit, {&line, &polygon});
 }
 
@@ -260,7 +268,8 @@ bool DeleteHousehold(const QString& householdId, const QString& householdName,
       polygonLayer, lineLayer);
 }
 
-bool DeleteRegion(const QString& code, bool village, mo::MapLayer* polygonLayer, mo::MapLayer* lineLayer) {
+bool DeleteRegion(const QString& code, bool village, mo::MapLayer* polygonLayer, mo::MapLayer* lineLayer,
+                  VBProgressBar* progress) {
   if (!Roles::Require(Roles::Clerk())) return false;
   ProjectTransfer::Scope scope;
   scope.kind = village ? ProjectTransfer::Scope::Village : ProjectTransfer::Scope::Township;
@@ -276,15 +285,21 @@ bool DeleteRegion(const QString& code, bool village, mo::MapLayer* polygonLayer,
   return DeleteAll(
       [&](QStringList* patchIds) {
         if (!ProjectTransfer::ScopePatchIds(myDbProject(), scope, patchIds)) return false;
+        // One step per statement, and per patch id in each layer.
+        if (progress)
+          progress->SetProgressBar(0, false, int(ProjectTransfer::Tables().size() + 2 * patchIds->size()),
+                                   QStringLiteral("正在删除..."));
         // 林户图斑 and 林户 go last: every other set is found through them.
-        for (const QString& table : ProjectTransfer::Tables())
+        for (const QString& table : ProjectTransfer::Tables()) {
           if (!myDbProject().Query(QStringLiteral("delete from [") + table + QStringLiteral("] where ") +
                                        scope.Filter(table),
                                    QVariantList{scope.Param()}, true))
             return false;
+          if (progress) progress->AddProgressBar();
+        }
         return true;
       },
-      polygonLayer, lineLayer);
+      polygonLayer, lineLayer, progress);
 }
 
 bool DeletePatch(const QString& patchId, mo::MapLayer* polygonLayer, mo::MapLayer* lineLayer) {

@@ -30,6 +30,7 @@
 #include <QStringList>
 #include <vector>
 
+class VBProgressBar;
 namespace mo {
 class FeatureStore;
 class MapLayer;
@@ -57,8 +58,10 @@ bool DeletePatch(const QString& patchId, mo::MapLayer* polygonLayer, mo::MapLaye
 // false: households whose 嘎查村编号 begins with `code`) or the village
 // (`code` equal), after the question that names the households, patches and
 // certificates it removes. Regions, patches of no household and the central
-// database stay. The clerk's. True when deleted.
-bool DeleteRegion(const QString& code, bool village, mo::MapLayer* polygonLayer, mo::MapLayer* lineLayer);
+// database stay. The clerk's. True when deleted. With `progress`, the run
+// after the question shows the window "正在删除...".
+bool DeleteRegion(const QString& code, bool village, mo::MapLayer* polygonLayer, mo::MapLayer* lineLayer,
+                  VBProgressBar* progress = nullptr);
 // Deletes the features `featureIds` of the project layer `layer` by their
 // feature ids, without a question (the caller asks), and with them the
 // register rows of each patch none of whose features of that layer is left,

@@ -12,6 +12,7 @@
 #include "data/Settings.h"
 #include "data/VBDbOper.h"
 #include "foundation/VBNormal.h"
+#include "foundation/VBProgressBar.h"
 #include "map/core/MoShapFile.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/FileStager.h"
@@ -66,11 +67,15 @@ QStringList ColumnsOf(VBDbOper& db, const QString& table) {
 // Copies the rows of `select` (its params `params`) from `from` into `table`
 // of `to`, the columns both have; `keep` decides on each row (by its values
 // and the source's field names); `refused` counts rows the target refused.
+// With a progress window and a `group` caption, the rows are its next group,
+// one step each (copied or passed over).
 template <class Keep>
 bool CopyRows(VBDbOper& from, const QString& select, const QVariantList& params, VBDbOper& to,
-              const QString& table, Keep keep, int* copied, int* refused, QString* error) {
+              const QString& table, Keep keep, int* copied, int* refused, QString* error,
+              VBProgressBar* progress = nullptr, const QString& group = QString()) {
   ado::Recordset rs;
   if (!from.Query(select, params, rs, false)) return Fail(error, LastError(from));
+  if (progress && !group.isEmpty()) progress->SetProgressBarChild(int(rs.RecordCount()), group);
   const QStringList source = FieldNames(rs);
   const QStringList target = ColumnsOf(to, table);
   if (target.isEmpty()) return Fail(error, QStringLiteral("无法读取表") + table);
@@ -84,6 +89,7 @@ bool CopyRows(VBDbOper& from, const QString& select, const QVariantList& params,
   const QString insert = QStringLiteral("insert into [") + table + QStringLiteral("] (") + Bracketed(common) +
                          QStringLiteral(") values(") + Marks(common.size()) + QLatin1Char(')');
   for (; !rs.Eof(); rs.MoveNext()) {
+    if (progress && !group.isEmpty()) progress->AddProgressBar();
     if (!keep(rs)) continue;
     QVariantList values;
     for (int i : at) values << rs.Fields(i).Value();
@@ -96,9 +102,9 @@ bool CopyRows(VBDbOper& from, const QString& select, const QVariantList& params,
 }
 
 // The features of `ids` in `from` appended to `to` (fields by name); the new
-// record numbers go to `added`.
+// record numbers go to `added`; one progress step each.
 bool CopyFeatures(mo::FeatureStore& from, const std::vector<int>& fids, mo::FeatureStore& to,
-                  std::vector<int>* added, QString* error) {
+                  std::vector<int>* added, QString* error, VBProgressBar* progress = nullptr) {
   const mo::TableDesc& src = from.TableDesc();
   const mo::TableDesc& dst = to.TableDesc();
   QList<int> sourceOf;
@@ -110,6 +116,7 @@ bool CopyFeatures(mo::FeatureStore& from, const std::vector<int>& fids, mo::Feat
     const int n = to.Append(values, from.ShapeOf(fid), error);
     if (n < 0) return false;
     added->push_back(n);
+    if (progress) progress->AddProgressBar();
   }
   return true;
 }
@@ -200,7 +207,7 @@ bool CountScope(VBDbOper& project, const Scope& scope, Counts* counts) {
 }
 
 bool ExportScope(VBDbOper& project, const Scope& scope, mo::FeatureStore* polygons, mo::FeatureStore* lines,
-                 const QString& folder, Counts* counts, QString* error) {
+                 const QString& folder, Counts* counts, QString* error, VBProgressBar* progress) {
   const QString target = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
   const QString own = ProjectUnit::DatabasePathOf(project);
   if (!own.isEmpty() && QFileInfo(own).absoluteDir() == QDir(target))
@@ -214,9 +221,20 @@ bool ExportScope(VBDbOper& project, const Scope& scope, mo::FeatureStore* polygo
                           QUuid::createUuid().toString(QUuid::Id128).left(8);
   if (!QDir().mkpath(scratch)) return Fail(error, QStringLiteral("无法创建目录:") + scratch);
   auto abandon = [&](const QString& why) {
+    if (progress) progress->CloseProgressBar();
     QDir(scratch).removeRecursively();
     return Fail(error, why);
   };
+  const struct {
+    mo::FeatureStore* store;
+    const char* file;
+    std::vector<int> fids;
+  } layers[] = {{polygons, "/林区.shp", polygons ? FidsOf(*polygons, patchIds) : std::vector<int>()},
+                {lines, "/林带.shp", lines ? FidsOf(*lines, patchIds) : std::vector<int>()}};
+  // One step per table and per feature.
+  if (progress)
+    progress->SetProgressBar(0, false, int(Tables().size() + layers[0].fids.size() + layers[1].fids.size()),
+                             QStringLiteral("正在导出..."));
   const QString model = vb::App::Path() + QStringLiteral("/Model/");
   MoShapFile shapes;
   if (!shapes.CopyShap(model + QStringLiteral("林区.shp"), scratch + QStringLiteral("/林区.shp")) ||
@@ -237,6 +255,7 @@ bool ExportScope(VBDbOper& project, const Scope& scope, mo::FeatureStore* polygo
       int copied = 0, refused = 0;
       ok = CopyRows(project, QStringLiteral("select * from [") + table + QStringLiteral("] where ") + scope.Filter(table),
                     {scope.Param()}, out, table, [](const ado::Recordset&) { return true; }, &copied, &refused, &why);
+      if (progress) progress->AddProgressBar();
       if (ok && refused > 0) {
         ok = false;
         why = QStringLiteral("表") + table + QStringLiteral("有") + QString::number(refused) +
@@ -252,24 +271,20 @@ bool ExportScope(VBDbOper& project, const Scope& scope, mo::FeatureStore* polygo
     if (!ok) return abandon(why);
   }
 
-  const struct {
-    mo::FeatureStore* store;
-    const char* file;
-  } layers[] = {{polygons, "/林区.shp"}, {lines, "/林带.shp"}};
   for (const auto& l : layers) {
     if (!l.store) continue;
     QString why;
     std::shared_ptr<mo::FeatureStore> made = mo::FeatureStore::OfShapefile(scratch + QString::fromUtf8(l.file), &why);
     if (!made || !made->Updatable()) return abandon(why.isEmpty() ? QStringLiteral("新建图层无法编辑！") : why);
     std::vector<int> added;
-    const std::vector<int> fids = FidsOf(*l.store, patchIds);
-    if (!CopyFeatures(*l.store, fids, *made, &added, &why) || !made->Commit(&why)) {
+    if (!CopyFeatures(*l.store, l.fids, *made, &added, &why, progress) || !made->Commit(&why)) {
       TakeBack(made.get(), added);
       made.reset();
       return abandon(why);
     }
     counts->features += int(added.size());
   }
+  if (progress) progress->CloseProgressBar();
   if (!PlaceFolder(scratch, target, error)) {
     QDir(scratch).removeRecursively();
     return false;
@@ -278,7 +293,8 @@ bool ExportScope(VBDbOper& project, const Scope& scope, mo::FeatureStore* polygo
 }
 
 bool ImportProject(VBDbOper& project, const QString& sourcePath, mo::FeatureStore* polygons,
-                   mo::FeatureStore* lines, bool skipExisting, Counts* counts, QString* error) {
+                   mo::FeatureStore* lines, bool skipExisting, Counts* counts, QString* error,
+                   VBProgressBar* progress) {
   *counts = Counts();
   const QString folder = QFileInfo(sourcePath).absolutePath();
   VBDbOper source;
@@ -287,11 +303,49 @@ bool ImportProject(VBDbOper& project, const QString& sourcePath, mo::FeatureStor
 
   ProjectUnit unit(project, ProjectUnit::DatabasePathOf(project));
   if (!unit.Begin()) return Fail(error, unit.Error());
+  // The features enter the layers in memory first and are written with the
+  // unit at the end; a stop takes them out again.
+  struct Layer {
+    mo::FeatureStore* target;
+    const char* file;
+    const char* caption;
+    std::vector<int> added;
+  } layers[] = {{polygons, "/林区.shp", "正在导入林区图层...", {}}, {lines, "/林带.shp", "正在导入林带图层...", {}}};
+  auto takeBack = [&] {
+    for (auto& l : layers) TakeBack(l.target, l.added);
+  };
   auto stop = [&](const QString& why) {
+    if (progress) progress->CloseProgressBar();
     unit.Rollback();
+    takeBack();
     source.CloseDataBase();
     return Fail(error, why);
   };
+  // Two layers, the regions and the nine tables, each a group of its own.
+  if (progress) progress->SetProgressBar(14, true, 100, QStringLiteral("进度条"));
+
+  QString why;
+  for (auto& l : layers) {
+    if (!l.target) continue;
+    std::shared_ptr<mo::FeatureStore> from = mo::FeatureStore::OfShapefile(folder + QString::fromUtf8(l.file), &why);
+    if (!from) continue;  // a source without the layer adds none
+    std::vector<int> fids = from->LiveIds();
+    if (progress) progress->SetProgressBarChild(int(fids.size()), QString::fromUtf8(l.caption));
+    if (skipExisting) {
+      const int field = l.target->TableDesc().IndexOf(kIdField);
+      const int sourceField = from->TableDesc().IndexOf(kIdField);
+      std::vector<int> kept;
+      for (int fid : fids)
+        if (field < 0 || sourceField < 0 || l.target->EqualTo(field, from->Value(fid, sourceField)).empty())
+          kept.push_back(fid);
+        else if (progress)
+          progress->AddProgressBar();  // passed over
+      fids.swap(kept);
+    }
+    if (!CopyFeatures(*from, fids, *l.target, &l.added, &why, progress)) return stop(why);
+    counts->features += int(l.added.size());
+  }
+  why.clear();
 
   // Regions: new codes only, whatever skipExisting says.
   QStringList codes;
@@ -299,7 +353,6 @@ bool ImportProject(VBDbOper& project, const QString& sourcePath, mo::FeatureStor
     return stop(LastError(project));
   QSet<QString> known(codes.begin(), codes.end());
   int copied = 0, refused = 0;
-  QString why;
   if (!CopyRows(source, QStringLiteral("select 名称,编号 from 地区管理"), {}, project, QStringLiteral("地区管理"),
                 [&known](const ado::Recordset& rs) {
                   const QString code = myVBNormal().FieldValue(rs.Fields(1));
@@ -307,7 +360,7 @@ bool ImportProject(VBDbOper& project, const QString& sourcePath, mo::FeatureStor
                   known.insert(code);
                   return true;
                 },
-                &copied, &refused, &why))
+                &copied, &refused, &why, progress, QStringLiteral("正在导入地区管理...")))
     return stop(why);
 
   for (const QString& table : Tables()) {
@@ -333,46 +386,18 @@ bool ImportProject(VBDbOper& project, const QString& sourcePath, mo::FeatureStor
       return !held.contains(k.join(QChar(0x1f)));
     };
     if (!CopyRows(source, QStringLiteral("select * from [") + table + QLatin1Char(']'), {}, project, table, keep,
-                  &copied, &refused, &why))
+                  &copied, &refused, &why, progress, QStringLiteral("正在导入") + table + QStringLiteral("...")))
       return stop(why);
   }
   source.CloseDataBase();
 
-  // Features, into the layers in memory, then written with the unit.
-  struct Layer {
-    mo::FeatureStore* target;
-    const char* file;
-    std::vector<int> added;
-  } layers[] = {{polygons, "/林区.shp", {}}, {lines, "/林带.shp", {}}};
-  auto takeBack = [&] {
-    for (auto& l : layers) TakeBack(l.target, l.added);
-  };
-  for (auto& l : layers) {
-    if (!l.target) continue;
-    std::shared_ptr<mo::FeatureStore> from = mo::FeatureStore::OfShapefile(folder + QString::fromUtf8(l.file), &why);
-    if (!from) continue;  // a source without the layer adds none
-    std::vector<int> fids = from->LiveIds();
-    if (skipExisting) {
-      const int field = l.target->TableDesc().IndexOf(kIdField);
-      const int sourceField = from->TableDesc().IndexOf(kIdField);
-      std::vector<int> kept;
-      for (int fid : fids)
-        if (field < 0 || sourceField < 0 || l.target->EqualTo(field, from->Value(fid, sourceField)).empty())
-          kept.push_back(fid);
-      fids.swap(kept);
-    }
-    if (!CopyFeatures(*from, fids, *l.target, &l.added, &why)) {
-      takeBack();
-      return stop(why);
-    }
-    counts->features += int(l.added.size());
-  }
   bool written = true;
   {
     mo::shp::StagedWrites staged(&unit);
     for (auto& l : layers)
       if (l.target && !l.added.empty() && written) written = l.target->Commit(&why);
   }
+  if (progress) progress->CloseProgressBar();
   if (written && unit.Commit()) {
     counts->patches = copied;
     return true;

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 class VBDbOper;
+class VBProgressBar;
 namespace mo {
 class FeatureStore;
 }
@@ -50,16 +51,22 @@ bool ScopePatchIds(VBDbOper& project, const Scope& scope, QStringList* ids);
 // Writes the scope of `project` (its layers `polygons` and `lines`) as a new
 // project in `folder`, made from the templates of the program's Model
 // folder; files of the same names there are replaced. False with the
-// reason, `folder` then unchanged.
+// reason, `folder` then unchanged. With `progress`, the run shows the window
+// "正在导出...", one step per table and per feature.
 bool ExportScope(VBDbOper& project, const Scope& scope, mo::FeatureStore* polygons,
-                 mo::FeatureStore* lines, const QString& folder, Counts* counts, QString* error);
+                 mo::FeatureStore* lines, const QString& folder, Counts* counts, QString* error,
+                 VBProgressBar* progress = nullptr);
 
 // Merges the project whose database is `sourcePath` (with 林区.shp and
 // 林带.shp beside it) into `project` and its layers: features, new regions
 // and the rows of the nine tables. With `skipExisting`, features and rows
 // whose key the open project holds are passed over; a row the database
 // refuses is passed over too. False with the reason, nothing changed.
+// With `progress`, the run shows a window of 14 groups: "正在导入林区图层...",
+// "正在导入林带图层...", "正在导入地区管理..." and "正在导入<table>..." for each
+// table, one step per feature or row read.
 bool ImportProject(VBDbOper& project, const QString& sourcePath, mo::FeatureStore* polygons,
-                   mo::FeatureStore* lines, bool skipExisting, Counts* counts, QString* error);
+                   mo::FeatureStore* lines, bool skipExisting, Counts* counts, QString* error,
+                   VBProgressBar* progress = nullptr);
 
 }  // namespace ProjectTransfer

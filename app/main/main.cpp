@@ -22,6 +22,7 @@
 #include "import/workbench/WorkbenchPassTable.h"
 #include "import/workbench/frmImportOther.h"
 #include "platform/vb/App.h"
+#include "platform/vb/WindowsOnScreen.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(vb::App::Title());
   QApplication::setApplicationVersion(vb::App::Version());
+  vb::KeepWindowsOnScreen();
   // Qt's own texts (the buttons 是/否 of message boxes, the file dialogs) in
   // Chinese, as every text of the program is.
   QTranslator qtTexts;

@@ -139,10 +139,8 @@ SelectEdit::SelectEdit(QWidget* parent) : QWidget(parent) {
   Option1 = new QRadioButton(QStringLiteral("升序"), Picture3);
   Option2 = new QRadioButton(QStringLiteral("降序"), Picture3);
   Option3 = new QRadioButton(QStringLiteral("不排"), Picture3);
-  Option1->move(vb::Screen::PxX(840), vb::Screen::PxY(650));
-  Option2->move(vb::Screen::PxX(1515), vb::Screen::PxY(650));
-  Option3->move(vb::Screen::PxX(2160), vb::Screen::PxY(650));
   Option3->setChecked(true);
+  LayoutSortOptions();
   BlueLabel(QStringLiteral("排序字段："), Picture3, 50, 945);
   Combo5 = new QComboBox(Picture3);
   Place(Combo5, 960, 885, 1995, 300);
@@ -374,7 +372,25 @@ void SelectEdit::resizeEvent(QResizeEvent* e) {
   LayoutPanel();
 }
 
+// The sort options side by side, each as wide as its caption needs, from
+// their place by the condition text; moved left as far as the panel's edge
+// when the font is too wide for that.
+void SelectEdit::LayoutSortOptions() {
+  const int gap = vb::Screen::PxX(60);
+  int total = -gap;
+  for (QRadioButton* o : {Option1, Option2, Option3}) {
+    o->resize(o->sizeHint());
+    total += o->width() + gap;
+  }
+  int x = std::max(std::min(vb::Screen::PxX(840), Picture3->width() - total), vb::Screen::PxX(50));
+  for (QRadioButton* o : {Option1, Option2, Option3}) {
+    o->move(x, vb::Screen::PxY(650));
+    x += o->width() + gap;
+  }
+}
+
 void SelectEdit::LayoutPanel() {
+  LayoutSortOptions();
   const int inner = int(std::lround(height() * vb::Screen::TwipsPerPixelY()));
   const int advanced = Command6->text() == QStringLiteral("简单") ? 1245 : 0;
   Picture3->resize(Picture3->width(), vb::Screen::PxY(advanced));

@@ -145,6 +145,7 @@ class SelectEdit : public QWidget {
   void RebuildCondition();
   void LayoutRows();
   void LayoutPanel();
+  void LayoutSortOptions();
   void AddRow();
   void RemoveRow();
   void ToggleLock();

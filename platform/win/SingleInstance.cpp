@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -38,7 +40,14 @@ QString InstanceChannel() {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_channel.isEmpty()) return g_channel;
   }
-  return vb::App::EXEName().toLower() + QStringLiteral("-") + QString::number(::getuid());
+  // Each program folder runs its own copy: two folders of one user hold
+  // different databases and settings. The folder is named by a short digest
+  // so that the socket path stays within the system's limit.
+  QString folder = QFileInfo(vb::App::Path()).canonicalFilePath();
+  if (folder.isEmpty()) folder = QDir::cleanPath(QFileInfo(vb::App::Path()).absoluteFilePath());
+  const QByteArray digest = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+  return vb::App::EXEName().toLower() + QStringLiteral("-") + QString::number(::getuid()) + QLatin1Char('-') +
+         QString::fromLatin1(digest);
 }
 
 void SetInstanceChannel(const QString& channel) {

@@ -1,7 +1,8 @@
 #pragma once
-// One running copy per user: the copy that holds the per-user lock listens on
-// a local socket; a later start can ask it to quit through that socket, and
-// the running copy decides how (QuitRequested). Nothing is ever killed.
+// One running copy per user and program folder (vb::App::Path): the copy that
+// holds the lock of its folder listens on a local socket; a later start from
+// that folder can ask it to quit through that socket, and the running copy
+// decides how (QuitRequested). Nothing is ever killed.
 
 #include <QObject>
 #include <QString>
@@ -12,8 +13,9 @@ class QLockFile;
 
 namespace win {
 
-// The channel of this program for this user: the executable's name and the
-// user id, unless SetInstanceChannel chose another.
+// The channel of this program for this user and program folder: the
+// executable's name, the user id and a digest of the folder, unless
+// SetInstanceChannel chose another.
 QString InstanceChannel();
 // Chooses the channel ("" returns to the default). For tests.
 void SetInstanceChannel(const QString& channel);

@@ -6,15 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
 
 #include "app/RegionPicker.h"
 #include "app/frmProjectTransfer.h"
+#include "foundation/frmProgressBar.h"
 #include "platform/ctl/TreeView.h"
 #include "platform/mo/FeatureStore.h"
 #include "registry/ProjectTransfer.h"
@@ -64,6 +68,40 @@ void Pick(QComboBox* box, const QString& text) {
   box->setCurrentIndex(i);
   Q_EMIT box->activated(i);
 }
+
+// The captions the progress windows show during a run, without their
+// percentage, each once in order; and how often the event loop ran (a
+// zero-interval timer fired) while one was on the screen.
+class ProgressWatch : public QObject {
+ public:
+  ProgressWatch() {
+    qApp->installEventFilter(this);
+    QObject::connect(&mTimer, &QTimer::timeout, this, [this] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<frmProgressBar*>(w) && w->isVisible()) {
+          ++ticks;
+          return;
+        }
+    });
+    mTimer.start(0);
+  }
+  ~ProgressWatch() override { qApp->removeEventFilter(this); }
+  QStringList captions;
+  int ticks = 0;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show || e->type() == QEvent::WindowTitleChange)
+      if (auto* w = qobject_cast<frmProgressBar*>(o); w && w->isVisible()) {
+        const QString caption = w->windowTitle().remove(QRegularExpression(QStringLiteral("\\(\\d+%\\)$")));
+        if (!caption.isEmpty() && (captions.isEmpty() || captions.last() != caption)) captions << caption;
+      }
+    return false;
+  }
+
+ private:
+  QTimer mTimer;
+};
 
 class ProjectWindows : public ProjectMainWindow {
  protected:
@@ -136,7 +174,10 @@ TEST_F(ProjectWindows, AVillageExportedDeletedAndImportedBackThroughTheWindows) 
     dialogs.Save(folder);
     ScriptedResponder box;
     box.Msg(vb::vbNo, QStringLiteral("保存成功,是否打开导出工程？"));
+    ProgressWatch watch;
     exporter->Command1->click();
+    EXPECT_EQ(watch.captions, QStringList{QStringLiteral("正在导出...")});
+    EXPECT_GT(watch.ticks, 0);  // the windows were not frozen
   }
   EXPECT_EQ(exporter->Label2->text(), QStringLiteral("提示:导出完毕！"));
   EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/林权.fpd")));
@@ -149,7 +190,10 @@ TEST_F(ProjectWindows, AVillageExportedDeletedAndImportedBackThroughTheWindows) 
   {
     ScriptedResponder box;
     box.Msg(vb::vbYes, QStringLiteral("确定要删除选择的嘎查村数据吗？\n将删除林户1户、小班1个、林权证0个。"));
+    ProgressWatch watch;
     deleter->Command1->click();
+    EXPECT_EQ(watch.captions, QStringList{QStringLiteral("正在删除...")});
+    EXPECT_GT(watch.ticks, 0);
   }
   EXPECT_EQ(deleter->Label2->text(), QStringLiteral("提示:删除完毕！"));
   EXPECT_EQ(ProjectFixture::Column(QStringLiteral("select 编号 from 林户")), QStringList{QStringLiteral("H2")});
@@ -172,7 +216,15 @@ TEST_F(ProjectWindows, AVillageExportedDeletedAndImportedBackThroughTheWindows) 
     importer->Command1->click();
   }
   importer->Check1->setChecked(true);
-  importer->Command2->click();
+  {
+    ProgressWatch watch;
+    importer->Command2->click();
+    QStringList groups{QStringLiteral("进度条"), QStringLiteral("正在导入林区图层..."),
+                       QStringLiteral("正在导入林带图层..."), QStringLiteral("正在导入地区管理...")};
+    for (const QString& table : ProjectTransfer::Tables()) groups << QStringLiteral("正在导入") + table + QStringLiteral("...");
+    EXPECT_EQ(watch.captions, groups);
+    EXPECT_GT(watch.ticks, 0);
+  }
   EXPECT_EQ(importer->Label2->text(), QStringLiteral("导入完毕！"));
   EXPECT_EQ(Snapshot(*main), original);
   main->LoadTreeView1(true);

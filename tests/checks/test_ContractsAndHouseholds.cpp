@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <set>
 
 #include "checks/frmCheckRongDuplicates.h"
@@ -31,6 +33,21 @@ std::set<QString> Tags(const ctl::ListView* list) {
   std::set<QString> out;
   for (int i = 1; i <= list->ListItems().Count(); ++i) out.insert(list->ListItems().Item(i).Tag().toString());
   return out;
+}
+
+// Whether `value` shows whole in the text field of `editor` (a text box or
+// an editable combo box).
+::testing::AssertionResult Fits(QWidget* editor, const QString& value) {
+  QLineEdit* line = qobject_cast<QLineEdit*>(editor);
+  if (auto* combo = qobject_cast<QComboBox*>(editor)) line = combo->lineEdit();
+  if (!line) return ::testing::AssertionFailure() << "no text field";
+  const QMargins m = line->textMargins();
+  // The text box's frame and its own inner margin (2 pixels a side).
+  const int room = line->contentsRect().width() - m.left() - m.right() - 4 -
+                   (qobject_cast<QComboBox*>(editor) ? 0 : 2 * line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+  const int need = line->fontMetrics().horizontalAdvance(value);
+  if (room >= need) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << value.toStdString() << " needs " << need << " px, the editor has " << room;
 }
 
 void SelectAll(ctl::ListView* list) {
@@ -78,6 +95,31 @@ TEST_F(Terms, ModifySetsTheTermOfTheCheckedAppliedContracts) {
   }
   EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select 使用期 from 合同 where 编号='K3'")), QStringLiteral("70"));
   EXPECT_EQ(w->List->Cell(w->ListView1->ListItems().Item(1), QStringLiteral("使用止期")), QStringLiteral("2082-02-28"));
+}
+
+// The program's font and a larger one, as a desktop may set.
+class LargerFont {
+ public:
+  explicit LargerFont(int pixels) : mBefore(QApplication::font()) {
+    QFont f = mBefore;
+    if (pixels > 0) f.setPixelSize(pixels);
+    QApplication::setFont(f);
+  }
+  ~LargerFont() { QApplication::setFont(mBefore); }
+
+ private:
+  QFont mBefore;
+};
+
+TEST_F(Terms, TheTermShowsWhole) {
+  for (int pixels : {0, 18}) {
+    LargerFont font(pixels);
+    frmCheckRong7* w = frmCheckRong7::ShowFor(nullptr);
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    SelectAll(w->ListView1);
+    EXPECT_TRUE(Fits(w->Combo1, QStringLiteral("9999"))) << pixels;
+    delete w;
+  }
 }
 
 TEST_F(Terms, TheHeadMayNotSetTerms) {
@@ -174,6 +216,23 @@ TEST_F(Archive, ListsTheCountysHouseholdsAndSetsOneFileNumberForAll) {
   QTest::mouseClick(w->Command4, Qt::LeftButton);
   EXPECT_EQ(Field(QStringLiteral("文件编号")), QStringLiteral("12,12,12"));
   EXPECT_EQ(w->List->Cell(w->ListView1->ListItems().Item(2), QStringLiteral("文件编号")), QStringLiteral("12"));
+}
+
+TEST_F(Archive, TheEditorsShowTheirValuesWhole) {
+  for (int pixels : {0, 18}) {
+    LargerFont font(pixels);
+    if (pixels > 0) {
+      delete w;
+      w = frmCheckRong13::ShowFor(nullptr);
+      QTest::mouseClick(w->Command1, Qt::LeftButton);
+    }
+    SelectAll(w->ListView1);
+    EXPECT_TRUE(Fits(w->Text1, QStringLiteral("2023000123"))) << pixels;
+    EXPECT_TRUE(Fits(w->Text2, QStringLiteral("1234"))) << pixels;
+    EXPECT_TRUE(Fits(w->Combo1, QStringLiteral("第十二组"))) << pixels;
+    // The status line shows whole too.
+    EXPECT_GE(w->Label2->width(), w->Label2->sizeHint().width()) << pixels;
+  }
 }
 
 TEST_F(Archive, OnlyTheChosenEditorIsCheckedAndRefusesWithItsMessage) {

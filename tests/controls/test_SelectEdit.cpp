@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -190,6 +191,35 @@ TEST_F(QueryPanel, SortOrder) {
   mPanel.Command1->click();
   EXPECT_EQ(mPanel.OrderString, QString());
   EXPECT_EQ(mPanel.ConditionOrder, QString());
+}
+
+// The sort options stand side by side within the advanced panel, each whole,
+// and a click on a caption chooses that option, at the program's font and at
+// a larger one.
+TEST(QueryPanelLayout, SortOptionsSideBySideAtAnyFont) {
+  const QFont before = QApplication::font();
+  for (int pixels : {0, 16}) {
+    QFont f = before;
+    if (pixels > 0) f.setPixelSize(pixels);
+    QApplication::setFont(f);
+    SelectEdit panel;
+    panel.show();
+    panel.Command6->click();  // 高级
+    const QList<QRadioButton*> options{panel.Option1, panel.Option2, panel.Option3};
+    for (int i = 0; i < options.size(); ++i) {
+      QRadioButton* o = options[i];
+      EXPECT_GE(o->width(), o->sizeHint().width()) << pixels;
+      EXPECT_TRUE(panel.Picture3->rect().contains(o->geometry())) << pixels;
+      if (i > 0) EXPECT_LE(options[i - 1]->geometry().right(), o->x()) << pixels;
+    }
+    for (QRadioButton* o : options) {
+      // The middle of the caption text, right of the indicator.
+      const QPoint caption(o->width() - o->fontMetrics().horizontalAdvance(o->text()) / 2 - 2, o->height() / 2);
+      QWidget* hit = panel.Picture3->childAt(o->mapTo(panel.Picture3, caption));
+      EXPECT_EQ(hit, o) << o->text().toStdString() << " " << pixels;
+    }
+  }
+  QApplication::setFont(before);
 }
 
 TEST_F(QueryPanel, StatementTextsOfLinkAndFixedCondition) {

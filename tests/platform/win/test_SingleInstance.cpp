@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QLocalSocket>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "platform/vb/App.h"
 
 #include "platform/win/SingleInstance.h"
 
@@ -54,6 +57,34 @@ TEST(SingleInstance, OnlyTheQuitRequestCounts) {
   EXPECT_TRUE(quit.wait(5000));
   EXPECT_FALSE(quit.wait(300));
   EXPECT_EQ(quit.count(), 1);
+}
+
+// Two program folders of one user each run their own copy; two starts from
+// one folder share the lock.
+TEST(SingleInstance, OneCopyPerProgramFolder) {
+  QTemporaryDir a, b;
+  ASSERT_TRUE(a.isValid() && b.isValid());
+  const QByteArray before = qgetenv("TARVOKIN_HOME");
+  auto channelOf = [](const QString& home) {
+    qputenv("TARVOKIN_HOME", home.toUtf8());
+    vb::App::ResetPath();
+    return InstanceChannel();
+  };
+  const QString inA = channelOf(a.path()), inB = channelOf(b.path());
+  EXPECT_EQ(channelOf(a.path() + QStringLiteral("/")), inA);  // the folder, however written
+  EXPECT_NE(inA, inB);
+  EXPECT_LT(InstanceSocketPath(inA).size(), 100);  // within a local socket's path limit
+
+  SingleInstance first(inA);
+  ASSERT_TRUE(first.Claim());
+  EXPECT_TRUE(SingleInstance(inB).Claim());
+  EXPECT_FALSE(SingleInstance(inA).Claim());
+
+  if (before.isEmpty())
+    qunsetenv("TARVOKIN_HOME");
+  else
+    qputenv("TARVOKIN_HOME", before);
+  vb::App::ResetPath();
 }
 
 }  // namespace

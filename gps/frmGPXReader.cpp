@@ -458,20 +458,7 @@ void frmGPXReader::ListCommandClick(int treeNumber, ListCommand command) {
     else
       leaving.insert(TagPiece(n, 3));
   }
-  if (!leaving.isEmpty()) {
-    std::vector<ctl::Node> kept;
-    kept.reserve(SelectedNodes.size());
-    for (const ctl::Node& n : SelectedNodes) {
-      const QString key = TagPiece(n, 3);
-      if (leaving.remove(key)) {
-        if (--mSelectedCount[key] <= 0) mSelectedCount.remove(key);
-        continue;
-      }
-      kept.push_back(n);
-    }
-    SelectedNodes.swap(kept);
-    FillList();
-  }
+  RemoveSelectedPoints(leaving);
   for (const ctl::Node& n : joining) AddSelectedPoint(n, false, false);
   RedrawSelectedPoints();
 }
@@ -552,22 +539,31 @@ void frmGPXReader::CheckNode(const ctl::Node& node) {
     else
       RemoveSelectedPoint(node, true);
   } else {
-    CheckChildren(node.Child());
+    // The points below take the node's state and join or leave the list in
+    // tree order; the point set is drawn once, after the whole cascade (a
+    // day's track holds tens of thousands of points).
+    std::vector<ctl::Node> points;
+    CheckChildren(node.Child(), &points);
+    if (node.Checked()) {
+      for (const ctl::Node& n : points) AddSelectedPoint(n, false, false);
+    } else {
+      QSet<QString> leaving;
+      for (const ctl::Node& n : points)
+        if (IsPoint(n)) leaving.insert(TagPiece(n, 3));
+      RemoveSelectedPoints(leaving);
+    }
+    RedrawSelectedPoints();
   }
   CheckParents(node);
 }
 
-void frmGPXReader::CheckChildren(const ctl::Node& first) {
+void frmGPXReader::CheckChildren(const ctl::Node& first, std::vector<ctl::Node>* points) {
   for (ctl::Node n = first; n; n = n.Next()) {
     n.SetChecked(n.Parent().Checked());
-    if (n.Children() == 0) {
-      if (n.Checked())
-        AddSelectedPoint(n, true, false);
-      else
-        RemoveSelectedPoint(n, true);
-    } else {
-      CheckChildren(n.Child());
-    }
+    if (n.Children() == 0)
+      points->push_back(n);
+    else
+      CheckChildren(n.Child(), points);
   }
 }
 
@@ -609,6 +605,23 @@ void frmGPXReader::RemoveSelectedPoint(const ctl::Node& node, bool redraw) {
     break;
   }
   if (redraw) RedrawSelectedPoints();
+}
+
+void frmGPXReader::RemoveSelectedPoints(QSet<QString> keys) {
+  if (keys.isEmpty()) return;
+  std::vector<ctl::Node> kept;
+  kept.reserve(SelectedNodes.size());
+  for (const ctl::Node& n : SelectedNodes) {
+    const QString key = TagPiece(n, 3);
+    if (keys.remove(key)) {
+      if (--mSelectedCount[key] <= 0) mSelectedCount.remove(key);
+      continue;
+    }
+    kept.push_back(n);
+  }
+  if (kept.size() == SelectedNodes.size()) return;
+  SelectedNodes.swap(kept);
+  FillList();
 }
 
 void frmGPXReader::RedrawSelectedPoints() {

@@ -1,6 +1,7 @@
 #include "gps/frmGPXReader.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QSet>
@@ -230,9 +231,19 @@ void frmGPXReader::Form_Activate() {
   Refresh();
 }
 
+// The close box does what 返回 does: the window stays loaded, its map
+// handlers stop and the tracking layer is hidden (the import window also
+// brings the precise editor back).
+void frmGPXReader::closeEvent(QCloseEvent* event) {
+  if (isVisible()) Command3_Click();
+  event->accept();
+}
+
 void frmGPXReader::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() && mLoaded) Form_Activate();
+  // A tool window counts as active while its owner is; a hidden one is not
+  // activated (it would take the map's clicks again).
+  if (event->type() == QEvent::ActivationChange && isVisible() && isActiveWindow() && mLoaded) Form_Activate();
 }
 
 void frmGPXReader::HideTrackingLayer() {

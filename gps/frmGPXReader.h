@@ -11,8 +11,9 @@
 // removes only its own events, so the two GPX windows on one map keep their
 // marks apart. Point nodes carry the tag "X,Y,key" (system coordinates).
 //
-// One instance (Instance); "返回" only hides it, with everything kept. The
-// GPX import window (frmGPXSelect) is this window with other buttons.
+// One instance (Instance); "返回" and the close box only hide it, with
+// everything kept. The GPX import window (frmGPXSelect) is this window with
+// other buttons.
 
 #include <QHash>
 #include <QPointer>
@@ -126,6 +127,7 @@ class frmGPXReader : public QWidget {
   void Form_Load();
   void Form_Activate();
   void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   QToolButton* Button(const QString& name, const QString& text, const QString& tip);
   // The rows under the list page and under the window, for added buttons.
   QHBoxLayout* ListButtons() const { return mListButtons; }

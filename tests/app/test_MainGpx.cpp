@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include "app/frmMain.h"
 #include "editing/MoEdit.h"
@@ -168,6 +169,51 @@ TEST_F(MainGpx, TheReaderListsTicksSnapsAndSavesPoints) {
   main->RunCommand(QStringLiteral("GPX阅读器"));
   EXPECT_EQ(r->ListView1->ListItems().Count(), 4) << "shown again as it was";
   EXPECT_TRUE(Map().TrackingLayer().Visible());
+}
+
+// The close box, as the window manager sends it: the window's close.
+void CloseBox(QWidget& w) {
+  ASSERT_TRUE(w.windowHandle());
+  w.windowHandle()->close();
+  QApplication::processEvents();
+}
+
+TEST_F(MainGpx, TheCloseBoxOfEitherWindowDoesWhatItsReturnDoes) {
+  if (!mTools) GTEST_SKIP() << "gpsbabel or ogr2ogr is not installed";
+  main->RunCommand(QStringLiteral("GPX阅读器"));
+  frmGPXReader* r = frmGPXReader::Existing();
+  Open(*r, Path("way.gpx"));
+  ASSERT_NO_FATAL_FAILURE(CloseBox(*r));
+  EXPECT_FALSE(r->isVisible());
+  EXPECT_FALSE(r->FormActive);
+  EXPECT_FALSE(Map().TrackingLayer().Visible());
+  // The hidden window takes no more of the map's clicks.
+  const QStringList a = r->TreeView1->Nodes().Item(1).Tag().toString().split(',');
+  const QPoint at = MoveNear(a[0].toDouble(), a[1].toDouble());
+  EXPECT_FALSE(r->SnapNode());
+  QTest::mouseClick(&Map(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_EQ(r->ListView1->ListItems().Count(), 0);
+  // Shown again as it was.
+  main->RunCommand(QStringLiteral("GPX阅读器"));
+  EXPECT_EQ(r->TreeView1->Nodes().Count(), 3);
+  EXPECT_TRUE(Map().TrackingLayer().Visible());
+  r->Command3->click();
+
+  main->RunCommand(QStringLiteral("林区"));
+  frmExactEdit* editor = frmExactEdit::Existing();
+  ASSERT_TRUE(editor);
+  editor->Command12->click();
+  frmGPXSelect* s = frmGPXSelect::Existing();
+  ASSERT_TRUE(s && s->isVisible());
+  ASSERT_FALSE(editor->KeyAll);
+  ASSERT_NO_FATAL_FAILURE(CloseBox(*s));
+  EXPECT_FALSE(s->isVisible());
+  EXPECT_FALSE(s->FormActive);
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_TRUE(editor->KeyAll) << "the precise editor takes the map's clicks again";
+  EXPECT_FALSE(Map().TrackingLayer().Visible());
+  // The editor active again wakes neither hidden window.
+  EXPECT_FALSE(r->FormActive);
 }
 
 TEST_F(MainGpx, TheImportWindowAddsAPatchFromATrackAndHandsPointsToTheEditor) {

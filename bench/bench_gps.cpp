@@ -1,5 +1,6 @@
 // GPS and GPX at the sizes of a day's work: a track of 86,400 points (a day
-// at 1 Hz) loaded into the GPX reader window and drawn on its map, and
+// at 1 Hz) loaded into the GPX reader window and drawn on its map, its
+// segment ticked and unticked in the tree (bound: 2 s each), and
 // 10,000 NMEA sentences taken by the receiver, in memory and through a socat
 // pseudo-terminal pair at full speed. The peer is gpsbabel reading the same
 // GPX and NMEA files and writing nothing (-o unicsv -F /dev/null), its
@@ -9,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -19,10 +21,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTreeView>
 
 #include "coords/CoordinateGlobals.h"
 #include "gps/VBGPS.h"
 #include "gps/frmGPXReader.h"
+#include "platform/ctl/TreeView.h"
 #include "platform/mo/Map.h"
 
 namespace {
@@ -40,15 +44,20 @@ QByteArray Sentence(int i) {
   return "$" + body + "*" + QByteArray::number(sum, 16).rightJustified(2, '0').toUpper() + "\r\n";
 }
 
-void WriteFiles() {
-  QFile gpx(gGpx);
+// A track of one segment of `points` points.
+void WriteTrack(const QString& path, int points) {
+  QFile gpx(path);
   gpx.open(QIODevice::WriteOnly);
   gpx.write("<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"bench\"><trk><name>day</name><trkseg>\n");
-  for (int i = 0; i < kPoints; ++i)
+  for (int i = 0; i < points; ++i)
     gpx.write("<trkpt lat=\"" + QByteArray::number(41.0 + i * 1e-6, 'f', 7) + "\" lon=\"" +
               QByteArray::number(114.0 + (i % 600) * 1e-5, 'f', 7) + "\"><name>" + QByteArray::number(i) +
               "</name></trkpt>\n");
   gpx.write("</trkseg></trk></gpx>\n");
+}
+
+void WriteFiles() {
+  WriteTrack(gGpx, kPoints);
   QFile nmea(gNmea);
   nmea.open(QIODevice::WriteOnly);
   for (int i = 0; i < kSentences; ++i) nmea.write(Sentence(i));
@@ -109,6 +118,50 @@ void BM_GpxTrackFrame(benchmark::State& state) {
   delete &w;
 }
 
+// The segment of a loaded track ticked in its tree as a click on its box
+// does it (the model's check state set, the window's check handling run),
+// then unticked; each timed apart, against the bound of 2 s. The argument
+// is the number of points (smaller tracks show how the time grows).
+void BM_GpxTrackTick(benchmark::State& state) {
+  const int points = int(state.range(0));
+  const QString path = points == kPoints ? gGpx : gDir->filePath(QStringLiteral("track%1.gpx").arg(points));
+  if (points != kPoints && !QFile::exists(path)) WriteTrack(path, points);
+  mo::Map map;
+  map.resize(800, 600);
+  frmGPXReader& w = frmGPXReader::Instance();
+  w.ShowOn(&map, nullptr);
+  w.LoadGpxFile(path);
+  ctl::TreeView* tree = w.TreeView3;
+  tree->View()->expandAll();
+  QAbstractItemModel* model = tree->View()->model();
+  const QModelIndex track = model->index(0, 0);
+  const QModelIndex box = model->index(0, 0, track);
+  double tick = 0, untick = 0;
+  int rounds = 0;
+  for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
+    model->setData(box, Qt::Checked, Qt::CheckStateRole);
+    const double on = double(t.nsecsElapsed()) / 1e6;
+    if (w.ListView1->ListItems().Count() != points) state.SkipWithError("the tick did not list every point");
+    t.restart();
+    model->setData(box, Qt::Unchecked, Qt::CheckStateRole);
+    const double off = double(t.nsecsElapsed()) / 1e6;
+    if (w.ListView1->ListItems().Count() != 0) state.SkipWithError("the untick left points in the list");
+    tick += on;
+    untick += off;
+    ++rounds;
+  }
+  state.counters["points"] = points;
+  state.counters["tick_ms"] = tick / rounds;
+  state.counters["untick_ms"] = untick / rounds;
+  state.counters["bound_ms"] = 2000;
+  state.counters["tick_ratio"] = tick / rounds / 2000;
+  state.counters["untick_ratio"] = untick / rounds / 2000;
+  delete &w;
+  map.TrackingLayer().ClearEvents();
+}
+
 // Ours in memory: the block cut into lines, checked and parsed.
 void BM_NmeaParse(benchmark::State& state) {
   QFile f(gNmea);
@@ -167,6 +220,7 @@ void BM_NmeaSerialPair(benchmark::State& state) {
 BENCHMARK(BM_GpxTrackLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GpxTrackLoad_Gpsbabel)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GpxTrackFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_GpxTrackTick)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(1000)->Arg(8000)->Arg(kPoints);
 BENCHMARK(BM_NmeaParse)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_NmeaParse_Gpsbabel)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_NmeaSerialPair)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,6 +1,7 @@
 #include "gps/frmGPXReader.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QSet>
@@ -230,9 +231,19 @@ void frmGPXReader::Form_Activate() {
   Refresh();
 }
 
+// The close box does what 返回 does: the window stays loaded, its map
+// handlers stop and the tracking layer is hidden (the import window also
+// brings the precise editor back).
+void frmGPXReader::closeEvent(QCloseEvent* event) {
+  if (isVisible()) Command3_Click();
+  event->accept();
+}
+
 void frmGPXReader::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() && mLoaded) Form_Activate();
+  // A tool window counts as active while its owner is; a hidden one is not
+  // activated (it would take the map's clicks again).
+  if (event->type() == QEvent::ActivationChange && isVisible() && isActiveWindow() && mLoaded) Form_Activate();
 }
 
 void frmGPXReader::HideTrackingLayer() {
@@ -458,20 +469,7 @@ void frmGPXReader::ListCommandClick(int treeNumber, ListCommand command) {
     else
       leaving.insert(TagPiece(n, 3));
   }
-  if (!leaving.isEmpty()) {
-    std::vector<ctl::Node> kept;
-    kept.reserve(SelectedNodes.size());
-    for (const ctl::Node& n : SelectedNodes) {
-      const QString key = TagPiece(n, 3);
-      if (leaving.remove(key)) {
-        if (--mSelectedCount[key] <= 0) mSelectedCount.remove(key);
-        continue;
-      }
-      kept.push_back(n);
-    }
-    SelectedNodes.swap(kept);
-    FillList();
-  }
+  RemoveSelectedPoints(leaving);
   for (const ctl::Node& n : joining) AddSelectedPoint(n, false, false);
   RedrawSelectedPoints();
 }
@@ -552,22 +550,31 @@ void frmGPXReader::CheckNode(const ctl::Node& node) {
     else
       RemoveSelectedPoint(node, true);
   } else {
-    CheckChildren(node.Child());
+    // The points below take the node's state and join or leave the list in
+    // tree order; the point set is drawn once, after the whole cascade (a
+    // day's track holds tens of thousands of points).
+    std::vector<ctl::Node> points;
+    CheckChildren(node.Child(), &points);
+    if (node.Checked()) {
+      for (const ctl::Node& n : points) AddSelectedPoint(n, false, false);
+    } else {
+      QSet<QString> leaving;
+      for (const ctl::Node& n : points)
+        if (IsPoint(n)) leaving.insert(TagPiece(n, 3));
+      RemoveSelectedPoints(leaving);
+    }
+    RedrawSelectedPoints();
   }
   CheckParents(node);
 }
 
-void frmGPXReader::CheckChildren(const ctl::Node& first) {
+void frmGPXReader::CheckChildren(const ctl::Node& first, std::vector<ctl::Node>* points) {
   for (ctl::Node n = first; n; n = n.Next()) {
     n.SetChecked(n.Parent().Checked());
-    if (n.Children() == 0) {
-      if (n.Checked())
-        AddSelectedPoint(n, true, false);
-      else
-        RemoveSelectedPoint(n, true);
-    } else {
-      CheckChildren(n.Child());
-    }
+    if (n.Children() == 0)
+      points->push_back(n);
+    else
+      CheckChildren(n.Child(), points);
   }
 }
 
@@ -609,6 +616,23 @@ void frmGPXReader::RemoveSelectedPoint(const ctl::Node& node, bool redraw) {
     break;
   }
   if (redraw) RedrawSelectedPoints();
+}
+
+void frmGPXReader::RemoveSelectedPoints(QSet<QString> keys) {
+  if (keys.isEmpty()) return;
+  std::vector<ctl::Node> kept;
+  kept.reserve(SelectedNodes.size());
+  for (const ctl::Node& n : SelectedNodes) {
+    const QString key = TagPiece(n, 3);
+    if (keys.remove(key)) {
+      if (--mSelectedCount[key] <= 0) mSelectedCount.remove(key);
+      continue;
+    }
+    kept.push_back(n);
+  }
+  if (kept.size() == SelectedNodes.size()) return;
+  SelectedNodes.swap(kept);
+  FillList();
 }
 
 void frmGPXReader::RedrawSelectedPoints() {

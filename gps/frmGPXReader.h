@@ -11,11 +11,13 @@
 // removes only its own events, so the two GPX windows on one map keep their
 // marks apart. Point nodes carry the tag "X,Y,key" (system coordinates).
 //
-// One instance (Instance); "返回" only hides it, with everything kept. The
-// GPX import window (frmGPXSelect) is this window with other buttons.
+// One instance (Instance); "返回" and the close box only hide it, with
+// everything kept. The GPX import window (frmGPXSelect) is this window with
+// other buttons.
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -70,7 +72,11 @@ class frmGPXReader : public QWidget {
   void CheckNode(const ctl::Node& node);
   void AddSelectedPoint(const ctl::Node& node, bool redraw, bool allowDuplicate);
   void RemoveSelectedPoint(const ctl::Node& node, bool redraw);
-  void RedrawSelectedPoints();
+  // Takes the first row of each point whose key is given out of the list,
+  // without redrawing.
+  void RemoveSelectedPoints(QSet<QString> keys);
+  // Virtual so that a test can count the redraws of a command.
+  virtual void RedrawSelectedPoints();
   // The snapped point's node (Nothing when none).
   ctl::Node SnapNode() const { return mSnapNode; }
 
@@ -121,6 +127,7 @@ class frmGPXReader : public QWidget {
   void Form_Load();
   void Form_Activate();
   void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   QToolButton* Button(const QString& name, const QString& text, const QString& tip);
   // The rows under the list page and under the window, for added buttons.
   QHBoxLayout* ListButtons() const { return mListButtons; }
@@ -138,7 +145,10 @@ class frmGPXReader : public QWidget {
   void TreeNodeClick(ctl::TreeView* tree, const ctl::Node& node);
   void TreeDblClick(ctl::TreeView* tree);
   void TreeNodeCheck(ctl::TreeView* tree, const ctl::Node& node);
-  void CheckChildren(const ctl::Node& first);
+  // The nodes from first on and their descendants take their parents'
+  // ticks; the nodes without children among them are gathered in tree
+  // order.
+  void CheckChildren(const ctl::Node& first, std::vector<ctl::Node>* points);
   void CheckParents(const ctl::Node& node);
   void AppendRow(const ctl::Node& node);
   // The list rebuilt from SelectedNodes.

@@ -11,12 +11,78 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QPointer>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <QWidgetAction>
 
 #include "platform/bar/ActiveBar.h"
 
 namespace bar {
+
+namespace {
+
+// An action whose click handler runs is kept until the handler returns: the
+// handler may change the action's band, which rebuilds it, and may let
+// events run (vb::DoEvents), in which other code may change the band too.
+const char *const kRunning = "barRunning"; // handlers of the action running
+const char *const kLeft = "barLeft";       // what to free once they end
+
+bool Running(const QAction *action) {
+  return action && action->property(kRunning).toInt() > 0;
+}
+
+// The action of a page's button, which holds it.
+QAction *ActionOf(QWidget *placed) {
+  auto *button = qobject_cast<QToolButton *>(placed);
+  QAction *a = button ? button->defaultAction() : nullptr;
+  return a && a->parent() == button ? a : nullptr;
+}
+
+// A running action out of its band: hidden where it stands (a widget in the
+// middle of its click keeps its place), or taken out of the closing band
+// with `detach`; `owner` (the action, or the button holding it) is freed
+// after the handler.
+void Leave(QAction *action, QObject *owner, QWidget *band, bool detach) {
+  if (auto *w = qobject_cast<QWidget *>(owner)) {
+    w->hide();
+    if (detach)
+      w->setParent(nullptr);
+  } else {
+    action->setVisible(false);
+    if (detach) {
+      band->removeAction(action);
+      action->setParent(nullptr);
+    }
+  }
+  action->setProperty(kLeft, QVariant::fromValue(owner));
+}
+
+// Marks the action's handler as running while it lives.
+class RunningHandler {
+public:
+  explicit RunningHandler(QAction *action) : mAction(action) {
+    mAction->setProperty(kRunning, mAction->property(kRunning).toInt() + 1);
+  }
+  ~RunningHandler() {
+    if (!mAction)
+      return;
+    const int running = mAction->property(kRunning).toInt() - 1;
+    mAction->setProperty(kRunning, running);
+    // Left meanwhile: freed once control is back in the event loop, after
+    // the action's own signal has returned.
+    if (running == 0)
+      if (QObject *left = mAction->property(kLeft).value<QObject *>())
+        left->deleteLater();
+  }
+  RunningHandler(const RunningHandler &) = delete;
+  RunningHandler &operator=(const RunningHandler &) = delete;
+
+private:
+  QPointer<QAction> mAction;
+};
+
+} // namespace
 
 Band::Band(ActiveBar *bar, const QString &name, BandKind kind, Band *parent)
     : mBar(bar), mName(name), mKind(kind), mParent(parent), mCaption(name) {
@@ -71,8 +137,16 @@ Band::Band(ActiveBar *bar, const QString &name, BandKind kind, Band *parent)
 
 // Hosted widgets go with the band's widgets here: the bar is closing.
 Band::~Band() {
-  for (const auto &w : mPlaced)
-    delete w.data();
+  for (const auto &w : mPlaced) {
+    if (QAction *a = ActionOf(w.data()); Running(a))
+      Leave(a, w.data(), mWidget, true);
+    else
+      delete w.data();
+  }
+  if (mWidget)
+    for (QAction *a : mWidget->actions())
+      if (Running(a))
+        Leave(a, a, mWidget, true);
   qDeleteAll(mPages);
   delete mHeader.data();
   delete mWidget.data();
@@ -209,13 +283,26 @@ void Band::Clear() {
       w->setParent(nullptr);
     }
   }
+  const auto leave = [this](QAction *a, QObject *owner) {
+    Leave(a, owner, mWidget, false);
+    for (Tool *t : mTools)
+      t->mActions.removeIf([a](const QPointer<QAction> &p) { return p == a; });
+  };
   for (QAction *a : mWidget->actions()) {
+    if (Running(a)) {
+      leave(a, a);
+      continue;
+    }
     mWidget->removeAction(a);
     if (a->parent() == mWidget)
       delete a;
   }
-  for (const auto &w : mPlaced)
-    delete w.data();
+  for (const auto &w : mPlaced) {
+    if (QAction *a = ActionOf(w.data()); Running(a))
+      leave(a, w.data());
+    else
+      delete w.data();
+  }
   mPlaced.clear();
 }
 
@@ -281,9 +368,10 @@ void Band::Place(Tool *tool) {
     if (sub && sub->Menu())
       action->setMenu(sub->Menu());
     if (!(sub && sub->Menu()) || tool->Split()) {
-      QObject::connect(action, &QAction::triggered, action, [this, tool] {
+      QObject::connect(action, &QAction::triggered, action, [bar = mBar, tool, action] {
+        const RunningHandler running(action);
         tool->Sync(); // the tool's Checked holds; the click handler sets it
-        mBar->Clicked(tool);
+        bar->Clicked(tool);
       });
     }
     tool->Track(action);

@@ -18,16 +18,44 @@
 namespace ctl {
 namespace {
 
-// "name|pattern;pattern|…" as Qt name filters, one per pair.
+// A pattern whose letters match in either case ("*.GPX" gives
+// "*.[gG][pP][xX]"), as on the file systems the patterns were written for:
+// "a.gpx" stands under "*.GPX" on a file system that tells cases apart.
+QString Caseless(const QString& pattern) {
+  QString out;
+  bool inSet = false;
+  for (const QChar c : pattern) {
+    const QChar lower = c.toLower(), upper = c.toUpper();
+    if (inSet) {
+      out += c;
+      if (c == QLatin1Char(']')) inSet = false;
+      else if (lower != upper) out += c == lower ? upper : lower;
+    } else if (c == QLatin1Char('[')) {
+      out += c;
+      inSet = true;
+    } else if (lower != upper) {
+      out += QLatin1Char('[') + lower + upper + QLatin1Char(']');
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// "name|pattern;pattern|…" as Qt name filters, one per pair. Each shows its
+// name with its patterns as given; the dialog matches them in any case (the
+// caseless patterns are the filter's details, which the dialog hides).
 QStringList QtFilters(const QString& filter) {
   QStringList out;
   const QStringList parts = filter.split(QLatin1Char('|'));
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    const QString shown = QLatin1Char('(') + patterns.trimmed() + QLatin1Char(')');
+    QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& p : patterns) p = p.trimmed();
+    const QString shown = QLatin1Char('(') + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     // A name that already shows its patterns ("图片文件(*.SVG)") keeps them once.
-    out << (parts[i].endsWith(shown) ? parts[i] : parts[i] + QLatin1Char(' ') + shown);
+    const QString name = parts[i].endsWith(shown) ? parts[i] : parts[i] + QLatin1Char(' ') + shown;
+    for (QString& p : patterns) p = Caseless(p);
+    out << name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
   }
   return out;
 }
@@ -51,6 +79,7 @@ class QtDialogs final : public DialogResponder {
           dialog.setFileMode(r.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
         // The control asks before it overwrites, so that tests see the question.
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        dialog.setOption(QFileDialog::HideNameFilterDetails, true);
         const QStringList filters = QtFilters(r.filter);
         if (!filters.isEmpty()) dialog.setNameFilters(filters);
         if (r.filterIndex >= 1 && r.filterIndex <= filters.size())

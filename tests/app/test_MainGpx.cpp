@@ -1,7 +1,9 @@
 // The GPX windows over the main map, on GPX files written by gpsbabel and by
 // GDAL: GPX阅读器 with its trees, ticks, snapped clicks and the saved
 // coordinate file; the precise editor's 导入GPX文件 handing points over and
-// adding a patch to the layer and the register.
+// adding a patch to the layer and the register (its ring in the order of
+// non-negative area, nothing of it after a failed statement); the close box
+// of either window doing what its 返回 does.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include "app/frmMain.h"
 #include "editing/MoEdit.h"
@@ -170,6 +173,51 @@ TEST_F(MainGpx, TheReaderListsTicksSnapsAndSavesPoints) {
   EXPECT_TRUE(Map().TrackingLayer().Visible());
 }
 
+// The close box, as the window manager sends it: the window's close.
+void CloseBox(QWidget& w) {
+  ASSERT_TRUE(w.windowHandle());
+  w.windowHandle()->close();
+  QApplication::processEvents();
+}
+
+TEST_F(MainGpx, TheCloseBoxOfEitherWindowDoesWhatItsReturnDoes) {
+  if (!mTools) GTEST_SKIP() << "gpsbabel or ogr2ogr is not installed";
+  main->RunCommand(QStringLiteral("GPX阅读器"));
+  frmGPXReader* r = frmGPXReader::Existing();
+  Open(*r, Path("way.gpx"));
+  ASSERT_NO_FATAL_FAILURE(CloseBox(*r));
+  EXPECT_FALSE(r->isVisible());
+  EXPECT_FALSE(r->FormActive);
+  EXPECT_FALSE(Map().TrackingLayer().Visible());
+  // The hidden window takes no more of the map's clicks.
+  const QStringList a = r->TreeView1->Nodes().Item(1).Tag().toString().split(',');
+  const QPoint at = MoveNear(a[0].toDouble(), a[1].toDouble());
+  EXPECT_FALSE(r->SnapNode());
+  QTest::mouseClick(&Map(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_EQ(r->ListView1->ListItems().Count(), 0);
+  // Shown again as it was.
+  main->RunCommand(QStringLiteral("GPX阅读器"));
+  EXPECT_EQ(r->TreeView1->Nodes().Count(), 3);
+  EXPECT_TRUE(Map().TrackingLayer().Visible());
+  r->Command3->click();
+
+  main->RunCommand(QStringLiteral("林区"));
+  frmExactEdit* editor = frmExactEdit::Existing();
+  ASSERT_TRUE(editor);
+  editor->Command12->click();
+  frmGPXSelect* s = frmGPXSelect::Existing();
+  ASSERT_TRUE(s && s->isVisible());
+  ASSERT_FALSE(editor->KeyAll);
+  ASSERT_NO_FATAL_FAILURE(CloseBox(*s));
+  EXPECT_FALSE(s->isVisible());
+  EXPECT_FALSE(s->FormActive);
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_TRUE(editor->KeyAll) << "the precise editor takes the map's clicks again";
+  EXPECT_FALSE(Map().TrackingLayer().Visible());
+  // The editor active again wakes neither hidden window.
+  EXPECT_FALSE(r->FormActive);
+}
+
 TEST_F(MainGpx, TheImportWindowAddsAPatchFromATrackAndHandsPointsToTheEditor) {
   if (!mTools) GTEST_SKIP() << "gpsbabel or ogr2ogr is not installed";
   // The reader's points stay on the map beside the import window's.
@@ -209,6 +257,8 @@ TEST_F(MainGpx, TheImportWindowAddsAPatchFromATrackAndHandsPointsToTheEditor) {
   // boundaries, in the layer and in the register.
   s->ListCommandClick(3, frmGPXReader::ListCommand::All);
   ASSERT_EQ(s->ListView1->ListItems().Count(), 3);
+  QList<QPair<double, double>> picked;
+  for (int i = 1; i <= 3; ++i) picked << XY(*s->ListView1, i);
   double twice = 0;
   for (int i = 1; i <= 3; ++i) {
     const auto [x1, y1] = XY(*s->ListView1, i);
@@ -216,6 +266,23 @@ TEST_F(MainGpx, TheImportWindowAddsAPatchFromATrackAndHandsPointsToTheEditor) {
     twice += x1 * y2 - x2 * y1;
   }
   const double mu = std::abs(twice) / 2 * 3 / 2000;
+  // A statement that fails (here the 调查 row) saves nothing, neither the
+  // 图斑 row nor the feature, and keeps the points: the patch and its rows
+  // are one unit of work.
+  const int features = main->ProjectMapLayerPolygon->Records()->Count();
+  ASSERT_TRUE(ProjectFixture::Exec(
+      QStringLiteral("create trigger 拒绝调查 before insert on 调查 begin select raise(abort, '拒绝'); end")));
+  {
+    ScriptedResponder answers;
+    // The database's own text, as every failing statement shows it; no
+    // "保存成功！".
+    answers.Msg(vb::vbOK, QStringLiteral("拒绝"));
+    s->Command20->click();
+  }
+  ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("drop trigger 拒绝调查")));
+  EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 图斑")).toInt(), patches);
+  EXPECT_EQ(main->ProjectMapLayerPolygon->Records()->Count(), features);
+  EXPECT_EQ(s->ListView1->ListItems().Count(), 3);
   {
     ScriptedResponder answers;
     answers.Msg(vb::vbOK, QStringLiteral("保存成功！"));
@@ -237,6 +304,42 @@ TEST_F(MainGpx, TheImportWindowAddsAPatchFromATrackAndHandsPointsToTheEditor) {
   EXPECT_NEAR(rs->Fields(QStringLiteral("面积")).Value().toDouble(), mu, 1e-4);  // the field keeps 4 decimals
   EXPECT_EQ(rs->Fields(QStringLiteral("四至")).Value().toString(), boundary);
 
+  // The ring is stored in the order whose signed area is not negative: as
+  // picked when it is (the track's order), reversed when it is not (the
+  // reverse pick); the area is the same either way.
+  const auto ringOf = [&](const QString& patch) {
+    const auto found = main->ProjectMapLayerPolygon->SearchExpression(QStringLiteral("图斑编号='%1'").arg(patch));
+    const mo::Shape shape = found && !found->Eof() ? found->Fields(QStringLiteral("shape")).Value().value<mo::Shape>()
+                                                   : mo::Shape();
+    return shape.AsPolygon() ? shape.AsPolygon()->Parts().Item(0) : mo::Points();
+  };
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "picked against the ring's order" : "picked in the ring's order");
+    QString patch = id;
+    if (reversed) {
+      for (int i = s->TreeView3->Nodes().Count(); i >= 1; --i)
+        s->AddSelectedPoint(s->TreeView3->Nodes().Item(i), false, false);
+      s->RedrawSelectedPoints();
+      ASSERT_EQ(s->ListView1->ListItems().Count(), 3);
+      ScriptedResponder answers;
+      answers.Msg(vb::vbOK, QStringLiteral("保存成功！"));
+      s->Command20->click();
+      patch = ProjectFixture::Scalar(
+          QStringLiteral("select 编号 from 图斑 where 图斑类型='面' and 编号<>'%1'").arg(id));
+      EXPECT_NEAR(ProjectFixture::Scalar(QStringLiteral("select 面积 from 图斑 where 编号='%1'").arg(patch)).toDouble(),
+                  mu, mu * 1e-6);
+    }
+    const mo::Points ring = ringOf(patch);
+    ASSERT_GE(ring.Count(), 3);
+    EXPECT_GT(mo::Polygon::RingArea(ring), 0);
+    // The first vertices are the picked points, in the track's order.
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(ring.Item(i).X(), picked[i].first, 1e-3) << i;
+      EXPECT_NEAR(ring.Item(i).Y(), picked[i].second, 1e-3) << i;
+    }
+  }
+  s->Command16_Click();
+
   // Three points on one meridian have no area: refused, nothing written.
   Open(*s, Path("line.gpx"));
   s->ListCommandClick(3, frmGPXReader::ListCommand::None);
@@ -252,7 +355,7 @@ TEST_F(MainGpx, TheImportWindowAddsAPatchFromATrackAndHandsPointsToTheEditor) {
     ASSERT_EQ(answers.PromptTexts().size(), 1);
     EXPECT_NE(answers.PromptTexts()[0], QStringLiteral("保存成功！"));
   }
-  EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 图斑")).toInt(), patches + 1);
+  EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 图斑")).toInt(), patches + 2);
 
   // 传输所有选择的坐标: the three points continue the editor's list, and the
   // editor comes back.

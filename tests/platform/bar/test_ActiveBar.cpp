@@ -16,6 +16,7 @@
 #include <QTreeView>
 
 #include "platform/bar/ActiveBar.h"
+#include "platform/vb/Interaction.h"
 #include "tests/support/PopupPick.h"
 
 using bar::ActiveBar;
@@ -172,6 +173,76 @@ TEST_F(BarWindow, APopupBandPopsAtTheCursorAndReportsThePick) {
   activeBar->PopupMenu(S("右键菜单小班"));
   EXPECT_EQ(shown, popup->Menu());
   EXPECT_EQ(clicks, QStringList{S("属性信息")});
+}
+
+// A click handler that takes its own tool out of the band, at once or in
+// events it lets run (vb::DoEvents), keeps the clicked action until it
+// returns; the action goes afterwards. Clicked as the user does: picked in
+// the popup, the toolbar's button and a page's button pressed.
+TEST_F(BarWindow, AClickedActionLivesUntilItsHandlerReturns) {
+  Band *page = activeBar->Bands(S("林户列表"));
+  page->AddTool(0, S("刷新"), bar::ToolKind::Button);
+  struct Case {
+    const char *what;
+    const char *band, *tool;
+    bool inEvents; // the band changed by a timer while the handler lets events run
+  };
+  const Case cases[] = {
+      {"popup", "右键菜单小班", "属性信息", false},
+      {"popup, in events", "右键菜单小班", "属性信息", true},
+      {"toolbar", "地图工具栏", "放大", false},
+      {"toolbar, in events", "地图工具栏", "放大", true},
+      {"page", "林户列表", "刷新", false},
+      {"page, in events", "林户列表", "刷新", true},
+  };
+  QHash<QString, Tool *> tools;
+  for (const Case &c : cases)
+    if (!tools.contains(S(c.tool)))
+      tools.insert(S(c.tool), activeBar->Tools(S(c.tool)));
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Band *band = activeBar->Bands(S(c.band));
+    Tool *tool = tools.value(S(c.tool));
+    ASSERT_NE(tool, nullptr);
+    if (!band->Tools().contains(tool))
+      band->AddTool(tool); // taken out by the case before
+    ASSERT_EQ(tool->Actions().size(), 1);
+    QPointer<QAction> clicked = tool->Actions().first();
+    bool alive = false, ran = false;
+    const QMetaObject::Connection handler =
+        QObject::connect(activeBar, &ActiveBar::ToolClick, [&](Tool *t) {
+          if (t != tool || ran)
+            return;
+          ran = true;
+          if (c.inEvents)
+            QTimer::singleShot(0, [band, tool] { band->RemoveTool(tool); });
+          else
+            band->RemoveTool(tool);
+          vb::DoEvents();
+          vb::DoEvents();
+          alive = !clicked.isNull();
+        });
+    if (band->Kind() == bar::BandKind::Popup) {
+      QMenu *shown = nullptr;
+      testing_support::PickFromPopupSoon(clicked, &shown);
+      activeBar->PopupMenu(band);
+    } else {
+      QToolButton *button = nullptr;
+      if (auto *tb = qobject_cast<QToolBar *>(band->Widget()))
+        button = qobject_cast<QToolButton *>(tb->widgetForAction(clicked));
+      else
+        button = qobject_cast<QToolButton *>(clicked->parent());
+      ASSERT_NE(button, nullptr);
+      QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QObject::disconnect(handler);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(alive) << "the action was freed while its handler ran";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(clicked.isNull()) << "the action outlives its band";
+    EXPECT_FALSE(band->Tools().contains(tool));
+    EXPECT_TRUE(tool->Actions().isEmpty());
+  }
 }
 
 TEST_F(BarWindow, PagesChangeSilentlyFromCodeAndAudiblyByTheUser) {

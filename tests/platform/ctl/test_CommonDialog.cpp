@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QListView>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include "platform/ctl/CommonDialog.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -182,4 +190,66 @@ TEST(CommonDialog, StartsInTheFolderOfTheStartFolderRule) {
   for (size_t i = 0; i < 7; ++i)
     EXPECT_EQ(dialogs.Requests()[i].initDir, QString::fromUtf8(starts[i])) << i;
   EXPECT_EQ(rule.used, QStringList{QStringLiteral("/e")}) << "a cancelled dialog used no folder";
+}
+
+// The platform's open dialog itself: a filter of the system ("GPX文件(*.GPX)")
+// shows the files of its extension in any case, under the name as given;
+// the patterns it hands on match in any case also where they are matched
+// case by case (the desktop's own dialogs on Linux).
+TEST(CommonDialog, TheOpenDialogShowsFilesOfTheFilteredExtensionInAnyCase) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const char* name : {"a.gpx", "b.GPX", "c.Gpx", "d.txt", "gpx"}) {
+    QFile f(dir.filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  struct Case {
+    const char* filter;
+    QStringList shown;    // the file names listed
+    QStringList filters;  // the filter texts offered
+  };
+  const Case cases[] = {
+      {"GPX文件(*.GPX)|*.GPX", {"a.gpx", "b.GPX", "c.Gpx"}, {"GPX文件(*.GPX)"}},
+      {"文本|*.TXT;*.gpx|所有文件|*.*",
+       {"a.gpx", "b.GPX", "c.Gpx", "d.txt"},
+       {"文本 (*.TXT *.gpx)", "所有文件 (*.*)"}},
+  };
+  ctl::DialogResponder* before = ctl::SetDialogResponder(nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter);
+    QStringList shown, filters, matched;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      for (const QString& filter : dialog->nameFilters()) {
+        const QString patterns = filter.mid(filter.lastIndexOf('(') + 1).chopped(1);
+        for (const QString& pattern : patterns.split(' ', Qt::SkipEmptyParts)) {
+          const QRegularExpression glob(QRegularExpression::wildcardToRegularExpression(pattern));
+          for (const QString& file : QDir(dir.path()).entryList(QDir::Files))
+            if (glob.match(file).hasMatch() && !matched.contains(file)) matched << file;
+        }
+      }
+      auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+      auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      if (view && types) {
+        // The folder is read in the background.
+        QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= c.shown.size(); }, 3000);
+        QTest::qWait(100);
+        for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i)
+          shown << view->model()->index(i, 0, view->rootIndex()).data().toString();
+        for (int i = 0; i < types->count(); ++i) filters << types->itemText(i);
+      }
+      dialog->reject();
+    });
+    CommonDialog d;
+    d.SetFilter(QString::fromUtf8(c.filter));
+    d.SetInitDir(dir.path());
+    EXPECT_FALSE(d.ShowOpen());
+    shown.sort();
+    matched.sort();
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(matched, c.shown);
+    EXPECT_EQ(filters, c.filters);
+  }
+  ctl::SetDialogResponder(before);
 }

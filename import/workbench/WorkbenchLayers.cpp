@@ -41,7 +41,7 @@ void CloseRing(Pass& pass, mo::Recordset& records, mo::Points& ring, const QVari
     records.Fields(QStringLiteral("shape")).SetValue(QVariant::fromValue(mo::Shape(mo::Polygon(ring))));
     records.Fields(QStringLiteral("ID")).SetValue(id);
     if (records.Update())
-      pass.Count();
+      pass.Buffered();
     else {
       records.CancelUpdate();
       pass.Note(QStringLiteral("公益林 ID %1 的一个多边形不能写入图层").arg(vb::CStr(id)));
@@ -90,7 +90,7 @@ bool FillFrom(Pass& pass, const QString& table, const mo::MapLayer& shapes, mo::
         target.Fields(name).SetValue(vb::IsNull(v) ? QVariant() : v);
       }
       if (target.Update())
-        pass.Count();
+        pass.Buffered();
       else {
         target.CancelUpdate();
         pass.Note(QStringLiteral("%1 ID %2：属性值不适合图层林相图层的字段").arg(table, vb::CStr(id)));
@@ -137,7 +137,9 @@ bool Command10(WorkbenchRun& run) {
     pass.Step();
   }
   pass.CloseProgress();
-  return pass.Save(*records, layer->Name());
+  if (!pass.Save(*records, layer->Name())) return false;
+  pass.Written();
+  return true;
 }
 
 bool Command11(WorkbenchRun& run) {
@@ -156,6 +158,7 @@ bool Command11(WorkbenchRun& run) {
   // What the first table gave is kept also when the second cannot be read.
   const QString failure = run.failure;
   const bool saved = pass.Save(*records, target->Name());
+  if (saved) pass.Written();
   if (!filled) {
     run.failure = failure;
     return false;

@@ -385,6 +385,8 @@ RefillResult BuildWorkTable(const RefillInputs& in, const Progress& progress) {
     }
     const mo::Shape& shape = *found;
     const double area = Number(v[cArea]);
+    // The standard without the blanks typed around it, which would else
+    // stand in every row's money text ("￥ 10").
     const QStringList money = Compensation(in.standard.trimmed(), area);
 
     Row first;

@@ -22,6 +22,9 @@ struct PointRow {
   QVariant x, y;   // 横坐标, 纵坐标
 };
 
+// The place of a patch or a point: its four place texts trimmed, NULL as
+// empty, so that a patch without 组社 still finds its points, and a blank
+// left at the end of a text typed into a sheet does not part them.
 QString PlaceKey(const ado::Recordset& rs) {
   return Text(rs.Fields(QStringLiteral("苏木镇"))) + QChar(0x1F) + Text(rs.Fields(QStringLiteral("嘎查村"))) +
          QChar(0x1F) + Text(rs.Fields(QStringLiteral("组社"))) + QChar(0x1F) +

@@ -8,8 +8,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 
 #include "checks/BatchWrite.h"
 #include "checks/ShowLoaded.h"
@@ -52,25 +50,6 @@ void PickCell(ctl::DTPicker* picker, const QString& cell) {
 
 QLabel* Caption(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
 
-// Keeps a text box or an editable combo box wide enough to show `longest`
-// whole in its font, the box's frame and a combo box's button included.
-void WideEnoughFor(QWidget* editor, const QString& longest) {
-  int chrome = 4 + 2 * editor->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, editor);
-  if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-    QStyleOptionComboBox opt;
-    opt.initFrom(combo);
-    opt.editable = combo->isEditable();
-    opt.rect = QRect(0, 0, 400, combo->sizeHint().height());
-    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
-    chrome = 4 + opt.rect.width() - field.width();
-  }
-  if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-    const QMargins m = line->textMargins();
-    chrome += m.left() + m.right();
-  }
-  editor->setMinimumWidth(editor->fontMetrics().horizontalAdvance(longest) + chrome + 6);
-}
-
 }  // namespace
 
 // ---- contract terms -----------------------------------------------------------
@@ -87,7 +66,6 @@ frmCheckRong7::frmCheckRong7(QWidget* parent)
   DTPicker1->SetValue(QDate::currentDate());
   Combo1 = new QComboBox(this);
   Combo1->setEditable(true);
-  WideEnoughFor(Combo1, QStringLiteral("9999"));
   LayStrip({Caption(QStringLiteral("使用起期："), this), DTPicker1, Caption(QStringLiteral("使用期："), this), Combo1});
   connect(ListView1, &ctl::ListView::ItemClick, this, &frmCheckRong7::ListView1_ItemClick);
 }
@@ -183,11 +161,7 @@ frmCheckRong13::frmCheckRong13(QWidget* parent)
   Text2->setProperty("tag", QStringLiteral("文件页数"));
   DTPicker1->setProperty("tag", QStringLiteral("文件日期"));
   Combo1->setProperty("tag", QStringLiteral("组社"));
-  WideEnoughFor(Text1, QStringLiteral("0000000000"));
-  WideEnoughFor(Text2, QStringLiteral("00000"));
-  WideEnoughFor(Combo1, QStringLiteral("第十二村民组"));
-  // The status line on a line of its own leaves the editors the width.
-  LayStrip({Option1, Text1, Option2, Text2, Option3, DTPicker1, Option4, Combo1}, true);
+  LayStrip({Option1, Text1, Option2, Text2, Option3, DTPicker1, Option4, Combo1});
   connect(ListView1, &ctl::ListView::ItemClick, this, &frmCheckRong13::ListView1_ItemClick);
   connect(ListView1, &ctl::ListView::DblClick, this, &frmCheckRong13::ListView1_DblClick);
 }

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTreeView>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -149,6 +153,23 @@ TEST_F(AttributeCheckWindow, TicksByHandAreCountedAndTheReasonReadsWhole) {
     EXPECT_EQ(w->ListView1->ListItems().Item(s.row).Checked(), s.checked) << s.row;
     EXPECT_EQ(w->Label2->text(), QStringLiteral("提示: 您选择了[%1]个错误记录！").arg(s.counted)) << s.row;
   }
+  // With the mouse: a click on a row's check box ticks it and counts it
+  // with the one still ticked.
+  QTreeView* v = w->ListView1->View();
+  for (const int row : {village}) {
+    const QModelIndex idx = v->model()->index(row - 1, 0);
+    v->scrollTo(idx);
+    QStyleOptionViewItem option;
+    option.initFrom(v);
+    option.rect = v->visualRect(idx);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    const QPoint box = v->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, v).center();
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, box);
+  }
+  EXPECT_TRUE(w->ListView1->ListItems().Item(village).Checked());
+  EXPECT_TRUE(w->ListView1->ListItems().Item(village2).Checked());
+  EXPECT_EQ(w->Label2->text(), QStringLiteral("提示: 您选择了[2]个错误记录！"));
+
   w->ListView1->Refresh();
   QAbstractItemModel* m = w->ListView1->View()->model();
   EXPECT_EQ(m->data(m->index(land - 1, 2), Qt::ToolTipRole).toString(), QStringLiteral("必须为[国有、集体、]"));

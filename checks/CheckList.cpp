@@ -73,6 +73,7 @@ void CheckList::RemoveRows(const std::function<bool(const ctl::ListItem&)>& repa
   struct Row {
     QStringList cells;
     QVariant tag;
+    QString tip;
     bool checked;
   };
   std::vector<Row> kept;
@@ -83,7 +84,7 @@ void CheckList::RemoveRows(const std::function<bool(const ctl::ListItem&)>& repa
       continue;
     }
     const ctl::ListItem item = items.Item(i);
-    Row row{{}, item.Tag(), item.Checked()};
+    Row row{{}, item.Tag(), item.ToolTipText(), item.Checked()};
     for (int c = 0; c < columns; ++c) row.cells << mList->CellText(i, c);
     kept.push_back(std::move(row));
   }
@@ -92,6 +93,7 @@ void CheckList::RemoveRows(const std::function<bool(const ctl::ListItem&)>& repa
     const ctl::ListItem item = items.Add(row.cells.value(0));
     for (int c = 1; c < row.cells.size(); ++c) item.SetSubItems(c, row.cells[c]);
     item.SetTag(row.tag);
+    if (!row.tip.isEmpty()) item.SetToolTipText(row.tip);
     if (row.checked) item.SetChecked(true);
   }
 }
@@ -123,19 +125,16 @@ void CheckList::ItemCheck(const ctl::ListItem& item) {
   if (item.IsNothing()) return;
   if (!item.Checked()) {
     item.SetSelected(false);
-    Show(*mSelectedCount - 1);
-    return;
-  }
-  const ctl::ListItem first = FirstSelected();
-  if (first.IsNothing()) return;  // the tick stays, the line keeps its text
-  if (SameField(item, first)) {
+  } else if (const ctl::ListItem first = FirstSelected(); first.IsNothing() || SameField(item, first)) {
+    // The first tick with no row selected makes its row the reference.
     item.SetSelected(true);
-    Show(*mSelectedCount + 1);
   } else {
     item.SetChecked(false);
     item.SetSelected(false);
-    Show(*mSelectedCount - 1);
   }
+  // The line says how many rows are ticked, whatever the order of the ticks.
+  *mSelectedCount = int(Checked().size());
+  Show(*mSelectedCount);
 }
 
 void CheckList::ColumnClick(const ctl::ColumnHeader& header) {

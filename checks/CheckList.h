@@ -7,7 +7,9 @@
 // In the batch windows (Selection) a click makes the checked rows exactly
 // the selected ones. In the attribute check (OneField) only the selected rows
 // of the first selected row's field (same text and tag) stay checked and
-// selected, so that a repair always works on one field of one table.
+// selected, so that a repair always works on one field of one table. A tick
+// set by hand with no row selected makes its row the selected one; the
+// counter line always says how many rows are ticked.
 // A column click turns the list's one sort direction around and sorts by the
 // clicked column as text, then as numbers and as dates, so that a column of
 // numbers or dates ends in their order.

@@ -108,6 +108,7 @@ void frmCheckRong::loadInfo() {
       item.SetSubItems(1, e.value);
       item.SetSubItems(2, e.reason);
       item.SetSubItems(3, e.id);
+      item.SetToolTipText(e.reason);  // a reason longer than its column, read whole
       item.SetTag(e.table);
       progress.AddProgressBar(false);
     }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QScrollBar>
 #include <cmath>
 
@@ -655,6 +656,10 @@ void DataFace::FillList(int cell, QComboBox* combo, bool withFilter) {
 
 void DataFace::Text1_GotFocus(int Index) {
   if (mRaisingGotFocus) return;
+  if (mRefused && !mQuietFocus) {
+    mRefused->setFocus();
+    return;
+  }
   if (!mQuietFocus) ScrollCellIntoView(Index);
   if (Index < 0 || Index >= mTextCount || Index >= kCells) return;
   mLostFocusRaised = false;
@@ -829,20 +834,29 @@ void DataFace::EditorGotFocus(QWidget* editor) {
   if (auto* c = qobject_cast<QComboBox*>(editor); c && c->isEditable()) c->lineEdit()->selectAll();
 }
 
-void DataFace::LeaveEditor(QWidget* editor) {
-  if (mLostFocusRaised) return;
+bool DataFace::LeaveEditor(QWidget* editor, bool mayRefuse) {
+  if (mLostFocusRaised) return true;
+  mRefused = nullptr;
   mLostFocusRaised = true;
   qint16 index = qint16(mCurrentCell);
   Q_EMIT TextLostFocus(index);
   mCurrentCell = index;
-  editor->lower();
   const Editor kind = KindOf(editor);
   const QString text = EditorText(editor);
-  if (!text.isEmpty() && ((kind == Editor::TextEmail && !dataface::IsEmail(text)) ||
-                          (kind == Editor::TextSFZ && !dataface::IsIdentityCard(text)))) {
+  if (mayRefuse && !mQuietFocus && !text.isEmpty() &&
+      ((kind == Editor::TextEmail && !dataface::IsEmail(text)) ||
+       (kind == Editor::TextSFZ && !dataface::IsIdentityCard(text)))) {
+    // The refused text stays in front, in the editor, for the user to mend
+    // (each later leaving checks it again); a focus change under way (a
+    // click elsewhere) is overruled after it.
+    mLostFocusRaised = false;
+    mRefused = editor;
+    editor->raise();
     editor->setFocus();
-    return;
+    QTimer::singleShot(0, editor, [editor] { editor->setFocus(); });
+    return false;
   }
+  editor->lower();
   mQuietEditorText = true;
   if (auto* c = qobject_cast<QComboBox*>(editor)) {
     if (c->isEditable()) c->setEditText(QString());
@@ -851,11 +865,13 @@ void DataFace::LeaveEditor(QWidget* editor) {
     SetEditorText(editor, QString());
   }
   mQuietEditorText = false;
+  return true;
 }
 
 void DataFace::EnterPressed(QWidget* editor) {
   mLostFocusRaised = false;
-  LeaveEditor(editor);
+  // Enter moves on from every editor; the cell keeps what was typed.
+  LeaveEditor(editor, false);
   if (mTextCount < 1) return;
   if (mShowType == 0) {
     mKeyAdvance = true;
@@ -874,7 +890,7 @@ bool DataFace::EditorKey(QWidget* editor, QKeyEvent* e) {
     // The editor stands in its cell's place of the tab order.
     if (mShowType == 0 || mTextCount < 1) return false;
     const int to = e->key() == Qt::Key_Tab ? mCurrentCell + 1 : mCurrentCell - 1;
-    LeaveEditor(editor);
+    if (!LeaveEditor(editor)) return true;
     if (to >= 0 && to < mTextCount) {
       mText1[size_t(to)]->setFocus();
       if (!mText1[size_t(to)]->hasFocus()) Text1_GotFocus(to);

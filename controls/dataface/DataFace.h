@@ -219,7 +219,10 @@ class DataFace : public QWidget {
                       QStringList* returns);
   void EditorChanged(QWidget* editor);
   void EditorGotFocus(QWidget* editor);
-  void LeaveEditor(QWidget* editor);
+  // The leave handling; false when the editor refused to be left (an
+  // invalid e-mail address or identity number, `mayRefuse`) and has the
+  // focus again.
+  bool LeaveEditor(QWidget* editor, bool mayRefuse = true);
   void EnterPressed(QWidget* editor);
   bool EditorKey(QWidget* editor, QKeyEvent* e);
   void SetEditorText(QWidget* editor, const QString& text);
@@ -264,6 +267,9 @@ class DataFace : public QWidget {
   QVector<dataface::FieldDefinition> mDefs;
   std::array<dataface::CellList, kCells> mLists;
   int mCurrentCell = 0;
+  // The editor that refused to be left, holding its invalid text; a cell
+  // clicked meanwhile gives the focus back to it.
+  QWidget* mRefused = nullptr;
   bool mKeyAdvance = false, mQuietEditorText = false, mLostFocusRaised = false,
        mRaisingGotFocus = false, mQuietFocus = false;
   int mOwnershipPart = 0, mDatePart = 0;

@@ -61,7 +61,7 @@ int FilterKey(Editor editor, const QString& text, int key) {
       return IsDigit(key) ? key : 0;
     case Editor::TextQS:
     case Editor::TextDate:
-      return 0;
+      return key == 13 ? key : 0;  // Enter goes on to its handling, which then drops it
     default:
       return key;
   }

@@ -203,11 +203,40 @@ QString PieceName(const SheetLayout& s, int k) {
   return k == 1 ? s.name : QStringLiteral("%1(%2)").arg(s.name).arg(k);
 }
 
-// Streams the rows of one table from row 5 of its sheets, `perSheet` rows
-// to a sheet, the sheets `pieces` of them; the number written, -1 when the
-// rows could not be read (the error box shown) or written (`failure`).
-int WriteRows(office::Workbook& book, const SheetLayout& s, const QVector<int>& at, int perSheet, int pieces,
-              office::Status* failure) {
+// Where each sheet of a table begins, as indexes of its sorted rows (the
+// first 0): a sheet takes whole patches, up to `perSheet` rows, so that each
+// sheet opens on a patch's first row and says whose coordinates follow. Only a
+// patch longer than a sheet goes on over the next. False when the table
+// cannot be read.
+bool SheetStarts(const SheetLayout& s, int perSheet, QVector<qint64>* starts) {
+  *starts = {0};
+  qint64 n = 0, patchStart = 0;
+  QString patch;
+  const bool read = myDbProject().ReadRows(
+      QStringLiteral("select g.图斑编号 from 公益林 g%1%2").arg(s.where, kOrder), {}, nullptr,
+      [&](const QVector<QVariant>& values) {
+        const QString id = values.isEmpty() || vb::IsNull(values[0]) ? QString() : vb::CStr(values[0]);
+        if (n == 0 || id != patch) {
+          patch = id;
+          patchStart = n;
+        }
+        // The row does not fit: its patch moves to a new sheet when it began
+        // on this one after its first row, else the patch goes on over it.
+        if (n - starts->back() >= perSheet)
+          starts->append(patchStart > starts->back() ? patchStart : n);
+        ++n;
+        return true;
+      },
+      true);
+  return read;
+}
+
+// Streams the rows of one table from row 5 of its sheets, the sheets
+// beginning at the rows `starts` (at most `perSheet` rows each); the number written, -1 when the rows could
+// not be read (the error box shown) or written (`failure`).
+int WriteRows(office::Workbook& book, const SheetLayout& s, const QVector<int>& at, const QVector<qint64>& starts,
+              int perSheet, office::Status* failure) {
+  const int pieces = int(starts.size());
   QStringList select;
   QVector<int> valueOf(int(s.columns.size()), -1);  // the selected value of each column
   for (size_t i = 0; i < s.columns.size(); ++i) {
@@ -239,17 +268,18 @@ int WriteRows(office::Workbook& book, const SheetLayout& s, const QVector<int>& 
   QVector<int> columnAt(std::max(lined, *std::max_element(at.begin(), at.end())) + 1, -1);
   for (int i = 0; i < at.size(); ++i) columnAt[at[i]] = i;
   qint64 n = 0;
+  int piece = 0;
   const bool read = myDbProject().ReadRows(
       QStringLiteral("select %1 from 公益林 g%2%3").arg(select.join(QStringLiteral(", ")), s.where, kOrder), {},
       nullptr,
       [&](const QVector<QVariant>& values) {
-        const qint64 piece = n / perSheet;
-        if (piece >= qint64(streams.size())) {
+        while (piece + 1 < pieces && n >= starts[piece + 1]) ++piece;
+        if (piece + 1 == pieces && n - starts[piece] >= perSheet) {
           *failure = office::Status::Fail(office::ErrArgument, QStringLiteral("公益林表在导出时增加了行。"));
           return false;
         }
         office::RowStream& out = *streams[size_t(piece)];
-        out.BeginRow(5 + int(n % perSheet));
+        out.BeginRow(5 + int(n - starts[piece]));
         for (int column = 1; column < columnAt.size(); ++column) {
           const int i = columnAt[column];
           if (i < 0) {
@@ -355,6 +385,8 @@ RefillResult BuildWorkTable(const RefillInputs& in, const Progress& progress) {
     }
     const mo::Shape& shape = *found;
     const double area = Number(v[cArea]);
+    // The standard without the blanks typed around it, which would else
+    // stand in every row's money text ("￥ 10").
     const QStringList money = Compensation(in.standard.trimmed(), area);
 
     Row first;
@@ -455,16 +487,14 @@ ExportResult ExportWorkbook(const QString& path, const Progress& progress, int r
   }
   // A table longer than a sheet continues on further sheets of the same
   // headings, so every row of the county is written.
+  QVector<qint64> starts[3];
   int pieces[3];
   for (size_t i = 0; i < Sheets().size(); ++i) {
-    ado::Recordset rs;
-    if (!myDbProject().Query(QStringLiteral("select count(*) from 公益林 g") + Sheets()[i].where, {}, rs, true) ||
-        rs.Eof()) {
+    if (!SheetStarts(Sheets()[i], perSheet, &starts[i])) {
       result.status = office::Status::Fail(office::ErrFile, QStringLiteral("读取公益林表失败。"));
       return result;
     }
-    const qint64 n = rs.Fields(0).Value().toLongLong();
-    pieces[i] = int(std::max<qint64>(1, (n + perSheet - 1) / perSheet));
+    pieces[i] = int(starts[i].size());
   }
   // The template is opened in memory and the workbook saved at the target
   // (replacing a file there only once it is written whole).
@@ -511,7 +541,7 @@ ExportResult ExportWorkbook(const QString& path, const Progress& progress, int r
   }
   for (size_t i = 0; i < Sheets().size(); ++i) {
     office::Status failure;
-    const int n = WriteRows(book, Sheets()[i], at[i], perSheet, pieces[i], &failure);
+    const int n = WriteRows(book, Sheets()[i], at[i], starts[i], perSheet, &failure);
     advance();
     if (n < 0) {
       result.status = failure ? office::Status::Fail(office::ErrArgument, QStringLiteral("读取公益林表失败。")) : failure;

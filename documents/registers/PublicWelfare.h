@@ -16,7 +16,8 @@
 // title, label, two heading rows, lines and number formats, the rows sorted by
 // 苏木镇, 嘎查村, 小班号 (as a number where it is one, numbers first, else as
 // text), 图斑编号, 序号. Rows are not limited to 65,536 or 32,767, nor to a
-// sheet: a longer table goes on over further sheets of the same headings.
+// sheet: a longer table goes on over further sheets of the same headings,
+// each taking whole patches.
 
 #include <QString>
 #include <QStringList>
@@ -71,8 +72,11 @@ struct ExportResult {
 // Writes the workbook at `path` (made .xlsx) from 公益林 and the template. A
 // table of more than `rowsPerSheet` rows (at most kRowsPerSheet) goes on
 // over further sheets after its first, named like it with their number
-// ("附表7-1(2)", ...), each with the same title and headings; the rows are
-// streamed to the sheets, so memory does not grow with the table.
+// ("附表7-1(2)", ...), each with the same title and headings. A patch is not
+// split: a sheet ends before a patch that does not fit on it whole, so every
+// sheet opens on a patch's first row (only a patch longer than a sheet goes
+// on over the next). The rows are streamed to the sheets, so memory does not
+// grow with the table.
 ExportResult ExportWorkbook(const QString& path, const Progress& progress = {}, int rowsPerSheet = kRowsPerSheet);
 
 // The standard map sheets: Model/标准图幅.shp of the program folder.

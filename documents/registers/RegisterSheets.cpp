@@ -164,6 +164,15 @@ const std::array<Group, 9>& Groups() {
   return groups;
 }
 
+// Makes the statistics sheet current; its 32 columns print across one
+// landscape page, the title whole on it.
+bool StatisticSheet(VBExcelOper& x, const QString& sheetName) {
+  office::Sheet* sheet = x.WorksheetActive(sheetName);
+  if (!sheet) return false;
+  sheet->SetPageSetup({true, 1});
+  return true;
+}
+
 void StatisticHeadings(VBExcelOper& x, const QString& title, const QString& place, const QString& rowHeading) {
   for (const auto& [c1, r1, c2, r2] :
        std::initializer_list<std::array<int, 4>>{{1, 1, 32, 1},   {1, 2, 32, 2},   {1, 3, 1, 5},    {2, 3, 2, 5},
@@ -209,15 +218,16 @@ bool Figures(const QString& key, const QString& where, const QVariantList& param
     QStringList figures;
     for (int i = 1; i <= 30; ++i) {
       const QString v = myVBNormal().FieldValue(rs.Fields(i));
-      figures << (i % 3 == 0 ? AreaSum(v) : v.isEmpty() ? QStringLiteral("0") : v);
+      // A group without rows (or without areas) has area 0, like its counts.
+      figures << (v.isEmpty() ? QStringLiteral("0") : i % 3 == 0 ? AreaSum(v) : v);
     }
     out->insert(myVBNormal().FieldValue(rs.Fields(0)), figures);
   }
   return true;
 }
 
-// Rows 6 on: one per name of `names`, its figures from `figures` (0, 0 and
-// an empty area in every group when the name has none).
+// Rows 6 on: one per name of `names`, its figures from `figures` (0 in every
+// column when the name has none).
 void StatisticRows(VBExcelOper& x, const QStringList& names, const QHash<QString, QStringList>& figures,
                    const Progress& progress) {
   const int n = int(names.size());
@@ -227,7 +237,7 @@ void StatisticRows(VBExcelOper& x, const QStringList& names, const QHash<QString
     Cell(x, 2, row, names[k - 1].trimmed(), kLeft);
     const QStringList f = figures.value(names[k - 1]);
     for (int i = 0; i < 30; ++i) {
-      const QString v = i < f.size() ? f[i] : (i % 3 == 2 ? QString() : QStringLiteral("0"));
+      const QString v = i < f.size() ? f[i] : QStringLiteral("0");
       Cell(x, 3 + i, row, v, kLeft);
     }
     if (progress) progress(k + 1, n + 1);
@@ -364,7 +374,7 @@ bool WriteCountySheet(VBExcelOper& excel, const QString& county, const QString& 
   if (!Figures(QStringLiteral("苏木镇"), where, params, &figures)) return false;
   const int n = int(townships.size());
   if (progress) progress(0, n + 1);
-  if (!excel.WorksheetActive(sheetName)) return false;
+  if (!StatisticSheet(excel, sheetName)) return false;
   StatisticHeadings(excel, QStringLiteral("旗县林权数据统计表"), QStringLiteral("旗县:") + county,
                     QStringLiteral("苏木镇"));
   excel.SetLineStyle(1, 3, kStatColumns, n + 5, 1);
@@ -386,7 +396,7 @@ bool WriteTownshipSheet(VBExcelOper& excel, const QString& township, const QStri
   if (!Figures(QStringLiteral("嘎查村"), where, params, &figures)) return false;
   const int n = int(villages.size());
   if (progress) progress(0, n + 1);
-  if (!excel.WorksheetActive(sheetName)) return false;
+  if (!StatisticSheet(excel, sheetName)) return false;
   StatisticHeadings(excel, QStringLiteral("苏木镇林权数据统计表"), QStringLiteral("苏木镇:") + township,
                     QStringLiteral("嘎查村"));
   excel.SetLineStyle(1, 3, kStatColumns, n + 5, 1);

@@ -222,12 +222,14 @@ int ReadContractPatches(Pass& pass, const QString& path, const QString& contract
     if (doc.TableCellText(1, row, 3).isEmpty()) break;
     const QVariantList values{idValue, doc.TableCellText(1, row, 2), doc.TableCellText(1, row, 3),
                               doc.TableCellText(1, row, 4)};
-    if (db.Query(insert, values, true)) {
-      ++written;
-      pass.Count();
-    }
+    if (db.Query(insert, values, true)) ++written;
   }
-  if (inTransaction) db.Connection.CommitTrans();
+  // The lines count once they are committed.
+  if (inTransaction && !db.Connection.CommitTrans()) {
+    db.Connection.RollbackTrans();
+    return 0;
+  }
+  pass.Count(written);
   return written;
 }
 

@@ -4,8 +4,8 @@
 // A pass opens the workbench database of its folder on a connection of its
 // own (the open project's connection is never touched), connects the
 // folder's shapefiles, reads its source rows, walks them under a progress
-// window and writes its records, each one written adding 1 to the window's
-// counter. Whatever stops it (no database, no folder, a layer missing or
+// window and writes its records, each one on disk adding 1 to the window's
+// counter (a feature counts once its layer's files are written). Whatever stops it (no database, no folder, a layer missing or
 // not writable, a source table that cannot be read) is said in the run's
 // `failure`, and the pass returns false; the program and the other passes
 // go on. Rows that a pass cannot take (a document refused, a record the
@@ -94,6 +94,13 @@ class Pass {
 
   // One record written: the counter goes up.
   void Count(int n = 1) { mRun.Count(n); }
+  // A record put into a layer's edit buffer: it counts only once Written()
+  // says the buffers reached the files, so a failed write counts nothing.
+  void Buffered(int n = 1) { mBuffered += n; }
+  void Written() {
+    mRun.Count(mBuffered);
+    mBuffered = 0;
+  }
   // A row that could not be taken, listed to the user at the end.
   void Note(const QString& line) { mNotes << line; }
   const QStringList& Notes() const { return mNotes; }
@@ -108,6 +115,7 @@ class Pass {
   MoOpenShp mShp;
   VBProgressBar mProgress;
   QStringList mNotes;
+  int mBuffered = 0;
 };
 
 // A field of a record as the passes read it: the trimmed text, "" for NULL.

@@ -89,13 +89,17 @@ class Matches {
     mPairs.emplace_back(p, s);
     mPointTaken[std::size_t(p)] = mAreaTaken[std::size_t(s)] = 1;
   }
-  // Marks both of each pair "已导入", the area with the point's ID; `also`
-  // runs for each pair so marked. The number of pairs written.
-  int Write(LayerRecords& points, LayerRecords& areas, const std::function<bool(int p, int s)>& also = {}) const {
+  // Keeps the pairs that `take` takes, in order; the number kept.
+  int KeepOnly(const std::function<bool(int p, int s)>& take) {
+    std::erase_if(mPairs, [&](const std::pair<int, int>& m) { return !take(m.first, m.second); });
+    return int(mPairs.size());
+  }
+  // Marks both of each pair "已导入", the area with the point's ID. The
+  // number of pairs marked.
+  int Write(LayerRecords& points, LayerRecords& areas) const {
     int written = 0;
     for (const auto& [p, s] : mPairs)
-      if (points.Set(p, {{kState, kMatched}}) && areas.Set(s, {{kId, points.Value(p, kId)}, {kState, kMatched}}) &&
-          (!also || also(p, s)))
+      if (points.Set(p, {{kState, kMatched}}) && areas.Set(s, {{kId, points.Value(p, kId)}, {kState, kMatched}}))
         ++written;
     return written;
   }
@@ -248,10 +252,18 @@ bool Command3(WorkbenchRun& run) {
     pass.Step();
   }
   pass.CloseProgress();
-  pass.Count(matches.Write(points, areas, [&](int p, int s) {
+  // A pair is marked only once its feature is in 林相图层's files: one the
+  // layer refuses, or a failed write, leaves the pair to be matched again.
+  const int added = matches.KeepOnly([&](int p, int s) {
     return patches.Add(areas.Store().ShapeOf(s), [&](const QString& field) { return points.Value(p, field); });
-  }));
-  const bool saved = points.Save() && areas.Save() && patches.Save();
+  });
+  if (!patches.Save()) {
+    pass.PlayClosingSound();
+    return false;
+  }
+  pass.Count(added);
+  matches.Write(points, areas);
+  const bool saved = points.Save() && areas.Save();
   pass.PlayClosingSound();
   return saved;
 }
@@ -280,8 +292,9 @@ bool Command8(WorkbenchRun& run) {
     pass.Step();
   }
   pass.CloseProgress();
-  pass.Count(matches.Write(points, areas));
+  pass.Buffered(matches.Write(points, areas));
   const bool saved = points.Save() && areas.Save();
+  if (saved) pass.Written();
   pass.PlayClosingSound();
   return saved;
 }
@@ -346,7 +359,7 @@ bool Command7(WorkbenchRun& run) {
         if (!x.AsPolygon() || std::abs(x.Area()) <= 0) continue;
         if (overlaps.Add(x, [](const QString&) { return QVariant(); })) {
           marked[std::size_t(a)] = 1;
-          pass.Count();
+          pass.Buffered();
         }
       }
     }
@@ -355,7 +368,8 @@ bool Command7(WorkbenchRun& run) {
   pass.CloseProgress();
   for (int a : fids)
     if (marked[std::size_t(a)]) areas.Set(a, {{kOverlapMark, QStringLiteral("1")}});
-  const bool saved = areas.Save() && overlaps.Save();
+  const bool saved = overlaps.Save() && areas.Save();
+  if (saved) pass.Written();
   pass.PlayClosingSound();
   return saved;
 }
@@ -383,11 +397,13 @@ bool Command12(WorkbenchRun& run) {
           const auto it = columns.constFind(field.toLower());
           return it == columns.cend() ? QVariant() : rs.Fields(*it).Value();
         }))
-      pass.Count();
+      pass.Buffered();
     pass.Step();
   }
   pass.CloseProgress();
-  return patches.Save();
+  if (!patches.Save()) return false;
+  pass.Written();
+  return true;
 }
 
 }  // namespace workbench

@@ -22,6 +22,9 @@ struct PointRow {
   QVariant x, y;   // 横坐标, 纵坐标
 };
 
+// The place of a patch or a point: its four place texts trimmed, NULL as
+// empty, so that a patch without 组社 still finds its points, and a blank
+// left at the end of a text typed into a sheet does not part them.
 QString PlaceKey(const ado::Recordset& rs) {
   return Text(rs.Fields(QStringLiteral("苏木镇"))) + QChar(0x1F) + Text(rs.Fields(QStringLiteral("嘎查村"))) +
          QChar(0x1F) + Text(rs.Fields(QStringLiteral("组社"))) + QChar(0x1F) +
@@ -41,7 +44,7 @@ void CloseRing(Pass& pass, mo::Recordset& records, mo::Points& ring, const QVari
     records.Fields(QStringLiteral("shape")).SetValue(QVariant::fromValue(mo::Shape(mo::Polygon(ring))));
     records.Fields(QStringLiteral("ID")).SetValue(id);
     if (records.Update())
-      pass.Count();
+      pass.Buffered();
     else {
       records.CancelUpdate();
       pass.Note(QStringLiteral("公益林 ID %1 的一个多边形不能写入图层").arg(vb::CStr(id)));
@@ -90,7 +93,7 @@ bool FillFrom(Pass& pass, const QString& table, const mo::MapLayer& shapes, mo::
         target.Fields(name).SetValue(vb::IsNull(v) ? QVariant() : v);
       }
       if (target.Update())
-        pass.Count();
+        pass.Buffered();
       else {
         target.CancelUpdate();
         pass.Note(QStringLiteral("%1 ID %2：属性值不适合图层林相图层的字段").arg(table, vb::CStr(id)));
@@ -137,7 +140,9 @@ bool Command10(WorkbenchRun& run) {
     pass.Step();
   }
   pass.CloseProgress();
-  return pass.Save(*records, layer->Name());
+  if (!pass.Save(*records, layer->Name())) return false;
+  pass.Written();
+  return true;
 }
 
 bool Command11(WorkbenchRun& run) {
@@ -156,6 +161,7 @@ bool Command11(WorkbenchRun& run) {
   // What the first table gave is kept also when the second cannot be read.
   const QString failure = run.failure;
   const bool saved = pass.Save(*records, target->Name());
+  if (saved) pass.Written();
   if (!filled) {
     run.failure = failure;
     return false;

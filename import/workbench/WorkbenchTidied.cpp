@@ -43,7 +43,7 @@ bool Command15(WorkbenchRun& run) {
     if (ring.Count() > 2 &&
         polygons.Add(mo::Shape(mo::Polygon(ring)),
                      [g](const QString& field) { return SameName(field, QStringLiteral("ID")) ? QVariant(g) : QVariant(); }))
-      pass.Count();
+      pass.Buffered();
   };
   pass.OpenProgress(static_cast<int>(rs.RecordCount()));
   for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
@@ -60,7 +60,9 @@ bool Command15(WorkbenchRun& run) {
   }
   write();
   pass.CloseProgress();
-  return polygons.Save();
+  if (!polygons.Save()) return false;
+  pass.Written();
+  return true;
 }
 
 bool Command16(WorkbenchRun& run) {
@@ -116,11 +118,13 @@ bool Command17(WorkbenchRun& run) {
           // Texts lose their blanks at both ends; numbers and dates stay as they are.
           return v.typeId() == QMetaType::QString ? QVariant(v.toString().trimmed()) : v;
         }))
-      pass.Count();
+      pass.Buffered();
     pass.Step();
   }
   pass.CloseProgress();
-  return target.Save();
+  if (!target.Save()) return false;
+  pass.Written();
+  return true;
 }
 
 }  // namespace workbench

@@ -241,6 +241,7 @@ Status Workbook::CopySheet(int index, const QString& name, int before) {
   to->mCells = from->mCells;
   to->mMerges = from->mMerges;
   to->mWidths = from->mWidths;
+  to->mPage = from->mPage;
   return Status::Ok();
 }
 
@@ -569,6 +570,7 @@ Status Workbook::SaveAs(const QString& path) {
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
+    if (sh.mPage.pagesWide > 0) x += "<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>";
     const int maxRow = sh.MaxRow(), maxCol = sh.MaxColumn();
     x += "<dimension ref=\"" + (maxRow ? Utf8(CellRef(1, 1) + ":" + CellRef(maxCol, maxRow)) : QByteArray("A1")) + "\"/>";
     x += QByteArray("<sheetViews><sheetView workbookViewId=\"0\"") + (i + 1 == mActive ? " tabSelected=\"1\"" : "") +
@@ -625,8 +627,13 @@ Status Workbook::SaveAs(const QString& path) {
         after += "<mergeCell ref=\"" + Utf8(CellRef(m.column1, m.row1) + ":" + CellRef(m.column2, m.row2)) + "\"/>";
       after += "</mergeCells>";
     }
-    after += "<pageMargins left=\"0.75\" right=\"0.75\" top=\"1\" bottom=\"1\" header=\"0.5\" footer=\"0.5\"/>"
-             "</worksheet>";
+    after += "<pageMargins left=\"0.75\" right=\"0.75\" top=\"1\" bottom=\"1\" header=\"0.5\" footer=\"0.5\"/>";
+    if (sh.mPage.landscape || sh.mPage.pagesWide > 0) {
+      after += "<pageSetup paperSize=\"9\"";
+      if (sh.mPage.pagesWide > 0) after += " fitToWidth=\"" + QByteArray::number(sh.mPage.pagesWide) + "\" fitToHeight=\"0\"";
+      after += QByteArray(" orientation=\"") + (sh.mPage.landscape ? "landscape" : "portrait") + "\"/>";
+    }
+    after += "</worksheet>";
     const std::string part = "xl/worksheets/sheet" + n.toStdString() + ".xml";
     if (sh.mStream) pk.SetPartFromFile(part, x, rowsFile, tail);
     else pk.SetPart(part, x);
@@ -791,6 +798,11 @@ Status Workbook::OpenXlsx(const QString& path) {
         else if (t == "b") cell.value = QString(v == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
         else if (!v.isEmpty()) cell.value = v.toDouble();
       }
+    }
+    if (const pugi::xml_node page = ws.child("pageSetup")) {
+      sheet->mPage.landscape = QByteArray(page.attribute("orientation").value()) == "landscape";
+      if (ws.child("sheetPr").child("pageSetUpPr").attribute("fitToPage").as_bool())
+        sheet->mPage.pagesWide = page.attribute("fitToWidth") ? page.attribute("fitToWidth").as_int() : 1;
     }
     for (pugi::xml_node m : ws.child("mergeCells").children("mergeCell")) {
       const QList<QByteArray> ends = QByteArray(m.attribute("ref").value()).split(':');

@@ -126,6 +126,16 @@ class Sheet {
   void SetColumnWidth(int column, double width);
   double ColumnWidth(int column) const;
 
+  // How the sheet prints: across or up the page, and on how many pages
+  // across its columns are shrunk to fit (0: printed at full size, over as
+  // many pages as they take); the pages down follow the rows.
+  struct PageSetup {
+    bool landscape = false;
+    int pagesWide = 0;
+  };
+  void SetPageSetup(const PageSetup& setup) { mPage = setup; }
+  const PageSetup& Page() const { return mPage; }
+
   void InsertRows(int row, int count);
   void DeleteRows(int row, int count);
   void InsertColumns(int column, int count);
@@ -150,6 +160,7 @@ class Sheet {
   std::map<Key, Cell> mCells;
   std::vector<CellRange> mMerges;
   std::map<int, double> mWidths;
+  PageSetup mPage;
   std::unique_ptr<RowStream> mStream;
 };
 

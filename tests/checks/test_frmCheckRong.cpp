@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTreeView>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,11 +128,52 @@ TEST_F(AttributeCheckWindow, ChecksStayWithinTheFieldOfTheFirstSelectedRow) {
   }
   const int n = field == QStringLiteral("嘎查村编号") ? 2 : 1;
   EXPECT_EQ(w->Label2->text(), QStringLiteral("提示: 您选择了[%1]个错误记录！").arg(n));
-  // A tick on a row of another field is taken away again.
+  // A tick on a row of another field is taken away again, and not counted.
   const int other = field == QStringLiteral("嘎查村编号") ? land : village;
   ClickCheckBox(w->ListView1, other);
   EXPECT_FALSE(w->ListView1->ListItems().Item(other).Checked());
-  EXPECT_EQ(w->Label2->text(), QStringLiteral("提示: 您选择了[%1]个错误记录！").arg(n - 1));
+  EXPECT_EQ(w->Label2->text(), QStringLiteral("提示: 您选择了[%1]个错误记录！").arg(n));
+}
+
+// Ticks set by hand with nothing selected are counted on the status line,
+// within the field of the first; the reason of a row reads whole in its
+// tooltip.
+TEST_F(AttributeCheckWindow, TicksByHandAreCountedAndTheReasonReadsWhole) {
+  Check();
+  const int village = Row(w->ListView1, 0, QStringLiteral("嘎查村编号"));
+  const int village2 = Row(w->ListView1, 0, QStringLiteral("嘎查村编号"), village + 1);
+  const int land = Row(w->ListView1, 0, QStringLiteral("林地权属"));
+  const struct {
+    int row;
+    bool checked;
+    int counted;
+  } steps[] = {{village, true, 1}, {village2, true, 2}, {land, false, 2}, {village, false, 1}};
+  for (const auto& s : steps) {
+    ClickCheckBox(w->ListView1, s.row);
+    EXPECT_EQ(w->ListView1->ListItems().Item(s.row).Checked(), s.checked) << s.row;
+    EXPECT_EQ(w->Label2->text(), QStringLiteral("提示: 您选择了[%1]个错误记录！").arg(s.counted)) << s.row;
+  }
+  // With the mouse: a click on a row's check box ticks it and counts it
+  // with the one still ticked.
+  QTreeView* v = w->ListView1->View();
+  for (const int row : {village}) {
+    const QModelIndex idx = v->model()->index(row - 1, 0);
+    v->scrollTo(idx);
+    QStyleOptionViewItem option;
+    option.initFrom(v);
+    option.rect = v->visualRect(idx);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    const QPoint box = v->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, v).center();
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, box);
+  }
+  EXPECT_TRUE(w->ListView1->ListItems().Item(village).Checked());
+  EXPECT_TRUE(w->ListView1->ListItems().Item(village2).Checked());
+  EXPECT_EQ(w->Label2->text(), QStringLiteral("提示: 您选择了[2]个错误记录！"));
+
+  w->ListView1->Refresh();
+  QAbstractItemModel* m = w->ListView1->View()->model();
+  EXPECT_EQ(m->data(m->index(land - 1, 2), Qt::ToolTipRole).toString(), QStringLiteral("必须为[国有、集体、]"));
+  EXPECT_EQ(m->data(m->index(land - 1, 0), Qt::ToolTipRole).toString(), QStringLiteral("必须为[国有、集体、]"));
 }
 
 TEST_F(AttributeCheckWindow, AVillageRepairWritesTheChosenVillageAndTakesTheRowsOff) {

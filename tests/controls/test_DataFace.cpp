@@ -368,6 +368,91 @@ TEST_F(DataFaceTest, TheHostsConnectionOutlivesTheControl) {
 }
 
 
+// Enter moves on from every editor, the date and ownership editors too, in
+// the box and the grid views; the keys typed next go to the next cell.
+TEST_F(DataFaceTest, EnterMovesOnFromTheDateAndOwnershipEditors) {
+  Row(QStringLiteral("回车"), 1, QStringLiteral("面积"), QStringLiteral("'面积'"), QStringLiteral("数字"));
+  Row(QStringLiteral("回车"), 2, QStringLiteral("登记日期"), QStringLiteral("'登记日期'"), QStringLiteral("日期"));
+  Row(QStringLiteral("回车"), 3, QStringLiteral("权属"), QStringLiteral("'权属'"), QStringLiteral("权属"));
+  Row(QStringLiteral("回车"), 4, QStringLiteral("户号"), QStringLiteral("'户号'"), QStringLiteral("文本"));
+  for (const int showType : {1, 0}) {
+    SCOPED_TRACE(showType);
+    DataFace f;
+    Place(f, QStringLiteral("回车"), showType);
+    f.resize(1200, 800);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    f.SetTextFocus(0);
+    QWidget* num = f.EditorWidget(Editor::TextNum);
+    QTest::keyClicks(num, QStringLiteral("12"));
+    QTest::keyClick(num, Qt::Key_Return);
+    ASSERT_EQ(f.CurrentCell(), 1);
+    QTest::keyClick(f.EditorWidget(Editor::TextDate), Qt::Key_Return);
+    ASSERT_EQ(f.CurrentCell(), 2);
+    EXPECT_EQ(f.CellText(2), QStringLiteral("国-国-国-国"));
+    QTest::keyClick(f.EditorWidget(Editor::TextQS), Qt::Key_Return);
+    ASSERT_EQ(f.CurrentCell(), 3);
+    QTest::keyClicks(f.EditorWidget(Editor::TextText), QStringLiteral("A7"));
+    EXPECT_EQ(f.CellText(3), QStringLiteral("A7"));
+    EXPECT_EQ(f.CellText(1), dataface::DateText(QDate::currentDate()));
+  }
+}
+
+// Leaving an invalid identity number or e-mail address by Tab gives the
+// editor the focus back, the text kept in it and its cell; Enter moves on
+// with the text, as from every editor.
+TEST_F(DataFaceTest, TabOutOfAnInvalidIdentityOrAddressStaysEnterMovesOn) {
+  Row(QStringLiteral("校验"), 1, QStringLiteral("户号"), QStringLiteral("'户号'"), QStringLiteral("身份证号"));
+  Row(QStringLiteral("校验"), 2, QStringLiteral("姓名"), QStringLiteral("'姓名'"), QStringLiteral("Email"));
+  Row(QStringLiteral("校验"), 3, QStringLiteral("权属"), QStringLiteral("'权属'"), QStringLiteral("文本"));
+  const struct {
+    int cell;
+    Editor editor;
+    const char *invalid, *valid;
+  } cases[] = {{0, Editor::TextSFZ, "110105194912310021", "11010519491231002X"},
+               {1, Editor::TextEmail, "li@", "li@example.com"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.invalid);
+    DataFace f;
+    Place(f, QStringLiteral("校验"), 1);
+    f.resize(1200, 800);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QWidget* editor = Enter(f, c.cell);
+    ASSERT_EQ(editor, f.EditorWidget(c.editor));
+    QTest::keyClicks(editor, QString::fromUtf8(c.invalid));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(f.CurrentCell(), c.cell);
+    EXPECT_TRUE(editor->hasFocus());
+    EXPECT_EQ(qobject_cast<QLineEdit*>(editor)->text(), QString::fromUtf8(c.invalid));
+    EXPECT_EQ(f.CellText(c.cell), QString::fromUtf8(c.invalid));
+    // A second Tab checks again, and so does a click on another cell.
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(f.CurrentCell(), c.cell);
+    QTest::mouseClick(f.Cell(2), Qt::LeftButton);
+    f.Cell(2)->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(f.CurrentCell(), c.cell);
+    EXPECT_TRUE(editor->hasFocus());
+    // Enter moves on, the cell keeping the text.
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(f.CurrentCell(), c.cell + 1);
+    EXPECT_EQ(f.CellText(c.cell), QString::fromUtf8(c.invalid));
+    // A valid value is left by Tab.
+    editor = Enter(f, c.cell);
+    qobject_cast<QLineEdit*>(editor)->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, QString::fromUtf8(c.valid));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(f.CurrentCell(), c.cell + 1);
+    EXPECT_EQ(f.CellText(c.cell), QString::fromUtf8(c.valid));
+  }
+}
+
 TEST_F(DataFaceTest, GridViewEntersTheClickedOrNextCell) {
   DataFace f;
   Place(f, QStringLiteral("测试"), 0);

@@ -134,7 +134,8 @@ TEST(DataFaceEditors, CharacterRulesKeyByKey) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Type(c.kind, QString::fromUtf8(c.start), QString::fromUtf8(c.keys)), QString::fromUtf8(c.result));
   }
-  EXPECT_EQ(FilterKey(Editor::TextQS, QString(), 13), 0);  // Enter is handled before the rule
+  EXPECT_EQ(FilterKey(Editor::TextQS, QString(), 13), 13);  // Enter goes on to its handling
+  EXPECT_EQ(FilterKey(Editor::TextDate, QStringLiteral("2024-5-17"), 13), 13);
   EXPECT_EQ(FilterKey(Editor::TextNum, QStringLiteral("12"), 13), 13);
 }
 

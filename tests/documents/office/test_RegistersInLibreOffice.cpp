@@ -198,11 +198,12 @@ TEST_F(RegistersInLibreOffice, EveryRegisterAndStatisticsWorkbookOpensWithItsCel
 }
 
 // A table longer than a sheet goes on over further sheets of the same
-// headings (3 rows a sheet here, in place of a million): Calc reads every
-// row once and in order, with the title and headings on each sheet.
+// headings, each taking whole patches (3 rows a sheet here, in place of a
+// million): Calc reads every row once and in order, with the title and
+// headings on each sheet.
 TEST_F(RegistersInLibreOffice, AWelfareTableLongerThanASheetGoesOnOverFurtherSheets) {
-  // 小班 1 of two rows, 2 of three (集体), 10 of two: seven rows, 小班 2
-  // across the first two sheets.
+  // 小班 1 of two rows, 2 of three (集体), 10 of two: seven rows, a patch
+  // to a sheet.
   QStringList expected;
   for (const auto& [patch, rows, trees] : {std::tuple{1, 2, "国有"}, std::tuple{2, 3, "集体"}, std::tuple{10, 2, "国有"}})
     for (int seq = 1; seq <= rows; ++seq) {
@@ -237,16 +238,16 @@ TEST_F(RegistersInLibreOffice, AWelfareTableLongerThanASheetGoesOnOverFurtherShe
     EXPECT_EQ(s.Text(4, 12), QStringLiteral("纵坐标"));
     EXPECT_TRUE(Merged(s, 3, 12, 3, 13));
     EXPECT_TRUE(Merged(s, 3, 1, 4, 1));
-    EXPECT_EQ(s.MaxRow(), i < 3 ? 7 : 5);
+    EXPECT_EQ(s.MaxRow(), i == 2 ? 7 : 6);
     for (int r = 5; r <= s.MaxRow(); ++r) listed << s.Text(r, 12);
     EXPECT_TRUE(Boxed(s, s.MaxRow(), 17));
   }
   EXPECT_EQ(listed, expected);
-  // The patch columns on a patch's first row only, wherever its rows fall.
-  EXPECT_EQ(book.SheetAt(1)->Text(7, 3), QStringLiteral("2"));
-  EXPECT_EQ(book.SheetAt(1)->Value(7, 4).toDouble(), 1.5);
-  EXPECT_TRUE(book.SheetAt(2)->Text(5, 3).isEmpty());
-  EXPECT_EQ(book.SheetAt(2)->Text(7, 3), QStringLiteral("10"));
+  // Each sheet opens on a patch's first row, its patch columns filled.
+  EXPECT_EQ(book.SheetAt(2)->Text(5, 3), QStringLiteral("2"));
+  EXPECT_EQ(book.SheetAt(2)->Value(5, 4).toDouble(), 1.5);
+  EXPECT_TRUE(book.SheetAt(2)->Text(6, 3).isEmpty());
+  EXPECT_EQ(book.SheetAt(3)->Text(5, 3), QStringLiteral("10"));
   EXPECT_EQ(book.SheetAt(4)->MaxRow(), 7);
   EXPECT_EQ(book.SheetAt(5)->MaxRow(), 4);
 }

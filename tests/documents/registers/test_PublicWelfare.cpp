@@ -275,4 +275,52 @@ TEST_F(PublicWelfareTest, TheWorkbookListsEveryRowSortedByTheNumberOfItsPatch) {
   EXPECT_EQ(merges, 14);  // every heading but the two coordinates
 }
 
+// A sheet takes whole patches: each continuation sheet opens on a patch's
+// first row, so its place, number and holder stand above its coordinates
+// (3 rows a sheet here, in place of a million).
+TEST_F(PublicWelfareTest, AContinuationSheetOpensOnTheFirstRowOfAPatch) {
+  // 小班 1 of two rows, 2 of three, 10 of two, 11 of one: all 个体.
+  const std::pair<int, int> patches[] = {{1, 2}, {2, 3}, {10, 2}, {11, 1}};
+  for (const auto& [patch, rows] : patches)
+    for (int seq = 1; seq <= rows; ++seq)
+      ASSERT_TRUE(ProjectFixture::Exec(
+          QStringLiteral("insert into 公益林 (图斑编号,序号,苏木镇,嘎查村,小班号,面积,林地权属,林木权属,户主姓名,横坐标,"
+                         "纵坐标) values ('P%1',%2,'红山镇','东风嘎查','%1',%3,'集体','个体',%4,'0500.00','44%1%2.00')")
+              .arg(patch)
+              .arg(seq)
+              .arg(seq == 1 ? QStringLiteral("1.5") : QStringLiteral("null"),
+                   seq == 1 ? Q(QStringLiteral("户%1").arg(patch)) : QStringLiteral("null"))));
+  const PublicWelfare::ExportResult written =
+      PublicWelfare::ExportWorkbook(dir.filePath(QStringLiteral("公益林.xlsx")), {}, 3);
+  ASSERT_TRUE(written.status) << written.status.text.toStdString();
+  EXPECT_EQ(written.rows[0], 8);
+  EXPECT_EQ(written.rows[2], 8);
+  office::Workbook book;
+  ASSERT_TRUE(book.Open(dir.filePath(QStringLiteral("公益林.xlsx"))));
+  ASSERT_EQ(book.SheetNames(), (QStringList{"附表7-1", "附表7-1(2)", "附表7-1(3)", "附表7-2", "附表7-3", "附表7-3(2)",
+                                            "附表7-3(3)"}));
+  // Per sheet: the patches it opens with and its last row.
+  const struct {
+    const char* sheet;
+    int numberColumn, holderColumn, coordinateColumn;
+  } tables[] = {{"附表7-1", 3, 15, 12}, {"附表7-3", 6, 1, 10}};
+  for (const auto& t : tables) {
+    const QString name = QString::fromUtf8(t.sheet);
+    SCOPED_TRACE(t.sheet);
+    QStringList opening, coordinates;
+    QList<int> lastRows;
+    for (const QString& piece : {name, name + QStringLiteral("(2)"), name + QStringLiteral("(3)")}) {
+      const office::Sheet& s = *book.SheetNamed(piece);
+      opening << s.Text(5, t.numberColumn) + QLatin1Char('/') + s.Text(5, t.holderColumn);
+      lastRows << s.MaxRow();
+      for (int r = 5; r <= s.MaxRow(); ++r) coordinates << s.Text(r, t.coordinateColumn);
+    }
+    EXPECT_EQ(opening, (QStringList{"1/户1", "2/户2", "10/户10"}));
+    EXPECT_EQ(lastRows, (QList<int>{6, 7, 7}));
+    // Every row once, in order.
+    EXPECT_EQ(coordinates, (QStringList{"4411.00", "4412.00", "4421.00", "4422.00", "4423.00", "44101.00", "44102.00",
+                                        "44111.00"}));
+  }
+}
+
 }  // namespace

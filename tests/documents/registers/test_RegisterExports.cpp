@@ -338,9 +338,14 @@ TEST_F(RegisterExports, TheCountyStatisticsCountEachTownshipOfTheCounty) {
   const int red = s.Text(6, 2) == kTown ? 6 : 7;
   // 合计: three households, three patches with a 小班号, the area of four
   // rounded to two decimals; 国有: 巴特尔's second patch, no 小班号; 个体:
-  // none; 灌木林地 the same patch.
+  // none, its area 0 like its counts; 灌木林地 the same patch.
   EXPECT_EQ(Row(s, red, 14).mid(1),
-            (QStringList{kTown, "3", "3", "17.59", "1", "0", "2.25", "3", "3", "15.34", "0", "0", ""}));
+            (QStringList{kTown, "3", "3", "17.59", "1", "0", "2.25", "3", "3", "15.34", "0", "0", "0"}));
+  // A group no patch of the other township is in: 0 everywhere.
+  EXPECT_EQ(Row(s, 13 - red, 8).mid(5), (QStringList{"0", "0", "0"}));
+  // The 32 columns print on one landscape page across.
+  EXPECT_TRUE(s.Page().landscape);
+  EXPECT_EQ(s.Page().pagesWide, 1);
   EXPECT_EQ(Row(s, red, 20).mid(17), (QStringList{"1", "0", "2.25"}));
   EXPECT_EQ(Row(s, 13 - red, 5).mid(1), (QStringList{kOtherTown, "1", "1", "3"}));
   EXPECT_EQ(s.Style(red, 5).numberFormat, QStringLiteral("@"));
@@ -381,6 +386,9 @@ TEST_F(RegisterExports, TheTownshipStatisticsKeepSameNamedVillagesApart) {
   EXPECT_EQ(o.MaxRow(), 6);
   EXPECT_EQ(Row(o, 6, 5).mid(1), (QStringList{kEast, "1", "1", "3"}));
   EXPECT_EQ(Row(o, 6, 14).mid(11), (QStringList{"1", "1", "3"}));  // 个体
+  EXPECT_EQ(Row(o, 6, 8).mid(5), (QStringList{"0", "0", "0"}));    // 国有
+  EXPECT_TRUE(o.Page().landscape);
+  EXPECT_EQ(o.Page().pagesWide, 1);
 }
 
 TEST(RegisterSheetTexts, DatesRightsAndAreaSums) {

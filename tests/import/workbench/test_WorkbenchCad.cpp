@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTimer>
+#include <optional>
 #include <cmath>
 
 #include "import/workbench/WorkbenchCad.h"
@@ -203,6 +205,63 @@ TEST(WorkbenchCad, Command3MatchesAPointWithTheOnePolygonThatHasAVertexNearIt) {
   ASSERT_EQ(patches.size(), 2u);
   EXPECT_EQ(WorkFolder::Column(patches, "newfield3"), QStringList({"c11", "c13"}));
   EXPECT_EQ(patches[1]["WKT"], "POLYGON ((2045 -60,2045 -30,2055 -30,2055 -60,2045 -60))");
+}
+
+// A match whose feature 林相图层 refuses stays unmarked, to be tried again;
+// only the features taken are counted.
+TEST(WorkbenchCad, Command3MarksAMatchOnlyOnceItsFeatureIsInThePatchLayer) {
+  WorkFolder w;
+  w.Layer(w.Link(), "勘界表生成", mo::moShapeTypePoint, CardTable(),
+          {Card(5, 5, 11, "100"),       // newfield10 too wide for 林相图层
+           Card(1005, 5, 12, "7")});
+  w.Layer(w.Link(), "CADArea", mo::moShapeTypePolygon, kAreaTable,
+          {Area(Square(0, 0, 100), "A"), Area(Square(1000, 0, 100), "B")});
+  w.Layer(w.Link(), "林相图层", mo::moShapeTypePolygon,
+          TableOf({{"newfield3", mo::moString, 20}, {"newfield10", mo::moLong, 2}}), {});
+  WorkbenchRun run = w.Run();
+  ScriptedResponder boxes;
+  boxes.Msg(vb::vbOK);  // the refused feature, listed at the end
+  ASSERT_TRUE(Command3(run)) << run.failure.toStdString();
+  EXPECT_TRUE(boxes.PromptTexts().join("\n").contains("林相图层")) << boxes.PromptTexts().join("\n").toStdString();
+  EXPECT_EQ(w.counter, 1);
+  EXPECT_EQ(WorkFolder::Column(WorkFolder::Read(w.Link() + "/勘界表生成.shp"), "State"),
+            QStringList({"(null)", "已导入"}));
+  const std::vector<Feature> areas = WorkFolder::Read(w.Link() + "/CADArea.shp");
+  EXPECT_EQ(WorkFolder::Column(areas, "State"), QStringList({"(null)", "已导入"}));
+  EXPECT_EQ(WorkFolder::Column(areas, "ID"), QStringList({"(null)", "12"}));
+  EXPECT_EQ(WorkFolder::Column(WorkFolder::Read(w.Link() + "/林相图层.shp"), "newfield3"), QStringList({"c12"}));
+}
+
+// The caption counts what reached the files: when the final write of a pass
+// fails (the layer made read-only while the pass runs), nothing is counted,
+// and Command3 leaves its points unmarked.
+TEST(WorkbenchCad, AFailedFinalWriteCountsNothing) {
+  struct Case {
+    const char* pass;
+    bool (*run)(WorkbenchRun&);
+  } cases[] = {{"Command3", Command3}, {"Command12", Command12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pass);
+    WorkFolder w;
+    w.Layer(w.Link(), "勘界表生成", mo::moShapeTypePoint, CardTable(), {Card(5, 5, 11)});
+    w.Layer(w.Link(), "CADArea", mo::moShapeTypePolygon, kAreaTable, {Area(Square(0, 0, 100), "A", 5)});
+    w.Layer(w.Link(), "公益林", mo::moShapeTypePolygon, TableOf({{"ID", mo::moLong, 10}}), {});
+    w.Layer(w.Link(), "林相图层", mo::moShapeTypePolygon,
+            TableOf({{"newfield3", mo::moString, 20}, {"数据来源", mo::moString, 10}}), {});
+    w.Sql(w.Work, {"create table 全部数据 (数据来源 text, ID integer)", "insert into 全部数据 values ('勘界表', 5)"});
+    // Read-only from the pass's first step on, after its layers are open.
+    std::optional<ReadOnlyPath> shp, dbf;
+    QTimer::singleShot(0, [&] {
+      shp.emplace(w.Link() + "/林相图层.shp");
+      dbf.emplace(w.Link() + "/林相图层.dbf");
+    });
+    WorkbenchRun run = w.Run();
+    EXPECT_FALSE(c.run(run));
+    ASSERT_TRUE(shp && shp->Made() && dbf->Made());
+    EXPECT_TRUE(run.failure.contains("林相图层")) << run.failure.toStdString();
+    EXPECT_EQ(w.counter, 0);
+    EXPECT_EQ(WorkFolder::Column(WorkFolder::Read(w.Link() + "/勘界表生成.shp"), "State"), QStringList({"(null)"}));
+  }
 }
 
 TEST(WorkbenchCad, Command8MatchesAPointWithThePolygonThatHoldsItAlone) {

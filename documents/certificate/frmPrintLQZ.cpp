@@ -1,5 +1,6 @@
 #include "documents/certificate/frmPrintLQZ.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -323,17 +324,30 @@ void frmPrintLQZ::Command6_Click() {
 }
 
 void frmPrintLQZ::Command7_Click() {
-  if (!Text1->isEnabled()) {
-    const QString serial = Text1->text();
-    if (!Exists(QStringLiteral("select 编号 from 林权证本 where 印刷编号=? and 林权证编号=? and 状态=?"),
-                {serial, SelectID, kNotPrinted})) {
-      Run(QStringLiteral("update 林权证 set 状态='正常', 印刷编号=? where 编号=?"), {serial, SelectID});
-      Q_EMIT CertificateStatusChanged(SelectID);
-    } else if (vb::MsgBox(QStringLiteral("该林权证还未打印完毕,确定要退出吗？"), vb::vbYesNo,
-                          QStringLiteral("选择")) != vb::vbYes) {
-      return;
-    }
-  }
-  // Closing by the frame instead skips these checks.
+  if (!MayClose()) return;
+  mLeaving = true;
   close();
+  mLeaving = false;
+}
+
+// The close box does what 返回 does.
+void frmPrintLQZ::closeEvent(QCloseEvent* e) {
+  if (!mLeaving && !MayClose()) {
+    e->ignore();
+    return;
+  }
+  QWidget::closeEvent(e);
+}
+
+bool frmPrintLQZ::MayClose() {
+  if (Text1->isEnabled()) return true;
+  const QString serial = Text1->text();
+  if (!Exists(QStringLiteral("select 编号 from 林权证本 where 印刷编号=? and 林权证编号=? and 状态=?"),
+              {serial, SelectID, kNotPrinted})) {
+    Run(QStringLiteral("update 林权证 set 状态='正常', 印刷编号=? where 编号=?"), {serial, SelectID});
+    Q_EMIT CertificateStatusChanged(SelectID);
+    return true;
+  }
+  return vb::MsgBox(QStringLiteral("该林权证还未打印完毕,确定要退出吗？"), vb::vbYesNo, QStringLiteral("选择")) ==
+         vb::vbYes;
 }

@@ -105,6 +105,7 @@ class frmPrintLQZ : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   explicit frmPrintLQZ(QWidget* parent = nullptr);
@@ -117,8 +118,12 @@ class frmPrintLQZ : public QWidget {
   // Draws the annotations of map n (1 … 6) in its tracking-layer event.
   void DrawMapAnnotations(int n);
   bool PrintPage(int index);
+  // What 返回 and the close box check before the window goes: a booklet whose
+  // pages are all printed becomes 正常; one still unprinted asks first.
+  bool MayClose();
 
   MapWindowLink mLink;
   std::array<std::unique_ptr<MoAddFeatures>, 6> mPictures;
+  bool mLeaving = false;  // 返回 has checked already
   int mViewPatchCount = 0;  // counted from 视图_林权证图斑 while the pages were built
 };

@@ -477,6 +477,32 @@ TEST_F(PrintWindow, AVoidedBookletIsReplacedAndItsNumberSpent) {
   EXPECT_TRUE(w->isVisible());
 }
 
+// The close box of a booklet begun but not finished asks as 返回 does, and 否
+// keeps the window.
+TEST_F(PrintWindow, TheCloseBoxAsksAsReturnDoes) {
+  AddPatches(1);
+  frmPrintLQZ* w = &Open();
+  w->Text1->setText(kSerial);
+  GoTo(*w, 1);
+  Print(*w);
+  delete w;
+  w = &Open();
+  ASSERT_FALSE(w->Text1->isEnabled());
+  {
+    ScriptedResponder answers;
+    answers.Msg(vb::vbNo, QStringLiteral("该林权证还未打印完毕,确定要退出吗？"));
+    w->close();
+  }
+  EXPECT_TRUE(w->isVisible());
+  {
+    ScriptedResponder answers;
+    answers.Msg(vb::vbYes, QStringLiteral("该林权证还未打印完毕,确定要退出吗？"));
+    w->close();
+  }
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(Certificate("状态"), QStringLiteral("待打印"));
+}
+
 // Page navigation wraps around; page 5 is never printed.
 TEST_F(PrintWindow, NavigationWrapsAndPageFiveIsNotPrinted) {
   AddPatches(1);

@@ -202,10 +202,23 @@ void RegisterProvidedWindows() {
   // The register's windows.
   Register(QStringLiteral("frmDic"), [](const WindowRequest& r) { frmDic::ShowWindow(r.main); });
   // 添加林户 and 修改林户: the household window; each save reloads the
-  // household tree (not the certificate trees).
+  // household tree (not the certificate trees) and selects the household
+  // saved, so that the clerk finds it at once.
   Register(QStringLiteral("frmMHAdd"), [](const WindowRequest& r) {
-    frmMain* main = r.main;
-    frmMHAdd::ShowFor(main, r.EditType, r.SelectID, [main] { main->LoadTreeView1(false); });
+    QPointer<frmMain> main = r.main;
+    frmMHAdd::ShowFor(
+        main, r.EditType, r.SelectID,
+        [main](const QString& id) {
+          if (!main) return;
+          main->LoadTreeView1(false);
+          main->ShowTreeNode(1, {id});
+        },
+        [main] {
+          QList<const mo::MapLayer*> layers;
+          if (main && main->ProjectMapLayerPolygon) layers << &*main->ProjectMapLayerPolygon;
+          if (main && main->ProjectMapLayerLine) layers << &*main->ProjectMapLayerLine;
+          return layers;
+        });
   });
   // 属性信息: a new attribute window on the picked patch each time; it asks
   // for the project layers when it needs them, as the project may change

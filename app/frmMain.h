@@ -158,6 +158,14 @@ class frmMain : public QMainWindow, public MainWindowLink {
   void SelectCertificatePatches(const QString& id);
   void TreeView1_NodeClick(ctl::Node node);
   void TreeView1_DblClick();
+  // The tags of the selected node of tree `tree` (1 … 6) and of the nodes
+  // above it, the node's first; empty with no selection.
+  QStringList SelectedPlace(int tree) const;
+  // Selects and shows (parents expanded, scrolled into view) the first node
+  // of tree `tree` whose tag is one of `tags`, tried in order, so that a
+  // reloaded tree keeps its place; a household node of the household tree is
+  // chosen as a click chooses it. Nothing when none of them is there.
+  void ShowTreeNode(int tree, const QStringList& tags);
   // The handlers of the certificate trees TreeView2 … TreeView6 (`tree` 2…6),
   // all alike.
   void CertificateTree_NodeCheck(int tree, ctl::Node node);

@@ -128,6 +128,31 @@ void frmMain::TreeView1_NodeClick(ctl::Node node) {
   mMap->TrackingLayer().Refresh(true);
 }
 
+QStringList frmMain::SelectedPlace(int tree) const {
+  QStringList tags;
+  const ctl::TreeView* view = TreeOfPage(tree);
+  for (ctl::Node node = view ? view->SelectedItem() : ctl::Node(); !node.IsNothing();
+       node = node.Parent())
+    tags << node.Tag().toString();
+  return tags;
+}
+
+void frmMain::ShowTreeNode(int tree, const QStringList& tags) {
+  ctl::TreeView* view = TreeOfPage(tree);
+  if (!view) return;
+  for (const QString& tag : tags) {
+    if (tag.isEmpty()) continue;
+    const QList<ctl::Node> found = view->Nodes().ItemsByTag(tag);
+    if (found.isEmpty()) continue;
+    const ctl::Node node = found.front();
+    node.EnsureVisible();
+    node.SetSelected(true);
+    view->SetSelectedItem(node);
+    if (tree == 1 && node.Image() == kHouseholdImage) TreeView1_NodeClick(node);
+    return;
+  }
+}
+
 void frmMain::TreeView1_DblClick() {
   if (CurrentHouseholdNode.IsNothing() || CurrentHouseholdNode.Image() != kHouseholdImage) return;
   if (bar::Band* band = ActiveBar31->Bands(QStringLiteral("林户栏")))

@@ -9,6 +9,7 @@
 // changes nothing for that certificate, and the user is told how many were
 // left as they are. With no certificate ticked, the user is asked to tick.
 #include <QDate>
+#include <QHash>
 #include <QSet>
 
 #include "data/Roles.h"
@@ -125,6 +126,24 @@ void TellUnchanged(int unchanged) {
              vb::vbInformation, QStringLiteral("提示"));
 }
 
+// Reloads the certificate trees `trees` (0: none) without losing the user's
+// place: the page's tree `from` selects what was selected there, or the
+// nearest node above it that is still there; every other tree selects the
+// certificate `moved` that the command brought into it.
+void ReloadKeepingPlace(frmMain& main, std::initializer_list<int> trees, int from,
+                        const QString& moved) {
+  QHash<int, QStringList> places;
+  for (int t : trees)
+    if (t) places.insert(t, main.SelectedPlace(t));
+  for (int t : trees) {
+    if (!t) continue;
+    TreeLoaders::LoadCertificateTree(main, t, false);
+    QStringList tags = places.value(t);
+    if (t != from) tags.prepend(moved);
+    main.ShowTreeNode(t, tags);
+  }
+}
+
 void RunTableCommand(frmMain& main, const StatusCommand& c) {
   if (!Roles::Require(c.head ? Roles::Head() : Roles::Clerk())) return;
   ctl::TreeView* tree = main.TreeOfPage(c.tree);
@@ -144,13 +163,16 @@ void RunTableCommand(frmMain& main, const StatusCommand& c) {
   sql += QStringLiteral(" where 编号=? and 状态=?");
 
   int unchanged = 0;
-  for (const QString& id : CheckedCertificates(tree)) {
+  const QStringList ids = CheckedCertificates(tree);
+  QString moved;  // the first certificate the command moved
+  for (const QString& id : ids) {
     bool changed = false;
     if (UpdateCertificate(sql, QVariantList(values) << id << U(c.from), &changed) && !changed)
       ++unchanged;
+    else if (changed && moved.isEmpty())
+      moved = id;
   }
-  for (int t : c.reload)
-    if (t) TreeLoaders::LoadCertificateTree(main, t, false);
+  ReloadKeepingPlace(main, {c.reload[0], c.reload[1]}, c.tree, moved);
   TellUnchanged(unchanged);
 }
 
@@ -228,9 +250,9 @@ void frmMain::ApproveCertificates() {
       "update 林权证 set 林权证字号=?,状态='待打印',负责人=?,负责人日期=? "
       "where 编号=? and 状态='待审批'");
   int unchanged = 0;
+  QString approved;  // the first certificate approved
   const auto finish = [&] {
-    LoadTreeView3(false);
-    LoadTreeView4(false);
+    ReloadKeepingPlace(*this, {3, 4}, 3, approved);
     progress.CloseProgressBar();
     TellUnchanged(unchanged);
   };
@@ -254,6 +276,8 @@ void frmMain::ApproveCertificates() {
       if (!changed) {
         ++unchanged;
         notTaken = true;
+      } else if (approved.isEmpty()) {
+        approved = id;
       }
       return changed;
     };

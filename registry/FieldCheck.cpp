@@ -182,23 +182,64 @@ Refusal RecordRefusal(const VBSQL& record) {
 }
 
 Refusal LayerRefusal(const mo::MapLayer* layer, const QStringList& fields, const QStringList& texts) {
+  QList<QStringList> sources;
+  for (const QString& field : fields) sources << QStringList{field};
+  return LayerRefusal(layer, fields, sources, texts);
+}
+
+Refusal LayerRefusal(const mo::MapLayer* layer, const QStringList& fields,
+                     const QList<QStringList>& sources, const QStringList& texts) {
   if (!layer || !layer->GeoDataset()) return {};
   const mo::TableDesc table = layer->GeoDataset()->TableDesc();
   const QString standard = QStringLiteral("林相图层");
   const QString type = MoLayerStandard::GeometryWord(layer->ShapeType());
   const QStringList names = myMoLayerStandard().GetIndeedFields(standard, type);
   const QStringList aliases = myMoLayerStandard().GetAliasFields(standard, type);
-  return First(fields, texts, [&](const QString& field, Rule* rule) {
-    // The layer fields filled from this column (the registry sync's pairs).
+  for (qsizetype v = 0; v < fields.size() && v < texts.size() && v < sources.size(); ++v) {
+    // The layer fields filled from these columns (the registry sync's pairs).
     for (qsizetype i = 0; i < names.size() && i < aliases.size(); ++i) {
-      if (aliases[i] != field || names[i].contains(QStringLiteral("变更登记"))) continue;
+      if (!sources[v].contains(aliases[i]) || names[i].contains(QStringLiteral("变更登记")))
+        continue;
       const int index = table.IndexOf(names[i]);
       if (index < 0) continue;
-      *rule = LayerFieldRule(table, index);
-      return true;
+      const Refusal refused = First({fields[v]}, {texts[v]}, [&](const QString&, Rule* rule) {
+        *rule = LayerFieldRule(table, index);
+        return true;
+      });
+      if (!refused.IsEmpty()) return refused;
     }
-    return false;
-  });
+  }
+  return {};
+}
+
+Refusal HouseholdLayerRefusal(const QList<const mo::MapLayer*>& layers, const QStringList& fields,
+                              const QStringList& texts) {
+  // The household's columns that 视图_林相图层 gives the layers, each with
+  // the columns of the view it is copied into.
+  static const QList<QPair<QString, QStringList>> kIntoLayers = {
+      {QStringLiteral("单位或个人"),
+       {QStringLiteral("单位或个人"), QStringLiteral("承包方"), QStringLiteral("林地所有权权利人"),
+        QStringLiteral("林地使用权权利人"), QStringLiteral("森林或林木所有权权利人"),
+        QStringLiteral("森林或林木使用权权利人")}},
+      {QStringLiteral("法定代表人"), {QStringLiteral("法定代表人")}},
+      {QStringLiteral("身份证编号"), {QStringLiteral("身份证编号")}},
+      {QStringLiteral("一卡通号"), {QStringLiteral("一卡通号")}},
+      {QStringLiteral("通讯地址"), {QStringLiteral("通讯地址")}},
+  };
+  QStringList checked, values;
+  QList<QStringList> sources;
+  for (const auto& [column, into] : kIntoLayers) {
+    const qsizetype at = fields.indexOf(column);
+    if (at < 0 || at >= texts.size()) continue;
+    checked << fields[at];
+    values << texts[at];
+    sources << into;
+  }
+  for (const mo::MapLayer* layer : layers) {
+    const Refusal bad = LayerRefusal(layer, checked, sources, values);
+    if (!bad.IsEmpty()) return bad;
+  }
+  return {};
 }
 
 }  // namespace FieldCheck

@@ -10,6 +10,7 @@
 // A refusal names the field as the window shows it, in the windows' style:
 // "提示:单位或个人不能超过255个字符！", "提示:株数必须是数字！".
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -66,5 +67,17 @@ Refusal RecordRefusal(const VBSQL& record);
 // null layer, or a field the layer lacks, refuses nothing.
 Refusal LayerRefusal(const mo::MapLayer* layer, const QStringList& fields,
                      const QStringList& texts);
+// The same for values that reach the layer through other columns too:
+// value i is checked against the layer fields filled from each column of
+// `sources[i]` (e.g. a household's name, copied into the contract's 承包方),
+// and a refusal names `fields[i]`.
+Refusal LayerRefusal(const mo::MapLayer* layer, const QStringList& fields,
+                     const QList<QStringList>& sources, const QStringList& texts);
+// The first of a household's values (columns of 林户 in `fields`) that a
+// field of one of the project layers `layers` refuses: the layers take them
+// once the household has patches (its name also as the contract's 承包方 and
+// the holder of its rights). Null layers refuse nothing.
+Refusal HouseholdLayerRefusal(const QList<const mo::MapLayer*>& layers, const QStringList& fields,
+                              const QStringList& texts);
 
 }  // namespace FieldCheck

@@ -164,12 +164,14 @@ frmMHAdd::frmMHAdd(QWidget* parent)
 frmMHAdd* frmMHAdd::Instance() { return TheWindow(); }
 
 frmMHAdd* frmMHAdd::ShowFor(QWidget* owner, int editType, const QString& selectId,
-                            std::function<void()> reloadTree) {
+                            std::function<void(const QString& id)> reloadTree,
+                            Layers layers) {
   QPointer<frmMHAdd>& w = TheWindow();
   SingleWindowOf(w, owner, [owner] { return new frmMHAdd(owner); });
   w->EditType = editType;
   w->SelectID = editType == 0 ? QString() : selectId;
   w->frm = std::move(reloadTree);
+  w->ProjectLayers = std::move(layers);
   w->Form_Load();
   w->adjustSize();
   ShowCentred(w);
@@ -316,8 +318,11 @@ void frmMHAdd::cmdSave_Click() {
   const QString newId = adding ? myVBApi().SoleID() : QString();
   if (adding) record.AddRecord(QStringLiteral("编号"), newId);
 
-  // Every value must fit its column before anything is written.
-  const FieldCheck::Refusal bad = FieldCheck::RecordRefusal(record);
+  // Every value must fit its column, and the layer fields it is copied into
+  // once the household has patches, before anything is written.
+  FieldCheck::Refusal bad = FieldCheck::RecordRefusal(record);
+  if (bad.IsEmpty() && ProjectLayers)
+    bad = FieldCheck::HouseholdLayerRefusal(ProjectLayers(), record.FieldNames(), record.Values());
   if (!bad.IsEmpty()) {
     QWidget* box = BoxOf(bad.field);
     const bool archive = box == txtFileNumber || box == txtFilePages || box == dtpFileDate;
@@ -350,5 +355,5 @@ void frmMHAdd::cmdSave_Click() {
     SetStatus(QStringLiteral("提示:修改成功！"));
     mFunction::GroupHouseholdCertificates(SelectID);
   }
-  if (frm) frm();
+  if (frm) frm(SelectID);
 }

@@ -10,6 +10,7 @@
 // head, or a role the program does not know, sees the household read-only.
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -21,6 +22,9 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+namespace mo {
+class MapLayer;
+}
 namespace ctl {
 class DTPicker;
 class SSTab;
@@ -35,16 +39,23 @@ class frmMHAdd : public QDialog {
   // `editType` (0 a new household, 1 the household `selectId`, 2 that
   // household only shown) so that a save never writes into a household
   // other than the one shown. `reloadTree` reloads the opener's household
-  // tree after each successful save (the main window passes its
-  // LoadTreeView1(false)).
+  // tree after each successful save, given the id of the household saved
+  // (the main window reloads its household tree and selects the household).
+  // `layers` gives the project layers open now, whose fields the
+  // household's values are copied into once it has patches: a value that
+  // does not fit one of them is refused before anything is written.
+  using Layers = std::function<QList<const mo::MapLayer*>()>;
   static frmMHAdd* ShowFor(QWidget* owner, int editType, const QString& selectId,
-                           std::function<void()> reloadTree);
+                           std::function<void(const QString& id)> reloadTree,
+                           Layers layers = Layers());
   // The window of the run; nullptr before the first ShowFor.
   static frmMHAdd* Instance();
 
   int EditType = 0;           // 0 add, 1 modify, 2 read-only
   QString SelectID;           // 编号 of the household shown (modes 1 and 2)
-  std::function<void()> frm;  // reloads the opener's household tree
+  // Reloads the opener's household tree, given the household saved.
+  std::function<void(const QString& id)> frm;
+  Layers ProjectLayers;  // the project layers; none when not given
 
   // Fills the lists and, outside add mode, the boxes from the household;
   // sets the captions and whether the save button may be pressed.

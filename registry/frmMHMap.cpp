@@ -26,6 +26,7 @@
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
 #include "registry/Deletion.h"
+#include "registry/FieldCheck.h"
 #include "registry/PatchData.h"
 #include "registry/mFunction.h"
 
@@ -373,6 +374,30 @@ void frmMHMap::Command2_Click() {
   if (duplicates > 0) {
     SetStatus(QStringLiteral("提示:图斑号重复,保存失败！"));
     return;
+  }
+  // The household's values go into the patch's feature: one that its field
+  // would cut (a household saved before the layers were checked) stops the
+  // save, so that the layer never holds a part of it.
+  {
+    const QStringList columns{QStringLiteral("单位或个人"), QStringLiteral("法定代表人"),
+                              QStringLiteral("身份证编号"), QStringLiteral("一卡通号"),
+                              QStringLiteral("通讯地址")};
+    ado::Recordset rs;
+    if (!db.Query(QStringLiteral("select ") + columns.join(QLatin1Char(',')) +
+                      QStringLiteral(" from 林户 where 编号=?"),
+                  {SelectID}, rs, true)) {
+      SetStatus(QStringLiteral("提示:保存失败！"));
+      return;
+    }
+    QStringList values;
+    for (const QString& c : columns) values << (rs.Eof() ? QString() : myVBNormal().FieldValue(rs.Fields(c)));
+    const FieldCheck::Refusal bad =
+        FieldCheck::HouseholdLayerRefusal({PolygonLayer(), LineLayer()}, columns, values);
+    if (!bad.IsEmpty()) {
+      SetStatus(QStringLiteral("提示:林户的") + bad.text.mid(QStringLiteral("提示:").size()) +
+                QStringLiteral("请先修改林户,保存失败！"));
+      return;
+    }
   }
 
   // The link row, the regroup of the household and the patch's feature stand

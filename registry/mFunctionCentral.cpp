@@ -11,6 +11,7 @@
 
 #include "data/CentralKeys.h"
 #include "data/ParameterStores.h"
+#include "data/Roles.h"
 #include "data/Settings.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
@@ -30,9 +31,6 @@ const QString kPasswordKey = QStringLiteral("管理密码");
 const QString kCard = QStringLiteral("qovantrel.Forest_Card");
 // The stored form of a hashed password: marker, salt and hash (base64).
 const QString kHashMarker = QStringLiteral("$sha256i$");
-const QString kNoDefaultPassword =
-    QStringLiteral("默认管理密码为空,无法设置管理密码！请先在Settings.ini [Management] "
-                   "DefaultPassword中设置默认管理密码。");
 // Allocations that lose the race for a code to another installation start
 // again at most this often.
 constexpr int kAttempts = 40;
@@ -272,24 +270,15 @@ QString Where(const QString& township, const QString& village, const QString& ho
          QStringLiteral(",林权证字号=") + number + QLatin1Char(']');
 }
 
-}  // namespace
-
-bool SetManagementPassword(const QString& password) {
-  if (password.isEmpty() || !UnitIsValid()) return false;
-  bool ok = false;
-  SetParameterDB_Web(kPasswordKey, StoredForm(password), &ok);
-  return ok;
-}
-
-PasswordCheck CheckManagementPassword(const QString& typed) {
+// Checks `typed` against the unit's password; a unit without one takes
+// `initial` (when it is not blank) as its password first.
+PasswordCheck CheckAgainst(const QString& typed, const QString& initial) {
   QString stored;
   bool found = false;
   if (!UnitIsValid() || !ReadStoredPassword(&stored, &found)) return PasswordCheck::Unreachable;
   if (stored.isEmpty()) {
     // No password yet (or the empty one an older installation wrote): the
-    // one the administrator set for the installation becomes the unit's;
-    // none is built in.
-    const QString initial = mySettings().DefaultManagementPassword();
+    // initial one becomes the unit's; none is built in.
     if (initial.trimmed().isEmpty()) return PasswordCheck::NotSet;
     // A missing row is created unless another installation creates it at
     // the same moment: the row there is then the password.
@@ -310,6 +299,49 @@ PasswordCheck CheckManagementPassword(const QString& typed) {
   return same ? PasswordCheck::Accepted : PasswordCheck::Wrong;
 }
 
+// A masked entry; false when it was cancelled.
+bool AskMasked(const QString& prompt, QString* typed) {
+  bool cancelled = false;
+  *typed = vb::CurrentResponder().PasswordBox(prompt, QStringLiteral("输入"), &cancelled);
+  return !cancelled;
+}
+
+// A unit without a password on an installation without an initial one: the
+// head sets the unit's first password here, typed twice; it is then the
+// password of this run. Anyone else is told to let the head set it.
+PasswordCheck SetFirstPassword() {
+  if (!Roles::IsHead()) {
+    Tell(QStringLiteral("本单位尚未设置管理密码,请负责人先设置管理密码！"));
+    return PasswordCheck::NotSet;
+  }
+  QString first, second;
+  if (!AskMasked(QStringLiteral("本单位尚未设置管理密码,请设置管理密码:"), &first))
+    return PasswordCheck::NotSet;
+  if (first.isEmpty()) {
+    Tell(QStringLiteral("管理密码不能为空,未设置管理密码！"));
+    return PasswordCheck::NotSet;
+  }
+  if (!AskMasked(QStringLiteral("请再次输入管理密码:"), &second)) return PasswordCheck::NotSet;
+  if (second != first) {
+    Tell(QStringLiteral("两次输入的管理密码不一致,未设置管理密码！"));
+    return PasswordCheck::NotSet;
+  }
+  return CheckAgainst(first, first);
+}
+
+}  // namespace
+
+bool SetManagementPassword(const QString& password) {
+  if (password.isEmpty() || !UnitIsValid()) return false;
+  bool ok = false;
+  SetParameterDB_Web(kPasswordKey, StoredForm(password), &ok);
+  return ok;
+}
+
+PasswordCheck CheckManagementPassword(const QString& typed) {
+  return CheckAgainst(typed, mySettings().DefaultManagementPassword());
+}
+
 bool AskManagementPassword(const QString& unreachableMessage) {
   QString stored;
   bool found = false;
@@ -317,15 +349,16 @@ bool AskManagementPassword(const QString& unreachableMessage) {
     Tell(unreachableMessage);
     return false;
   }
-  if (stored.isEmpty() && mySettings().DefaultManagementPassword().trimmed().isEmpty()) {
-    Tell(kNoDefaultPassword);
-    return false;
-  }
-  const QString typed = vb::PasswordBox(QStringLiteral("请输入管理密码:"), QStringLiteral("输入"));
-  switch (CheckManagementPassword(typed)) {
+  const bool first =
+      stored.isEmpty() && mySettings().DefaultManagementPassword().trimmed().isEmpty();
+  const PasswordCheck check =
+      first ? SetFirstPassword()
+            : CheckManagementPassword(
+                  vb::PasswordBox(QStringLiteral("请输入管理密码:"), QStringLiteral("输入")));
+  switch (check) {
     case PasswordCheck::Accepted: return true;
     case PasswordCheck::Wrong: Tell(QStringLiteral("管理密码错误！")); return false;
-    case PasswordCheck::NotSet: Tell(kNoDefaultPassword); return false;
+    case PasswordCheck::NotSet: return false;  // said where it was found
     case PasswordCheck::Unreachable: Tell(unreachableMessage); return false;
   }
   return false;

@@ -22,9 +22,10 @@
 // The management password is stored as its salted hash (the scheme of the
 // Jet password stamp). A clear value that an older installation stored is
 // accepted once and replaced by its hash; a missing or empty value is created
-// from the installation's setting (Management/DefaultPassword), which ships
-// empty: until the administrator sets it, approval is refused with its own
-// message and nothing is stored.
+// from the installation's setting (Management/DefaultPassword). That setting
+// ships empty: a unit without a password then gets its first one from the
+// head at the first approval, typed twice in masked entries; an empty one is
+// never stored.
 
 #include <QList>
 #include <QString>
@@ -80,11 +81,13 @@ bool DeleteCentralNumber(qint64 code, int year);
 void UploadCertificatesToCentral();
 
 // The management-password dialogue of approval and upload: reads the unit's
-// password (`unreachableMessage` and False when it cannot be read; the
-// empty-default message and False when the unit has none and the setting is
-// empty), asks for
+// password (`unreachableMessage` and False when it cannot be read), asks for
 // it in a masked entry ("请输入管理密码:", "输入") and answers True when the
-// typed text equals it exactly; otherwise shows "管理密码错误！".
+// typed text equals it exactly; otherwise shows "管理密码错误！". A unit that
+// has none, on an installation without an initial password, gets its first
+// one here from the head: typed twice ("本单位尚未设置管理密码,请设置管理密码:",
+// "请再次输入管理密码:"), stored, and True; two different texts or an empty
+// one store nothing. Any other role is told to let the head set it.
 bool AskManagementPassword(const QString& unreachableMessage);
 
 // Checks `typed` against the unit's management password (exact; a clear

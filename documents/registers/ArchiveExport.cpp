@@ -243,10 +243,11 @@ Result Export(const Request& r, VBLog& log, const Progress& progress) {
     result.error = why.isEmpty() ? QStringLiteral("读取林户失败") : QStringLiteral("读取林户失败：") + why;
     return result;
   }
+  result.households = int(households.size());
+  // Nothing to export: no folder is made.
+  if (households.empty()) return result;
   QString root = r.folder;
   MakeDir(root);
-  result.households = int(households.size());
-  if (households.empty()) return result;
 
   // A path of the run inside its folder; "" (and the document fails) when
   // it is not.

@@ -201,6 +201,11 @@ void frmExportCQDA::Command1_Click() {
     Label2->setText(QStringLiteral("提示:导出失败！") + result.error);
     return;
   }
+  if (result.households == 0) {
+    mLastFolder.clear();
+    Label2->setText(QStringLiteral("提示:没有该档案年度的林户,未导出任何文档！"));
+    return;
+  }
   const QString outcome = result.stopped ? QStringLiteral("提示:导出已停止,") : QStringLiteral("提示:导出结束,");
   if (result.failed == 0) {
     Label2->setText(result.stopped ? outcome + QStringLiteral("写入%1个文档！").arg(result.written)

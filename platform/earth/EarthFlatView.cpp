@@ -1,5 +1,6 @@
 #include "platform/earth/EarthFlatView.h"
 
+#include <QPainter>
 #include <QVBoxLayout>
 #include <cmath>
 #include <functional>
@@ -29,7 +30,7 @@ EarthFlatView::EarthFlatView(ApplicationGE* model, QWidget* parent) : QWidget(pa
   mMap->SetCoordinateSystem(wgs84);
   mMap->SetBackColor(0x00F0E6D8);
   layout->addWidget(mMap);
-  connect(mMap, &mo::Map::AfterTrackingLayerDraw, this, [this](QPainter*) { Draw(); });
+  connect(mMap, &mo::Map::AfterTrackingLayerDraw, this, [this](QPainter* p) { Draw(p); });
   connect(mMap, &mo::Map::MouseDown, this, [this](int button, int, double, double) {
     if (button == 1) mMap->Pan();
   });
@@ -80,25 +81,55 @@ void EarthFlatView::ShowCamera(const CameraInfoGE& c) {
                                 c.FocusPointLongitude + w / 2, c.FocusPointLatitude - h / 2));
 }
 
-void EarthFlatView::Draw() {
-  mo::Symbol fill;
-  fill.SetSymbolType(mo::moFillSymbol);
-  fill.SetStyle(mo::moTransparentFill);
-  fill.SetOutline(true);
-  fill.SetOutlineColor(0x000000FF);
-  mo::Symbol line;
-  line.SetSymbolType(mo::moLineSymbol);
-  line.SetColor(0x000000FF);
-  line.SetSize(1);
+// The features in their KML styles, as the globe draws them: a polygon's
+// fill in its PolyStyle colour unless <fill> is 0, its outline in the
+// LineStyle colour unless <outline> is 0, a line in the LineStyle colour and
+// width; each colour with its alpha.
+void EarthFlatView::Draw(QPainter* painter) {
+  const auto bgr = [](quint32 kml) { return int(kml & 0xffffff); };  // aabbggrr
+  const auto alpha = [](quint32 kml) { return double((kml >> 24) & 0xff) / 255; };
+  const auto draw = [&](const mo::ShapeRef& shape, const mo::Symbol& symbol, quint32 colour) {
+    if (alpha(colour) <= 0) return;
+    painter->save();
+    painter->setOpacity(alpha(colour));
+    mMap->DrawShape(shape, symbol);
+    painter->restore();
+  };
+  for (const auto& i : mPolygons) {
+    if (!i.feature->Showing()) continue;
+    const KmlStyle& style = i.feature->Style();
+    const mo::ShapeRef shape(i.shape);
+    if (style.fill) {
+      mo::Symbol fill;
+      fill.SetSymbolType(mo::moFillSymbol);
+      fill.SetStyle(mo::moSolidFill);
+      fill.SetColor(bgr(style.polyColor));
+      fill.SetOutline(false);
+      draw(shape, fill, style.polyColor);
+    }
+    if (style.outline) {
+      mo::Symbol outline;
+      outline.SetSymbolType(mo::moFillSymbol);
+      outline.SetStyle(mo::moTransparentFill);
+      outline.SetOutline(true);
+      outline.SetOutlineColor(bgr(style.lineColor));
+      draw(shape, outline, style.lineColor);
+    }
+  }
+  for (const auto& i : mLines) {
+    if (!i.feature->Showing()) continue;
+    const KmlStyle& style = i.feature->Style();
+    mo::Symbol line;
+    line.SetSymbolType(mo::moLineSymbol);
+    line.SetColor(bgr(style.lineColor));
+    line.SetSize(qMax(1, int(std::lround(style.lineWidth))));
+    draw(i.shape, line, style.lineColor);
+  }
   mo::Symbol marker;
   marker.SetSymbolType(mo::moPointSymbol);
   marker.SetStyle(mo::moCircleMarker);
   marker.SetColor(0x0000FFFF);
   marker.SetSize(6);
-  for (const auto& i : mPolygons)
-    if (i.feature->Showing()) mMap->DrawShape(i.shape, fill);
-  for (const auto& i : mLines)
-    if (i.feature->Showing()) mMap->DrawShape(i.shape, line);
   for (const auto& i : mPoints)
     if (i.feature->Showing()) mMap->DrawShape(i.shape, marker);
 }

@@ -4,6 +4,8 @@
 // focus point in the middle and its range as the height shown.
 
 #include <QWidget>
+
+class QPainter;
 #include <vector>
 
 #include "platform/earth/ApplicationGE.h"
@@ -32,7 +34,7 @@ class EarthFlatView : public QWidget {
   mo::Map* Map1() const { return mMap; }
 
  private:
-  void Draw();
+  void Draw(QPainter* painter);
   template <typename Shape>
   struct Item {
     const FeatureGE* feature;

@@ -139,8 +139,20 @@ TEST_F(HouseholdDay, AClerkAddsAHouseholdGivesItAPatchEditsFilesAndDeletes) {
   EXPECT_EQ(Scalar(QStringLiteral("select 嘎查村编号 from 林户 where 编号='%1'").arg(id)), kVillage);
   EXPECT_EQ(Scalar(QStringLiteral("select 身份证编号 from 林户 where 编号='%1'").arg(id)),
             QStringLiteral("11010519491231002X"));
+  // The reloaded tree shows the new household, chosen as a click chooses it;
+  // so does a further save of it (the window now changes it).
+  for (const char* step : {"添加", "修改"}) {
+    SCOPED_TRACE(step);
+    const ctl::Node chosen = main->TreeView1->SelectedItem();
+    ASSERT_FALSE(chosen.IsNothing());
+    EXPECT_EQ(chosen.Tag().toString(), id);
+    EXPECT_TRUE(chosen.Parent().Expanded());
+    EXPECT_EQ(main->CurrentHouseholdNode.Tag().toString(), id);
+    household->txtDeputy->setText(QStringLiteral("赵六"));
+    household->cmdSave->click();
+  }
+  EXPECT_EQ(household->lblStatus->text(), QStringLiteral("提示:修改成功！"));
   household->close();
-  ChooseHousehold(id);  // the tree was reloaded with it
   ASSERT_EQ(main->CurrentHouseholdNode.Tag().toString(), id);
 
   // 小班管理: PATCH1 picked on the map and saved as the household's patch 1.

@@ -367,6 +367,39 @@ TEST_F(StatusCommands, EachCommandMovesTheCheckedCertificatesStillInItsPage) {
   }
 }
 
+// The trees are reloaded after a command without losing the user's place:
+// the page's tree selects and shows what was selected, or the household of a
+// certificate that left it, and the tree the certificate went to selects it.
+TEST_F(StatusCommands, AReloadedTreeKeepsThePlaceAndShowsTheMovedCertificate) {
+  AddCertificate(QStringLiteral("A"), QStringLiteral("申请"), {QStringLiteral("集体")}, QStringLiteral("H1"));
+  AddCertificate(QStringLiteral("B"), QStringLiteral("申请"), {QStringLiteral("国有")}, QStringLiteral("H1"));
+  AddCertificate(QStringLiteral("C"), QStringLiteral("申请"), {QStringLiteral("集体")}, QStringLiteral("H2"));
+  As(kClerk, kClerkName);
+  LoadAll();
+  const auto shown = [this](int tree) {
+    const ctl::Node node = trees[tree - 1].SelectedItem();
+    if (node.IsNothing()) return QStringLiteral("<none>");
+    for (ctl::Node up = node.Parent(); !up.IsNothing(); up = up.Parent())
+      if (!up.Expanded()) return node.Tag().toString() + QStringLiteral(" (hidden)");
+    return node.Tag().toString();
+  };
+  // The clerk ticks A, which selects it, and submits it.
+  Tick(2, QStringLiteral("A"));
+  trees[1].Nodes().ItemsByTag(QStringLiteral("A")).front().SetSelected(true);
+  ClickYes("申请栏", "提交", "确定要提交选择的林权证吗？");
+  EXPECT_EQ(ListedIn(QStringLiteral("A")), QStringLiteral("待审批"));
+  EXPECT_EQ(shown(2), QStringLiteral("H1"));
+  EXPECT_EQ(shown(3), QStringLiteral("A"));
+
+  // The head rejects it from 待审批: there the county is all that is left.
+  As(kHead, kHeadName);
+  ASSERT_NO_FATAL_FAILURE(Tick(3, QStringLiteral("A")));
+  trees[2].Nodes().ItemsByTag(QStringLiteral("A")).front().SetSelected(true);
+  ClickYes("待审批栏", "不审批", "确定要不审批选择的林权证吗？");
+  EXPECT_EQ(shown(3), kCounty);
+  EXPECT_EQ(shown(2), QStringLiteral("A"));
+}
+
 TEST_F(StatusCommands, NothingCheckedIsToldOrNoChangesNothing) {
   AddCertificate(QStringLiteral("C1"), QStringLiteral("申请"));
   LoadAll();
@@ -498,29 +531,45 @@ TEST_F(Approval, AWrongPasswordChangesNothing) {
 }
 
 // A unit without its password and an installation whose default is empty:
-// the approval is refused with the reason, and no empty password is stored
-// (it would make every later approval fail as unreachable).
-TEST_F(Approval, AnEmptyDefaultPasswordIsRefusedAndNotStored) {
+// the head sets the unit's first password at that approval, typed twice, and
+// the approval goes on; two different texts set nothing and approve nothing.
+TEST_F(Approval, WithoutADefaultPasswordTheHeadSetsTheFirstOne) {
   ASSERT_TRUE(myDbWeb().Query(
       QStringLiteral("delete from qovantrel.Forest_UnitParameter where Name='管理密码'")));
   testing_support::SettingsOverride setting({{QStringLiteral("Management/DefaultPassword"), QString()}});
-  for (int run = 0; run < 2; ++run) {
+  const QString kSet = QStringLiteral("本单位尚未设置管理密码,请设置管理密码:");
+  const QString kAgain = QStringLiteral("请再次输入管理密码:");
+  const auto stored = [] {
+    return myDbWeb()
+        .QueryR(QStringLiteral("select count(*) from qovantrel.Forest_UnitParameter "
+                               "where Name='管理密码'"))
+        .Fields(0)
+        .Value()
+        .toInt();
+  };
+  {
     ScriptedResponder box;
     box.Msg(vb::vbYes, QStringLiteral("确定要审批选择的林权证吗？"))
-        .Msg(vb::vbOK, QStringLiteral("默认管理密码为空,无法设置管理密码！请先在Settings.ini "
-                                      "[Management] DefaultPassword中设置默认管理密码。"));
+        .Input(QStringLiteral("首次"), kSet)
+        .Input(QStringLiteral("首次 "), kAgain)
+        .Msg(vb::vbOK, QStringLiteral("两次输入的管理密码不一致,未设置管理密码！"));
     main->ApproveCertificates();
-    for (const char* id : {"A", "B", "C"}) Tick(3, QString::fromUtf8(id));
+    EXPECT_EQ(box.Pending(), 0u);
   }
   EXPECT_EQ(States(), QStringLiteral("待审批,待审批,待审批"));
-  EXPECT_TRUE(Cards().isEmpty());
-  EXPECT_EQ(myDbWeb()
-                .QueryR(QStringLiteral("select count(*) from qovantrel.Forest_UnitParameter "
-                                       "where Name='管理密码'"))
-                .Fields(0)
-                .Value()
-                .toInt(),
-            0);
+  EXPECT_EQ(stored(), 0);
+  {
+    ScriptedResponder box;
+    box.Msg(vb::vbYes, QStringLiteral("确定要审批选择的林权证吗？"))
+        .Input(QStringLiteral("首次"), kSet)
+        .Input(QStringLiteral("首次"), kAgain);
+    main->ApproveCertificates();
+    EXPECT_EQ(box.Pending(), 0u);
+  }
+  EXPECT_EQ(States(), QStringLiteral("待打印,待打印,待打印"));
+  EXPECT_EQ(stored(), 1);
+  // From now on the approval asks for the password set.
+  EXPECT_EQ(mFunction::CheckManagementPassword(QStringLiteral("首次")), mFunction::PasswordCheck::Accepted);
 }
 
 TEST_F(Approval, ACertificateWithoutNumberStopsTheRunAndKeepsTheEarlierOnes) {

@@ -273,28 +273,43 @@ TEST_F(Central, TheManagementPasswordIsKeptAsASaltedHash) {
 }
 
 // With no password of the unit (no row, or the empty value an older
-// installation wrote) the installation's default is the unit's; an empty
-// default is refused with its own message and never written.
-TEST_F(Central, AnEmptyDefaultPasswordIsRefusedAndNeverStored) {
+// installation wrote) the installation's default is the unit's; with an empty
+// default the head sets the unit's first password at the prompt, typed twice,
+// and an empty one is never written.
+TEST_F(Central, WithoutADefaultTheHeadSetsTheFirstPasswordTypedTwice) {
   struct Case {
     const char* rule;
-    QString stored;         // "<none>": no row; "<null>": a NULL value
-    QString defaultValue;   // the installation's Management/DefaultPassword
-    bool accepted;          // the default typed at the prompt
-    QString after;          // "<hash>": a hashed value
+    QString stored;        // "<none>": no row; "<null>": a NULL value
+    QString defaultValue;  // the installation's Management/DefaultPassword
+    QString role;
+    QStringList typed;     // the masked entries, in order; "<cancel>" cancels
+    QString message;       // the box shown, "" for none
+    bool accepted;
+    QString after;         // "<hash>": a hashed value that takes `typed[0]`
   };
+  const QString kSet = QStringLiteral("本单位尚未设置管理密码,请设置管理密码:");
+  const QString kAgain = QStringLiteral("请再次输入管理密码:");
+  const QString head = QStringLiteral("负责人"), clerk = QStringLiteral("经办人");
   const Case cases[] = {
-      {"no row, an empty default: refused, nothing written", "<none>", "", false, "<none>"},
-      {"no row, a blank default: refused, nothing written", "<none>", " ", false, "<none>"},
-      {"an empty row, an empty default: refused, left as it is", "", "", false, ""},
-      {"an empty row, a default: the default's hash replaces it", "", "4711", true, "<hash>"},
-      {"a NULL row, a default: the default's hash replaces it", "<null>", "4711", true, "<hash>"},
+      {"no row, an empty default: the head sets it", "<none>", "", head, {"甲'1 ", "甲'1 "}, "", true, "<hash>"},
+      {"a blank default is none", "<none>", " ", head, {"乙x2", "乙x2"}, "", true, "<hash>"},
+      {"an empty row: the head sets it", "", "", head, {"甲1", "甲1"}, "", true, "<hash>"},
+      {"two different texts: nothing written", "<none>", "", head, {"甲1", "甲2"},
+       "两次输入的管理密码不一致,未设置管理密码！", false, "<none>"},
+      {"an empty text: nothing written", "<none>", "", head, {""},
+       "管理密码不能为空,未设置管理密码！", false, "<none>"},
+      {"the first entry cancelled", "<none>", "", head, {"<cancel>"}, "", false, "<none>"},
+      {"the second entry cancelled", "", "", head, {"甲1", "<cancel>"}, "", false, ""},
+      {"a clerk cannot set it", "<none>", "", clerk, {},
+       "本单位尚未设置管理密码,请负责人先设置管理密码！", false, "<none>"},
+      {"an empty row, a default: the default's hash replaces it", "", "4711", head, {"4711"}, "", true, "<hash>"},
+      {"a NULL row, a default: the default's hash replaces it", "<null>", "4711", head, {"4711"}, "", true, "<hash>"},
   };
-  const QString kNoDefault = QStringLiteral(
-      "默认管理密码为空,无法设置管理密码！请先在Settings.ini [Management] DefaultPassword中设置默认管理密码。");
+  const QString role = myUserRole();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rule);
     SettingsOverride setting({{QStringLiteral("Management/DefaultPassword"), c.defaultValue}});
+    myUserRole() = c.role;
     myDbWeb().Query(QStringLiteral("delete from qovantrel.Forest_UnitParameter where Name='管理密码'"));
     if (c.stored != QStringLiteral("<none>")) {
       ASSERT_TRUE(myDbWeb().Query(
@@ -303,18 +318,38 @@ TEST_F(Central, AnEmptyDefaultPasswordIsRefusedAndNeverStored) {
           (c.stored == QStringLiteral("<null>") ? QStringLiteral("Null") : Lit(c.stored)) +
           QLatin1Char(',') + Lit(TestUnit()) + QLatin1Char(')')));
     }
-    ScriptedResponder box;
-    if (c.accepted)
-      box.Input(c.defaultValue, kPrompt);
-    else
-      box.Msg(vb::vbOK, kNoDefault);
-    EXPECT_EQ(mFunction::AskManagementPassword(QStringLiteral("网络连接失败,无法审批！")), c.accepted);
+    const bool setting_first = c.defaultValue.trimmed().isEmpty();
+    {
+      ScriptedResponder box;
+      for (qsizetype k = 0; k < c.typed.size(); ++k) {
+        const QString prompt = !setting_first ? kPrompt : k == 0 ? kSet : kAgain;
+        if (c.typed[k] == QStringLiteral("<cancel>"))
+          box.CancelInput(prompt);
+        else
+          box.Input(c.typed[k], prompt);
+      }
+      if (!c.message.isEmpty()) box.Msg(vb::vbOK, c.message);
+      EXPECT_EQ(mFunction::AskManagementPassword(QStringLiteral("网络连接失败,无法审批！")), c.accepted);
+      for (const auto& p : box.Prompts())
+        if (p.input) EXPECT_EQ(p.title, QStringLiteral("输入"));
+      EXPECT_EQ(box.Pending(), 0u);
+    }
     const QString now = StoredParameter(QStringLiteral("管理密码"));
-    if (c.after == QStringLiteral("<hash>"))
-      EXPECT_TRUE(now.startsWith(QStringLiteral("$sha256i$"))) << now.toStdString();
-    else
+    if (c.after != QStringLiteral("<hash>")) {
       EXPECT_EQ(now, c.after);
+      continue;
+    }
+    EXPECT_TRUE(now.startsWith(QStringLiteral("$sha256i$"))) << now.toStdString();
+    EXPECT_FALSE(now.contains(c.typed[0]));
+    // The password set is the unit's from now on, exactly as typed.
+    ScriptedResponder again;
+    again.Input(c.typed[0], kPrompt);
+    EXPECT_TRUE(mFunction::AskManagementPassword(QStringLiteral("网络连接失败,无法审批！")));
+    ScriptedResponder wrong;
+    wrong.Input(c.typed[0] + QLatin1Char('x'), kPrompt).Msg(vb::vbOK, kWrongPassword);
+    EXPECT_FALSE(mFunction::AskManagementPassword(QStringLiteral("网络连接失败,无法审批！")));
   }
+  myUserRole() = role;
   EXPECT_FALSE(mFunction::SetManagementPassword(QString()));
 }
 

@@ -110,7 +110,9 @@ class FieldChecks : public ::testing::Test {
     QLabel* status = nullptr;
     switch (window) {
       case Household: {
-        frmMHAdd* h = frmMHAdd::ShowFor(nullptr, 0, QString(), {});
+        frmMHAdd* h = frmMHAdd::ShowFor(nullptr, 0, QString(), {}, [this] {
+          return QList<const mo::MapLayer*>{&*project.Polygon, &*project.Line};
+        });
         h->cboTownship->setCurrentIndex(0);
         h->cboVillage->setCurrentIndex(0);
         h->txtName->setText(QStringLiteral("李四"));
@@ -182,7 +184,11 @@ TEST_F(FieldChecks, EachValueIsCheckedAgainstItsColumnBeforeAnythingIsWritten) {
   } cases[] = {
       {"a name longer than its column", Household, "单位或个人", QString(300, QChar(u'张')),
        "提示:单位或个人不能超过255个字符！"},
-      {"a name of 255 characters", Household, "单位或个人", QString(255, QChar(u'张')), "提示:添加成功！"},
+      // The name goes into the layers' 单位或个人 and 承包方 fields (60 bytes).
+      {"a name that fits its column but not the layer's bytes", Household, "单位或个人",
+       QString(40, QChar(u'张')), "提示:单位或个人不能超过60个字节！"},
+      {"a name of exactly the layer's bytes", Household, "单位或个人", QString(30, QChar(u'张')),
+       "提示:添加成功！"},
       {"letters in a card number", Household, "一卡通号", "6217abc", "提示:一卡通号必须是数字！"},
       {"a card number of digits", Household, "一卡通号", "6217000012345678", "提示:添加成功！"},
       {"a fraction in a whole-number column", Household, "文件编号", "1.5", "提示:文件编号必须是整数！"},

@@ -74,7 +74,7 @@ class frmMHAddWindow : public ::testing::Test {
 
   // Opens the window as the main window does, counting the tree reloads.
   frmMHAdd& Open(int editType, const QString& id = QString()) {
-    frmMHAdd* w = frmMHAdd::ShowFor(nullptr, editType, id, [this] { ++reloads; });
+    frmMHAdd* w = frmMHAdd::ShowFor(nullptr, editType, id, [this](const QString&) { ++reloads; });
     EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
     return *w;
   }

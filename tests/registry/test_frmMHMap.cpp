@@ -306,6 +306,27 @@ TEST_F(frmMHMapWindow, AClickWherePatchesOverlapPicksTheNewestAndAddsIt) {
   EXPECT_EQ(Status(), QStringLiteral("提示:该图斑已被其它林户承包,一个图斑不能添加给多个林户！"));
 }
 
+// A household whose name its feature's field would cut (saved before the
+// layers were checked) is not given the patch: the feature never holds a
+// part of the name, and nothing is linked.
+TEST_F(frmMHMapWindow, AHouseholdNameTheLayerWouldCutStopsTheSave) {
+  const QString name(40, QChar(u'张'));  // 80 GBK bytes; the layer's field holds 60
+  ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("update 林户 set 单位或个人='") + name +
+                                   QStringLiteral("' where 编号=") + ProjectFixture::Q(kHousehold)));
+  Open();
+  QTest::mouseClick(Window().Command1, Qt::LeftButton);
+  ClickAt(kX0 + 50, kY0 + 220);
+  ASSERT_EQ(Window().PickedPatchID, kFree);
+  QTest::mouseClick(Window().Command2, Qt::LeftButton);
+  EXPECT_EQ(Status(), QStringLiteral("提示:林户的单位或个人不能超过60个字节！请先修改林户,保存失败！"));
+  EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 林户图斑 where 图斑编号=") +
+                                   ProjectFixture::Q(kFree)),
+            QStringLiteral("0"));
+  auto rs = project.Polygon->SearchExpression(QStringLiteral("图斑编号 = ") + ProjectFixture::Q(kFree));
+  ASSERT_TRUE(rs && !rs->Eof());
+  EXPECT_TRUE(rs->Fields(QStringLiteral("单位或个人")).Value().toString().trimmed().isEmpty());
+}
+
 TEST_F(frmMHMapWindow, ChoosingARowHighlightsAndZoomsAndRenumbersWithinTheHousehold) {
   Open();
   ClickRow(2);

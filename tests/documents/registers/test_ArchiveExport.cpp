@@ -285,6 +285,22 @@ TEST_F(ArchiveExportTest, AFailedHouseholdQuerySaysTheExportFailed) {
   EXPECT_TRUE(mOpened.isEmpty());
 }
 
+// A scope without a household of the chosen year exports nothing: the
+// window says so, and no folder is left behind.
+TEST_F(ArchiveExportTest, NoHouseholdOfTheYearExportsNothingAndMakesNoFolder) {
+  frmExportCQDA* w = ChosenVillage(kV2);
+  ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("delete from 林户 where 嘎查村编号='") + kV2 +
+                                   QStringLiteral("'")));
+  w->Command1_Click();
+  EXPECT_EQ(w->Label2->text(), QStringLiteral("提示:没有该档案年度的林户,未导出任何文档！"));
+  EXPECT_EQ(QDir(mOut.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+  EXPECT_TRUE(w->LastFolder().isEmpty());
+  VBLog log;
+  EXPECT_EQ(ArchiveExport::Export(Request(QString(), QStringLiteral("1501029999")), log).households, 0);
+  EXPECT_FALSE(QFileInfo::exists(mOut.path() + QStringLiteral("/out")));
+  EXPECT_TRUE(mOpened.isEmpty());
+}
+
 // 返回, the close box or Escape while the export runs stops it after the
 // household in hand: the catalogues are written with the households so far,
 // the window stays and says so, and the next 返回 closes it.

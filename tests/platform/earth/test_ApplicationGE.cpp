@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
+#include <cstdlib>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -161,8 +163,26 @@ TEST(KmlModel, AnOpenedFileIsFlownTo) {
 namespace {
 
 // Without WebGL (here: the offscreen platform) the client says so and shows
-// the same KML on the flat map.
-TEST(EarthFlat, WithoutWebGlTheKmlShowsOnTheFlatMap) {
+// the same KML on the flat map, in the styles the globe draws: the fill in
+// its PolyStyle colour and alpha unless <fill> is 0, the outline in the
+// LineStyle colour unless <outline> is 0, KML's white by default.
+TEST(EarthFlat, WithoutWebGlTheKmlShowsOnTheFlatMapInItsStyles) {
+  const QColor background(0xD8, 0xE6, 0xF0);
+  const struct Case {
+    const char* rule;
+    const char* style;
+    QColor inside;   // the colour in the middle of the patch
+    QColor outline;  // the colour counted along its edge
+  } cases[] = {
+      {"a red outline and a half-transparent green fill",
+       "<LineStyle><color>ff0000ff</color></LineStyle><PolyStyle><color>7f00ff00</color></PolyStyle>",
+       QColor((0xD8 * 128) / 255, (0xE6 * 128 + 255 * 127) / 255, (0xF0 * 128) / 255), QColor(255, 0, 0)},
+      {"no fill: the map shows through", "<LineStyle><color>ffff0000</color></LineStyle>"
+       "<PolyStyle><color>ff00ff00</color><fill>0</fill></PolyStyle>", background, QColor(0, 0, 255)},
+      {"no outline", "<LineStyle><color>ff0000ff</color></LineStyle>"
+       "<PolyStyle><color>ff00ffff</color><outline>0</outline></PolyStyle>", QColor(255, 255, 0), QColor(255, 255, 0)},
+      {"no style: KML's white", "", QColor(255, 255, 255), QColor(255, 255, 255)},
+  };
   QWidget window;
   window.resize(400, 300);
   earth::EarthClient client;
@@ -171,26 +191,41 @@ TEST(EarthFlat, WithoutWebGlTheKmlShowsOnTheFlatMap) {
   window.show();
   ASSERT_TRUE(client.WaitReady(60000));
   ASSERT_FALSE(client.HasWebGL());
-  ASSERT_TRUE(client.LoadKmlData(QStringLiteral(
-      "<kml><Placemark><name>甲</name><Polygon><outerBoundaryIs><LinearRing><coordinates>111,40 111.1,40 "
-      "111.1,40.1 111,40.1 111,40</coordinates></LinearRing></outerBoundaryIs></Polygon></Placemark></kml>")));
-  earth::CameraInfoGE camera;
-  camera.FocusPointLongitude = 111.05;
-  camera.FocusPointLatitude = 40.05;
-  camera.Range = 20000;
-  client.SetCamera(camera, 5);
-  const QImage picture = client.Picture();
-  ASSERT_FALSE(picture.isNull());
-  int red = 0;
-  for (int y = 0; y < picture.height(); ++y)
-    for (int x = 0; x < picture.width(); ++x) {
-      const QColor c = picture.pixelColor(x, y);
-      red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
-    }
-  EXPECT_GT(red, 50) << "the patch's outline is drawn";
   const QLabel* notice = client.GetRenderHwnd()->findChild<QLabel*>();
   ASSERT_TRUE(notice);
   EXPECT_TRUE(notice->text().contains(QStringLiteral("WebGL")));
+  const auto near = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
+           std::abs(a.blue() - b.blue()) < 24;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    // The case before is hidden.
+    for (const auto& before : client.GetTemporaryPlaces()->Children()) before->SetVisibility(0);
+    ASSERT_TRUE(client.LoadKmlData(
+        QStringLiteral("<kml><Placemark><name>甲</name><Style>") + QString::fromUtf8(c.style) +
+        QStringLiteral("</Style><Polygon><outerBoundaryIs><LinearRing><coordinates>111,40 111.1,40 "
+                       "111.1,40.1 111,40.1 111,40</coordinates></LinearRing></outerBoundaryIs>"
+                       "</Polygon></Placemark></kml>")));
+    earth::CameraInfoGE camera;
+    camera.FocusPointLongitude = 111.05;
+    camera.FocusPointLatitude = 40.05;
+    camera.Range = 20000;
+    client.SetCamera(camera, 5);
+    const QImage picture = client.Picture();
+    ASSERT_FALSE(picture.isNull());
+    const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    EXPECT_TRUE(near(middle, c.inside)) << middle.name().toStdString();
+    // The edge: the pixels of the outline's colour outside the middle.
+    int edge = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) {
+        if (std::abs(x - picture.width() / 2) < 60 && std::abs(y - picture.height() / 2) < 60) continue;
+        edge += picture.pixelColor(x, y) == c.outline ||
+                (c.outline != c.inside && near(picture.pixelColor(x, y), c.outline));
+      }
+    EXPECT_GT(edge, 50) << "the outline is drawn in its colour";
+  }
 }
 
 }  // namespace

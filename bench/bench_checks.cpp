@@ -35,7 +35,7 @@ namespace {
 // Every box answered Yes/OK and written to stderr (a benchmark has no user).
 struct Yes : vb::Responder {
   int MsgBox(const QString& prompt, int buttons, const QString&) override {
-    if (!prompt.startsWith(QStringLiteral("设置完毕")) && !prompt.startsWith(QStringLiteral("确定要修复")))
+    if (!prompt.startsWith(QStringLiteral("确定要修复")))
       std::fprintf(stderr, "message: %s\n", qPrintable(prompt));
     return (buttons & 7) == vb::vbYesNo ? vb::vbYes : vb::vbOK;
   }

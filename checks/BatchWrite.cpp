@@ -26,7 +26,7 @@ QVariant ColumnValue(const QString& text, const FieldCheck::Rule& rule) {
 
 bool SetEach(const QString& table, const QStringList& fields, const QVariantList& values,
              const QString& key, const QStringList& ids, const std::function<void()>& step,
-             const QString& done, const std::function<void()>& written) {
+             const std::function<void()>& written) {
   QStringList sets;
   for (const QString& f : fields) sets << QStringLiteral("[%1]=?").arg(f);
   const QString sql = QStringLiteral("update [%1] set %2 where [%3]=?").arg(table, sets.join(QLatin1Char(',')), key);
@@ -40,7 +40,7 @@ bool SetEach(const QString& table, const QStringList& fields, const QVariantList
     if (step) step();
   }
   if (written) written();
-  return run.Finish(QStringLiteral("这些记录"), done);
+  return run.Finish(QStringLiteral("这些记录"), QString());
 }
 
 }  // namespace BatchWrite

@@ -18,12 +18,13 @@ namespace BatchWrite {
 QVariant ColumnValue(const QString& text, const FieldCheck::Rule& rule);
 
 // UPDATE [table] SET [fields…] = values WHERE [key] = id, for every id;
-// `step` runs after each statement, `written` after the last one, before the
-// user is told (a progress window is closed there, so that it does not hide
-// the message). True when the run was kept (the user was told `done`); false,
-// with nothing changed and the user told, otherwise.
+// `step` runs after each statement, `written` after the last one, before a
+// failure is told (a progress window is closed there, so that it does not
+// hide the message). True when the run was kept, without a word: the window
+// shows the new values; false, with nothing changed and the user told why,
+// otherwise.
 bool SetEach(const QString& table, const QStringList& fields, const QVariantList& values,
              const QString& key, const QStringList& ids, const std::function<void()>& step = {},
-             const QString& done = QStringLiteral("设置完毕！"), const std::function<void()>& written = {});
+             const std::function<void()>& written = {});
 
 }  // namespace BatchWrite

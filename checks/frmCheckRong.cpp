@@ -323,7 +323,7 @@ bool frmCheckRongSet::Write(const QVariant& value) {
   progress.SetProgressBar(0, false, 2 * int(Arr.size()), QStringLiteral("正在修复..."), nullptr);
   const bool kept = BatchWrite::SetEach(table, {field}, {value}, AttributeCheck::KeyOf(table), Arr,
                                         [&progress] { progress.AddProgressBar(false); },
-                                        QStringLiteral("修复完毕！"), [&progress] { progress.CloseProgressBar(); });
+                                        [&progress] { progress.CloseProgressBar(); });
   return kept;
 }
 

@@ -83,7 +83,7 @@ TEST_F(Terms, ModifySetsTheTermOfTheCheckedAppliedContracts) {
   w->Combo1->setEditText(QStringLiteral("70"));
   {
     ScriptedResponder box;
-    box.Msg(vb::vbYes, QStringLiteral("确定要修复选择的记录吗？")).Msg(vb::vbOK, QStringLiteral("设置完毕！"));
+    box.Msg(vb::vbYes, QStringLiteral("确定要修复选择的记录吗？"));
     QTest::mouseClick(w->Command4, Qt::LeftButton);
   }
   for (const char* id : {"K1", "K2"}) {
@@ -212,7 +212,7 @@ TEST_F(Archive, ListsTheCountysHouseholdsAndSetsOneFileNumberForAll) {
   w->Option1->setChecked(true);
   w->Text1->setText(QStringLiteral("12"));
   ScriptedResponder box;
-  box.Msg(vb::vbYes, QStringLiteral("确定要修复选择的记录吗？")).Msg(vb::vbOK, QStringLiteral("设置完毕！"));
+  box.Msg(vb::vbYes, QStringLiteral("确定要修复选择的记录吗？"));
   QTest::mouseClick(w->Command4, Qt::LeftButton);
   EXPECT_EQ(Field(QStringLiteral("文件编号")), QStringLiteral("12,12,12"));
   EXPECT_EQ(w->List->Cell(w->ListView1->ListItems().Item(2), QStringLiteral("文件编号")), QStringLiteral("12"));
@@ -252,7 +252,7 @@ TEST_F(Archive, OnlyTheChosenEditorIsCheckedAndRefusesWithItsMessage) {
   w->Option3->setChecked(true);
   w->DTPicker1->SetValue(QDate(2013, 5, 6));
   ScriptedResponder box;
-  box.Msg(vb::vbYes).Msg(vb::vbOK, QStringLiteral("设置完毕！"));
+  box.Msg(vb::vbYes);
   QTest::mouseClick(w->Command4, Qt::LeftButton);
   EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select substr(文件日期,1,10) from 林户 where 编号='户2'")),
             QStringLiteral("2013-05-06"));

@@ -196,8 +196,7 @@ TEST_F(AttributeCheckWindow, AVillageRepairWritesTheChosenVillageAndTakesTheRows
   ASSERT_EQ(d->Combo2->count(), 1);
   d->Combo2->setCurrentIndex(0);
   {
-    ScriptedResponder box;
-    box.Msg(vb::vbOK, QStringLiteral("修复完毕！"));
+    ScriptedResponder box;  // a repair that went through says nothing
     QTest::mouseClick(d->Command1, Qt::LeftButton);
   }
   EXPECT_EQ(ProjectFixture::Column(QStringLiteral("select 嘎查村编号 from 图斑 where 编号 in ('B','C')")),
@@ -217,7 +216,7 @@ TEST_F(AttributeCheckWindow, TheValueDateAndTermDialogsWriteTheFieldTheRowsName)
     // The dictionary's empty value is not offered.
     EXPECT_EQ(d->Combo1->count(), 2);
     ScriptedResponder box;
-    box.Msg(vb::vbOK, QStringLiteral("请选择林地权属！")).Msg(vb::vbOK, QStringLiteral("修复完毕！"));
+    box.Msg(vb::vbOK, QStringLiteral("请选择林地权属！"));
     QTest::mouseClick(d->Command1, Qt::LeftButton);
     d->Combo1->setCurrentIndex(d->Combo1->findText(QStringLiteral("集体")));
     QTest::mouseClick(d->Command1, Qt::LeftButton);
@@ -228,7 +227,7 @@ TEST_F(AttributeCheckWindow, TheValueDateAndTermDialogsWriteTheFieldTheRowsName)
     ASSERT_TRUE(d);
     EXPECT_EQ(d->windowTitle(), QStringLiteral("修复=>使用止期"));
     ScriptedResponder box;
-    box.Msg(vb::vbOK, QStringLiteral("请填写使用起期！")).Msg(vb::vbOK, QStringLiteral("修复完毕！"));
+    box.Msg(vb::vbOK, QStringLiteral("请填写使用起期！"));
     QTest::mouseClick(d->Command1, Qt::LeftButton);
     d->DTPicker1->SetValue(QDate(2080, 6, 15));
     QTest::mouseClick(d->Command1, Qt::LeftButton);
@@ -241,7 +240,7 @@ TEST_F(AttributeCheckWindow, TheValueDateAndTermDialogsWriteTheFieldTheRowsName)
     // A term the column cannot hold is refused before anything is written.
     d->Text1->setText(QStringLiteral("七十"));
     ScriptedResponder box;
-    box.Msg(vb::vbOK).Msg(vb::vbOK, QStringLiteral("修复完毕！"));
+    box.Msg(vb::vbOK);
     QTest::mouseClick(d->Command1, Qt::LeftButton);
     EXPECT_TRUE(box.Prompts().back().prompt.contains(QStringLiteral("使用期")));
     EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select 使用期 from 合同 where 编号='K4'")), QStringLiteral("0"));
@@ -275,8 +274,7 @@ TEST_F(AttributeCheckWindow, ARepairOfManyRowsLeavesTheOthersInTheirOrder) {
   Q_EMIT d->Combo1->activated(0);
   d->Combo2->setCurrentIndex(0);
   {
-    ScriptedResponder box;
-    box.Msg(vb::vbOK, QStringLiteral("修复完毕！"));
+    ScriptedResponder box;  // a repair that went through says nothing
     QTest::mouseClick(d->Command1, Qt::LeftButton);
   }
   QStringList left;

@@ -58,10 +58,10 @@ class BatchWindow : public CheckProject {
   static QString Value(const QString& field, const QString& id) {
     return ProjectFixture::Scalar(QStringLiteral("select %1 from 图斑 where 编号='%2'").arg(field, id));
   }
-  void Apply(frmCheckRongBatch* w, const QString& done = QStringLiteral("设置完毕！")) {
+  // The question only: a run that went through says nothing more.
+  void Apply(frmCheckRongBatch* w) {
     ScriptedResponder box;
     box.Msg(vb::vbYes, QStringLiteral("确定要修复选择的记录吗？"));
-    if (!done.isEmpty()) box.Msg(vb::vbOK, done);
     QTest::mouseClick(w->Command4, Qt::LeftButton);
     // The repair writes over the patches' values: Enter would answer 否.
     ASSERT_FALSE(box.Prompts().empty());

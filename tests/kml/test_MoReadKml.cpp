@@ -235,6 +235,45 @@ TEST_F(ReadKml, TuplesAreReadOneByOneAndBadOnesAreSkippedAndCounted) {
   }
 }
 
+// A KMZ: the placemark of doc.kml wherever it stands in the archive, else
+// of the first other KML member (in archive order, any letter case of the
+// extension) that has one; members that are not KML are not read.
+TEST_F(ReadKml, AKmzIsReadFromDocKmlFirstThenItsOtherKmlMembers) {
+  const auto doc = [](const char* coordinates) {
+    return QByteArray("<?xml version=\"1.0\"?><kml><Document>") +
+           (coordinates ? QByteArray("<Placemark><Point><coordinates>") + coordinates +
+                              "</coordinates></Point></Placemark>"
+                        : QByteArray()) +
+           "</Document></kml>";
+  };
+  using Members = std::vector<std::pair<const char*, QByteArray>>;
+  const struct {
+    const char* name;
+    Members members;
+    QStringList points;
+  } cases[] = {
+      {"doc-second.kmz", {{"a.kml", doc("3,4")}, {"doc.kml", doc("1,2")}}, {"1,2"}},
+      {"layers.kmz",
+       {{"doc.kml", doc(nullptr)}, {"notes.txt", doc("9,9")}, {"layers/b.KML", doc("5,6")}, {"layers/c.kml", doc("7,8")}},
+       {"5,6"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = OutPath(QString::fromUtf8(c.name));
+    int code = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_TRUE(z);
+    for (const auto& [name, text] : c.members) {
+      zip_source_t* s = zip_source_buffer(z, text.constData(), zip_uint64_t(text.size()), 0);
+      ASSERT_TRUE(s && zip_file_add(z, name, s, 0) >= 0);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+    MoReadKml::Report report;
+    EXPECT_EQ(reader.GetKmlPoints2(path, &report), c.points);
+    EXPECT_EQ(report.error, "");
+  }
+}
+
 // Broken files give no points and say why; nothing is expanded, nothing
 // crashes.
 TEST_F(ReadKml, BrokenFilesAreRefusedWithTheirReason) {

@@ -32,6 +32,8 @@
 #include "platform/mo/Shape.h"
 #include "platform/mo/Symbol.h"
 #include "platform/vb/App.h"
+#include "registry/PatchValueWindows.h"
+#include "registry/frmFieldTB.h"
 #include "registry/mFunction.h"
 
 namespace county {
@@ -337,6 +339,7 @@ class Generator {
     if (!(e = step("林区图层", [&] { return WriteFeatures(); })).isEmpty()) return e;
     if (!(e = step("组证", [&] { return Regroup(); })).isEmpty()) return e;
     if (!(e = step("林权证状态", [&] { return MoveCertificates(); })).isEmpty()) return e;
+    if (!(e = step("合同与林区属性", [&] { return FillContractsAndLayers(); })).isEmpty()) return e;
     if (!(e = WriteSymbol()).isEmpty()) return e;
     myDbProject().CloseDataBase();
     return QString();
@@ -505,7 +508,13 @@ class Generator {
       hh.card = first17 + IdentityCheckDigit(first17);
       for (int p = 1; p <= hh.patches; ++p, ++cell) Assign(mCells[cell], v, &numbers, hh.id, p);
     }
-    for (; cell < mCells.size(); ++cell) Assign(mCells[cell], villages - 1, &numbers, QString(), 0);
+    // The cells left over go in turn to the households of the last village,
+    // whose patches they lie beside: every patch has its holder.
+    const int first = std::min(n - 1, int((qint64(villages - 1) * n + villages - 1) / villages));
+    for (int k = first; cell < mCells.size(); ++cell, k = k + 1 < n ? k + 1 : first) {
+      Household& hh = mHouseholds[k];
+      Assign(mCells[cell], int(qint64(k) * villages / n), &numbers, hh.id, ++hh.patches);
+    }
     return QString();
   }
 
@@ -541,15 +550,24 @@ class Generator {
                        QStringLiteral("%1组").arg(1 + h.id.right(2).toInt() % 6)});
     static const char* const kSpecies[] = {"杨树", "油松", "樟子松", "落叶松", "榆树", "柠条", "沙棘"};
     static const char* const kAspects[] = {"东", "南", "西", "北", "东南", "西北", "无坡向"};
+    static const char* const kKinds[] = {"有林地", "有林地", "有林地", "有林地", "有林地",
+                                         "有林地", "疏林地", "未成林地", "宜林地", "苗圃地"};
     std::vector<P> ring;
     for (const Cell& cell : mCells) {
       RingOf(cell, ring);
       const double area = Area(ring) / 666.6667;  // 亩
+      const QString species = Pick(kSpecies, Next());
+      // From the patch's id, not the seed's sequence, so that the other values
+      // stay as they were.
+      const quint64 h = Mix(mO.seed ^ qHash(cell.id));
+      const bool shrub = species == QStringLiteral("柠条") || species == QStringLiteral("沙棘");
       ok = ok && Exec(QStringLiteral("insert into 图斑 (编号, 图斑类型, 嘎查村编号, 林地权属, 林木权属, "
-                                     "小班号, 面积, 优势树种, 起源, 小地名) "
-                                     "values (?, '面', ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                     "小班号, 面积, 优势树种, 树种组成, 林地种类, 调查方法, 起源, 小地名) "
+                                     "values (?, '面', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                       {cell.id, cell.village, cell.land, cell.trees, cell.number,
-                       std::round(area * 100) / 100, Pick(kSpecies, Next()),
+                       std::round(area * 100) / 100, species, QStringLiteral("10") + species.left(1),
+                       shrub ? QStringLiteral("灌木林地") : Pick(kKinds, h),
+                       h % 7 == 0 ? QStringLiteral("实测") : QStringLiteral("勾绘"),
                        Below(4) ? QStringLiteral("人工") : QStringLiteral("天然"),
                        PlaceName(Below(200)) + QStringLiteral("沟")});
       ok = ok && Exec(QStringLiteral("insert into 调查 (图斑编号, 郁闭度, 坡向, 海拔高, 平均树高) "
@@ -656,6 +674,53 @@ class Generator {
       return QStringLiteral("a certificate could not be moved on");
     }
     return c.CommitTrans() ? QString() : QStringLiteral("cannot commit the certificates");
+  }
+
+  // The contracts' rights, registration type and term, then what 设置小班四至
+  // and 同步属性 leave: 调查.四至 from the features, the register's values in
+  // the fields of both layers.
+  QString FillContractsAndLayers() {
+    // Each contract with its first patch, whose id decides its start (the
+    // contract ids are the regroup's own).
+    ado::Recordset rs;
+    if (!myDbProject().Query(QStringLiteral("select 合同编号, min(图斑编号) from 林户图斑 "
+                                            "group by 合同编号 order by 2"),
+                             rs, true))
+      return QStringLiteral("cannot read the contracts");
+    std::vector<std::pair<QString, QString>> contracts;
+    for (; !rs.Eof(); rs.MoveNext())
+      contracts.emplace_back(rs.Fields(0).Value().toString(), rs.Fields(1).Value().toString());
+    ado::Connection& c = myDbProject().Connection;
+    if (!c.BeginTrans()) return QStringLiteral("cannot begin a transaction");
+    bool ok = true;
+    for (const auto& [id, patch] : contracts) {
+      const QDate start = QDate(2024, 1, 1).addDays(qint64(Mix(mO.seed ^ qHash(patch)) % 365));
+      const int years = 30;
+      ok = ok && Exec(QStringLiteral("update 合同 set 林地所有权='否', 林地使用权='是', 森林或林木所有权='是', "
+                                     "森林或林木使用权='是', 登记类型='初始', 使用起期=?, 使用期=?, "
+                                     "使用止期=? where 编号=?"),
+                      {start, years, start.addYears(years).addDays(-1), id});
+    }
+    if (!ok) {
+      c.RollbackTrans();
+      return QStringLiteral("a contract could not be written");
+    }
+    if (!c.CommitTrans()) return QStringLiteral("cannot commit the contracts");
+
+    mo::DataConnection dc;
+    dc.SetDatabase(mFolder);
+    if (!dc.Connect()) return QStringLiteral("cannot open the layers of ") + mFolder;
+    mo::MapLayer polygons, lines;
+    polygons.SetGeoDataset(dc.FindGeoDataset(QStringLiteral("林区")));
+    lines.SetGeoDataset(dc.FindGeoDataset(QStringLiteral("林带")));
+    dc.Disconnect();
+    const auto polygonLayer = [&polygons]() -> mo::MapLayer* { return &polygons; };
+    const auto lineLayer = [&lines]() -> mo::MapLayer* { return &lines; };
+    frmFeatureSZ boundaries(polygonLayer, lineLayer);
+    if (!boundaries.SetBoundaries(QString())) return QStringLiteral("cannot set the patches' 四至");
+    frmFieldTB sync(polygonLayer, lineLayer);
+    if (!sync.SyncLayerAttributes()) return QStringLiteral("cannot copy the register into the layers");
+    return QString();
   }
 
   Options mO;

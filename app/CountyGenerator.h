@@ -31,7 +31,9 @@ struct Options {
 };
 
 // Makes the project; "" on success, else what failed. `phases` receives the
-// time of each step.
+// time of each step. The last step leaves the county as 设置小班四至 and
+// 同步属性 would: it needs what the program reads at its start (the system
+// database, the layer standards and the export coordinate system).
 QString Generate(const Options& options, std::vector<Phase>* phases = nullptr);
 
 // The GB 11643 check character of the first 17 digits of an identity-card

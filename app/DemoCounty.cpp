@@ -26,7 +26,7 @@ bool Offer(frmMain& main, const QString& countyCode, int households) {
     options.county = countyCode;
     // One step a phase of the generator.
     VBProgressBar progress;
-    progress.SetProgressBar(0, false, 6, QStringLiteral("正在生成示例工程..."), &main);
+    progress.SetProgressBar(0, false, 7, QStringLiteral("正在生成示例工程..."), &main);
     options.finished = [&progress](const county::Phase&) { progress.AddProgressBar(true); };
     const QString error = county::Generate(options);
     progress.CloseProgressBar();

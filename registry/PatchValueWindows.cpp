@@ -140,7 +140,7 @@ frmFeatureSZ* frmFeatureSZ::ShowWindow(QWidget* owner, ProjectLayer polygons, Pr
 
 void frmFeatureSZ::Command2_Click() { SetBoundaries(); }
 
-bool frmFeatureSZ::SetBoundaries() {
+bool frmFeatureSZ::SetBoundaries(const QString& done) {
   RegisterRun run;
   if (!run.Open()) return false;
   const QString update =
@@ -152,5 +152,5 @@ bool frmFeatureSZ::SetBoundaries() {
                 [&](const QString& id, const mo::Shape& shape) {
                   run.Exec(update, {myMoNormal().SiZhi2(shape), id});
                 });
-  return run.Finish(QStringLiteral("小班四至"));
+  return run.Finish(QStringLiteral("小班四至"), done);
 }

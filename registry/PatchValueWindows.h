@@ -63,7 +63,8 @@ class frmFeatureSZ : public QDialog {
   QPushButton* Command1 = nullptr;  // 返回
 
   void Command2_Click();
-  bool SetBoundaries();
+  // The run; `done` is shown when it went through ("" for nothing).
+  bool SetBoundaries(const QString& done = QStringLiteral("设置完毕！"));
 
  private:
   ProjectLayer mPolygons, mLines;

@@ -18,6 +18,8 @@
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
 #include "app/CountyGenerator.h"
+#include "app/Startup.h"
+#include "map/core/MoNormal.h"
 
 namespace {
 
@@ -81,6 +83,11 @@ int main(int argc, char** argv) {
 
   Collector messages;
   vb::SetResponder(&messages);
+  // What 设置小班四至 and 同步属性 need, read as the program reads it at its start.
+  if (!Startup::OpenSystemDatabase() || !Startup::CreateTempFolder() || !Startup::LinkLayerStandards())
+    return Fail(QStringLiteral("cannot open the program's system database"));
+  myMoNormal().LoadSysProjection();
+  myMoNormal().LoadExportSiteCoordinateSystem();
   QElapsedTimer total;
   total.start();
   o.finished = [](const county::Phase& p) {

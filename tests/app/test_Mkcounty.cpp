@@ -16,6 +16,7 @@
 
 #include "app/CountyGenerator.h"
 #include "app/DemoCounty.h"
+#include "checks/AttributeCheck.h"
 #include "data/Settings.h"
 #include "platform/ctl/TreeView.h"
 #include "tests/app/MainWindowFixture.h"
@@ -36,7 +37,7 @@ class MkcountyTest : public MainWindowFixture {
     std::vector<county::Phase> phases;
     const QString error = county::Generate(o, &phases);
     EXPECT_EQ(error, QString());
-    EXPECT_EQ(phases.size(), 6u);
+    EXPECT_EQ(phases.size(), 7u);
     return o.folder + QStringLiteral("/林权.fpd");
   }
 
@@ -205,6 +206,40 @@ TEST_F(MkcountyTest, PatchesLieInsideTheCountyOutlineOneValidFeatureEach) {
     EXPECT_LE(sum, countyArea * (1 + 1e-9));
     EXPECT_GT(sum, countyArea * 0.85);
   }
+}
+
+// The county as 设置小班四至 and 同步属性 leave it: every feature of 林区 with
+// its place, 四至 and 树种组成, and nothing the attribute check lists.
+TEST_F(MkcountyTest, TheCountyIsAsTheAttributeRunsLeaveItAndPassesTheAttributeCheck) {
+  Load();  // the program's start: standards and coordinate systems
+  const QString db = Make(QStringLiteral("county"), 7);
+  GDALAllRegister();
+  const QByteArray shp = (mWork.path() + QStringLiteral("/county/林区.shp")).toUtf8();
+  std::unique_ptr<GDALDataset> ds(GDALDataset::Open(shp.constData(), GDAL_OF_VECTOR));
+  ASSERT_TRUE(ds);
+  int features = 0;
+  std::map<std::string, int> empty;
+  for (auto& f : *ds->GetLayer(0)) {
+    ++features;
+    for (const char* field : {"苏木镇", "嘎查村", "小地名", "四至", "树种组成", "林地种类", "登记类型"})
+      if (QString::fromUtf8(f->GetFieldAsString(field)).trimmed().isEmpty()) ++empty[field];
+  }
+  EXPECT_GE(features, 60);
+  EXPECT_TRUE(empty.empty()) << empty.begin()->first << " empty in " << empty.begin()->second;
+  EXPECT_EQ(Scalar(db, QStringLiteral("select count(*) from 调查 where 四至 is null or 四至 = ''")),
+            QStringLiteral("0"));
+
+  ASSERT_TRUE(myDbProject().OpenDataBaseAccess(db, mySettings().DatabasePassword(), false));
+  const auto pairs = AttributeCheck::Pairs();
+  EXPECT_GE(pairs.size(), 8u);
+  QStringList found;
+  const QStringList skipped = AttributeCheck::Run(pairs, [&](const AttributeCheck::Step& step) {
+    for (const CheckError& e : step.errors)
+      if (found.size() < 5) found << e.table + QLatin1Char('.') + e.field + QLatin1Char('=') + e.value;
+  });
+  myDbProject().CloseDataBase();
+  EXPECT_EQ(found, QStringList());
+  EXPECT_EQ(skipped, QStringList());
 }
 
 TEST_F(MkcountyTest, IdentityCardCheckDigitFollowsTheNationalStandard) {

@@ -32,4 +32,9 @@ done
 "$ROOT/scripts/pgserver" start "$PGDIR"
 # shellcheck disable=SC1091
 source "$PGDIR/env"
-ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" "$@"
+rc=0
+ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" -LE xvfb "$@" || rc=$?
+# The globe's web engine on Xvfb's software GL has now and then crashed while
+# starting up, before any test code ran: those few tests get up to three tries.
+ctest --test-dir "$BUILD" --output-on-failure -L xvfb --repeat until-pass:3 "$@" || rc=$?
+exit $rc

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <cstring>
@@ -31,6 +32,7 @@ struct Settings {
   bool chosen = false;
   QString folder;
   qint64 fromBytes = 8 << 20;
+  qint64 limitBytes = 64 << 20;
 };
 Settings& TheSettings() {
   static auto* s = new Settings;  // never destroyed, as the stores that use it
@@ -65,6 +67,22 @@ quint64 Checksum(const char* p, qsizetype n) {
 // Zero bytes up to the next multiple of 8 (sections start aligned).
 void Pad(QByteArray& out) {
   while (out.size() % 8 != 0) out.append('\0');
+}
+
+// Brings the folder within `limit` bytes: the files changed longest ago
+// first (records, and what a stopped write left), never `spared`. Another
+// process may trim at the same time; a file it removed is simply gone, and
+// a record mapped by a reader stays readable to it.
+void Trim(const QString& folder, qint64 limit, const QString& spared) {
+  const QFileInfoList files =
+      QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Time | QDir::Reversed);
+  qint64 total = 0;
+  for (const QFileInfo& f : files) total += f.size();
+  for (const QFileInfo& f : files) {
+    if (total <= limit) break;
+    if (f.fileName() == spared) continue;
+    if (QFile::remove(f.filePath())) total -= f.size();
+  }
 }
 
 QString RecordPath(const QString& folder, const QString& shpPath, const QString& part) {
@@ -106,12 +124,13 @@ SetStamp StampOfSet(const QString& shpPath) {
   return s;
 }
 
-void KeepVerifiedRecords(const QString& folder, qint64 fromBytes) {
+void KeepVerifiedRecords(const QString& folder, qint64 fromBytes, qint64 limitBytes) {
   Settings& s = TheSettings();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.chosen = true;
   s.folder = folder;
   s.fromBytes = fromBytes;
+  s.limitBytes = limitBytes;
 }
 
 QString VerifiedFolder() {
@@ -189,6 +208,8 @@ std::optional<VerifiedRecord> LoadVerified(const QString& shpPath, const SetStam
   }
   at = (at + 7) / 8 * 8;
   if (at != end) return std::nullopt;
+  // Used now: the last of the folder to go when it is trimmed.
+  ::utimensat(AT_FDCWD, native.constData(), nullptr, 0);
   return r;
 }
 
@@ -215,13 +236,22 @@ bool SaveVerified(const QString& shpPath, const SetStamp& stamp, const QString& 
   for (const QByteArray& s : sections) put(s);
   const quint64 sum = Checksum(out.constData(), out.size());
   Append(out, &sum, 8);
-  QSaveFile f(RecordPath(folder, shpPath, part));
+  const QString path = RecordPath(folder, shpPath, part);
+  QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly)) return false;
   if (f.write(out) != out.size()) {
     f.cancelWriting();
     return false;
   }
-  return f.commit();
+  if (!f.commit()) return false;
+  qint64 limit;
+  {
+    Settings& s = TheSettings();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    limit = s.limitBytes;
+  }
+  Trim(folder, limit, QFileInfo(path).fileName());
+  return true;
 }
 
 }  // namespace mo::shp

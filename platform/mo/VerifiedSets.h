@@ -33,10 +33,17 @@ struct SetStamp {
 };
 SetStamp StampOfSet(const QString& shpPath);
 
-// Where records are kept, and from what size of .shp on: a smaller set is
-// checked in about the time its record takes to read. An empty folder keeps
-// none. Default: "Tarvokin/shapefiles" in the user's cache folder, 8 MiB.
-void KeepVerifiedRecords(const QString& folder, qint64 fromBytes);
+// Where records are kept, from what size of .shp on (a smaller set is
+// checked in about the time its record takes to read), and how much the
+// folder may hold. An empty folder keeps none. Default: "Tarvokin/shapefiles"
+// in the user's cache folder, 8 MiB, 64 MiB.
+//
+// A set has one record of each part, named by its path: a new version's
+// record replaces the old one. Records of sets that are gone (a project
+// moved, scratch folders) stay until the folder is over its limit; then the
+// records used least recently go first (a record's modification time is
+// set whenever it is taken), until the folder is within it again.
+void KeepVerifiedRecords(const QString& folder, qint64 fromBytes, qint64 limitBytes = 64 << 20);
 QString VerifiedFolder();
 // Whether a set of this .shp size has records kept at all.
 bool RecordsKeptFor(qint64 shpBytes);

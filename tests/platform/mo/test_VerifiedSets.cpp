@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -39,23 +40,31 @@ class Verified : public ::testing::Test {
     ASSERT_TRUE(mDir.isValid());
     ASSERT_TRUE(mCache.isValid());
     shp::KeepVerifiedRecords(mCache.path(), 0);
+    WriteSet(Shp(), 5);
+    // The records of sets written a moment ago are not kept: wait until the
+    // files count as settled.
+    WaitSettled(Shp());
+  }
+  void TearDown() override { shp::KeepVerifiedRecords(QString(), 0); }
+
+  // `count` patches 图斑编号 "P1".., side by side.
+  static void WriteSet(const QString& path, int count) {
     shp::FileSet set;
     set.shapeType = moShapeTypePolygon;
     set.table = *shp::MakeTable(TableOf({{"图斑编号", moString, 8}, {"株数", moLong, 6}}));
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < count; ++i) {
       set.shapes.push_back(*shp::FromShape(Shape(Square(20.0 * i, 0)), moShapeTypePolygon));
       QByteArray rec = set.table.BlankRecord();
       ASSERT_TRUE(shp::Encode(set.table, 0, QStringLiteral("P%1").arg(i + 1), rec.data()));
       ASSERT_TRUE(shp::Encode(set.table, 1, 10 * i, rec.data()));
       set.table.records += rec;
     }
-    ASSERT_TRUE(shp::Write(Shp(), set));
-    // The records of sets written a moment ago are not kept: wait until the
-    // files count as settled.
-    for (int i = 0; i < 40 && !shp::StampOfSet(Shp()).settled; ++i) QThread::msleep(50);
-    ASSERT_TRUE(shp::StampOfSet(Shp()).settled);
+    ASSERT_TRUE(shp::Write(path, set));
   }
-  void TearDown() override { shp::KeepVerifiedRecords(QString(), 0); }
+  static void WaitSettled(const QString& path) {
+    for (int i = 0; i < 40 && !shp::StampOfSet(path).settled; ++i) QThread::msleep(50);
+    ASSERT_TRUE(shp::StampOfSet(path).settled);
+  }
 
   QString Shp() const { return mDir.filePath("a.shp"); }
   QStringList Kept() const { return QDir(mCache.path()).entryList(QDir::Files); }
@@ -157,4 +166,55 @@ TEST_F(Verified, ASetChangedAfterItsCheckIsCheckedAgainAndRefused) {
     EXPECT_FALSE(FeatureStore::OfShapefile(Shp(), &error));
     EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
   }
+}
+
+// The cache keeps one record of each part per set, a new version's replacing
+// the old one, and stays within its limit by removing the records used
+// least recently: a set opened again keeps its records over older ones.
+TEST_F(Verified, TheCacheKeepsOneRecordPerSetWithinItsLimit) {
+  auto open = [](const QString& path) {
+    auto s = FeatureStore::OfShapefile(path);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(IdsOf(*s, "P2"), std::vector<int>{1});  // keeps the id field's keys too
+  };
+  for (int version = 0; version < 3; ++version) {
+    SCOPED_TRACE(version);
+    if (version > 0) {
+      WriteSet(Shp(), 5 + version);
+      WaitSettled(Shp());
+    }
+    open(Shp());
+    EXPECT_EQ(Kept().size(), 2);
+  }
+
+  qint64 perSet = 0;
+  for (const QFileInfo& f : QDir(mCache.path()).entryInfoList(QDir::Files)) perSet += f.size();
+  ASSERT_GT(perSet, 0);
+  QDir(mCache.path()).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(mCache.path()));
+  shp::KeepVerifiedRecords(mCache.path(), 0, 4 * perSet + perSet / 8);
+  const int sets = 12;
+  auto path = [&](int i) { return mDir.filePath(QStringLiteral("s%1.shp").arg(i)); };
+  for (int i = 0; i < sets; ++i) WriteSet(path(i), 7);  // as the last version: the same size
+  WaitSettled(path(sets - 1));
+  auto recordsOf = [&](int i) {
+    const QString name = QString::fromLatin1(
+        QCryptographicHash::hash(QFileInfo(path(i)).canonicalFilePath().toUtf8(), QCryptographicHash::Sha1)
+            .toHex());
+    return QDir(mCache.path()).entryList({name + ".*"}, QDir::Files).size();
+  };
+  auto use = [&](int i) {
+    open(path(i));
+    QThread::msleep(20);  // each later than the one before, to the file system's clock
+  };
+  for (int i : {0, 1, 2, 0, 3, 4}) use(i);  // the second open of 0 takes its records
+  EXPECT_EQ(recordsOf(1), 0);
+  for (int i : {0, 2, 3, 4}) EXPECT_EQ(recordsOf(i), 2) << i;
+  for (int i = 5; i < sets; ++i) use(i);
+  qint64 total = 0;
+  for (const QFileInfo& f : QDir(mCache.path()).entryInfoList(QDir::Files)) total += f.size();
+  EXPECT_LE(total, 4 * perSet + perSet / 8);
+  EXPECT_EQ(Kept().size(), 8);
+  for (int i : {8, 9, 10, 11}) EXPECT_EQ(recordsOf(i), 2) << i;
+  for (int i : {0, 1, 2, 3, 4, 5, 6, 7}) EXPECT_EQ(recordsOf(i), 0) << i;
 }

@@ -14,6 +14,8 @@
 
 #include "coords/DegreeText.h"
 #include "coords/MoProjection.h"
+#include "data/ProjectUnit.h"
+#include "data/VBDbOper.h"
 #include "foundation/VBFile.h"
 #include "foundation/VBProgressBar.h"
 #include "kml/frmSetKml.h"
@@ -21,6 +23,7 @@
 #include "map/display/MoSymbol.h"
 #include "platform/mo/Geos.h"
 #include "platform/mo/MoRecordset.h"
+#include "platform/vb/App.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Interaction.h"
 
@@ -398,10 +401,21 @@ void MoKml::Export2(const mo::Layer& MapLayer1, const QString& ProjectName1,
 }
 
 void MoKml::Report(bool written) const {
-  if (!mAsked) return;
+  QString leftOut;
+  if (written && !mLeftOut.isEmpty()) {
+    leftOut = QStringLiteral("下列文件不在工程目录或程序的图标目录中,没有拷贝：");
+    for (const QString& file : mLeftOut) leftOut += QLatin1Char('\n') + QDir::toNativeSeparators(file);
+  }
+  if (!mAsked) {
+    // An export given its path says nothing, except what it left out.
+    if (!leftOut.isEmpty()) vb::MsgBox(leftOut, vb::vbExclamation, QStringLiteral("提示"));
+    return;
+  }
   const QString path = QDir::toNativeSeparators(QFileInfo(SavePath).absoluteFilePath());
   if (written)
-    vb::MsgBox(QStringLiteral("KML文件已保存到：\n") + path, vb::vbInformation, QStringLiteral("提示"));
+    vb::MsgBox(QStringLiteral("KML文件已保存到：\n") + path +
+                   (leftOut.isEmpty() ? QString() : QStringLiteral("\n\n") + leftOut),
+               leftOut.isEmpty() ? vb::vbInformation : vb::vbExclamation, QStringLiteral("提示"));
   else
     vb::MsgBox(QStringLiteral("KML文件“%1”不能写入。").arg(path), vb::vbCritical,
                QStringLiteral("错误信息"));
@@ -417,6 +431,15 @@ bool MoKml::WriteKml() {
   }
   mKmlName = NameOfPath(SavePath);
   mPhotoFolder.clear();
+  mLeftOut.clear();
+  mCopyFolders.clear();
+  const QString database = ProjectUnit::DatabasePathOf(myDbProject());
+  for (const QString& allowed :
+       {database.isEmpty() ? QString() : QFileInfo(database).absolutePath(),
+        vb::App::Path() + QStringLiteral("/GoogleSymbolPng"), vb::App::ShippedFolder(QStringLiteral("/GoogleSymbolPng"))}) {
+    const QString canonical = allowed.isEmpty() ? QString() : QFileInfo(allowed).canonicalFilePath();
+    if (!canonical.isEmpty()) mCopyFolders << canonical;
+  }
   if (CopyPicture) {
     mPhotoFolder = folder + mKmlName + QStringLiteral("_Files/");
     myVBFile().CreateDir(mPhotoFolder);
@@ -448,6 +471,15 @@ bool MoKml::WriteKml() {
   progress.CloseProgressBar();
   mLayers.clear();  // the export's layers are not kept beyond it
   return written;
+}
+
+bool MoKml::MayCopy(const QString& from) {
+  const QString canonical = QFileInfo(from).canonicalFilePath();
+  if (canonical.isEmpty()) return true;
+  for (const QString& folder : mCopyFolders)
+    if (canonical.startsWith(folder + QLatin1Char('/'))) return true;
+  if (!mLeftOut.contains(from)) mLeftOut << from;
+  return false;
 }
 
 QString MoKml::LinkOfCopy(const QString& copy) const {
@@ -501,7 +533,7 @@ void MoKml::WriteStyle(QXmlStreamWriter& xml, const mo::MapLayer& layer, const O
         // Each export makes its own copy: a name that is taken gets (1), (2), ….
         const QString copy =
             myVBFile().NotRepeatFilePath(mPhotoFolder + FileNameOfPath(style.StyleIconHref));
-        CopyOver(style.StyleIconHref, copy);
+        if (MayCopy(style.StyleIconHref)) CopyOver(style.StyleIconHref, copy);
         href = LinkOfCopy(copy);
       }
       xml.writeStartElement(QStringLiteral("IconStyle"));
@@ -709,7 +741,7 @@ void MoKml::CopyModelFiles(Entry& entry) {
   const QString model = myVBFile().NotRepeatFilePath(mPhotoFolder + FileNameOfPath(style.ModelLink));
   // A copy under a numbered name gets a texture folder of that name: its
   // own links are pointed there, away from the first copy's folder.
-  if (CopyOver(style.ModelLink, model))
+  if (MayCopy(style.ModelLink) && CopyOver(style.ModelLink, model))
     RenameTextureFolder(model, NameOfPath(style.ModelLink), NameOfPath(model));
   style.ModelLink = LinkOfCopy(model);
   // The textures go into a folder named like the copied model.
@@ -717,7 +749,7 @@ void MoKml::CopyModelFiles(Entry& entry) {
   myVBFile().CreateDir(textures);
   for (QString& texture : style.ModelResourceMaps) {
     const QString name = FileNameOfPath(texture);
-    CopyOver(texture, textures + name);
+    if (MayCopy(texture)) CopyOver(texture, textures + name);
     texture = mKmlName + QStringLiteral("_Files/") + NameOfPath(style.ModelLink) + QLatin1Char('/') + name;
   }
 }

@@ -18,7 +18,10 @@
 // links are URLs). A model copied under a numbered name ("house(1).dae")
 // has its textures in the folder of that name, and its own texture links
 // are rewritten to it. The style records are the export's own: the symbol
-// files are never written.
+// files are never written. Icons, models and textures are copied only from
+// the open project's folder and the program's icon folder (GoogleSymbolPng),
+// with links followed: a symbol file may name any path, and the copies go
+// where the KML is shared. Those left out are named at the end.
 //
 // Every step stands alone: a step that fails (a missing field, a file that
 // does not copy, a shape that does not transform) leaves out what it would
@@ -30,6 +33,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -147,10 +151,16 @@ class MoKml : public QObject {
   void CopyModelFiles(Entry& entry);
   // The copy's link relative to the KML file's folder.
   QString LinkOfCopy(const QString& copy) const;
+  // Whether the icon, model or texture `from` may be copied (a file that
+  // is not there may: its copy fails as any other); one that may not is
+  // added to mLeftOut.
+  bool MayCopy(const QString& from);
 
   std::vector<Entry> mLayers;
   QString mKmlName;      // the KML file's name without extension
   QString mPhotoFolder;  // with its trailing "/"; empty without copying
   QString mStyleId;      // the id of the style of the folder being written
   bool mAsked = false;   // the dialog asked for the path of this export
+  QStringList mCopyFolders;  // canonical, where icons, models and textures may come from
+  QStringList mLeftOut;      // the files of this export that were not copied
 };

@@ -6,6 +6,10 @@
 
 #include <QRegularExpression>
 
+#include "data/Settings.h"
+#include "data/VBDbOper.h"
+#include "tests/support/ScriptedResponder.h"
+
 #include "tests/kml/KmlFixture.h"
 
 namespace {
@@ -34,7 +38,13 @@ class KmlModel : public KmlFixture {
               "<asset><title>house/t0.jpg</title></asset></COLLADA>");
     mModel = m + QStringLiteral("/house.dae");
     mTextures = {m + QStringLiteral("/house/t0.jpg"), m + QStringLiteral("/house/t1.jpg")};
+    // The folder is the open project's: its icons, models and textures are
+    // copied.
+    const QString db = mDir.filePath(QStringLiteral("林权.fpd"));
+    ASSERT_TRUE(QFile::copy(vb::App::Path() + QStringLiteral("/Model/林权.fpd"), db));
+    ASSERT_TRUE(myDbProject().OpenDataBaseAccess(db, mySettings().DatabasePassword(), false));
   }
+  void TearDown() override { myDbProject().CloseDataBase(); }
 
   ORVEXSymbol ModelStyle() const {
     ORVEXSymbol style;
@@ -214,3 +224,54 @@ TEST_F(KmlModel, OtherLayersCarryNoModel) {
 }
 
 }  // namespace
+
+// A symbol file may name any path as its icon, model or textures: with
+// copying, only files in the open project's folder and the program's icon
+// folder are copied (links followed), and the export names the others.
+TEST_F(KmlModel, OnlyTheProjectsAndTheProgramsFilesAreCopied) {
+  InstallSymbols();
+  QTemporaryDir outside;
+  ASSERT_TRUE(outside.isValid());
+  const QString secret = outside.filePath(QStringLiteral("secret.jpg"));
+  {
+    QFile f(secret);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("secret");
+  }
+  // Inside the project by name, outside by its link.
+  const QString linked = mDir.filePath(QStringLiteral("m/house/linked.jpg"));
+  ASSERT_TRUE(QFile::link(secret, linked));
+  QString up;
+  for (int i = 0; i < 16; ++i) up += QStringLiteral("../");
+  const QString passwd = up + QStringLiteral("etc/passwd");
+  ASSERT_TRUE(QFileInfo(passwd).isFile());
+
+  ORVEXSymbol style = ModelStyle();
+  style.StyleIconHref = passwd;
+  style.ModelResourceMaps = {mTextures[0], secret, linked};
+  MakeHouses(style);
+  ORVEXSymbol outsideModel = ModelStyle();
+  outsideModel.ModelLink = secret;
+  outsideModel.ModelResourceMaps = {vb::App::Path() + QStringLiteral("/GoogleSymbolPng/Model/住房/texture0.jpg")};
+  MakeLayer("亭子", mo::moShapeTypePoint, {{"编号", mo::moLong, 9}}, {{mo::Point(118, 30), {{"编号", 1}}}},
+            mo::CoordSys(), outsideModel);
+
+  testing_support::ScriptedResponder answers;
+  answers.Msg(vb::vbOK, QStringLiteral("下列文件不在工程目录或程序的图标目录中,没有拷贝：\n") +
+                            QDir::toNativeSeparators(secret) + "\n" + QDir::toNativeSeparators(linked) + "\n" +
+                            QDir::toNativeSeparators(passwd));
+  Export(OutPath("forest.kml"), true);
+  EXPECT_EQ(answers.Pending(), 0u);
+  // The layer on top first: 亭子's model is left out, its texture (the
+  // program's) copied; 房屋's project model and texture are copied, the rest
+  // not. The links are written all the same, as for a copy that fails.
+  EXPECT_EQ(FilesBelow(OutPath("forest_Files")),
+            QStringList({"house.dae", "house/t0.jpg", "man.png", "secret/texture0.jpg"}));
+  const std::vector<QDomElement> folders = Folders(Document(OutPath("forest.kml")));
+  ASSERT_EQ(folders.size(), 2u);
+  EXPECT_EQ(At(folders[1], "Style/IconStyle/Icon/href"), "forest_Files/passwd");
+  EXPECT_EQ(Links(Placemarks(folders[1])[1]),
+            QStringList({"forest_Files/house.dae", "forest_Files/house/t0.jpg <- house/t0.jpg",
+                         "forest_Files/house/secret.jpg <- house/secret.jpg",
+                         "forest_Files/house/linked.jpg <- house/linked.jpg"}));
+}

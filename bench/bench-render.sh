@@ -14,17 +14,23 @@
 #     (both with black 1-px outlines; beside QGIS, a second table sets them
 #     against our plain redraw, the 1-px row, which ours then always draws)
 # at full extent and at 1:10,000.
+#   writer on / off: ours twice in each round, with the scanline writer
+#              (plain areas written straight into the image) and without it
+#              (TARVOKIN_DIRECT_WRITE=0: everything through QPainter), so
+#              that the writer's worth is printed beside it.
 #   one core:  both programs under `taskset -c $CORE`; ours draws on one
 #              thread (BANDS=1), QGIS runs its sequential job.
 #   all cores: ours in bands on every processor; QGIS' fastest of its
 #              sequential and parallel jobs (the parallel job draws layers
 #              side by side, so with one layer it is QGIS' best either way).
 # QGIS at its best fair setting: features in a memory layer with a spatial
-# index, its simplification on, labels as text (render_qgis.py). The two
-# sides run in alternated rounds (ours, QGIS, ours, QGIS, ...); each side's
+# index, its simplification on, labels as text (render_qgis.py). The
+# sides run in alternated rounds (ours on, ours off, QGIS, ...); each side's
 # figure is the median of its rounds (ours: each round's median frame;
 # QGIS: each round's fastest job for each antialiasing setting), and the
-# ratio is our time / QGIS' time. The machine's load (uptime) is printed
+# ratios are our time (writer on) / the writer off and / QGIS' time; the
+# goals beside them: writer on / QGIS (antialiasing off) at most 0.5 on one
+# core and 0.25 on all cores. The machine's load (uptime) is printed
 # before each round and beside the table. ../shared/bench/bench-render.sh
 # draws the same layer with Mapnik and QGIS' other providers.
 #
@@ -38,7 +44,8 @@
 #   STYLES=thin,wide,labelled   a subset of the rows (also graduated,
 #                  unique100: e.g. QUICK=1 STYLES=graduated,unique100)
 #   ROUNDS=3, REPS=5 frames a view a round; CORE=<n> the core of the one-core
-#   runs (default: the last); AA=off,on QGIS' antialiasing settings.
+#   runs (default: the last); AA=off,on QGIS' antialiasing settings;
+#   WRITER=on,off ours with the writer on and off (WRITER=on: on only).
 #   The full run (three rounds, labels, both antialiasing settings) takes
 #   about half an hour: a QGIS labelled frame of the 100k county at full
 #   extent takes a minute or more.
@@ -61,6 +68,7 @@ if [[ ,$STYLES, =~ ,(graduated|unique100), && ! ,$STYLES, =~ ,thin, ]]; then
   OURS_STYLES=thin,$STYLES
 fi
 export AA=${AA:-off,on}
+IFS=, read -r -a WRITERS <<<"${WRITER:-on,off}"
 CORE=${CORE:-$(($(nproc) - 1))}
 export QT_QPA_PLATFORM=offscreen
 if [ -n "${SHP:-}" ]; then
@@ -87,13 +95,14 @@ PEER=$OUT/r-render-qgis.jsonl
 : >"$OURS"
 : >"$PEER"
 
-# ours <layer> <mode>: one run of bench_render, its lines tagged.
+# ours <layer> <mode> <writer>: one run of bench_render, its lines tagged.
 ours() {
-  local tag="$(basename "$1" .shp) $2 |"
+  local tag="$(basename "$1" .shp) $2 $3 |" direct=1
+  [ "$3" = off ] && direct=0
   if [ "$2" = one ]; then
-    BANDS=1 taskset -c "$CORE" "$BENCH" "$1" "$REPS" "$OURS_STYLES" 2>/dev/null
+    TARVOKIN_DIRECT_WRITE=$direct BANDS=1 taskset -c "$CORE" "$BENCH" "$1" "$REPS" "$OURS_STYLES" 2>/dev/null
   else
-    "$BENCH" "$1" "$REPS" "$OURS_STYLES" 2>/dev/null
+    TARVOKIN_DIRECT_WRITE=$direct "$BENCH" "$1" "$REPS" "$OURS_STYLES" 2>/dev/null
   fi | sed "s/^/$tag /" | tee -a "$OURS" | grep -E "ms" || true
 }
 # QGIS' lines as they come, shortened to one line a configuration.
@@ -123,8 +132,10 @@ for ((r = 1; r <= ROUNDS; r++)); do
   echo "== round $r of $ROUNDS, load:$(uptime | sed 's/.*load average://')"
   for shp in "${LAYERS[@]}"; do
     for mode in one all; do
-      echo "-- ours, $(basename "$shp" .shp), $mode"
-      ours "$shp" $mode
+      for writer in "${WRITERS[@]}"; do
+        echo "-- ours, writer $writer, $(basename "$shp" .shp), $mode"
+        ours "$shp" $mode "$writer"
+      done
       echo "-- QGIS, $(basename "$shp" .shp), $mode"
       qgis "$shp" $mode
     done
@@ -139,14 +150,14 @@ rows = {"thin": "1-px outlines", "wide": "4-px mitred outline", "labelled": "lab
         "graduated": "graduated, 10", "unique100": "unique values, 100"}
 names = {"": "thin", ", 4-px outline": "wide", ", labelled": "labelled", ", graduated": "graduated",
          ", unique100": "unique100"}
-ours = {}
+ours, off = {}, {}
 for line in open(sys.argv[1], encoding="utf-8"):
-    m = re.match(r"(\S+) (one|all) \| (full extent|1:10,000)(, 4-px outline|, labelled|, graduated|, unique100)?"
+    m = re.match(r"(\S+) (one|all) (on|off) \| (full extent|1:10,000)(, 4-px outline|, labelled|, graduated|, unique100)?"
                  r"\s+first .* median\s+([\d.]+) ms", line)
     if m:
-        key = (m.group(1), m.group(2), names[m.group(4) or ""],
-               "full" if m.group(3) == "full extent" else "1to10k")
-        ours.setdefault(key, []).append(float(m.group(5)))
+        key = (m.group(1), m.group(2), names[m.group(5) or ""],
+               "full" if m.group(4) == "full extent" else "1to10k")
+        (ours if m.group(3) == "on" else off).setdefault(key, []).append(float(m.group(6)))
 # QGIS: per round (a run of the script is one round) the fastest job.
 rounds, seen = [], set()
 for line in open(sys.argv[2], encoding="utf-8"):
@@ -168,25 +179,28 @@ for r in rounds:
 med = lambda v: statistics.median(v) if v else None
 sizes = sorted({k[0] for k in ours} | {k[0] for k in peer}, key=lambda s: (len(s), s))
 print("labels: field 图斑编号, DejaVu Sans 10 pt; QGIS over the centroid, greedy search, no obstacles")
-print(f"{'layer':11s} {'row':20s} {'view':7s} | {'one core: ours':>14s} {'QGIS':>8s} {'ratio':>6s}"
-      f" | {'all cores: ours':>15s} {'QGIS':>8s} {'ratio':>6s} | {'ratio to aa on: one':>19s} {'all':>5s}")
+print("on: ours, the writer on; off: the writer off (everything through QPainter); QGIS: antialiasing off;"
+      " goals: on/QGIS <= 0.5 on one core, <= 0.25 on all cores")
+print(f"{'layer':11s} {'row':20s} {'view':7s} | {'one core: on':>12s} {'off':>8s} {'QGIS':>8s} {'on/off':>6s} {'on/QGIS':>7s}"
+      f" | {'all cores: on':>13s} {'off':>8s} {'QGIS':>8s} {'on/off':>6s} {'on/QGIS':>7s} | {'on / aa on: one':>15s} {'all':>5s}")
 def fig(v, w=8):
     return f"{v:{w}.1f}" if v else f"{'-':>{w}s}"
-def ratio(a, b):
-    return f"{a / b:6.2f}" if a and b else f"{'-':>6s}"
-def cell(o, q, w):
-    return f"{fig(o, w)} {fig(q)} {ratio(o, q)}"
+def ratio(a, b, w=6):
+    return f"{a / b:{w}.2f}" if a and b else f"{'-':>{w}s}"
+def cell(o, f, q, w):
+    return f"{fig(o, w)} {fig(f)} {fig(q)} {ratio(o, f)} {ratio(o, q, 7)}"
 for size in sizes:
     for row, label in rows.items():
         for view in ("full", "1to10k"):
             o1, oa = med(ours.get((size, "one", row, view), [])), med(ours.get((size, "all", row, view), []))
+            f1, fa = med(off.get((size, "one", row, view), [])), med(off.get((size, "all", row, view), []))
             q1, qa = med(peer.get((size, "one", row, view, "off"), [])), med(peer.get((size, "all", row, view, "off"), []))
             if not (o1 or oa or q1 or qa):
                 continue
             n1, na = med(peer.get((size, "one", row, view, "on"), [])), med(peer.get((size, "all", row, view, "on"), []))
-            on = f"{o1 / n1:19.2f}" if o1 and n1 else f"{'-':>19s}"
+            on = f"{o1 / n1:15.2f}" if o1 and n1 else f"{'-':>15s}"
             on += f" {oa / na:5.2f}" if oa and na else f" {'-':>5s}"
-            print(f"{size:11s} {label:20s} {view:7s} | {cell(o1, q1, 14)} | {cell(oa, qa, 15)} |{on}")
+            print(f"{size:11s} {label:20s} {view:7s} | {cell(o1, f1, q1, 12)} | {cell(oa, fa, qa, 13)} |{on}")
 # The thematic rows against our plain redraw (the 1-px row) and QGIS' same
 # renderer, antialiasing off.
 thematic = [r for r in ("graduated", "unique100") if any(k[2] == r for k in ours)]

@@ -400,7 +400,7 @@ bool GeometryPainter::FillOutlines(const QPen* pen) {
       std::abs(t.m11()) != std::abs(t.m22()) || !(pen->widthF() * std::abs(t.m11()) > 1))
     return false;
   mOutlinePen = pen;
-  mOutlinePixel = RasterWriter::SolidPixel(pen->brush());
+  mOutlinePixel = ScanlineWriter::OpaquePixel(pen->brush());
   if (!mStroke || mStroke->Width() != pen->widthF() || mStroke->MiterLimit() != pen->miterLimit())
     mStroke.emplace(pen->widthF(), pen->miterLimit());
   return true;
@@ -409,7 +409,7 @@ bool GeometryPainter::FillOutlines(const QPen* pen) {
 void GeometryPainter::WriteDirectly(bool on) {
   mWriter.reset();
   mRingsDirect = false;
-  if (!on) return;
+  if (!on || !DirectWriting()) return;
   mWriter.emplace(mP);
   if (!mWriter->Ok()) {
     mWriter.reset();
@@ -417,22 +417,30 @@ void GeometryPainter::WriteDirectly(bool on) {
   }
   const QBrush& brush = mP.brush();
   const QPen& pen = mP.pen();
-  mFillPixel = RasterWriter::SolidPixel(brush);
-  mPenPixel = RasterWriter::ThinPenPixel(pen);
+  mFillPixel = ScanlineWriter::OpaquePixel(brush);
+  mPenPixel = ScanlineWriter::HairlinePixel(pen);
   mRingsDirect = (mFillPixel || brush.style() == Qt::NoBrush) &&
                  (mPenPixel || pen.style() == Qt::NoPen);
 }
 
 void GeometryPainter::Ring(const QPointF* pts, int n) {
-  if (mRingsDirect) {
-    const bool taken = mFillPixel ? mWriter->Fill(pts, n, Qt::OddEvenFill, *mFillPixel)
-                                  : RasterWriter::Takes(pts, n);
-    if (taken) {
-      if (mPenPixel) mWriter->Outline(pts, n, *mPenPixel);
-      return;
+  if (!WriteRings(pts, &n, 1)) mP.drawPolygon(pts, n, Qt::OddEvenFill);
+}
+
+bool GeometryPainter::WriteRings(const QPointF* pts, const int* sizes, int rings) {
+  if (!mRingsDirect) return false;
+  int total = 0;
+  for (int i = 0; i < rings; ++i) total += sizes[i];
+  const bool taken = mFillPixel ? mWriter->Fill(pts, sizes, rings, Qt::OddEvenFill, *mFillPixel)
+                                : ScanlineWriter::Finite(pts, total);
+  if (!taken) return false;
+  if (mPenPixel) {
+    for (int i = 0; i < rings; ++i) {
+      mWriter->Outline(pts, sizes[i], *mPenPixel);
+      pts += sizes[i];
     }
   }
-  mP.drawPolygon(pts, n, Qt::OddEvenFill);
+  return true;
 }
 
 void GeometryPainter::Outline(const QPointF* pts, int n) {
@@ -454,13 +462,13 @@ void GeometryPainter::FillOutline() {
   // to 65535 points.
   const std::vector<QPointF>& polygon = mStroke->Polygon();
   if (polygon.size() < 3) return;
+  if (mWriter && mOutlinePixel &&
+      mWriter->Fill(polygon.data(), int(polygon.size()), Qt::WindingFill, *mOutlinePixel))
+    return;
   if (polygon.size() > 65535) {
     mP.fillPath(mStroke->Path(), mOutlinePen->brush());
     return;
   }
-  if (mWriter && mOutlinePixel &&
-      mWriter->Fill(polygon.data(), int(polygon.size()), Qt::WindingFill, *mOutlinePixel))
-    return;
   const QBrush brush = mP.brush();
   mP.setBrush(mOutlinePen->brush());
   mP.drawPolygon(polygon.data(), int(polygon.size()), Qt::WindingFill);
@@ -497,6 +505,8 @@ void GeometryPainter::Area(const shp::Geometry& g) {
   }
   QPainterPath path;
   path.setFillRule(Qt::OddEvenFill);
+  mRingPts.clear();
+  mRingSizes.clear();
   for (int i = 0; i < parts; ++i) {
     const int from = PartStart(g, i), to = PartEnd(g, i);
     if (to - from < 3) continue;
@@ -513,8 +523,10 @@ void GeometryPainter::Area(const shp::Geometry& g) {
     path.moveTo(pts[0]);
     for (int j = 1; j < n; ++j) path.lineTo(pts[j]);
     path.closeSubpath();
+    mRingPts.insert(mRingPts.end(), pts, pts + n);
+    mRingSizes.push_back(n);
   }
-  mP.drawPath(path);
+  if (!WriteRings(mRingPts.data(), mRingSizes.data(), int(mRingSizes.size()))) mP.drawPath(path);
   Outline(path);
 }
 
@@ -577,6 +589,11 @@ void GeometryPainter::FlushDots(const QColor& color) {
     mP.setPen(pen);
   }
   mDots.clear();
+}
+
+bool& DirectWriting() {
+  static bool on = qEnvironmentVariable("TARVOKIN_DIRECT_WRITE") != QLatin1String("0");
+  return on;
 }
 
 // --- Text

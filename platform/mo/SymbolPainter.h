@@ -20,7 +20,7 @@
 
 #include "platform/mo/LayerDrawing.h"
 #include "platform/mo/MitredStroke.h"
-#include "platform/mo/RasterWriter.h"
+#include "platform/mo/ScanlineWriter.h"
 #include "platform/mo/ShapeFileIo.h"
 #include "platform/mo/Symbol.h"
 
@@ -87,6 +87,11 @@ class Style {
 // 96 dpi and scale with the device; 0 is the device's thinnest line.
 double LineWidth(int size, const MapView& v);
 
+// Whether GeometryPainter may write areas straight into images: on unless
+// the environment variable TARVOKIN_DIRECT_WRITE is 0 when first asked (so
+// that a benchmark can measure the painter alone); tests may set it.
+bool& DirectWriting();
+
 // Draws stored geometries with the painter's current pen and brush.
 class GeometryPainter {
  public:
@@ -106,8 +111,9 @@ class GeometryPainter {
   bool FillOutlines(const QPen* pen);
   // On: from now on areas in the painter's current pen and brush, and the
   // outlines FillOutlines fills, are written straight into the image
-  // wherever RasterWriter can (the same pixels, sooner); off: all through
-  // the painter.
+  // wherever ScanlineWriter can and DirectWriting() allows it (the same
+  // shapes, sooner; pixels on their edges may differ); off: all through the
+  // painter.
   void WriteDirectly(bool on);
   // Draws the dots of the tiny areas in `color` and forgets them.
   void FlushDots(const QColor& color);
@@ -126,19 +132,25 @@ class GeometryPainter {
   // One ring of an area, filled by the alternate rule and outlined with the
   // painter's pen.
   void Ring(const QPointF* pts, int n);
+  // The rings of an area (sizes[i] points each, one after the other) written
+  // as Ring draws them; false, and nothing written, where the writer does
+  // not take them.
+  bool WriteRings(const QPointF* pts, const int* sizes, int rings);
 
   QPainter& mP;
   Affine mA;
   QRectF mGuard;
   const QPen* mOutlinePen = nullptr;
   std::optional<MitredStroke> mStroke;
-  std::optional<RasterWriter> mWriter;    // when writing directly
+  std::optional<ScanlineWriter> mWriter;  // when writing directly
   std::optional<quint32> mFillPixel;      // the brush's, when solid
   std::optional<quint32> mPenPixel;       // the pen's, when one pixel
   std::optional<quint32> mOutlinePixel;   // the filled outlines'
   bool mRingsDirect = false;              // rings in pen and brush
   std::vector<QPointF> mPts;
   std::vector<QPointF> mClip;
+  std::vector<QPointF> mRingPts;  // the rings of an area of several parts
+  std::vector<int> mRingSizes;
   std::vector<QPointF> mDots;
 };
 

@@ -1085,10 +1085,34 @@ TEST(MitredStrokes, OutlineTheRingsExactlyAsThePainterStrokesThem) {
   }
   MapLayer layer = Layer(moShapeTypePolygon, records);
   layer.SetSymbol(wide);
-  EXPECT_EQ(DifferingPixels(Draw(layer), theirs(false), 0), 0);
-  QImage shape = Canvas();
-  QPainter p(&shape);
-  DrawShape(p, PixelView(shape), pg, wide);
-  p.end();
-  EXPECT_EQ(DifferingPixels(shape, theirs(true), 0), 0);
+  // Through the painter alone the pen's very pixels; written straight into
+  // the image the same but on the edges of the outlines (the writer samples
+  // edges as its own).
+  std::vector<std::vector<QPointF>> edges;
+  for (const std::vector<QPointF>& ring : areas) {
+    std::vector<QPointF> flipped;
+    for (const QPointF& pt : ring) flipped.emplace_back(pt.x(), 80 - pt.y());
+    draw::MitredStroke stroke(pen.widthF(), pen.miterLimit());
+    stroke.AddRing(flipped.data(), int(flipped.size()), true);
+    edges.push_back(stroke.Polygon());
+  }
+  const std::vector<char> near = NearEdges(edges, 120, 80);
+  for (const bool direct : {false, true}) {
+    SCOPED_TRACE(direct ? "written directly" : "through the painter");
+    const bool was = draw::DirectWriting();
+    draw::DirectWriting() = direct;
+    const QImage drawn = Draw(layer);
+    QImage shape = Canvas();
+    QPainter p(&shape);
+    DrawShape(p, PixelView(shape), pg, wide);
+    p.end();
+    draw::DirectWriting() = was;
+    if (direct) {
+      EXPECT_EQ(DifferingAwayFrom(near, drawn, theirs(false)), 0);
+      EXPECT_EQ(DifferingAwayFrom(near, shape, theirs(true)), 0);
+    } else {
+      EXPECT_EQ(DifferingPixels(drawn, theirs(false), 0), 0);
+      EXPECT_EQ(DifferingPixels(shape, theirs(true), 0), 0);
+    }
+  }
 }

@@ -22,6 +22,7 @@
 #include "data/VBDbOper.h"
 #include "editing/MOSnap.h"
 #include "query/MeasureWindow.h"
+#include "registry/ExportPlacing.h"
 #include "editing/MoEdit.h"
 #include "foundation/VBDialog.h"
 #include "foundation/VBFile.h"
@@ -42,6 +43,7 @@
 #include "maptools/thematic/frmLayerLabel.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/ctl/TreeView.h"
+#include "platform/ado/JetJournal.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/vb/App.h"
@@ -376,7 +378,13 @@ void frmMain::OpenProjectFile(const QString& given, bool isNew, bool prompt) {
   const QString folder = LayerFolderOf(path);
   // A change of layers and register that a stop cut short is finished or
   // undone first, so that both agree when they are checked and opened.
+  // An export into this folder that a stop cut short is undone, so that the
+  // folder holds the old project or the new one whole.
+  const QFileInfo projectFolder(QDir::cleanPath(QFileInfo(path).absolutePath()));
+  ExportPlacing::Sweep(projectFolder.absolutePath(), projectFolder.fileName());
   if (QFileInfo(path).isFile()) ProjectUnit::Recover(path, mySettings().DatabasePassword());
+  // A zeroed journal that a stop left beside the database goes too.
+  if (QFileInfo(path).isFile()) ado::jet::RemoveStaleJournal(path);
 
   RecordsetPtr none;
   if (!myMoLayerStandard().AscertainLayer(QStringLiteral("林相图层"), QStringLiteral("面"), none,

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QUuid>
 #include <memory>
 
 #include "data/ProjectUnit.h"
@@ -17,6 +16,7 @@
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/FileStager.h"
 #include "platform/vb/App.h"
+#include "registry/ExportPlacing.h"
 
 namespace ProjectTransfer {
 
@@ -64,15 +64,22 @@ QStringList ColumnsOf(VBDbOper& db, const QString& table) {
   return FieldNames(rs);
 }
 
+struct NoRow {
+  void operator()(const ado::Recordset&) const {}
+};
+
 // Copies the rows of `select` (its params `params`) from `from` into `table`
 // of `to`, the columns both have; `keep` decides on each row (by its values
-// and the source's field names); `refused` counts rows the target refused.
+// and the source's field names), `taken` hears of each row written;
+// `passed` counts the rows `keep` passed over, `refused` those the target
+// refused.
 // With a progress window and a `group` caption, the rows are its next group,
 // one step each (copied or passed over).
-template <class Keep>
+template <class Keep, class Taken = NoRow>
 bool CopyRows(VBDbOper& from, const QString& select, const QVariantList& params, VBDbOper& to,
               const QString& table, Keep keep, int* copied, int* refused, QString* error,
-              VBProgressBar* progress = nullptr, const QString& group = QString()) {
+              VBProgressBar* progress = nullptr, const QString& group = QString(), Taken taken = Taken(),
+              int* passed = nullptr) {
   ado::Recordset rs;
   if (!from.Query(select, params, rs, false)) return Fail(error, LastError(from));
   if (progress && !group.isEmpty()) progress->SetProgressBarChild(int(rs.RecordCount()), group);
@@ -90,13 +97,18 @@ bool CopyRows(VBDbOper& from, const QString& select, const QVariantList& params,
                          QStringLiteral(") values(") + Marks(common.size()) + QLatin1Char(')');
   for (; !rs.Eof(); rs.MoveNext()) {
     if (progress && !group.isEmpty()) progress->AddProgressBar();
-    if (!keep(rs)) continue;
+    if (!keep(rs)) {
+      if (passed) ++*passed;
+      continue;
+    }
     QVariantList values;
     for (int i : at) values << rs.Fields(i).Value();
-    if (to.Query(insert, values, false))
+    if (to.Query(insert, values, false)) {
       ++*copied;
-    else
+      taken(rs);
+    } else {
       ++*refused;
+    }
   }
   return true;
 }
@@ -133,22 +145,6 @@ std::vector<int> FidsOf(const mo::FeatureStore& store, const QStringList& ids) {
   for (const QString& id : ids)
     for (int fid : store.EqualTo(field, id)) fids.push_back(fid);
   return fids;
-}
-
-// Moves every file of `from` into `to` (made when missing), replacing files
-// of the same names.
-bool PlaceFolder(const QString& from, const QString& to, QString* error) {
-  if (!QFileInfo::exists(to) && QDir().rename(from, to)) return true;
-  if (!QDir().mkpath(to)) return Fail(error, QStringLiteral("无法创建目录:") + to);
-  const QDir source(from);
-  for (const QString& name : source.entryList(QDir::Files | QDir::Hidden)) {
-    const QString target = to + QLatin1Char('/') + name;
-    if (QFile::exists(target) && !QFile::remove(target))
-      return Fail(error, QStringLiteral("无法替换文件:") + target);
-    if (!QFile::rename(source.filePath(name), target)) return Fail(error, QStringLiteral("无法写入文件:") + target);
-  }
-  QDir(from).removeRecursively();
-  return true;
 }
 
 }  // namespace
@@ -216,13 +212,13 @@ bool ExportScope(VBDbOper& project, const Scope& scope, mo::FeatureStore* polygo
   QStringList patchIds;
   if (!ScopePatchIds(project, scope, &patchIds)) return Fail(error, LastError(project));
 
-  const QFileInfo where(target);
-  const QString scratch = where.absolutePath() + QStringLiteral("/.") + where.fileName() + QStringLiteral(".导出-") +
-                          QUuid::createUuid().toString(QUuid::Id128).left(8);
-  if (!QDir().mkpath(scratch)) return Fail(error, QStringLiteral("无法创建目录:") + scratch);
+  // What stopped exports left beside the target goes first.
+  ExportPlacing::Sweep(QFileInfo(target).absolutePath());
+  ExportPlacing::Scratch built(target);
+  if (!built.Ready()) return Fail(error, QStringLiteral("无法创建目录:") + QFileInfo(target).absolutePath());
+  const QString scratch = built.Path();
   auto abandon = [&](const QString& why) {
     if (progress) progress->CloseProgressBar();
-    QDir(scratch).removeRecursively();
     return Fail(error, why);
   };
   const struct {
@@ -285,11 +281,7 @@ bool ExportScope(VBDbOper& project, const Scope& scope, mo::FeatureStore* polygo
     counts->features += int(added.size());
   }
   if (progress) progress->CloseProgressBar();
-  if (!PlaceFolder(scratch, target, error)) {
-    QDir(scratch).removeRecursively();
-    return false;
-  }
-  return true;
+  return built.Place(error);
 }
 
 bool ImportProject(VBDbOper& project, const QString& sourcePath, mo::FeatureStore* polygons,
@@ -303,14 +295,18 @@ bool ImportProject(VBDbOper& project, const QString& sourcePath, mo::FeatureStor
 
   ProjectUnit unit(project, ProjectUnit::DatabasePathOf(project));
   if (!unit.Begin()) return Fail(error, unit.Error());
-  // The features enter the layers in memory first and are written with the
-  // unit at the end; a stop takes them out again.
+  // The features are read first; those that come in follow their patch's
+  // 图斑 row (taken, or passed over with it), and enter the layers in memory,
+  // written with the unit at the end; a stop takes them out again.
   struct Layer {
     mo::FeatureStore* target;
     const char* file;
     const char* caption;
+    std::shared_ptr<mo::FeatureStore> from;
+    std::vector<int> fids;
     std::vector<int> added;
-  } layers[] = {{polygons, "/林区.shp", "正在导入林区图层...", {}}, {lines, "/林带.shp", "正在导入林带图层...", {}}};
+  } layers[] = {{polygons, "/林区.shp", "正在导入林区图层...", {}, {}, {}},
+                {lines, "/林带.shp", "正在导入林带图层...", {}, {}, {}}};
   auto takeBack = [&] {
     for (auto& l : layers) TakeBack(l.target, l.added);
   };
@@ -327,23 +323,13 @@ bool ImportProject(VBDbOper& project, const QString& sourcePath, mo::FeatureStor
   QString why;
   for (auto& l : layers) {
     if (!l.target) continue;
-    std::shared_ptr<mo::FeatureStore> from = mo::FeatureStore::OfShapefile(folder + QString::fromUtf8(l.file), &why);
-    if (!from) continue;  // a source without the layer adds none
-    std::vector<int> fids = from->LiveIds();
-    if (progress) progress->SetProgressBarChild(int(fids.size()), QString::fromUtf8(l.caption));
-    if (skipExisting) {
-      const int field = l.target->TableDesc().IndexOf(kIdField);
-      const int sourceField = from->TableDesc().IndexOf(kIdField);
-      std::vector<int> kept;
-      for (int fid : fids)
-        if (field < 0 || sourceField < 0 || l.target->EqualTo(field, from->Value(fid, sourceField)).empty())
-          kept.push_back(fid);
-        else if (progress)
-          progress->AddProgressBar();  // passed over
-      fids.swap(kept);
+    l.from = mo::FeatureStore::OfShapefile(folder + QString::fromUtf8(l.file), &why);
+    if (!l.from) continue;  // a source without the layer adds none
+    l.fids = l.from->LiveIds();
+    if (progress) {
+      progress->SetProgressBarChild(int(l.fids.size()), QString::fromUtf8(l.caption));
+      for (size_t i = 0; i < l.fids.size(); ++i) progress->AddProgressBar();
     }
-    if (!CopyFeatures(*from, fids, *l.target, &l.added, &why, progress)) return stop(why);
-    counts->features += int(l.added.size());
   }
   why.clear();
 
@@ -352,7 +338,7 @@ bool ImportProject(VBDbOper& project, const QString& sourcePath, mo::FeatureStor
   if (!ReadColumn(project, QStringLiteral("select 编号 from 地区管理"), {}, &codes))
     return stop(LastError(project));
   QSet<QString> known(codes.begin(), codes.end());
-  int copied = 0, refused = 0;
+  int regions = 0, regionsRefused = 0;
   if (!CopyRows(source, QStringLiteral("select 名称,编号 from 地区管理"), {}, project, QStringLiteral("地区管理"),
                 [&known](const ado::Recordset& rs) {
                   const QString code = myVBNormal().FieldValue(rs.Fields(1));
@@ -360,9 +346,15 @@ bool ImportProject(VBDbOper& project, const QString& sourcePath, mo::FeatureStor
                   known.insert(code);
                   return true;
                 },
-                &copied, &refused, &why, progress, QStringLiteral("正在导入地区管理...")))
+                &regions, &regionsRefused, &why, progress, QStringLiteral("正在导入地区管理...")))
     return stop(why);
 
+  // The source's patches, and those whose 图斑 row came in.
+  QStringList sourcePatches;
+  if (!ReadColumn(source, QStringLiteral("select 编号 from 图斑"), {}, &sourcePatches)) return stop(LastError(source));
+  const QSet<QString> withRow(sourcePatches.begin(), sourcePatches.end());
+  QSet<QString> taken;
+  int copied = 0, refused = 0, passed = 0;
   for (const QString& table : Tables()) {
     const QStringList key = table == QStringLiteral("调查")     ? QStringList{kIdField}
                             : table == QStringLiteral("林户图斑") ? QStringList{QStringLiteral("林户编号"), kIdField}
@@ -385,10 +377,37 @@ bool ImportProject(VBDbOper& project, const QString& sourcePath, mo::FeatureStor
       for (const QString& f : key) k << myVBNormal().FieldValue(rs.Fields(f));
       return !held.contains(k.join(QChar(0x1f)));
     };
+    const bool patches = table == QStringLiteral("图斑");
+    auto took = [&](const ado::Recordset& rs) {
+      if (patches) taken.insert(myVBNormal().FieldValue(rs.Fields(QStringLiteral("编号"))));
+    };
     if (!CopyRows(source, QStringLiteral("select * from [") + table + QLatin1Char(']'), {}, project, table, keep,
-                  &copied, &refused, &why, progress, QStringLiteral("正在导入") + table + QStringLiteral("...")))
+                  &copied, &refused, &why, progress, QStringLiteral("正在导入") + table + QStringLiteral("..."), took,
+                  &passed))
       return stop(why);
   }
+
+  for (auto& l : layers) {
+    if (!l.from) continue;
+    const int sourceField = l.from->TableDesc().IndexOf(kIdField);
+    const int field = l.target->TableDesc().IndexOf(kIdField);
+    for (int fid : l.fids) {
+      const QString id = sourceField >= 0 ? l.from->Value(fid, sourceField).toString().trimmed() : QString();
+      const bool held = field >= 0 && !l.target->EqualTo(field, id).empty();
+      // A patch with a row comes in with it; one without a row only when its
+      // id is new to the layer.
+      const bool take = withRow.contains(id) ? taken.contains(id) && !(skipExisting && held) : !held;
+      if (!take) {
+        ++counts->featuresPassed;
+        continue;
+      }
+      // Added one by one: a second feature of a rowless id finds the first.
+      if (!CopyFeatures(*l.from, {fid}, *l.target, &l.added, &why)) return stop(why);
+    }
+    counts->features += int(l.added.size());
+  }
+  counts->rows = copied;
+  counts->rowsPassed = passed + refused;
   source.CloseDataBase();
 
   bool written = true;
@@ -399,7 +418,7 @@ bool ImportProject(VBDbOper& project, const QString& sourcePath, mo::FeatureStor
   }
   if (progress) progress->CloseProgressBar();
   if (written && unit.Commit()) {
-    counts->patches = copied;
+    counts->patches = int(taken.size());
     return true;
   }
   if (why.isEmpty()) why = unit.Error();

@@ -40,6 +40,9 @@ struct Scope {
 
 struct Counts {
   int households = 0, patches = 0, certificates = 0, features = 0;
+  // An import's rows of the nine tables written, and the rows and features
+  // passed over (held already, or refused by the database).
+  int rows = 0, rowsPassed = 0, featuresPassed = 0;
 };
 
 // What a scope holds in `project` (`features` not counted). False when a
@@ -50,8 +53,8 @@ bool ScopePatchIds(VBDbOper& project, const Scope& scope, QStringList* ids);
 
 // Writes the scope of `project` (its layers `polygons` and `lines`) as a new
 // project in `folder`, made from the templates of the program's Model
-// folder; files of the same names there are replaced. False with the
-// reason, `folder` then unchanged. With `progress`, the run shows the window
+// folder; files of the same names there are replaced, all together or none
+// (ExportPlacing). False with the reason, `folder` then unchanged. With `progress`, the run shows the window
 // "正在导出...", one step per table and per feature.
 bool ExportScope(VBDbOper& project, const Scope& scope, mo::FeatureStore* polygons,
                  mo::FeatureStore* lines, const QString& folder, Counts* counts, QString* error,
@@ -61,7 +64,10 @@ bool ExportScope(VBDbOper& project, const Scope& scope, mo::FeatureStore* polygo
 // 林带.shp beside it) into `project` and its layers: features, new regions
 // and the rows of the nine tables. With `skipExisting`, features and rows
 // whose key the open project holds are passed over; a row the database
-// refuses is passed over too. False with the reason, nothing changed.
+// refuses is passed over too. A feature comes in with its patch's 图斑 row
+// and is passed over with it; one whose patch has no row in the source comes
+// in only when the layer lacks its 图斑编号. `counts` says what came in and
+// what was passed over. False with the reason, nothing changed.
 // With `progress`, the run shows a window of 14 groups: "正在导入林区图层...",
 // "正在导入林带图层...", "正在导入地区管理..." and "正在导入<table>..." for each
 // table, one step per feature or row read.

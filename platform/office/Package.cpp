@@ -1,10 +1,16 @@
 #include "platform/office/Package.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
@@ -189,19 +195,56 @@ QString Package::Refusal(const QString& path, const QString& part, quint64 size,
   return {};
 }
 
+namespace {
+
+// Whether a process holds the lock of the reserved name `path` (its writer
+// runs); a name that is gone holds none.
+bool Held(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+  ::close(fd);
+  return held;
+}
+
+}  // namespace
+
+int Package::RemoveLeftovers(const QString& folder) {
+  // The reserved name, and libzip's file written beside it.
+  static const QRegularExpression re(
+      QStringLiteral("^(\\..+\\.(?:docx|xlsx)\\.[A-Za-z0-9]{6})(\\.[A-Za-z0-9]{6})?$"));
+  const QDir dir(folder);
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  int removed = 0;
+  for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    const QRegularExpressionMatch m = re.match(name);
+    if (!m.hasMatch()) continue;
+    const QString path = dir.filePath(name);
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    // A file just written may be one that libzip has put in place of the
+    // reserved name a moment before its writer renames it.
+    if (now - qint64(st.st_mtime) < 60) continue;
+    if (Held(dir.filePath(m.captured(1)))) continue;
+    if (QFile::remove(path)) ++removed;
+  }
+  return removed;
+}
+
 Status Package::Write(const QString& path) const {
   const QFileInfo target(path);
   const QString dir = target.absolutePath();
   if (!QDir(dir).exists())
     return Status::Fail(ErrFile, QStringLiteral("文件夹不存在: %1").arg(dir));
-  QString tmpPath;
-  {
-    // Reserve a unique name beside the target; libzip writes it anew.
-    QTemporaryFile tmp(dir + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    tmp.setAutoRemove(false);
-    if (!tmp.open()) return Status::Fail(ErrFile, QStringLiteral("无法写入文件夹 %1").arg(dir));
-    tmpPath = tmp.fileName();
-  }
+  RemoveLeftovers(dir);
+  // Reserve a unique name beside the target; libzip writes it anew. It stays
+  // open and locked while the package is written, so that a sweep of the
+  // folder knows its writer runs.
+  QTemporaryFile tmp(dir + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+  tmp.setAutoRemove(false);
+  if (!tmp.open()) return Status::Fail(ErrFile, QStringLiteral("无法写入文件夹 %1").arg(dir));
+  ::flock(tmp.handle(), LOCK_EX);
+  const QString tmpPath = tmp.fileName();
   int code = 0;
   zip_t* z = zip_open(QFile::encodeName(tmpPath).constData(), ZIP_TRUNCATE | ZIP_CREATE, &code);
   if (!z) {

@@ -35,6 +35,12 @@ class Package {
   // Writes the parts to `path` (atomic); parts under kStoreBelow unpacked,
   // larger ones packed at the fastest level.
   Status Write(const QString& path) const;
+  // Removes the temporary files of writes into `folder` that a stop cut
+  // short (".<name>.docx.XXXXXX", ".<name>.xlsx.XXXXXX" and libzip's own
+  // ".<name>.docx.XXXXXX.XXXXXX"), when their writer is gone and they have
+  // not changed for a minute; Write runs it on its target's folder. Returns
+  // how many were removed.
+  static int RemoveLeftovers(const QString& folder);
 
   bool Has(const std::string& name) const { return mParts.count(name) != 0 || mFileParts.count(name) != 0; }
   // The part's bytes; empty for a part written from a file.

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 
@@ -22,6 +23,7 @@
 #include "platform/mo/GeoDataset.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/MoRecordset.h"
+#include "registry/ExportPlacing.h"
 #include "tests/app/ProjectMainWindow.h"
 #include "tests/app/VersionProject.h"
 #include "tests/support/ScriptedResponder.h"
@@ -474,4 +476,123 @@ TEST_F(UnitCrash, AJoinRunLeavesEveryPatchWithTheValueOrNoneAfterAKillAnywhere) 
     ASSERT_EQ(names.values.size(), kPatches);
     EXPECT_EQ(names.values.count(QStringLiteral("东沟")), p.done ? kPatches : 0);
   }
+}
+
+namespace {
+
+QByteArray Bytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unread>");
+}
+
+// The hidden scratch folders of exports in `parent`.
+int ExportLeftovers(const QString& parent) {
+  return int(QDir(parent).entryList({QStringLiteral(".*.导出-*")}, QDir::AllEntries | QDir::Hidden).size());
+}
+
+}  // namespace
+
+// 导出工程 over a folder that holds a project, killed anywhere in putting the
+// new files in place: once that folder is opened it holds the old project or
+// the new one, whole, and nothing of the export stays beside it.
+TEST_F(UnitCrash, AnExportOverAProjectLeavesTheOldOrTheNewWholeAfterAKillAnywhere) {
+  QTemporaryDir dir;
+  const QString database = Copy(dir);
+  const QStringList layerFiles{QStringLiteral("林区.shp"), QStringLiteral("林区.dbf"), QStringLiteral("林带.shp"),
+                               QStringLiteral("林带.dbf")};
+  // The new project as an export that runs to its end writes it.
+  const QString fresh = dir.path() + QStringLiteral("/新");
+  ASSERT_TRUE(RunChild({QStringLiteral("export"), database, fresh, kVillage}, ""));
+  QMap<QString, QByteArray> made;
+  for (const QString& f : layerFiles) made[f] = Bytes(fresh + QLatin1Char('/') + f);
+  const Point points[] = {{"export-recorded", false}, {"export-aside-1", false}, {"export-aside-4", false},
+                          {"export-in-1", false},     {"export-in-6", false},    {"export-placed", true},
+                          {"", true}};
+  for (const Point& p : points) {
+    SCOPED_TRACE(std::string("killed at ") + p.name);
+    const QString target = dir.path() + QStringLiteral("/旧");
+    ASSERT_TRUE(QDir(target).removeRecursively());
+    ASSERT_TRUE(CopyFolder(project->Folder, target));
+    QMap<QString, QByteArray> old;
+    for (const QString& f : layerFiles + QStringList{QStringLiteral("林权.fpd")})
+      old[f] = Bytes(target + QLatin1Char('/') + f);
+    ASSERT_TRUE(RunChild({QStringLiteral("export"), database, target, kVillage}, p.name));
+    const QString path = target + QStringLiteral("/林权.fpd");
+    ASSERT_TRUE(Opens(path));
+    EXPECT_EQ(ExportLeftovers(dir.path()), 0);
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+    const Sqlite db(path);
+    EXPECT_EQ(db.Column("PRAGMA integrity_check"), QStringList{QStringLiteral("ok")});
+    const OgrLayer layer = ReadLayer(target + QStringLiteral("/林区.shp"), "图斑编号");
+    ASSERT_TRUE(layer.read);
+    EXPECT_EQ(Sorted(layer.values), Sorted(db.Column("select 编号 from 图斑 where 图斑类型 = '面'")));
+    for (const QString& f : layerFiles)
+      EXPECT_EQ(Bytes(target + QLatin1Char('/') + f), p.done ? made[f] : old[f]) << f.toStdString();
+    if (p.done)
+      EXPECT_EQ(db.Column("select 编号 from 林户"), QStringList{QStringLiteral("H1")});
+    else
+      EXPECT_EQ(Bytes(path), old[QStringLiteral("林权.fpd")]);
+  }
+}
+
+// 导入工程 of a project killed anywhere in putting its unit in place: its
+// patch is in the layer and the register together, or in neither.
+TEST_F(UnitCrash, AProjectImportIsInBothSidesOrNeitherAfterAKillAnywhere) {
+  QTemporaryDir sources;
+  const QString from = Copy(sources);
+  const QString source = sources.path() + QStringLiteral("/源");
+  ASSERT_TRUE(RunChild({QStringLiteral("export"), from, source, kVillage}, ""));
+  {
+    // New ids, so that the patch and its household are new where they go.
+    VBDbOper db;
+    ASSERT_TRUE(db.OpenDataBaseAccess(source + QStringLiteral("/林权.fpd"), mySettings().DatabasePassword(), false));
+    for (const char* sql : {"update 图斑 set 编号='N'||编号", "update 调查 set 图斑编号='N'||图斑编号",
+                            "update 林户图斑 set 图斑编号='N'||图斑编号, 林户编号='N'||林户编号",
+                            "update 林户 set 编号='N'||编号"})
+      ASSERT_TRUE(db.Query(QString::fromUtf8(sql), false)) << sql;
+    db.CloseDataBase();
+    const auto store = mo::FeatureStore::OfShapefile(source + QStringLiteral("/林区.shp"));
+    ASSERT_TRUE(store);
+    const int field = store->TableDesc().IndexOf(QStringLiteral("图斑编号"));
+    for (int fid : store->LiveIds()) {
+      QVariantList values;
+      for (int i = 0; i < store->TableDesc().FieldCount(); ++i) values << store->Value(fid, i);
+      values[field] = QStringLiteral("N") + values[field].toString();
+      ASSERT_TRUE(store->SetRecord(fid, values, store->ShapeOf(fid)));
+    }
+    ASSERT_TRUE(store->Commit());
+  }
+  for (const Point& p : kPoints) {
+    SCOPED_TRACE(std::string("killed at ") + p.name);
+    QTemporaryDir dir;
+    QString database;
+    OgrLayer layer;
+    ASSERT_NO_FATAL_FAILURE(KillAndOpen(dir, "project-import", {source + QStringLiteral("/林权.fpd")}, p.name, "面积",
+                                        &database, &layer));
+    EXPECT_EQ(layer.values.size(), kPatches + (p.done ? 1 : 0));
+    EXPECT_EQ(layer.values.contains(QStringLiteral("N") + kChanged), p.done);
+  }
+}
+
+// What stopped runs left beside a project goes at its next opening: a
+// zeroed journal, and the scratch folder of an export that is gone; that of
+// an export that runs stays.
+TEST_F(UnitCrash, TheOpeningRemovesWhatStoppedRunsLeftBesideTheProject) {
+  QTemporaryDir dir;
+  const QString database = Copy(dir);
+  const QString folder = QFileInfo(database).absolutePath();
+  {
+    QFile journal(database + QStringLiteral("-journal"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write(QByteArray(512, '\0'));
+  }
+  const QString dead = dir.path() + QStringLiteral("/.工程.导出-0badf00d");
+  ASSERT_TRUE(QDir().mkpath(dead));
+  QFile(dead + QStringLiteral("/林区.shp")).open(QIODevice::WriteOnly);
+  const ExportPlacing::Scratch running(folder);
+  ASSERT_TRUE(running.Ready());
+  ASSERT_TRUE(Opens(database));
+  EXPECT_FALSE(QFileInfo::exists(database + QStringLiteral("-journal")));
+  EXPECT_FALSE(QFileInfo::exists(dead));
+  EXPECT_TRUE(QFileInfo::exists(running.Path()));
 }

@@ -1,12 +1,16 @@
 // Projects moved by region: a village exported as a new project, deleted
 // from the county project and imported back gives the original rows (table
 // by table) and features (feature by feature); a failed import changes
-// nothing; an export never writes into the open project's folder.
+// nothing; an import again brings no patch twice; an export never writes
+// into the open project's folder, and over another project it replaces the
+// whole file set or nothing.
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -28,6 +32,11 @@ namespace {
 
 const QString kTownship = QStringLiteral("15010201");
 const QString kVillage1 = kTownship + QStringLiteral("01"), kVillage2 = kTownship + QStringLiteral("02");
+
+QStringList Sorted(QStringList l) {
+  l.sort();
+  return l;
+}
 
 // Every row of every moved table of `db`, each table sorted.
 QStringList Rows(VBDbOper& db) {
@@ -198,6 +207,135 @@ TEST_F(ProjectTransferTest, AnExportIntoTheOpenProjectsFolderIsRefused) {
                                             &why));
   EXPECT_EQ(Rows(myDbProject()), mRows);
   EXPECT_EQ(Features(Polygons()), mPolygons);
+}
+
+// The 图斑编号 of every feature of a layer, sorted (each as often as it is
+// there).
+QStringList Ids(const mo::FeatureStore& store) {
+  QStringList out;
+  const int field = store.TableDesc().IndexOf(QStringLiteral("图斑编号"));
+  for (int fid : store.LiveIds()) out << store.Value(fid, field).toString();
+  out.sort();
+  return out;
+}
+
+TEST_F(ProjectTransferTest, AnImportAgainWithoutTheCheckBringsEachPatchOnce) {
+  const QString folder = mOut.path() + QStringLiteral("/全镇");
+  ProjectTransfer::Scope township{ProjectTransfer::Scope::Township, kTownship};
+  ProjectTransfer::Counts counts;
+  QString why;
+  ASSERT_TRUE(ProjectTransfer::ExportScope(myDbProject(), township, &Polygons(), &Lines(), folder, &counts, &why));
+  {
+    // A feature of the source whose patch has no row there.
+    const auto source = mo::FeatureStore::OfShapefile(folder + QStringLiteral("/林区.shp"));
+    ASSERT_TRUE(source);
+    const int any = source->LiveIds().front();
+    QVariantList values;
+    for (int i = 0; i < source->TableDesc().FieldCount(); ++i) values << source->Value(any, i);
+    values[source->TableDesc().IndexOf(QStringLiteral("图斑编号"))] = QStringLiteral("X9");
+    ASSERT_GE(source->Append(values, source->ShapeOf(any)), 0);
+    ASSERT_TRUE(source->Commit());
+  }
+  // Village 2 taken out: its patch comes back, village 1's rows are held.
+  {
+    ScriptedResponder box;
+    box.Msg(vb::vbYes, QStringLiteral("确定要删除选择的嘎查村数据吗？\n将删除林户1户、小班1个、林权证1个。"));
+    ASSERT_TRUE(mFunction::DeleteRegion(kVillage2, true, &*project.Polygon, &*project.Line));
+  }
+  const QStringList polygons = Ids(Polygons()) + QStringList{QStringLiteral("P3"), QStringLiteral("X9")};
+  const QStringList lines = Ids(Lines());
+  struct Round {
+    int features, featuresPassed;
+  };
+  // The first round brings P3 with its rows and the rowless X9; the second
+  // finds every row held and X9 in the layer.
+  for (const Round& round : {Round{2, 2}, Round{0, 4}}) {
+    SCOPED_TRACE(round.features);
+    ASSERT_TRUE(ProjectTransfer::ImportProject(myDbProject(), folder + QStringLiteral("/林权.fpd"), &Polygons(),
+                                               &Lines(), false, &counts, &why))
+        << why.toStdString();
+    EXPECT_EQ(Rows(myDbProject()), mRows);
+    EXPECT_EQ(Ids(Polygons()), Sorted(polygons));
+    EXPECT_EQ(Ids(Lines()), lines);
+    EXPECT_EQ(Ids(*mo::FeatureStore::OfShapefile(project.Folder + QStringLiteral("林区.shp"))), Sorted(polygons));
+    EXPECT_EQ(counts.features, round.features);
+    EXPECT_EQ(counts.featuresPassed, round.featuresPassed);
+    EXPECT_GT(counts.rowsPassed, 0);
+  }
+  // Told in the report: the rows of village 1 passed over.
+  EXPECT_EQ(counts.rows, 0);
+}
+
+// The files of a folder with their bytes (a folder in place of a file as
+// "<dir>").
+QMap<QString, QByteArray> Files(const QString& folder) {
+  QMap<QString, QByteArray> out;
+  for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    QFile file(f.absoluteFilePath());
+    out[f.fileName()] = f.isDir() ? QByteArray("<dir>") : (file.open(QIODevice::ReadOnly) ? file.readAll() : "<unread>");
+  }
+  return out;
+}
+
+// An export over a folder that holds a project: a file of the set that
+// cannot be replaced (a folder where 林权.fpd must go), or a move that fails
+// half-way, leaves the old project as it was and nothing beside it.
+TEST_F(ProjectTransferTest, AnExportOverAProjectPlacesTheWholeSetOrNothing) {
+  const QString target = mOut.path() + QStringLiteral("/旧工程");
+  ProjectTransfer::Scope village1{ProjectTransfer::Scope::Village, kVillage1};
+  ProjectTransfer::Scope village2{ProjectTransfer::Scope::Village, kVillage2};
+  ProjectTransfer::Counts counts;
+  QString why;
+  struct Case {
+    const char* name;
+    bool folderInPlace;  // 林权.fpd of the old project is a folder
+    const char* failAt;  // an injected failure of one move
+    const char* why;     // the start of the reason
+  };
+  const Case cases[] = {
+      {"a folder in place of 林权.fpd", true, "", "无法替换文件:"},
+      {"the second old file not moved aside", false, "export-aside-2", "无法替换文件:"},
+      {"the third new file not moved in", false, "export-in-3", "无法写入文件:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(target).removeRecursively();
+    ASSERT_TRUE(ProjectTransfer::ExportScope(myDbProject(), village2, &Polygons(), &Lines(), target, &counts, &why));
+    if (c.folderInPlace) {
+      ASSERT_TRUE(QFile::remove(target + QStringLiteral("/林权.fpd")));
+      ASSERT_TRUE(QDir().mkpath(target + QStringLiteral("/林权.fpd/内")));
+    }
+    const QMap<QString, QByteArray> old = Files(target);
+    qputenv("TARVOKIN_FAIL_AT", c.failAt);
+    const bool placed = ProjectTransfer::ExportScope(myDbProject(), village1, &Polygons(), &Lines(), target, &counts, &why);
+    qunsetenv("TARVOKIN_FAIL_AT");
+    EXPECT_FALSE(placed);
+    EXPECT_TRUE(why.startsWith(QString::fromUtf8(c.why))) << why.toStdString();
+    EXPECT_EQ(Files(target), old);
+    EXPECT_EQ(QDir(mOut.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("旧工程")});
+  }
+  // Without a fault the second export replaces the first whole.
+  QDir(target).removeRecursively();
+  ASSERT_TRUE(ProjectTransfer::ExportScope(myDbProject(), village2, &Polygons(), &Lines(), target, &counts, &why));
+  ASSERT_TRUE(ProjectTransfer::ExportScope(myDbProject(), village1, &Polygons(), &Lines(), target, &counts, &why))
+      << why.toStdString();
+  EXPECT_EQ(Ids(*mo::FeatureStore::OfShapefile(target + QStringLiteral("/林区.shp"))), QStringList{QStringLiteral("P1")});
+  VBDbOper exported;
+  ASSERT_TRUE(exported.OpenDataBaseAccess(target + QStringLiteral("/林权.fpd"), mySettings().DatabasePassword(), false));
+  ado::Recordset rs;
+  ASSERT_TRUE(exported.Query(QStringLiteral("select 编号 from 林户"), rs, false));
+  ASSERT_FALSE(rs.Eof());
+  EXPECT_EQ(rs.Fields(0).Value().toString(), QStringLiteral("H1"));
+  rs.MoveNext();
+  EXPECT_TRUE(rs.Eof());
+  exported.CloseDataBase();
+  // The same files as an export into a new folder writes.
+  const QString fresh = mOut.path() + QStringLiteral("/新工程");
+  ASSERT_TRUE(ProjectTransfer::ExportScope(myDbProject(), village1, &Polygons(), &Lines(), fresh, &counts, &why));
+  EXPECT_EQ(Files(target).keys(), Files(fresh).keys());
+  EXPECT_EQ(Sorted(QDir(mOut.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)),
+            Sorted({QStringLiteral("新工程"), QStringLiteral("旧工程")}));
 }
 
 }  // namespace

@@ -16,6 +16,11 @@
 //       every patch of 林区 (kill points "join-value-<n>" after n values)
 //   unit_crash_child archive <project database>
 //       the archive import of three new patches of the village 一村 into 林区
+//   unit_crash_child export <project database> <target folder> <village>
+//       导出工程 of the village into the folder (kill points also
+//       "export-recorded", "export-aside-<n>", "export-in-<n>", "export-placed")
+//   unit_crash_child project-import <project database> <source database>
+//       导入工程 of the source project, without the check for held rows
 //   unit_crash_child check <project database>       after a kill: the recovery,
 //       then the project opening's database check and both layers opened;
 //       prints "opens" (or why not)
@@ -48,6 +53,7 @@
 #include "import/ArchiveWorkbook.h"
 #include "import/LayerImport.h"
 #include "maptools/analysis/frmLinkData.h"
+#include "platform/ado/JetJournal.h"
 #include "platform/mo/DataConnection.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/GeoDataset.h"
@@ -57,6 +63,8 @@
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
+#include "registry/ExportPlacing.h"
+#include "registry/ProjectTransfer.h"
 #include "registry/frmFeatureInfo.h"
 #include "registry/frmMHMap.h"
 #include "standards/MoLayerStandard.h"
@@ -260,11 +268,45 @@ int ImportArchive(const QString& database) {
   return ran && run.Result().imported == 3 ? 0 : 1;
 }
 
+// The project's two layers; false when either cannot be opened.
+bool OpenBoth(const QString& database, mo::MapLayer* polygons, mo::MapLayer* lines) {
+  return OpenPolygons(database, polygons) &&
+         OpenLayer(QFileInfo(database).absolutePath(), QStringLiteral("林带"), lines);
+}
+
+int ExportVillage(const QString& database, const QString& target, const QString& village) {
+  mo::MapLayer polygons, lines;
+  if (!OpenBoth(database, &polygons, &lines)) return 1;
+  ProjectTransfer::Counts counts;
+  QString why;
+  const bool ok = ProjectTransfer::ExportScope(myDbProject(), {ProjectTransfer::Scope::Village, village},
+                                               polygons.Records()->Store().get(), lines.Records()->Store().get(),
+                                               target, &counts, &why);
+  if (!ok) std::fprintf(stderr, "%s\n", qUtf8Printable(why));
+  return ok ? 0 : 1;
+}
+
+int ImportProjectFrom(const QString& database, const QString& source) {
+  if (!OpenSystemDataBase(false)) return 1;
+  mo::MapLayer polygons, lines;
+  if (!OpenBoth(database, &polygons, &lines)) return 1;
+  ProjectTransfer::Counts counts;
+  QString why;
+  const bool ok = ProjectTransfer::ImportProject(myDbProject(), source, polygons.Records()->Store().get(),
+                                                 lines.Records()->Store().get(), false, &counts, &why);
+  if (!ok) std::fprintf(stderr, "%s\n", qUtf8Printable(why));
+  return ok ? 0 : 1;
+}
+
 int Check(const QString& database) {
+  // As the opening does: an export cut short beside the project first.
+  const QFileInfo folder(QFileInfo(database).absolutePath());
+  ExportPlacing::Sweep(folder.absolutePath(), folder.fileName());
   if (!ProjectUnit::Recover(database, mySettings().DatabasePassword())) {
     std::printf("not recovered\n");
     return 1;
   }
+  ado::jet::RemoveStaleJournal(database);
   VBDbOper db;
   if (!db.OpenDataBaseAccess(database, mySettings().DatabasePassword(), false)) {
     std::printf("database not opened\n");
@@ -309,6 +351,8 @@ int main(int argc, char** argv) {
   if (what == QLatin1String("check")) return Check(database);
   if (what == QLatin1String("join") && args.size() > 3) return Join(database, args[3]);
   if (what == QLatin1String("archive")) return ImportArchive(database);
+  if (what == QLatin1String("export") && args.size() > 4) return ExportVillage(database, args[3], args[4]);
+  if (what == QLatin1String("project-import") && args.size() > 3) return ImportProjectFrom(database, args[3]);
   if (what == QLatin1String("import") && args.size() > 4) return Import(database, args[3], args[4].toInt());
   if (what == QLatin1String("convert"))
     return DataVersion::Convert(database, mySettings().DatabasePassword(),

@@ -1,5 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -134,3 +139,48 @@ TEST(Package, AStreamedSheetOfThreeHundredThousandRowsIsWrittenInFlatMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+// A small file `name` in `dir`, last changed `age` seconds ago.
+void Leave(const QDir& dir, const QString& name, qint64 age) {
+  QFile f(dir.filePath(name));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("PK");
+  ASSERT_TRUE(f.flush());
+  ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
+}
+
+}  // namespace
+
+// A write into a folder removes the temporary files that killed writes left
+// there, and only those: files of another pattern, a file of a writer that
+// still runs (it holds the reserved name's lock) and one changed within the
+// minute stay.
+TEST(Package, AWriteRemovesWhatKilledWritesLeftInItsFolder) {
+  QTemporaryDir tmp;
+  const QDir dir(tmp.path());
+  const qint64 hours = 2 * 3600;
+  const QStringList gone{QStringLiteral(".报告.docx.Ab12Cd"), QStringLiteral(".报告.docx.Ab12Cd.Zz9Yx8"),
+                         QStringLiteral(".清册.xlsx.QwErTy")};
+  const QStringList kept{QStringLiteral(".活.docx.LiVe01"),   QStringLiteral(".活.docx.LiVe01.Zz9Yx8"),
+                         QStringLiteral(".新.docx.FrEsH1"),   QStringLiteral(".笔记.docx.bak"),
+                         QStringLiteral("报告.docx.Ab12Cd"),  QStringLiteral(".报告.doc.Ab12Cd"),
+                         QStringLiteral(".报告.docx.Ab12Cd.x")};
+  for (const QString& name : gone + kept)
+    ASSERT_NO_FATAL_FAILURE(Leave(dir, name, name.startsWith(QStringLiteral(".新")) ? 5 : hours));
+  // The running writer of ".活.docx.LiVe01".
+  const int live = ::open(QFile::encodeName(dir.filePath(QStringLiteral(".活.docx.LiVe01"))).constData(), O_RDONLY);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+
+  office::Package package;
+  package.SetPart("[Content_Types].xml", QByteArray("<Types/>"));
+  ASSERT_TRUE(package.Write(dir.filePath(QStringLiteral("输出.docx"))).ok());
+  ::close(live);
+  QStringList expected = kept + QStringList{QStringLiteral("输出.docx")};
+  expected.sort();
+  QStringList actual = dir.entryList(QDir::Files | QDir::Hidden);
+  actual.sort();
+  EXPECT_EQ(actual, expected);
+}

@@ -352,6 +352,10 @@ bool Connection::RollbackTrans() {
   return p->RollbackTrans(&e) ? mImpl->Succeed() : mImpl->Fail(Checked(e));
 }
 
+bool Connection::TransactionLost() const {
+  return mImpl->provider && mImpl->provider->TransactionLost();
+}
+
 Error Connection::LastError() const { return mImpl->lastError; }
 
 Connection::SchemaStamp Connection::Schema() const {

@@ -100,6 +100,11 @@ class Connection {
   bool BeginTrans();
   bool CommitTrans();
   bool RollbackTrans();
+  // True when the database itself rolled back the transaction begun, after a
+  // failure (a full disk, an I/O error): nothing of it is kept, and every
+  // statement fails until RollbackTrans (which then succeeds) or CommitTrans
+  // (which fails) has ended each level begun.
+  bool TransactionLost() const;
 
   // The error of the last failed operation (Number 0 after a success).
   Error LastError() const;

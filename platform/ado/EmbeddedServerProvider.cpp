@@ -105,8 +105,11 @@ class EmbeddedServerProvider : public Provider {
   bool BeginTrans(Error* error) override {
     return Alive(error) && mSession->Begin(error, true);
   }
-  bool CommitTrans(Error* error) override { return Alive(error, true) && mSession->Commit(error); }
-  bool RollbackTrans(Error* error) override { return Alive(error) && mSession->Rollback(error); }
+  // The session checks the file itself: a lost transaction still ends.
+  bool CommitTrans(Error* error) override { return Opened(error) && mSession->Commit(error); }
+  bool RollbackTrans(Error* error) override { return Opened(error) && mSession->Rollback(error); }
+
+  bool TransactionLost() const override { return mSession && mSession->TransactionLost(); }
 
   bool SchemaStamp(quint64* changes, qint64* version, Error* error) override {
     int cookie = 0;
@@ -117,13 +120,13 @@ class EmbeddedServerProvider : public Provider {
   }
 
  private:
+  bool Opened(Error* error) const {
+    if (mSession) return true;
+    *error = {E_FAIL, QStringLiteral("Operation is not allowed when the object is closed."), kSource};
+    return false;
+  }
   bool Alive(Error* error, bool always = false) const {
-    if (!mSession) {
-      *error = {E_FAIL, QStringLiteral("Operation is not allowed when the object is closed."),
-                kSource};
-      return false;
-    }
-    return mSession->CheckAlive(error, always);
+    return Opened(error) && mSession->CheckAlive(error, always);
   }
 
   ServerTarget mTarget;

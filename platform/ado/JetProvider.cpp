@@ -321,7 +321,10 @@ class JetProvider : public Provider {
     if (tr.alterColumn) {
       QString message;
       ok = jet::AlterColumn(mSession->Handle(), tr.table, tr.column, tr.columnType, &message);
-      if (!ok) *error = mSession->MakeError(DB_E_ERRORSINCOMMAND, message);
+      if (!ok) {
+        *error = mSession->MakeError(DB_E_ERRORSINCOMMAND, message);
+        mSession->NoteAutomaticRollback(*error);
+      }
       if (ok && affected) *affected = 0;
     } else {
       ok = mSession->Exec(tr.sql, affected, error, params);
@@ -384,11 +387,14 @@ class JetProvider : public Provider {
   }
 
   bool BeginTrans(Error* error) override { return Alive(error) && mSession->Begin(error); }
-  bool CommitTrans(Error* error) override { return Alive(error, true) && mSession->Commit(error); }
+  // The session checks the file itself: a lost transaction still ends.
+  bool CommitTrans(Error* error) override { return Opened(error) && mSession->Commit(error); }
   bool RollbackTrans(Error* error) override {
     mCheckedIn = 0;  // what it undoes is seen by the next check
-    return Alive(error) && mSession->Rollback(error);
+    return Opened(error) && mSession->Rollback(error);
   }
+
+  bool TransactionLost() const override { return mSession && mSession->TransactionLost(); }
 
   bool SchemaStamp(quint64* changes, qint64* version, Error* error) override {
     if (!Alive(error)) return false;
@@ -424,13 +430,13 @@ class JetProvider : public Provider {
   };
   enum class Ran { No, Done, Failed };
 
+  bool Opened(Error* error) const {
+    if (mSession) return true;
+    *error = {E_FAIL, QStringLiteral("Operation is not allowed when the object is closed."), kSource};
+    return false;
+  }
   bool Alive(Error* error, bool always = false) const {
-    if (!mSession) {
-      *error = {E_FAIL, QStringLiteral("Operation is not allowed when the object is closed."),
-                kSource};
-      return false;
-    }
-    return mSession->CheckAlive(error, always);
+    return Opened(error) && mSession->CheckAlive(error, always);
   }
 
   // `sql` with its parameter marks numbered (see jet::NumberParameterMarks);

@@ -69,6 +69,10 @@ class Provider {
   virtual bool BeginTrans(Error* error) = 0;
   virtual bool CommitTrans(Error* error) = 0;
   virtual bool RollbackTrans(Error* error) = 0;
+  // True when the database rolled back the transaction begun on its own
+  // after a failure, and refuses every statement until the caller has
+  // rolled back (see SqliteSession).
+  virtual bool TransactionLost() const { return false; }
 
   // Where the schema stands: *changes counts this connection's statements
   // that may have changed it, *version is the version the database keeps

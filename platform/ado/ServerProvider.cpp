@@ -100,6 +100,7 @@ class ServerProvider final : public Provider {
   bool RollbackTrans(Error* error) override;
   // Known for the embedded stand-in only: a server's schema may be changed by
   // any client, unseen.
+  bool TransactionLost() const override { return mEmbedded && mEmbedded->TransactionLost(); }
   bool SchemaStamp(quint64* changes, qint64* version, Error* error) override {
     return mEmbedded && mEmbedded->SchemaStamp(changes, version, error);
   }

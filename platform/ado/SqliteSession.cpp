@@ -442,8 +442,20 @@ int SqliteSession::Authorize(void* self, int action, const char*, const char*, c
   return SQLITE_OK;
 }
 
-void SqliteSession::NoteAutomaticRollback() {
-  if (sqlite3_get_autocommit(mDb.get())) mDepth = 0;  // SQLite rolled back
+void SqliteSession::NoteAutomaticRollback(const Error& failure) {
+  if (mDepth == 0 || mLost || !sqlite3_get_autocommit(mDb.get())) return;
+  // SQLite rolled the transaction back: what follows would run on its own.
+  mLost = true;
+  mLostReason = failure.Description;
+}
+
+bool SqliteSession::CheckNotLost(Error* error) const {
+  if (!mLost) return true;
+  *error = MakeError(DB_E_ERRORSINCOMMAND,
+                     QStringLiteral("The transaction was rolled back by the database after a "
+                                    "failure (%1); nothing more runs until it is rolled back.")
+                         .arg(mLostReason));
+  return false;
 }
 
 void SqliteSession::Close() {
@@ -458,6 +470,7 @@ void SqliteSession::Close() {
   ClearCache();
   mWatched.clear();
   mDepth = 0;
+  mLost = false;
   mBeforeNext = nullptr;
   mDb.reset();
 }
@@ -478,6 +491,7 @@ bool SqliteSession::CheckAlive(Error* error, bool always) const {
     *error = MakeError(E_FAIL, QStringLiteral("Operation is not allowed when the object is closed."));
     return false;
   }
+  if (!CheckNotLost(error)) return false;
   if (mDepth > 0 && !always) return true;
   for (const Watched& w : mWatched) {
     struct stat st {};
@@ -499,7 +513,9 @@ Error SqliteSession::ErrorFor(int rc) const {
   QString text = mDb ? Utf8(sqlite3_errmsg(mDb.get())) : QString();
   if (text.isEmpty() || text == QLatin1String("not an error")) text = Utf8(sqlite3_errstr(rc));
   qint32 number = DB_E_ERRORSINCOMMAND;
-  if (IsLost(rc)) number = E_FAIL;
+  // A lost file is reopened and the statement tried again, which inside a
+  // transaction would run it, and the ones after it, outside it.
+  if (IsLost(rc) && mDepth == 0) number = E_FAIL;
   else if ((rc & 0xff) == SQLITE_CONSTRAINT) number = DB_E_INTEGRITYVIOLATION;
   return MakeError(number, text);
 }
@@ -523,7 +539,7 @@ void SqliteSession::BeforeStatement() {
 }
 
 bool SqliteSession::ExecDirect(const QString& sql, Error* error) {
-  if (!mDb) return false;
+  if (!mDb || !CheckNotLost(error)) return false;
   mDirect = true;
   const int rc = sqlite3_exec(mDb.get(), sql.toUtf8().constData(), nullptr, nullptr, nullptr);
   mDirect = false;
@@ -598,13 +614,14 @@ void SqliteSession::ClearCache() {
 }
 
 bool SqliteSession::Run(sqlite3_stmt* st, qint64* affected, Error* error) {
+  if (!CheckNotLost(error)) return false;
   int step;
   while ((step = sqlite3_step(st)) == SQLITE_ROW) {}
   if (step != SQLITE_DONE) *error = ErrorFor(step);
   // Left bound: Cached unbinds it, a CachedInsert caller binds every value.
   sqlite3_reset(st);
   if (step != SQLITE_DONE) {
-    NoteAutomaticRollback();
+    NoteAutomaticRollback(*error);
     return false;
   }
   if (affected) *affected = sqlite3_changes64(mDb.get());
@@ -621,6 +638,7 @@ bool SqliteSession::SchemaCookie(const QString& schema, int* cookie, Error* erro
   if (rc == SQLITE_ROW) *cookie = sqlite3_column_int(st, 0);
   else *error = ErrorFor(rc);
   sqlite3_reset(st);
+  if (rc != SQLITE_ROW) NoteAutomaticRollback(*error);
   return rc == SQLITE_ROW;
 }
 
@@ -763,7 +781,7 @@ bool SqliteSession::Exec(const QString& sql, qint64* affected, Error* error,
     while ((step = sqlite3_step(raw)) == SQLITE_ROW) {}
     if (step != SQLITE_DONE) {
       *error = ErrorFor(step);
-      NoteAutomaticRollback();
+      NoteAutomaticRollback(*error);
       return false;
     }
     if (affected) *affected = sqlite3_changes64(mDb.get());
@@ -905,6 +923,7 @@ bool SqliteSession::Query(const QString& sql, RecordsetData* out, Error* error,
   if (stopped) rc = SQLITE_DONE;
   if (rc != SQLITE_DONE) {
     *error = ErrorFor(rc);
+    NoteAutomaticRollback(*error);
     out->rows.clear();
     return false;
   }
@@ -937,7 +956,26 @@ bool SqliteSession::Begin(Error* error, bool immediate) {
   return true;
 }
 
+// Ends one level of a lost transaction: there is nothing left to undo.
+bool SqliteSession::EndLostLevel() {
+  if (!mLost) return false;
+  if (--mDepth <= 0) {
+    mDepth = 0;
+    mLost = false;
+  }
+  return true;
+}
+
 bool SqliteSession::Commit(Error* error) {
+  if (mLost) {
+    CheckNotLost(error);
+    error->Description = QStringLiteral("The transaction was rolled back by the database after a "
+                                        "failure (%1); nothing of it was kept.")
+                             .arg(mLostReason);
+    EndLostLevel();
+    return false;
+  }
+  if (!CheckAlive(error, true)) return false;
   if (mDepth == 0 || sqlite3_get_autocommit(mDb.get())) {
     mDepth = 0;
     *error = MakeError(qint32(0x8004D00E), QStringLiteral("No transaction is active."));
@@ -945,12 +983,17 @@ bool SqliteSession::Commit(Error* error) {
   }
   const QString sql = mDepth == 1 ? QStringLiteral("COMMIT")
                                   : QStringLiteral("RELEASE ado_level_%1").arg(mDepth - 1);
-  if (!Exec(sql, nullptr, error)) return false;
+  if (!Exec(sql, nullptr, error)) {
+    EndLostLevel();  // the commit made and failed ends its level too
+    return false;
+  }
   --mDepth;
   return true;
 }
 
 bool SqliteSession::Rollback(Error* error) {
+  if (EndLostLevel()) return true;
+  if (!CheckAlive(error)) return false;
   if (mDepth == 0 || sqlite3_get_autocommit(mDb.get())) {
     mDepth = 0;
     *error = MakeError(qint32(0x8004D00E), QStringLiteral("No transaction is active."));

@@ -147,10 +147,21 @@ class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
   // Transactions, nested ones as savepoints. An `immediate` outermost
   // transaction takes the file's write lock at once (BEGIN IMMEDIATE), so
   // that what it reads cannot change before it writes.
+  //
+  // After some failures (a full disk, an I/O error, no memory, a lock in
+  // some cases) SQLite rolls the whole transaction back on its own. The
+  // transaction is then lost: every statement is refused, so that none of
+  // the caller's later ones runs on its own outside it, until the caller has
+  // ended each level it began: Rollback succeeds (there is nothing left to
+  // undo), Commit fails.
   bool Begin(Error* error, bool immediate = false);
   bool Commit(Error* error);
   bool Rollback(Error* error);
   int TransactionDepth() const { return mDepth; }
+  bool TransactionLost() const { return mLost; }
+  // After `failure` of a statement run on the handle: a rollback SQLite made
+  // on its own loses the transaction (the session's own runs note it).
+  void NoteAutomaticRollback(const Error& failure);
 
   static void Bind(sqlite3_stmt* st, int index, const QVariant& v);
   // Binds `params` to marks 1…n; false with *error when the statement has
@@ -179,8 +190,9 @@ class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
   sqlite3_stmt* Lookup(const QString& sql, Error* error, bool bindsAll = false);
   void BeforeStatement();
   static int Authorize(void* self, int action, const char*, const char*, const char*, const char*);
-  // After a failure: a rollback SQLite made on its own ends the transaction.
-  void NoteAutomaticRollback();
+  bool EndLostLevel();
+  // False with the refusal when the transaction is lost.
+  bool CheckNotLost(Error* error) const;
 
   std::unordered_map<QString, CachedStmt> mCache;
   // The statement last found in the cache, and its text.
@@ -188,6 +200,8 @@ class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
   CachedStmt* mLastEntry = nullptr;
   quint64 mUses = 0;
   int mDepth = 0;
+  bool mLost = false;
+  QString mLostReason;  // the failure that lost it
   quint64 mSchemaChanges = 0;
   quint64 mTransactions = 0;
   std::function<void()> mBeforeNext;

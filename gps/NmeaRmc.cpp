@@ -28,6 +28,14 @@ bool IsDegreeMinutes(const QString& text) {
   return whole == 4 || whole == 5;
 }
 
+// A latitude (at most 90 degrees) or longitude (180) field that a fix can
+// carry: degree-minute form, minutes below 60, the degrees in range.
+bool IsPosition(const QString& text, double maxDegrees) {
+  if (!IsDegreeMinutes(text)) return false;
+  const qsizetype degreeDigits = text.indexOf(QLatin1Char('.')) - 2;
+  return text.mid(degreeDigits).toDouble() < 60 && DM2DD(text) <= maxDegrees;
+}
+
 // Two digits of text from 0-based position i as a number; -1 when not.
 int TwoDigits(const QString& text, int i) {
   if (text.size() < i + 2 || !text[i].isDigit() || !text[i + 1].isDigit()) return -1;
@@ -104,14 +112,18 @@ bool RmcFields::Parse(const QString& line) {
   mStatus = field(3);
   TakeNumber(field(2), &mTime);
   TakeNumber(field(10), &mDate);
-  // A void fix carries no position: the last valid one stays.
-  if (mStatus == QLatin1String("A")) {
-    const QString latHemis = field(5), lonHemis = field(7);
-    const bool hemispheres = (latHemis == QLatin1String("N") || latHemis == QLatin1String("S")) &&
-                             (lonHemis == QLatin1String("E") || lonHemis == QLatin1String("W"));
-    if (hemispheres && IsDegreeMinutes(field(4)) && IsDegreeMinutes(field(6))) {
-      mLat = field(4);
-      mLon = field(6);
+  // A void fix carries no position: the last valid one stays. A sentence
+  // marked valid whose position is no place on earth (minutes of 60 or more,
+  // a latitude beyond 90 or a longitude beyond 180 degrees) is no fix either.
+  const QString lat = field(4), latHemis = field(5), lon = field(6), lonHemis = field(7);
+  const bool carried = (latHemis == QLatin1String("N") || latHemis == QLatin1String("S")) &&
+                       (lonHemis == QLatin1String("E") || lonHemis == QLatin1String("W")) &&
+                       IsDegreeMinutes(lat) && IsDegreeMinutes(lon);
+  mFix = mStatus == QLatin1String("A") && (!carried || (IsPosition(lat, 90) && IsPosition(lon, 180)));
+  if (mFix) {
+    if (carried) {
+      mLat = lat;
+      mLon = lon;
       mLatHemis = latHemis;
       mLonHemis = lonHemis;
       mHasPosition = true;

@@ -9,7 +9,9 @@
 // XOR of the characters between "$" and "*", two hex digits) is present and
 // right; any other line is dropped. Fields that are empty or not numbers
 // leave what an earlier sentence stored. A void fix (status other than "A")
-// stores its status, time and date but no position.
+// stores its status, time and date but no position; so does a sentence whose
+// position lies off the earth (minutes of 60 or more, a latitude above 90 or
+// a longitude above 180 degrees), which is no fix.
 
 #include <QByteArray>
 #include <QString>
@@ -57,14 +59,15 @@ class RmcFields {
   // pass midnight); "" without a date.
   QString UTDate() const;
   // Whether a position has been stored and the last sentence is a valid
-  // fix (status "A").
-  bool Valid() const { return mHasPosition && mStatus == QLatin1String("A"); }
+  // fix (status "A", its position on the earth).
+  bool Valid() const { return mHasPosition && mFix; }
   bool HasPosition() const { return mHasPosition; }
 
  private:
   QString mSentence, mTime, mStatus, mLat, mLatHemis, mLon, mLonHemis, mSpeed, mTrack, mDate,
       mMagVar, mMagDeviation, mCheckSum;
   bool mHasPosition = false;
+  bool mFix = false;  // the last sentence is a valid fix
 };
 
 // Cuts the blocks read from a port into lines ended by a line feed; the text

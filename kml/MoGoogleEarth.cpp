@@ -84,7 +84,10 @@ void MoGoogleEarth::Fit() {
 
 void MoGoogleEarth::OpenKmlFile(const QString& path) {
   if (!mApp || path.isEmpty()) return;
-  mApp->OpenKmlFile(path, 1);
+  // The client keeps quiet; a file refused for its size or nesting is told,
+  // as the coordinate reader tells it.
+  if (!mApp->OpenKmlFile(path, 1) && !mApp->RefusalText().isEmpty())
+    vb::MsgBox(mApp->RefusalText(), vb::vbExclamation, QStringLiteral("提示"));
 }
 
 void MoGoogleEarth::LoadKmlData(const QString& kmlData) {

@@ -45,6 +45,7 @@ class MoGoogleEarth : public QObject {
 
   void SetControl(QWidget* host, ctl::TreeView* mTreeView);
   void Quit();
+  // A file refused for the limits on KML says why (the rest fail quietly).
   void OpenKmlFile(const QString& path);
   void LoadKmlData(const QString& kmlData);
   void SetFeatureVisibility(const std::shared_ptr<earth::FeatureGE>& FeatureGE1, bool Value);

@@ -86,7 +86,7 @@ bool ScanDocument(QXmlStreamReader& xml, const QString& path, QString coordinate
           break;
         }
         if (int(stack.size()) >= MoReadKml::kMaxDepth) {
-          *error = QStringLiteral("文件“%1”的元素嵌套超过%2层，不予读取。").arg(path).arg(MoReadKml::kMaxDepth);
+          *error = earth::KmlTooDeepText(path);
           return false;
         }
         Frame frame{qualified.toLower(), false, {}};
@@ -235,7 +235,7 @@ QString CoordinatesText(const QString& path, QString* error) {
     return QString();
   }
   if (info.size() > MoReadKml::kMaxBytes) {
-    *error = QStringLiteral("文件“%1”大于%2 MB，不予读取。").arg(path, Mb(MoReadKml::kMaxBytes));
+    *error = earth::KmlTooLargeText(path);
     return QString();
   }
   QString coordinates[SlotCount];
@@ -255,13 +255,14 @@ QString CoordinatesText(const QString& path, QString* error) {
 }
 
 // The tuples of a coordinates text: "lon,lat" or "lon,lat,alt" separated
-// by white space of any kind (blanks around the commas are allowed).
-std::vector<std::pair<double, double>> Tuples(const QString& text, int* skipped) {
+// by white space of any kind (blanks around the commas are allowed). At most
+// kMaxGpsLines are taken: a further tuple sets *cut and ends the reading.
+std::vector<std::pair<double, double>> Tuples(const QString& text, int* skipped, bool* cut) {
   std::vector<std::pair<double, double>> out;
   const qsizetype n = text.size();
   QString tuple;
   const auto take = [&] {
-    if (tuple.isEmpty()) return;
+    if (tuple.isEmpty() || *cut) return;
     const QList<QStringView> fields = QStringView(tuple).split(QLatin1Char(','));
     bool ok = fields.size() == 2 || fields.size() == 3;
     double v[3] = {0, 0, 0};
@@ -270,13 +271,15 @@ std::vector<std::pair<double, double>> Tuples(const QString& text, int* skipped)
       ok = ok && std::isfinite(v[i]);
     }
     ok = ok && std::abs(v[0]) <= 180 && std::abs(v[1]) <= 90;
-    if (ok)
-      out.emplace_back(v[0], v[1]);
-    else
+    if (!ok)
       ++*skipped;
+    else if (out.size() == size_t(MoReadKml::kMaxGpsLines))
+      *cut = true;
+    else
+      out.emplace_back(v[0], v[1]);
     tuple.clear();
   };
-  for (qsizetype i = 0; i < n; ++i) {
+  for (qsizetype i = 0; i < n && !*cut; ++i) {
     const QChar c = text[i];
     if (!c.isSpace()) {
       tuple += c;
@@ -298,7 +301,7 @@ std::vector<std::pair<double, double>> Tuples(const QString& text, int* skipped)
 std::vector<std::pair<double, double>> ReadTuples(const QString& path, MoReadKml::Report& report) {
   const QString text = CoordinatesText(path, &report.error);
   if (text.isNull()) return {};
-  std::vector<std::pair<double, double>> tuples = Tuples(text, &report.skipped);
+  std::vector<std::pair<double, double>> tuples = Tuples(text, &report.skipped, &report.cut);
   if (tuples.empty())
     report.error = report.skipped > 0
                        ? QStringLiteral("文件“%1”中的坐标都无法识别（%2个）。").arg(path).arg(report.skipped)
@@ -341,9 +344,10 @@ QStringList MoReadKml::GetKmlPoints(const QString& KmlPath, Report* report) cons
 }
 
 void MoReadKml::KmlToGps(const QString& KmlPath, const QString& GpsPath, bool Prompt) const {
-  const QStringList points = GetKmlPoints(KmlPath);
+  Report report;
+  const QStringList points = GetKmlPoints(KmlPath, &report);
   bool ok = false;
-  if (points.size() > kMaxGpsLines)
+  if (report.cut)
     myVBFile().OutputText(GpsPath, QStringList());
   else
     ok = myVBFile().OutputText(GpsPath, points);

@@ -21,21 +21,29 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/earth/KmlLimits.h"
+
 class MoReadKml {
  public:
-  static constexpr qint64 kMaxBytes = qint64(256) << 20;
-  static constexpr int kMaxDepth = 64;
+  // The limits of the globe's reader (the same files go to both).
+  static constexpr qint64 kMaxBytes = earth::kMaxKmlBytes;
+  static constexpr int kMaxDepth = earth::kMaxKmlDepth;
   static constexpr int kMaxGpsLines = 32768;
 
   // What a reading found besides its points.
   struct Report {
     QString error;    // why the file gave no points; "" when it was read
     int skipped = 0;  // tuples that were not coordinates
+    bool cut = false;  // the placemark holds more than kMaxGpsLines points
   };
 
   // The points as a coordinate file (CR LF lines in the ANSI code page); at
   // most kMaxGpsLines points (more leave the file empty and count as a
   // failure). With Prompt "转换成功！" or "转换失败！".
+  //
+  // The readings take at most kMaxGpsLines points of a placemark: the
+  // reading of its tuples stops there (Report::cut), the rest of the file is
+  // still checked whole.
   void KmlToGps(const QString& KmlPath, const QString& GpsPath, bool Prompt) const;
   // Longitude and latitude as read.
   QStringList GetKmlPoints2(const QString& KmlPath, Report* report = nullptr) const;

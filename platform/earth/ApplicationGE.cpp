@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <pugixml.hpp>
 
+#include "platform/earth/KmlLimits.h"
 #include "platform/vb/Ansi.h"
 
 namespace earth {
@@ -46,9 +48,11 @@ QString AllText(const pugi::xml_node& n) {
 }
 
 // "lon,lat[,alt]" tuples separated by white space; a tuple that does not
-// read as two numbers is passed over. Read in place: a county's KML holds
-// millions of them.
-QVector<QPointF> ReadCoordinates(const char* p) {
+// read as two numbers, a longitude in -180..180 and a latitude in -90..90,
+// is passed over and counted in *passed. With `kept`, the tuples taken are
+// written there as they stand, one blank between them. Read in place: a
+// county's KML holds millions of them.
+QVector<QPointF> ReadCoordinates(const char* p, int* passed, std::string* kept = nullptr) {
   QVector<QPointF> points;
   auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   auto number = [&](double* v) {
@@ -62,16 +66,53 @@ QVector<QPointF> ReadCoordinates(const char* p) {
   while (*p) {
     while (space(*p)) ++p;
     if (!*p) break;
+    const char* tuple = p;
     double x = 0, y = 0, z = 0;
     bool ok = number(&x) && *p == ',' && (++p, number(&y));
     if (ok && *p == ',') {
       ++p;
       ok = number(&z);
     }
-    if (ok && (!*p || space(*p))) points.append(QPointF(x, y));
+    ok = ok && (!*p || space(*p)) && std::abs(x) <= 180 && std::abs(y) <= 90;
     while (*p && !space(*p)) ++p;  // the rest of a bad tuple
+    if (!ok) {
+      ++*passed;
+      continue;
+    }
+    points.append(QPointF(x, y));
+    if (kept) {
+      if (!kept->empty()) kept->push_back(' ');
+      kept->append(tuple, p);
+    }
   }
   return points;
+}
+
+// True when elements below `root` nest deeper than `limit` levels, `root`
+// being the first. A walk without recursion: the nesting is what it checks.
+bool TooDeep(const pugi::xml_node& root, int limit) {
+  auto element = [](pugi::xml_node n) {
+    while (n && n.type() != pugi::node_element) n = n.next_sibling();
+    return n;
+  };
+  pugi::xml_node n = root;
+  int depth = 1;
+  for (;;) {
+    if (const pugi::xml_node child = element(n.first_child())) {
+      if (++depth > limit) return true;
+      n = child;
+      continue;
+    }
+    for (;;) {
+      if (n == root) return false;
+      if (const pugi::xml_node next = element(n.next_sibling())) {
+        n = next;
+        break;
+      }
+      n = n.parent();
+      --depth;
+    }
+  }
 }
 
 KmlStyle ReadStyle(const pugi::xml_node& style) {
@@ -129,10 +170,27 @@ class KmlReader {
     }
   }
 
+  bool passedOver = false;  // some coordinates lost tuples: the text is written again
+
+  // The tuples of the element's coordinates; those passed over are taken
+  // out of the document too.
+  QVector<QPointF> Points(const pugi::xml_node& n) {
+    const pugi::xml_node c = n.child(Coordinates(n));
+    int passed = 0;
+    QVector<QPointF> points = ReadCoordinates(c.child_value(), &passed);
+    if (passed > 0) {
+      std::string kept;
+      ReadCoordinates(c.child_value(), &passed, &kept);
+      c.text().set(kept.c_str());
+      passedOver = true;
+    }
+    return points;
+  }
+
   void ReadGeometry(const pugi::xml_node& n, FeatureGE& f) {
     {
       if (Is(n, "Point") || Is(n, "LineString") || Is(n, "LinearRing")) {
-        const QVector<QPointF> points = ReadCoordinates(n.child_value(Coordinates(n)));
+        const QVector<QPointF> points = Points(n);
         if (points.isEmpty()) return;
         KmlGeometry k;
         k.kind = Is(n, "Point") ? KmlGeometry::Point : KmlGeometry::Line;
@@ -146,7 +204,7 @@ class KmlReader {
             if (!Is(b, boundary)) continue;
             for (pugi::xml_node ring = b.first_child(); ring; ring = ring.next_sibling()) {
               if (!Is(ring, "LinearRing")) continue;
-              const QVector<QPointF> points = ReadCoordinates(ring.child_value(Coordinates(ring)));
+              const QVector<QPointF> points = Points(ring);
               if (!points.isEmpty()) k.parts.append(points);
             }
           }
@@ -208,11 +266,21 @@ class KmlReader {
     return f;
   }
 
-  std::shared_ptr<FeatureGE> Read(const QByteArray& utf8) {
+  std::shared_ptr<FeatureGE> Read(const QByteArray& utf8, KmlRefusal* refusal, QByteArray* shown) {
+    *refusal = KmlRefusal::NotKml;
+    if (utf8.size() > kMaxKmlBytes) {
+      *refusal = KmlRefusal::TooLarge;
+      return nullptr;
+    }
     pugi::xml_document xml;
     if (!xml.load_buffer(utf8.constData(), utf8.size(), pugi::parse_default, pugi::encoding_utf8)) return nullptr;
     const pugi::xml_node root = xml.document_element();
     if (!root || (!Is(root, "kml") && !IsFeature(root))) return nullptr;
+    // The walks below are recursive: the nesting is bounded first.
+    if (TooDeep(root, kMaxKmlDepth)) {
+      *refusal = KmlRefusal::TooDeep;
+      return nullptr;
+    }
     GatherStyles(root);
     QList<std::shared_ptr<FeatureGE>> tops;
     if (IsFeature(root)) {
@@ -222,6 +290,19 @@ class KmlReader {
         if (IsFeature(n)) tops.append(Feature(n, nullptr));
     }
     if (tops.isEmpty()) return nullptr;
+    *refusal = KmlRefusal::None;
+    if (shown) {
+      *shown = utf8;
+      if (passedOver) {
+        struct Writer : pugi::xml_writer {
+          QByteArray* out;
+          void write(const void* data, size_t size) override { out->append(static_cast<const char*>(data), qsizetype(size)); }
+        } writer;
+        shown->clear();
+        writer.out = shown;
+        xml.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+      }
+    }
     // Each placemark's style: its own, else the one its url names (through
     // a style map to its normal style).
     for (auto it = styleUrls.cbegin(); it != styleUrls.cend(); ++it) {
@@ -251,10 +332,12 @@ std::shared_ptr<FeatureGE> ReadKml(const QString& kmlText, int documentId) {
   return ReadKmlBytes(kmlText.toUtf8(), documentId);
 }
 
-std::shared_ptr<FeatureGE> ReadKmlBytes(const QByteArray& utf8, int documentId) {
+std::shared_ptr<FeatureGE> ReadKmlBytes(const QByteArray& utf8, int documentId, KmlRefusal* refusal,
+                                        QByteArray* shown) {
   KmlReader reader;
   reader.documentId = documentId;
-  return reader.Read(utf8);
+  KmlRefusal own;
+  return reader.Read(utf8, refusal ? refusal : &own, shown);
 }
 
 void FeatureGE::SetVisibility(int value) {
@@ -327,8 +410,13 @@ bool ApplicationGE::SaveColorScreenShot(const QString& file, int quality) {
 }
 
 bool ApplicationGE::OpenKmlFile(const QString& file, int /*suppressMessages*/) {
+  mRefusal.clear();
   QFile f(file);
   if (!f.open(QIODevice::ReadOnly)) return false;
+  if (f.size() > kMaxKmlBytes) {
+    mRefusal = KmlTooLargeText(file);
+    return false;
+  }
   QByteArray bytes = f.readAll();
   // KML is XML: its declaration names the encoding (UTF-8 by default).
   QString encoding;
@@ -354,7 +442,12 @@ bool ApplicationGE::OpenKmlFile(const QString& file, int /*suppressMessages*/) {
       if (decoder.isValid()) bytes = QString(decoder(bytes)).toUtf8();
     }
   }
-  if (!LoadKml(bytes, QFileInfo(file).absolutePath())) return false;
+  KmlRefusal refusal = KmlRefusal::None;
+  if (!LoadKml(bytes, QFileInfo(file).absolutePath(), &refusal)) {
+    if (refusal == KmlRefusal::TooLarge) mRefusal = KmlTooLargeText(file);
+    if (refusal == KmlRefusal::TooDeep) mRefusal = KmlTooDeepText(file);
+    return false;
+  }
   // An opened file is flown to, as the client does: to the document's own
   // view, else over the whole of what it holds.
   const std::shared_ptr<FeatureGE> doc = mTemporaryPlaces->mChildren.last();
@@ -374,10 +467,14 @@ bool ApplicationGE::OpenKmlFile(const QString& file, int /*suppressMessages*/) {
   return true;
 }
 
-bool ApplicationGE::LoadKmlData(const QString& kmlText) { return LoadKml(kmlText.toUtf8(), QString()); }
+bool ApplicationGE::LoadKmlData(const QString& kmlText) {
+  mRefusal.clear();
+  return LoadKml(kmlText.toUtf8(), QString());
+}
 
-bool ApplicationGE::LoadKml(const QByteArray& utf8, const QString& baseFolder) {
-  std::shared_ptr<FeatureGE> doc = ReadKmlBytes(utf8, mNextDocument);
+bool ApplicationGE::LoadKml(const QByteArray& utf8, const QString& baseFolder, KmlRefusal* refusal) {
+  QByteArray shown;
+  std::shared_ptr<FeatureGE> doc = ReadKmlBytes(utf8, mNextDocument, refusal, &shown);
   if (!doc) return false;
   ++mNextDocument;
   std::function<void(FeatureGE&)> bind = [&](FeatureGE& f) {
@@ -393,7 +490,7 @@ bool ApplicationGE::LoadKml(const QByteArray& utf8, const QString& baseFolder) {
   }
   doc->mParent = mTemporaryPlaces.get();
   mTemporaryPlaces->mChildren.append(doc);
-  ShowDocument(doc, utf8, baseFolder);
+  ShowDocument(doc, shown, baseFolder);
   return true;
 }
 

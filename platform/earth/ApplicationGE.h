@@ -113,11 +113,20 @@ class FeatureCollectionGE {
   QList<std::shared_ptr<FeatureGE>> mItems;
 };
 
+// Why a KML text was not read.
+enum class KmlRefusal { None, NotKml, TooLarge, TooDeep };
+
 // One KML text read into a document feature (its Document, or the root's
-// first feature), numbered in document order. Null when the text is not KML.
+// first feature), numbered in document order. Null when the text is not KML,
+// is larger than kMaxKmlBytes or nests deeper than kMaxKmlDepth (the reason
+// in *refusal). A tuple that is not a longitude in -180..180 and a latitude
+// in -90..90 is passed over; *shown is then the document written again
+// without such tuples, for the view to draw what the model holds, else the
+// text itself.
 std::shared_ptr<FeatureGE> ReadKml(const QString& kmlText, int documentId);
 // The same from UTF-8 bytes.
-std::shared_ptr<FeatureGE> ReadKmlBytes(const QByteArray& utf8, int documentId);
+std::shared_ptr<FeatureGE> ReadKmlBytes(const QByteArray& utf8, int documentId, KmlRefusal* refusal = nullptr,
+                                        QByteArray* shown = nullptr);
 
 class ApplicationGE : public QObject {
   Q_OBJECT
@@ -141,6 +150,10 @@ class ApplicationGE : public QObject {
   bool OpenKmlFile(const QString& file, int suppressMessages);
   // Loads a KML text under Temporary Places; false when it is not KML.
   bool LoadKmlData(const QString& kmlText);
+  // Why the last OpenKmlFile refused its file for the limits on KML (too
+  // large, too deeply nested), in the reader's words; empty when the file
+  // was read or refused for another reason, and after LoadKmlData.
+  QString RefusalText() const { return mRefusal; }
   // The first feature of that name, depth first, My Places before
   // Temporary Places; null when there is none.
   std::shared_ptr<FeatureGE> GetFeatureByName(const QString& name) const;
@@ -167,7 +180,7 @@ class ApplicationGE : public QObject {
   virtual QImage GrabView() { return QImage(); }
   // The view reports where its camera is after the user moved it.
   void ReportCamera(const CameraInfoGE& camera);
-  bool LoadKml(const QByteArray& utf8, const QString& baseFolder);
+  bool LoadKml(const QByteArray& utf8, const QString& baseFolder, KmlRefusal* refusal = nullptr);
 
  private:
   friend class FeatureGE;
@@ -175,6 +188,7 @@ class ApplicationGE : public QObject {
   std::shared_ptr<FeatureGE> mMyPlaces;
   std::shared_ptr<FeatureGE> mTemporaryPlaces;
   int mNextDocument = 1;
+  QString mRefusal;
 };
 
 }  // namespace earth

@@ -170,3 +170,63 @@ TEST(NmeaFields, DegreeMinutesAndVersionTwoThreeSentences) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sentence with a right checksum whose position is no place on earth
+// (minutes of 60 or more, a latitude above 90 or a longitude above 180
+// degrees) is no fix: alone it gives no position; after a fix the earlier
+// position stays, and neither receiver reports it as a new one.
+TEST(NmeaFields, PositionsOffTheEarthAreNoFix) {
+  const struct {
+    const char* name;
+    QByteArray position;  // fields 4 to 7
+    bool fix;
+    double latitude, longitude;
+  } cases[] = {
+      {"all nines", "9999.999,N,99999.999,E", false, 0, 0},
+      {"60 minutes of latitude", "4860.000,N,01131.000,E", false, 0, 0},
+      {"60 minutes of longitude", "4807.038,N,01160.000,E", false, 0, 0},
+      {"91 degrees of latitude", "9100.000,N,01131.000,E", false, 0, 0},
+      {"a little beyond the pole", "9000.006,S,01131.000,E", false, 0, 0},
+      {"181 degrees of longitude", "4807.038,N,18100.000,W", false, 0, 0},
+      {"the pole and the antimeridian", "9000.000,S,18000.000,W", true, -90, -180},
+      {"just below 60 minutes", "4859.994,N,17959.994,E", true, 48.9999, 179.9999},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray sentence = Nmea("GPRMC,123600,A," + c.position + ",099.0,001.0,230394,,");
+    // Alone.
+    VBGPS alone;
+    QSignalSpy spy(&alone, &VBGPS::ReturnInfo);
+    alone.Receive(sentence);
+    EXPECT_EQ(spy.count(), 1) << "the sentence is taken";
+    EXPECT_EQ(alone.Valid(), c.fix);
+    EXPECT_NEAR(alone.Latitude().toDouble(), c.latitude, 1e-9);
+    EXPECT_NEAR(alone.Longitude().toDouble(), c.longitude, 1e-9);
+    EXPECT_EQ(alone.UTC(), "20:36:00");
+    // After a fix.
+    VBGPS after;
+    after.Receive(kMunich + sentence);
+    EXPECT_EQ(after.Valid(), c.fix);
+    EXPECT_NEAR(after.Latitude().toDouble(), c.fix ? c.latitude : 48.1173, 1e-9);
+    EXPECT_NEAR(after.Longitude().toDouble(), c.fix ? c.longitude : 11.516666666666667, 1e-9);
+    EXPECT_EQ(after.Speed(), c.fix ? "99" : "22.4");
+    // The receiver with the port search: no position of its own.
+    VBGprmc search;
+    QList<qint16> states;
+    QList<double> latitudes;
+    QObject::connect(&search, &VBGprmc::ReturnGprmc,
+                     [&](double, double lat, double, const QString&, const QString&, const QString&, qint32,
+                         qint16 state) {
+                       states << state;
+                       latitudes << lat;
+                     });
+    search.Receive(sentence + kMunich + sentence);
+    ASSERT_EQ(states.size(), 3);
+    EXPECT_EQ(states[0], c.fix ? VBGprmc::Position : VBGprmc::NoPosition);
+    EXPECT_NEAR(latitudes[2], c.fix ? c.latitude : 48.1173, 1e-9);
+  }
+}
+
+}  // namespace

@@ -14,12 +14,14 @@
 #include <functional>
 
 #include "kml/MoGoogleEarth.h"
+#include "kml/MoReadKml.h"
 #include "platform/ctl/TreeView.h"
 #include "platform/mo/Line.h"
 #include "platform/mo/Point.h"
 #include "tests/kml/FakeEarth.h"
 #include "tests/kml/KmlFixture.h"
 #include "tests/kml/KmlRead.h"
+#include "tests/support/ScriptedResponder.h"
 
 namespace {
 
@@ -341,6 +343,57 @@ TEST_F(GoogleEarthDriver, EmptyPathsDoNothingAndScreenshotsGoToTheClient) {
   QFile bmp(colour);
   ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
   EXPECT_EQ(bmp.read(2), QByteArray("BM"));
+}
+
+// A file beyond the limits on KML (nesting, size) is refused by the globe
+// as the coordinate reader refuses it, in the same words; nothing is
+// loaded, and the next file loads as usual.
+TEST_F(GoogleEarthDriver, FilesBeyondTheLimitsOnKmlAreToldAndNotLoaded) {
+  QTemporaryDir dir;
+  const QString deep = dir.filePath(QStringLiteral("deep.kml")), big = dir.filePath(QStringLiteral("big.kml")),
+                good = dir.filePath(QStringLiteral("good.kml"));
+  {
+    QFile f(deep);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<kml><Document>" + QByteArray("<Folder>").repeated(50000) + QByteArray("</Folder>").repeated(50000) +
+            "</Document></kml>");
+  }
+  {
+    // Holes past the start: as large as the limit says, in no time.
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<kml><Document><Placemark><Point><coordinates>111,40</coordinates></Point></Placemark>");
+    ASSERT_TRUE(f.resize(MoReadKml::kMaxBytes + 1));
+  }
+  {
+    QFile f(good);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<kml><Placemark><name>好</name><Point><coordinates>111,40</coordinates></Point></Placemark></kml>");
+  }
+  const struct {
+    QString path, said;
+  } cases[] = {
+      {deep, QStringLiteral("文件“%1”的元素嵌套超过64层，不予读取。").arg(deep)},
+      {big, QStringLiteral("文件“%1”大于256 MB，不予读取。").arg(big)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    MoReadKml::Report report;
+    EXPECT_TRUE(MoReadKml().GetKmlPoints2(c.path, &report).isEmpty());
+    EXPECT_EQ(report.error, c.said) << "the coordinate reader's words";
+    testing_support::ScriptedResponder answers;
+    answers.Msg(vb::vbOK, c.said);
+    driver.OpenKmlFile(c.path);
+    EXPECT_EQ(answers.Pending(), 0u);
+    ASSERT_EQ(answers.Prompts().size(), 1u);
+    EXPECT_EQ(answers.Prompts()[0].title, QStringLiteral("提示"));
+  }
+  EXPECT_EQ(fake->DocumentCount(), 0);
+  EXPECT_TRUE(fake->kml.isEmpty());
+  testing_support::ScriptedResponder quiet;
+  driver.OpenKmlFile(good);
+  EXPECT_EQ(fake->DocumentCount(), 1);
+  EXPECT_TRUE(quiet.Prompts().empty());
 }
 
 // Before the first start there is no client: every operation returns

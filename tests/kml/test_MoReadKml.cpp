@@ -351,6 +351,46 @@ TEST_F(ReadKml, KmlToGpsWritesTheCoordinateFileAndSaysHowItWent) {
   reader.KmlToGps(kml, OutPath("no/such/p.GPS"), true);
 }
 
+// A placemark is read up to the length of a coordinate file and no
+// further: the points up to there, the tuples after it never parsed (a bad
+// one there is not counted); the conversion fails as for the whole list.
+TEST_F(ReadKml, APlacemarkIsReadUpToTheLengthOfACoordinateFile) {
+  const int limit = MoReadKml::kMaxGpsLines;
+  const auto tuples = [](int n) {
+    QByteArray out;
+    out.reserve(n * 24);
+    for (int i = 0; i < n; ++i)
+      out += QByteArray::number(100 + i * 1e-5, 'f', 5) + ',' + QByteArray::number(30 + i * 1e-5, 'f', 5) + ",0 ";
+    return out;
+  };
+  const struct {
+    const char* name;
+    QByteArray coordinates;
+    int points, skipped;
+    bool converted;
+  } cases[] = {
+      {"as long as a coordinate file", "x " + tuples(limit), limit, 1, true},
+      {"one point more", tuples(limit + 1), limit, 0, false},
+      {"200,000 points and a bad tuple after the limit", tuples(200000) + "x,y", limit, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString kml = Placemark(QStringLiteral("long.kml"),
+                                  "<LineString><coordinates>" + c.coordinates + "</coordinates></LineString>");
+    MoReadKml::Report report;
+    const QStringList points = reader.GetKmlPoints2(kml, &report);
+    ASSERT_EQ(points.size(), c.points);
+    EXPECT_EQ(points.first(), "100,30");
+    EXPECT_EQ(points.last(), QStringLiteral("%1,%2").arg(100 + (limit - 1) * 1e-5, 0, 'f', 5).arg(30 + (limit - 1) * 1e-5, 0, 'f', 5));
+    EXPECT_EQ(report.skipped, c.skipped);
+    EXPECT_EQ(reader.GetKmlPoints(kml).size(), c.points);
+    testing_support::ScriptedResponder answers;
+    answers.Msg(vb::vbOK, c.converted ? QStringLiteral("转换成功！") : QStringLiteral("转换失败！"));
+    reader.KmlToGps(kml, OutPath("long.GPS"), true);
+    EXPECT_EQ(ReadBytes(OutPath("long.GPS")).count('\n'), c.converted ? limit : 0);
+  }
+}
+
 TEST_F(ReadKml, TextOperations) {
   EXPECT_EQ(reader.SelectStr("a,b,,c", 3, ","), "");
   EXPECT_EQ(reader.SelectStr("a,b,,c", 4, ","), "c");

@@ -376,7 +376,12 @@ void frmMain::OpenProjectFile(const QString& given, bool isNew, bool prompt) {
   const QString folder = LayerFolderOf(path);
   // A change of layers and register that a stop cut short is finished or
   // undone first, so that both agree when they are checked and opened.
-  if (QFileInfo(path).isFile()) ProjectUnit::Recover(path, mySettings().DatabasePassword());
+  // A record naming files that are not the project's own is left alone and
+  // told; the project opens as it is.
+  QStringList refused;
+  if (QFileInfo(path).isFile()) ProjectUnit::Recover(path, mySettings().DatabasePassword(), {}, &refused);
+  if (!refused.isEmpty())
+    Tell(QStringLiteral("工作记录所指的文件不属于本工程,未做处理：\n") + refused.join(QLatin1Char('\n')), prompt);
 
   RecordsetPtr none;
   if (!myMoLayerStandard().AscertainLayer(QStringLiteral("林相图层"), QStringLiteral("面"), none,

@@ -382,7 +382,12 @@ void frmMain::OpenProjectFile(const QString& given, bool isNew, bool prompt) {
   // folder holds the old project or the new one whole.
   const QFileInfo projectFolder(QDir::cleanPath(QFileInfo(path).absolutePath()));
   ExportPlacing::Sweep(projectFolder.absolutePath(), projectFolder.fileName());
-  if (QFileInfo(path).isFile()) ProjectUnit::Recover(path, mySettings().DatabasePassword());
+  // A record naming files that are not the project's own is left alone and
+  // told; the project opens as it is.
+  QStringList refused;
+  if (QFileInfo(path).isFile()) ProjectUnit::Recover(path, mySettings().DatabasePassword(), {}, &refused);
+  if (!refused.isEmpty())
+    Tell(QStringLiteral("工作记录所指的文件不属于本工程,未做处理：\n") + refused.join(QLatin1Char('\n')), prompt);
   // A zeroed journal that a stop left beside the database goes too.
   if (QFileInfo(path).isFile()) ado::jet::RemoveStaleJournal(path);
 

@@ -66,28 +66,109 @@ void ClearMarker(VBDbOper& db, const QString& token) {
            false);
 }
 
+// The files a unit writes: those of the project's two layers, and the index
+// files of other programs that a layer's write removes.
+bool LayerFileName(const QString& name) {
+  static const QStringList kLayers{QStringLiteral("林区"), QStringLiteral("林带")};
+  static const QStringList kSuffixes{QStringLiteral("shp"), QStringLiteral("shx"), QStringLiteral("dbf"),
+                                     QStringLiteral("cpg"), QStringLiteral("sbn"), QStringLiteral("sbx"),
+                                     QStringLiteral("qix"), QStringLiteral("ind"), QStringLiteral("idm")};
+  const qsizetype dot = name.indexOf(QLatin1Char('.'));
+  return dot > 0 && kLayers.contains(name.left(dot)) && kSuffixes.contains(name.mid(dot + 1), Qt::CaseInsensitive);
+}
+
+// What a record may name: the files a unit writes and its scratch folders,
+// in the database's folder or one the caller names, reached through no
+// symbolic link that leads elsewhere. A record is read from the project
+// folder, which anyone may have written: it is data, and what it names is
+// checked before anything is removed or renamed.
+class RecordCheck {
+ public:
+  explicit RecordCheck(const QStringList& folders) {
+    for (const QString& f : folders) {
+      const QString c = QFileInfo(f).canonicalFilePath();
+      if (!c.isEmpty()) mFolders << c;
+    }
+  }
+  // A path as a record keeps it: relative, without "..".
+  static bool Plain(const QString& stored) {
+    return !stored.isEmpty() && QDir::isRelativePath(stored) &&
+           !stored.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+  }
+  // The folder of `path` is one of the unit's folders.
+  bool InFolders(const QString& path) const {
+    return mFolders.contains(QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath());
+  }
+  // A scratch folder of unit `token`; never a link, which a removal would
+  // follow.
+  bool Scratch(const QString& path, const QString& token) const {
+    const QFileInfo fi(path);
+    return fi.fileName() == kScratchPrefix + token && InFolders(path) && !fi.isSymLink();
+  }
+  // A layer file of a unit's folders; a link only to another such place.
+  bool Target(const QString& path) const {
+    const QFileInfo fi(path);
+    if (!LayerFileName(fi.fileName()) || !InFolders(path)) return false;
+    if (!fi.isSymLink()) return true;
+    const QString to = fi.canonicalFilePath();
+    return !to.isEmpty() && InFolders(to);
+  }
+  // A new file in a scratch folder of the unit, not a link.
+  bool Prepared(const QString& path, const QString& token) const {
+    return Scratch(QFileInfo(path).absolutePath(), token) && !QFileInfo(path).isSymLink();
+  }
+
+ private:
+  QStringList mFolders;
+};
+
 // What a unit left: its intent (when it got that far) and its folders.
 struct LeftUnit {
   QString token;
   QString scratch;  // in the database's folder
   bool hasIntent = false;
   QStringList targets, prepared, removed, scratchFolders;
+  QStringList refused;  // what it names that recovery must not touch
 };
 
-bool ReadIntent(const QString& folder, LeftUnit* u) {
-  QFile f(u->scratch + QLatin1Char('/') + kIntentFile);
+void Refuse(LeftUnit* u, const QString& what) {
+  u->refused << QDir::toNativeSeparators(u->scratch) + QStringLiteral(": ") + what;
+}
+
+// Reads the intent of `u`; false when there is none (or it is not whole).
+// Entries that are not the unit's own files go to `u->refused`.
+bool ReadIntent(const QString& folder, const RecordCheck& check, LeftUnit* u) {
+  const QString path = u->scratch + QLatin1Char('/') + kIntentFile;
+  const QFileInfo fi(path);
+  if (!fi.exists() && !fi.isSymLink()) return false;
+  // Not a FIFO, a device or a link to one, which a read would wait on.
+  if (fi.isSymLink() || !fi.isFile()) {
+    Refuse(u, kIntentFile);
+    return true;
+  }
+  QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return false;
   const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
   if (o.value(QStringLiteral("unit")).toString() != u->token) return false;
+  // Each entry as the record holds it, checked, into `into` or refused.
+  auto take = [&](const QJsonValue& v, auto ownFile, QStringList* into) {
+    const QString stored = v.toString();
+    const QString resolved = Absolute(folder, stored);
+    if (RecordCheck::Plain(stored) && ownFile(resolved))
+      *into << resolved;
+    else
+      Refuse(u, v.isString() ? stored
+                             : QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)));
+  };
+  const auto target = [&](const QString& p) { return check.Target(p); };
   for (const QJsonValue& v : o.value(QStringLiteral("replace")).toArray()) {
     const QJsonArray pair = v.toArray();
-    u->targets << Absolute(folder, pair.at(0).toString());
-    u->prepared << Absolute(folder, pair.at(1).toString());
+    take(pair.at(0), target, &u->targets);
+    take(pair.at(1), [&](const QString& p) { return check.Prepared(p, u->token); }, &u->prepared);
   }
-  for (const QJsonValue& v : o.value(QStringLiteral("remove")).toArray())
-    u->removed << Absolute(folder, v.toString());
+  for (const QJsonValue& v : o.value(QStringLiteral("remove")).toArray()) take(v, target, &u->removed);
   for (const QJsonValue& v : o.value(QStringLiteral("scratch")).toArray())
-    u->scratchFolders << Absolute(folder, v.toString());
+    take(v, [&](const QString& p) { return check.Scratch(p, u->token); }, &u->scratchFolders);
   return true;
 }
 
@@ -98,6 +179,7 @@ std::vector<LeftUnit> FindLeft(const QString& folder, const QStringList& otherFo
     const QString f = QDir::cleanPath(QFileInfo(other).absoluteFilePath());
     if (!f.isEmpty() && !folders.contains(f)) folders << f;
   }
+  const RecordCheck check(folders);
   for (const QString& f : folders) {
     const QStringList dirs = QDir(f).entryList({kScratchPrefix + QLatin1Char('*')},
                                                QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -105,7 +187,12 @@ std::vector<LeftUnit> FindLeft(const QString& folder, const QStringList& otherFo
       LeftUnit u;
       u.token = d.mid(kScratchPrefix.size());
       u.scratch = f + QLatin1Char('/') + d;
-      if (f == folder) u.hasIntent = ReadIntent(folder, &u);
+      // A link in place of a scratch folder: its removal would empty the
+      // folder it leads to.
+      if (QFileInfo(u.scratch).isSymLink())
+        Refuse(&u, QStringLiteral("-> ") + QDir::toNativeSeparators(QFileInfo(u.scratch).symLinkTarget()));
+      else if (f == folder)
+        u.hasIntent = ReadIntent(folder, check, &u);
       out.push_back(std::move(u));
     }
   }
@@ -307,7 +394,8 @@ void ProjectUnit::RemoveScratch() {
   mRemoved.clear();
 }
 
-bool ProjectUnit::Recover(VBDbOper& db, const QString& databasePath, const QStringList& otherFolders) {
+bool ProjectUnit::Recover(VBDbOper& db, const QString& databasePath, const QStringList& otherFolders,
+                          QStringList* refused) {
   const QString folder = FolderOf(databasePath);
   RemoveEmptyScratch(folder);
   bool ok = true;
@@ -318,6 +406,14 @@ bool ProjectUnit::Recover(VBDbOper& db, const QString& databasePath, const QStri
     if (u.hasIntent) withIntent << u.token;
   for (const LeftUnit& u : left) {
     if (!u.hasIntent && withIntent.contains(u.token)) continue;
+    // A record that names anything but the unit's own files is left whole,
+    // its files and row with it, and told.
+    if (!u.refused.isEmpty()) {
+      for (const QString& r : u.refused) std::fprintf(stderr, "tarvokin: 工作记录未处理: %s\n", qUtf8Printable(r));
+      if (refused) *refused << u.refused;
+      ok = false;
+      continue;
+    }
     const int committed = u.hasIntent ? Committed(db, u.token) : 0;
     if (committed < 0) {
       ok = false;
@@ -338,12 +434,12 @@ bool ProjectUnit::Recover(VBDbOper& db, const QString& databasePath, const QStri
 }
 
 bool ProjectUnit::Recover(const QString& databasePath, const QString& password,
-                          const QStringList& otherFolders) {
+                          const QStringList& otherFolders, QStringList* refused) {
   RemoveEmptyScratch(FolderOf(databasePath));
   if (FindLeft(FolderOf(databasePath), otherFolders).empty()) return true;
   VBDbOper db;
   if (!db.OpenDataBaseAccess(databasePath, password, false)) return false;
-  const bool ok = Recover(db, databasePath, otherFolders);
+  const bool ok = Recover(db, databasePath, otherFolders, refused);
   db.CloseDataBase();
   return ok;
 }

@@ -63,13 +63,16 @@ class ProjectUnit : public mo::shp::FileStager {
   // and removes scratch folders of finished units and the empty ones of a
   // project coordinate conversion. `db` is open on that
   // database. False when a unit could not be finished (it stays for the next
-  // time).
+  // time). A unit whose record names anything but a layer file (林区.*,
+  // 林带.*) or a scratch folder of its own in those folders, by a path that
+  // stays in them, is not touched: its record, files and row stay, and
+  // `refused` gets one line for each such entry.
   static bool Recover(VBDbOper& db, const QString& databasePath,
-                      const QStringList& otherFolders = {});
+                      const QStringList& otherFolders = {}, QStringList* refused = nullptr);
   // The same, opening the database with `password` only when a unit is
   // found; false also when it cannot be opened then.
   static bool Recover(const QString& databasePath, const QString& password,
-                      const QStringList& otherFolders = {});
+                      const QStringList& otherFolders = {}, QStringList* refused = nullptr);
 
   // The file an open Jet connection string names ("" when none).
   static QString DatabasePathOf(const VBDbOper& db);

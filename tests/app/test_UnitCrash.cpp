@@ -26,6 +26,7 @@
 #include "registry/ExportPlacing.h"
 #include "tests/app/ProjectMainWindow.h"
 #include "tests/app/VersionProject.h"
+#include "tests/support/FolderSnapshot.h"
 #include "tests/support/ScriptedResponder.h"
 
 namespace {
@@ -595,4 +596,60 @@ TEST_F(UnitCrash, TheOpeningRemovesWhatStoppedRunsLeftBesideTheProject) {
   EXPECT_FALSE(QFileInfo::exists(database + QStringLiteral("-journal")));
   EXPECT_FALSE(QFileInfo::exists(dead));
   EXPECT_TRUE(QFileInfo::exists(running.Path()));
+}
+
+// Records crafted into a project folder: one would empty a folder beside the
+// project, the other (its row in the register) overwrite the user's startup
+// script. Opening the project tells of both and touches neither; the records
+// stay, and the project opens.
+TEST_F(UnitCrash, OpeningAProjectWithRecordsNamingFilesOutsideItTellsAndTouchesNothing) {
+  QTemporaryDir dir;
+  const QString database = Copy(dir);
+  const QString folder = QFileInfo(database).absolutePath();
+  const QString victim = dir.path() + QStringLiteral("/victim");
+  ASSERT_TRUE(QDir().mkpath(victim + QStringLiteral("/dir")));
+  for (const char* name : {"/file1", "/dir/keep", "/bashrc"}) {
+    QFile f(victim + QString::fromLatin1(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("the user's");
+  }
+  const std::pair<const char*, const char*> records[] = {
+      {"abc", R"({"unit":"abc","replace":[],"remove":["../victim/file1"],"scratch":["../victim/dir"]})"},
+      {"abd", R"({"unit":"abd","replace":[["../victim/bashrc",".工作单元-abd/payload"]],"remove":[],"scratch":[]})"}};
+  for (const auto& [token, json] : records) {
+    const QString scratch = folder + QStringLiteral("/.工作单元-") + QString::fromLatin1(token);
+    ASSERT_TRUE(QDir().mkpath(scratch));
+    for (const auto& [name, data] : {std::pair{"/intent.json", json}, {"/payload", "echo owned"}}) {
+      QFile f(scratch + QString::fromLatin1(name));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(data);
+    }
+  }
+  {
+    VBDbOper conn;
+    ASSERT_TRUE(conn.OpenDataBaseAccess(database, mySettings().DatabasePassword(), false));
+    ASSERT_TRUE(conn.Query(QStringLiteral("insert into 系统参数 (参数名称,参数值) values ('工作单元','abd')"), false));
+    conn.CloseDataBase();
+  }
+  auto kept = [&] {
+    return testing_support::FolderSnapshot(folder + QStringLiteral("/.工作单元-abc")).values() +
+           testing_support::FolderSnapshot(folder + QStringLiteral("/.工作单元-abd")).values();
+  };
+  const auto victimBefore = testing_support::FolderSnapshot(victim);
+  const auto keptBefore = kept();
+
+  const QString unit = QDir::toNativeSeparators(folder + QStringLiteral("/.工作单元-"));
+  testing_support::ScriptedResponder responder;
+  responder.Msg(vb::vbOK, QStringLiteral("工作记录所指的文件不属于本工程,未做处理：\n") + unit +
+                              QStringLiteral("abc: ../victim/file1\n") + unit +
+                              QStringLiteral("abc: ../victim/dir\n") + unit + QStringLiteral("abd: ../victim/bashrc"));
+  main->OpenProjectFile(database, false, true);
+  Settle();
+  EXPECT_EQ(main->ProjectPath(), database);
+  EXPECT_EQ(responder.Pending(), 0u);
+  main->CloseProject();
+  EXPECT_EQ(testing_support::FolderSnapshot(victim), victimBefore);
+  EXPECT_EQ(kept(), keptBefore);
+  EXPECT_EQ(Sqlite(database).Column("select 参数值 from 系统参数 where 参数名称 = '工作单元'"),
+            QStringList{QStringLiteral("abd")});
 }

@@ -5,17 +5,20 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "data/ProjectUnit.h"
 #include "data/Settings.h"
 #include "data/VBDbOper.h"
 #include "platform/vb/App.h"
+#include "tests/support/FolderSnapshot.h"
 #include "tests/support/ReadOnlyPath.h"
 #include "tests/support/ShapeBytes.h"
 
@@ -161,4 +164,115 @@ TEST(ProjectUnit, LeftoverScratchFoldersAreRemoved) {
   EXPECT_EQ(f.Leftovers(), 1);
   EXPECT_EQ(Bytes(kept + QStringLiteral("/林区.shp")), QByteArray("old"));
   EXPECT_EQ(Bytes(f.Near()), QByteArray("old near"));
+}
+
+namespace {
+
+// A project folder beside another folder of the user's ("victim": a file,
+// a folder with a file, a startup script), for records crafted by hand.
+struct Crafted {
+  Crafted() {
+    project = root.path() + QStringLiteral("/工程");
+    victim = root.path() + QStringLiteral("/victim");
+    db = project + QStringLiteral("/林权.fpd");
+    QDir().mkpath(victim + QStringLiteral("/dir"));
+    QDir().mkpath(project);
+    EXPECT_TRUE(QFile::copy(vb::App::Path() + QStringLiteral("/Model/林权.fpd"), db));
+    Put(project + QStringLiteral("/林区.dbf"), "old layer");
+    Put(victim + QStringLiteral("/file1"), "keep");
+    Put(victim + QStringLiteral("/dir/keep"), "keep");
+    Put(victim + QStringLiteral("/bashrc"), "the user's");
+  }
+  // The record of unit `token` (`%V` stands for the victim folder), with a
+  // prepared file in its folder; with `committed` its row is in the
+  // database too.
+  void Record(const QString& token, const QString& json, bool committed) const {
+    const QString scratch = project + QStringLiteral("/.工作单元-") + token;
+    ASSERT_TRUE(QDir().mkpath(scratch));
+    Put(scratch + QStringLiteral("/payload"), "payload");
+    Put(scratch + QStringLiteral("/林区.dbf"), "new layer");
+    Put(scratch + QStringLiteral("/intent.json"), QString(json).replace(QStringLiteral("%V"), victim).toUtf8());
+    if (!committed) return;
+    VBDbOper conn;
+    ASSERT_TRUE(conn.OpenDataBaseAccess(db, mySettings().DatabasePassword(), false));
+    ASSERT_TRUE(conn.Query(QStringLiteral("insert into 系统参数 (参数名称,参数值) values ('工作单元', ?)"),
+                           {token}, false));
+    conn.CloseDataBase();
+  }
+  // A link in the project to the victim folder.
+  void Link(const QString& name, const QString& to) const {
+    ASSERT_TRUE(QFile::link(to, project + QLatin1Char('/') + name));
+  }
+
+  QTemporaryDir root;
+  QString project, victim, db;
+};
+
+}  // namespace
+
+// A record in the project folder is data that anyone may have written:
+// recovery acts only on the layer files and scratch folders of the unit in
+// the project folder. Any other entry leaves the unit as it is (record,
+// files, row), is named, and nothing in or outside the project changes.
+TEST(ProjectUnit, ARecordNamingFilesThatAreNotTheProjectsOwnChangesNothing) {
+  struct Case {
+    const char* what;
+    const char* token;
+    const char* record;  // "" for none
+    bool committed;
+    std::function<void(const Crafted&)> extra;
+    const char* named;  // in the refusal (%V the victim folder)
+  };
+  const Case cases[] = {
+      {"'..' out of the project", "abc",
+       R"({"unit":"abc","replace":[],"remove":["../victim/file1"],"scratch":["../victim/dir"]})", false, {},
+       "../victim/dir"},
+      {"a target outside, committed", "abd",
+       R"({"unit":"abd","replace":[["../victim/bashrc",".工作单元-abd/payload"]],"remove":[],"scratch":[".工作单元-abd"]})",
+       true, {}, "../victim/bashrc"},
+      {"absolute paths", "abe",
+       R"({"unit":"abe","replace":[["%V/bashrc",".工作单元-abe/payload"]],"remove":["%V/file1"],"scratch":["%V/dir"]})",
+       true, {}, "%V/bashrc"},
+      {"a scratch entry that is a link leading out", "abf",
+       R"({"unit":"abf","replace":[],"remove":[],"scratch":["链接"]})", false,
+       [](const Crafted& c) { c.Link(QStringLiteral("链接"), c.victim); }, "链接"},
+      {"a scratch folder that is a link leading out", "lnk", "", false,
+       [](const Crafted& c) { c.Link(QStringLiteral(".工作单元-lnk"), c.victim + QStringLiteral("/dir")); },
+       ".工作单元-lnk"},
+      {"a record that is a FIFO, which a read would wait on", "abk", "", false,
+       [](const Crafted& c) {
+         const QString scratch = c.project + QStringLiteral("/.工作单元-abk");
+         ASSERT_TRUE(QDir().mkpath(scratch));
+         ASSERT_EQ(::mkfifo(QFile::encodeName(scratch + QStringLiteral("/intent.json")).constData(), 0600), 0);
+       },
+       "intent.json"},
+      {"a payload outside the unit's folder", "abg",
+       R"({"unit":"abg","replace":[["林区.dbf","../victim/bashrc"]],"remove":[],"scratch":[]})", true, {},
+       "../victim/bashrc"},
+      {"a payload through a link leading out", "abh",
+       R"({"unit":"abh","replace":[["林区.dbf","链接/bashrc"]],"remove":[],"scratch":[]})", true,
+       [](const Crafted& c) { c.Link(QStringLiteral("链接"), c.victim); }, "链接/bashrc"},
+      {"a file that is not a layer's: the database", "abi",
+       R"({"unit":"abi","replace":[],"remove":["林权.fpd"],"scratch":[]})", true, {}, "林权.fpd"},
+      {"the unit's own files with one that is not", "abj",
+       R"({"unit":"abj","replace":[["林区.dbf",".工作单元-abj/林区.dbf"]],"remove":["../victim/file1"],"scratch":[".工作单元-abj"]})",
+       true, {}, "../victim/file1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Crafted f;
+    if (*c.record) {
+      ASSERT_NO_FATAL_FAILURE(f.Record(QString::fromUtf8(c.token), QString::fromUtf8(c.record), c.committed));
+    }
+    if (c.extra) {
+      ASSERT_NO_FATAL_FAILURE(c.extra(f));
+    }
+    const auto before = testing_support::FolderSnapshot(f.root.path());
+    QStringList refused;
+    EXPECT_FALSE(ProjectUnit::Recover(f.db, mySettings().DatabasePassword(), {}, &refused));
+    EXPECT_EQ(testing_support::FolderSnapshot(f.root.path()), before);
+    const QString named = QString::fromUtf8(c.named).replace(QStringLiteral("%V"), f.victim);
+    EXPECT_TRUE(refused.join(QLatin1Char('\n')).contains(named)) << refused.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(refused.join(QLatin1Char('\n')).contains(QStringLiteral(".工作单元-") + QString::fromUtf8(c.token)));
+  }
 }

@@ -59,14 +59,14 @@ class ProjectUnit : public mo::shp::FileStager {
   QString Error() const { return mError; }
 
   // Finishes or undoes the units that a stopped process left in the folder
-  // of `databasePath` (and in `otherFolders`, where layers may lie apart),
-  // and removes scratch folders of finished units and the empty ones of a
-  // project coordinate conversion. `db` is open on that
-  // database. False when a unit could not be finished (it stays for the next
-  // time). A unit whose record names anything but a layer file (林区.*,
-  // 林带.*) or a scratch folder of its own in those folders, by a path that
-  // stays in them, is not touched: its record, files and row stay, and
-  // `refused` gets one line for each such entry.
+  // of `databasePath` (and in `otherFolders`, where layers may lie apart
+  // within it), and removes scratch folders of finished units and the empty
+  // ones of a project coordinate conversion. `db` is open on that database.
+  // False when a unit could not be finished (it stays for the next time).
+  // A unit whose record names anything but a layer file (林区.*, 林带.*) or
+  // a scratch folder of its own in those folders, by a relative path without
+  // ".." that no link leads out of them, is not touched: its record, files
+  // and row stay, and `refused` gets one line for each such entry.
   static bool Recover(VBDbOper& db, const QString& databasePath,
                       const QStringList& otherFolders = {}, QStringList* refused = nullptr);
   // The same, opening the database with `password` only when a unit is

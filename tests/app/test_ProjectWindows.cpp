@@ -227,6 +227,18 @@ TEST_F(ProjectWindows, AVillageExportedDeletedAndImportedBackThroughTheWindows) 
   }
   EXPECT_EQ(importer->Label2->text(), QStringLiteral("导入完毕！"));
   EXPECT_EQ(Snapshot(*main), original);
+  {
+    // Again without the check: every row is held, so no feature comes twice,
+    // and the report counts what was passed over.
+    importer->Check1->setChecked(false);
+    ScriptedResponder box;
+    box.Msg(vb::vbOK);
+    importer->Command2->click();
+    const QRegularExpression report(
+        QStringLiteral("^导入完毕：导入记录0条、图斑0个；跳过已有或无法写入的记录[1-9]\\d*条，跳过图斑[1-9]\\d*个。$"));
+    EXPECT_TRUE(report.match(box.PromptTexts().value(0)).hasMatch()) << box.PromptTexts().join(' ').toStdString();
+  }
+  EXPECT_EQ(Snapshot(*main), original);
   main->LoadTreeView1(true);
   EXPECT_EQ(Households(), nodes);
   importer->close();

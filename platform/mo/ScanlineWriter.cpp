@@ -24,6 +24,13 @@ inline int FloorInt(double v) {
   return i - (v < double(i) ? 1 : 0);
 }
 
+// v rounded to the nearest integer (halves up), for |v| well under 2^62.
+inline std::int64_t RoundInt64(double v) {
+  const double w = v + 0.5;
+  const std::int64_t i = std::int64_t(w);
+  return i - (w < double(i) ? 1 : 0);
+}
+
 // v held to [lo, hi]; lo for NaN.
 inline double Clamp(double v, double lo, double hi) { return v >= lo ? (v <= hi ? v : hi) : lo; }
 
@@ -126,66 +133,95 @@ bool ScanlineWriter::Finite(const QPointF* pts, int n) {
 
 // --- Filling
 
-void ScanlineWriter::AddEdge(double ax, double ay, double bx, double by) {
-  if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) {
-    mBadPoint = true;
-    return;
-  }
-  if (ay == by) return;  // no row centre lies on it
-  const int wind = ay < by ? 1 : -1;
-  const double topY = std::min(ay, by), bottomY = std::max(ay, by);
-  // Rows r with topY <= r + 0.5 < bottomY, within the clip's rows.
-  const double lo = mClip.top(), hi = mClip.bottom() + 1.0;
-  const int first = CeilInt(Clamp(topY - 0.5, lo, hi));
-  const int last = CeilInt(Clamp(bottomY - 0.5, lo, hi)) - 1;
-  if (first > last) return;
-  const double k = (bx - ax) / (by - ay);
-  // Measured from the end nearer the rows drawn, which keeps the most of
-  // the precision; the choice depends on the edge alone, so the same edge
-  // of two neighbours crosses each row at the same x.
-  const bool fromA = std::abs(ay) < std::abs(by) || (std::abs(ay) == std::abs(by) && ay < by);
-  const double ox = fromA ? ax : bx, oy = fromA ? ay : by;
-  mEdges.push_back(Edge{ox + (0.5 - oy) * k, k, first, last, wind});
-}
-
 bool ScanlineWriter::Fill(const QPointF* pts, int n, Qt::FillRule rule, quint32 pixel) {
   return Fill(pts, &n, 1, rule, pixel);
 }
 
 bool ScanlineWriter::Fill(const QPointF* pts, const int* sizes, int rings, Qt::FillRule rule,
                           quint32 pixel) {
-  mEdges.clear();
-  mBadPoint = false;
+  int total = 0;
+  for (int r = 0; r < rings; ++r) total += sizes[r];
+  if (!Finite(pts, total)) return false;
+  if (mClip.isEmpty() || total < 2) return true;
+  if (mEdges.size() < size_t(total)) mEdges.resize(size_t(total));
+  Edge* out = mEdges.data();
+  // An edge crosses the centres of rows r with top <= r + 0.5 < bottom:
+  // from the row of its top end to the one before the row of its bottom
+  // end, rows being counted from each vertex once, within the clip's.
+  const double lo = mClip.top(), hi = mClip.bottom() + 1.0;
   for (int r = 0; r < rings; ++r) {
     const int n = sizes[r];
+    if (n < 2) {
+      pts += n;
+      continue;
+    }
+    double ax = pts[n - 1].x() + mDx, ay = pts[n - 1].y() + mDy;
+    int ra = CeilInt(Clamp(ay - 0.5, lo, hi));
     for (int i = 0; i < n; ++i) {
-      const QPointF& a = pts[i];
-      const QPointF& b = pts[i + 1 < n ? i + 1 : 0];
-      AddEdge(a.x() + mDx, a.y() + mDy, b.x() + mDx, b.y() + mDy);
+      const double bx = pts[i].x() + mDx, by = pts[i].y() + mDy;
+      const int rb = CeilInt(Clamp(by - 0.5, lo, hi));
+      if (ra != rb) {
+        const double k = (bx - ax) / (by - ay);
+        // Measured from the end nearer the rows drawn, which keeps the
+        // most of the precision; the choice depends on the edge alone, so
+        // the same edge of two neighbours crosses each row at the same x.
+        const bool fromA = std::abs(ay) < std::abs(by) || (std::abs(ay) == std::abs(by) && ay < by);
+        const double ox = fromA ? ax : bx, oy = fromA ? ay : by;
+        const bool down = ra < rb;
+        *out++ = Edge{ox + (0.5 - oy) * k, k, down ? ra : rb, (down ? rb : ra) - 1, down ? 1 : -1};
+      }
+      ax = bx;
+      ay = by;
+      ra = rb;
     }
     pts += n;
   }
-  if (mBadPoint) return false;
-  if (!mClip.isEmpty()) FillEdges(rule, pixel);
+  FillEdges(int(out - mEdges.data()), rule, pixel);
   return true;
 }
 
-void ScanlineWriter::FillEdges(Qt::FillRule rule, quint32 pixel) {
-  if (mEdges.empty()) return;
-  std::sort(mEdges.begin(), mEdges.end(),
-            [](const Edge& a, const Edge& b) { return a.first < b.first; });
+void ScanlineWriter::SortEdges(int count) {
+  // By first row: counted into place where the rows are few beside the
+  // edges (a polygon's own height), else sorted.
+  Edge* edges = mEdges.data();
+  int top = edges[0].first, bottom = top;
+  for (int i = 1; i < count; ++i) {
+    top = std::min(top, edges[i].first);
+    bottom = std::max(bottom, edges[i].first);
+  }
+  const size_t rows = size_t(bottom - top) + 1;
+  if (rows > 4 * size_t(count) + 64) {
+    std::sort(edges, edges + count, [](const Edge& a, const Edge& b) { return a.first < b.first; });
+    return;
+  }
+  mStarts.assign(rows + 1, 0);
+  for (int i = 0; i < count; ++i) ++mStarts[size_t(edges[i].first - top) + 1];
+  for (size_t i = 1; i <= rows; ++i) mStarts[i] += mStarts[i - 1];
+  if (mSorted.size() < mEdges.size()) mSorted.resize(mEdges.size());
+  for (int i = 0; i < count; ++i)
+    mSorted[size_t(mStarts[size_t(edges[i].first - top)]++)] = edges[i];
+  mEdges.swap(mSorted);
+}
+
+void ScanlineWriter::FillEdges(int count, Qt::FillRule rule, quint32 pixel) {
+  if (count == 0) return;
+  SortEdges(count);
+  const Edge* edges = mEdges.data();
   mActive.clear();
-  const size_t count = mEdges.size();
-  size_t next = 0;
-  int row = mEdges[0].first;
+  int next = 0;
+  int row = edges[0].first;
   while (next < count || !mActive.empty()) {
-    if (mActive.empty()) row = std::max(row, mEdges[next].first);
-    while (next < count && mEdges[next].first <= row) mActive.push_back({0, int(next++)});
+    if (mActive.empty()) row = std::max(row, edges[next].first);
+    for (; next < count && edges[next].first <= row; ++next) {
+      const Edge& e = edges[next];
+      mActive.push_back(Crossing{0, e.c, e.k, e.last, e.wind});
+    }
     // Where each edge crosses the row's centre, left to right (mostly in
     // the order of the row before, so an insertion sort).
     const double r = row;
-    for (Crossing& c : mActive) c.x = mEdges[size_t(c.edge)].c + r * mEdges[size_t(c.edge)].k;
+    for (Crossing& c : mActive) c.x = c.c + r * c.k;
     for (size_t i = 1; i < mActive.size(); ++i) {
+      if (!(mActive[i - 1].x > mActive[i].x)) continue;
       const Crossing c = mActive[i];
       size_t j = i;
       for (; j > 0 && mActive[j - 1].x > c.x; --j) mActive[j] = mActive[j - 1];
@@ -200,7 +236,7 @@ void ScanlineWriter::FillEdges(Qt::FillRule rule, quint32 pixel) {
       double from = 0;
       for (const Crossing& c : mActive) {
         const int before = winding;
-        winding += mEdges[size_t(c.edge)].wind;
+        winding += c.wind;
         if (before == 0)
           from = c.x;
         else if (winding == 0)
@@ -210,7 +246,7 @@ void ScanlineWriter::FillEdges(Qt::FillRule rule, quint32 pixel) {
     // Edges whose last row this was leave.
     size_t kept = 0;
     for (const Crossing& c : mActive)
-      if (mEdges[size_t(c.edge)].last > row) mActive[kept++] = c;
+      if (c.last > row) mActive[kept++] = c;
     mActive.resize(kept);
     ++row;
   }
@@ -257,10 +293,14 @@ void ScanlineWriter::Line(QPointF a, QPointF b, quint32 pixel) {
     std::swap(ax, bx);
     std::swap(ay, by);
   }
-  Walk(ax, ay, bx, by, alongX, pixel);
+  if (alongX)
+    Walk<true>(ax, ay, bx, by, pixel);
+  else
+    Walk<false>(ax, ay, bx, by, pixel);
 }
 
-void ScanlineWriter::Walk(double a0, double b0, double a1, double b1, bool alongX, quint32 pixel) {
+template <bool alongX>
+void ScanlineWriter::Walk(double a0, double b0, double a1, double b1, quint32 pixel) {
   // Steps c0..c1 along the major axis a, one pixel each, on the minor axis
   // b at the line's height over the middle of the step; the first and last
   // steps on the pixels that hold the ends. Heights are kept in 32.32 fixed
@@ -272,32 +312,37 @@ void ScanlineWriter::Walk(double a0, double b0, double a1, double b1, bool along
   const int aHi = alongX ? mClip.right() : mClip.bottom();
   const int bLo = alongX ? mClip.top() : mClip.left();
   const int bHi = alongX ? mClip.bottom() : mClip.right();
-  auto plot = [&](int a, int b) {
-    if (a < aLo || a > aHi || b < bLo || b > bHi) return;
+  const int lo = std::min(r0, r1), hi = std::max(r0, r1);
+  // (every step lies between the ends' rows)
+  const bool inside = c0 >= aLo && c1 <= aHi && lo >= bLo && hi <= bHi;
+  auto put = [&](int a, int b) {
     const int x = alongX ? a : b, y = alongX ? b : a;
     reinterpret_cast<quint32*>(mBits + y * mStride)[x] = pixel;
   };
-  if (c0 == c1) {
-    plot(c0, r0);
-    plot(c0, r1);
-    return;
-  }
+  auto plot = [&](int a, int b) {
+    if (inside || (a >= aLo && a <= aHi && b >= bLo && b <= bHi)) put(a, b);
+  };
+  plot(c0, r0);
+  plot(c1, r1);
+  if (c0 == c1) return;
   const double k = (b1 - b0) / (a1 - a0);  // |k| <= 1
-  const std::int64_t K = std::llround(k * kOne);
-  const std::int64_t B0 = std::llround((b0 + (c0 + 0.5 - a0) * k) * kOne);
-  const int lo = std::min(r0, r1), hi = std::max(r0, r1);
+  const std::int64_t K = RoundInt64(k * kOne);
+  const std::int64_t B0 = RoundInt64((b0 + (c0 + 0.5 - a0) * k) * kOne);
   auto row = [&](int c) {
     if (c == c0) return r0;
     if (c == c1) return r1;
-    const int r = int((B0 + std::int64_t(c - c0) * K) >> 32);
-    return std::clamp(r, lo, hi);
+    return std::clamp(int((B0 + std::int64_t(c - c0) * K) >> 32), lo, hi);
   };
   // Where a step two rows past the neighbouring end would leave a gap, the
   // end's column gets the pixel between as well.
   if (const int n = row(c0 + 1); std::abs(n - r0) == 2) plot(c0, (n + r0) / 2);
   if (const int p = row(c1 - 1); std::abs(p - r1) == 2) plot(c1, (p + r1) / 2);
-  plot(c0, r0);
-  plot(c1, r1);
+  if (c1 - c0 < 2) return;
+  if (inside) {
+    std::int64_t B = B0 + K;
+    for (int c = c0 + 1; c < c1; ++c, B += K) put(c, std::clamp(int(B >> 32), lo, hi));
+    return;
+  }
   // The inner steps whose heights can reach into the clip's rows.
   int from = std::max(c0 + 1, aLo), to = std::min(c1 - 1, aHi);
   if (k != 0) {
@@ -310,14 +355,10 @@ void ScanlineWriter::Walk(double a0, double b0, double a1, double b1, bool along
   } else if (r0 < bLo || r0 > bHi) {
     return;
   }
-  if (from > to) return;
   std::int64_t B = B0 + std::int64_t(from - c0) * K;
   for (int c = from; c <= to; ++c, B += K) {
     const int r = std::clamp(int(B >> 32), lo, hi);
-    if (r >= bLo && r <= bHi) {
-      const int x = alongX ? c : r, y = alongX ? r : c;
-      reinterpret_cast<quint32*>(mBits + y * mStride)[x] = pixel;
-    }
+    if (r >= bLo && r <= bHi) put(c, r);
   }
 }
 

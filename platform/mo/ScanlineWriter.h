@@ -56,16 +56,19 @@ class ScanlineWriter {
     double c, k;
     int first, last, wind;
   };
+  // An edge met on the row being filled, at x.
   struct Crossing {
-    double x;
-    int edge;
+    double x, c, k;
+    int last, wind;
   };
-  void AddEdge(double ax, double ay, double bx, double by);
-  void FillEdges(Qt::FillRule rule, quint32 pixel);
+  // The first `count` of mEdges, sorted by their first rows, then filled.
+  void SortEdges(int count);
+  void FillEdges(int count, Qt::FillRule rule, quint32 pixel);
   void Span(quint32* row, double from, double to, quint32 pixel) const;
   // The walk along the major axis a (x when `alongX`) from (a0, b0) to
   // (a1, b1), a0 <= a1, the minor axis b moving no more than a.
-  void Walk(double a0, double b0, double a1, double b1, bool alongX, quint32 pixel);
+  template <bool alongX>
+  void Walk(double a0, double b0, double a1, double b1, quint32 pixel);
 
   uchar* mBits = nullptr;
   qsizetype mStride = 0;    // bytes a row
@@ -73,8 +76,8 @@ class ScanlineWriter {
   double mDx = 0, mDy = 0;  // the painter's move
   double mFar = 0;          // segments are cut to this far past the image
   int mWidth = 0, mHeight = 0;
-  bool mBadPoint = false;
-  std::vector<Edge> mEdges;
+  std::vector<Edge> mEdges, mSorted;  // (kept as large as the most needed)
+  std::vector<int> mStarts;
   std::vector<Crossing> mActive;
 };
 

@@ -179,8 +179,7 @@ Table ReadTable(const office::Sheet& sheet) {
   const int width = sheet.MaxColumn();
   for (int c = 1; c <= width; ++c) t.columns << sheet.Text(1, c).trimmed();
   while (!t.columns.isEmpty() && t.columns.last().isEmpty()) t.columns.removeLast();
-  const int last = sheet.MaxRow();
-  for (int r = 2; r <= last; ++r) {
+  for (const int r : sheet.Rows(2)) {
     std::vector<Cell> cells;
     cells.reserve(std::size_t(t.columns.size()));
     bool any = false;

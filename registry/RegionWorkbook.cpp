@@ -63,7 +63,7 @@ bool Read(const QString& path, const QString& countyCode, std::vector<Sheet>* sh
     const office::Sheet& source = *book.SheetAt(i);
     if (source.Text(1, 1) != kName || source.Text(1, 2) != kCode) continue;
     Sheet sheet{source.Name(), {}};
-    for (int r = 2; r <= source.MaxRow(); ++r) {
+    for (const int r : source.Rows(2)) {
       const QString name = source.Text(r, 1).trimmed(), code = source.Text(r, 2).trimmed();
       if (name.isEmpty() && code.isEmpty()) continue;
       if (code == countyCode) continue;  // the county's own row

@@ -204,10 +204,10 @@ bool Command2(WorkbenchRun& run) {
   if (!sheet)
     return pass.Fail(QStringLiteral("无法打开表格：%1\n%2").arg(QDir::toNativeSeparators(path), opened.text));
   LayerRecords points(pass, l[0]);
-  // Every row up to the last one written; row 1 holds the headings.
-  const int last = sheet->MaxRow();
-  pass.OpenProgress(std::max(last - 1, 0));
-  for (int row = 2; row <= last; ++row) {
+  // Every row written below row 1, which holds the headings.
+  const std::vector<int> rows = sheet->Rows(2);
+  pass.OpenProgress(int(rows.size()));
+  for (const int row : rows) {
     pass.Step();
     bool blank = true;
     for (int n = 1; n <= kCardColumns && blank; ++n) blank = sheet->Text(row, n).trimmed().isEmpty();

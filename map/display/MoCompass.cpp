@@ -107,11 +107,13 @@ void MoCompass::Apply(const Settings& s) {
   mPegMap = s.pegMap;
 }
 
-bool MoCompass::ReadFile(Settings* s) const {
-  QFile file(mPath);
-  if (!file.open(QIODevice::ReadOnly)) return false;
+bool MoCompass::ReadFile(Settings* s, bool* overLimit) const {
+  bool over = false;
+  const std::optional<QByteArray> bytes = settings_xml::ReadFile(mPath, &over);
+  if (overLimit) *overLimit = over;
+  if (!bytes) return false;
   QDomDocument doc;
-  if (!doc.setContent(file.readAll())) return false;
+  if (!doc.setContent(*bytes)) return false;
   const QDomElement root = doc.documentElement();
   if (root.isNull() || root.tagName() != kRoot) return false;
 
@@ -136,7 +138,13 @@ bool MoCompass::ReadFile(Settings* s) const {
 // they cannot be written (or read back) the defaults stay in use.
 void MoCompass::ReadSettings() {
   Settings s;
-  if (!ReadFile(&s)) {
+  bool overLimit = false;
+  if (!ReadFile(&s, &overLimit)) {
+    // Too large or nested too deep to be read: kept aside, and the user told.
+    if (overLimit) {
+      const QString keptAs = settings_xml::SetAside(mPath);
+      settings_xml::TellNotRead(QStringLiteral("指北针设置文件"), mPath, QStringLiteral("使用默认设置"), keptAs);
+    }
     const Settings defaults;
     s = defaults;
     if (WriteSettings(defaults)) {

@@ -105,8 +105,9 @@ class MoCompass : public QObject {
 
   void ReadSettings();
   // Fills `s` from the file; false when the file is missing, not
-  // well-formed, has another root or lacks one of the six values.
-  bool ReadFile(Settings* s) const;
+  // well-formed, has another root or lacks one of the six values, or (with
+  // `*overLimit` set) is beyond the limits of a settings file.
+  bool ReadFile(Settings* s, bool* overLimit = nullptr) const;
   bool WriteSettings(const Settings& s);
   void Apply(const Settings& s);
   Settings Current() const;

@@ -468,17 +468,25 @@ void MoScaleBar::Map1_AfterTrackingLayerDraw() {
 // ---- Settings file ------------------------------------------------------------
 
 void MoScaleBar::ReadSettings(const QString& path) {
-  if (ReadSettingsOnce(path)) return;
+  bool overLimit = false;
+  if (ReadSettingsOnce(path, &overLimit)) return;
+  // Too large or nested too deep to be read: kept aside, and the user told.
+  if (overLimit) {
+    const QString keptAs = settings_xml::SetAside(path);
+    settings_xml::TellNotRead(QStringLiteral("比例尺设置文件"), path, QStringLiteral("使用默认设置"), keptAs);
+  }
   // Missing or incomplete: written whole from what is in memory, read once more.
   if (!WriteSettings(path)) return;
   ReadSettingsOnce(path);
 }
 
-bool MoScaleBar::ReadSettingsOnce(const QString& path) {
-  QFile file(path);
-  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
+bool MoScaleBar::ReadSettingsOnce(const QString& path, bool* overLimit) {
+  bool over = false;
+  const std::optional<QByteArray> bytes = settings_xml::ReadFile(path, &over);
+  if (overLimit) *overLimit = over;
+  if (!bytes) return false;
   QDomDocument doc;
-  if (!doc.setContent(file.readAll())) return false;
+  if (!doc.setContent(*bytes)) return false;
   const QDomElement root = doc.documentElement();
   if (root.isNull() || root.tagName() != kRoot) return false;
 

@@ -32,14 +32,9 @@ const QString kMOPart = QStringLiteral("MOSymbol");
 const QString kKMLPart = QStringLiteral("KMLSymbol");
 const QString kDeclaration = QStringLiteral("<?xml version='1.0' encoding='utf-8'?>");
 
-// The file as text: a byte-order mark decides, else the declaration's
-// encoding when this platform knows it, else UTF-8. Nothing when it cannot
-// be read.
-std::optional<QString> LoadText(const QString& path) {
-  QFile f(path);
-  if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError) return std::nullopt;
+// The bytes as text: a byte-order mark decides, else the declaration's
+// encoding when this platform knows it, else UTF-8.
+QString Decode(const QByteArray& bytes) {
   std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(bytes);
   if (bom) {
     QStringDecoder decoder(*bom);
@@ -55,6 +50,20 @@ std::optional<QString> LoadText(const QString& path) {
     if (decoder.isValid()) return QString(decoder(bytes));
   }
   return QString::fromUtf8(bytes);
+}
+
+// The file as text (Decode). Nothing when it cannot be read, or when it is
+// too large or nests too deep for a settings file (`*overLimit` set then):
+// the depth is judged on the text that the parser will be given.
+std::optional<QString> LoadText(const QString& path, bool* overLimit) {
+  const std::optional<QByteArray> bytes = settings_xml::ReadFile(path, overLimit);
+  if (!bytes) return std::nullopt;
+  QString text = Decode(*bytes);
+  if (settings_xml::TooDeep(text)) {
+    *overLimit = true;
+    return std::nullopt;
+  }
+  return text;
 }
 
 // The document of a file's text; nothing when it is not well-formed or has
@@ -80,10 +89,14 @@ QString ExistingSymbolFile(const QString& path) {
 }
 
 // The document of the file with its root ORVEX; nothing when the file is
-// missing, not well-formed, has no root or another root.
+// missing, not well-formed, has no root or another root. A file too large
+// or nested too deep is not read, and the user is told once.
 std::optional<QDomDocument> LoadDocument(const QString& given) {
   const QString path = ExistingSymbolFile(given);
-  std::optional<QString> text = LoadText(path);
+  bool overLimit = false;
+  std::optional<QString> text = LoadText(path, &overLimit);
+  if (overLimit)
+    settings_xml::TellNotRead(QStringLiteral("图层符号文件"), path, QStringLiteral("使用默认符号"));
   if (!text) return std::nullopt;
   std::optional<QDomDocument> doc = ParseDocument(*text);
   if (!doc || doc->documentElement().tagName() != kRoot) return std::nullopt;
@@ -510,12 +523,16 @@ bool MoSymbol::WritePart(const QString& given, const QString& part, const QStrin
   // the rest of the file as it was, it is left alone and the write fails.
   std::optional<Frame> frame;
   std::optional<QDomDocument> old;
-  if (const std::optional<QString> text = LoadText(path)) {
+  bool overLimit = false;
+  if (const std::optional<QString> text = LoadText(path, &overLimit)) {
     old = ParseDocument(*text);
     if (old) {
       frame = Split(*text);
       if (!frame) return false;
     }
+  } else if (overLimit) {
+    // One too large or too deep to be read is kept beside the new one.
+    settings_xml::SetAside(path);
   }
 
   QString out = kDeclaration;

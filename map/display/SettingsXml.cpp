@@ -1,9 +1,12 @@
 #include "map/display/SettingsXml.h"
 
 #include "foundation/VBFile.h"
+#include "platform/vb/Interaction.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QFontInfo>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -12,15 +15,85 @@
 
 namespace settings_xml {
 
-bool PlainXml(const QByteArray& bytes) {
-  QXmlStreamReader r(bytes);
-  while (!r.atEnd())
-    if (r.readNext() == QXmlStreamReader::DTD) return false;
-  return !r.hasError();
+namespace {
+
+// Reads to the end, or until an element lies deeper than kMaxDepth (true
+// then); `dtd` tells whether a document type declaration was met.
+bool ReadsTooDeep(QXmlStreamReader& r, bool* dtd = nullptr) {
+  int depth = 0;
+  while (!r.atEnd()) {
+    switch (r.readNext()) {
+      case QXmlStreamReader::StartElement:
+        if (++depth > kMaxDepth) return true;
+        break;
+      case QXmlStreamReader::EndElement:
+        --depth;
+        break;
+      case QXmlStreamReader::DTD:
+        if (dtd) *dtd = true;
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
 }
 
-void SetAside(const QString& path) {
-  if (QFileInfo(path).isFile()) QFile::rename(path, myVBFile().NotRepeatFilePath(path + QStringLiteral(".bad")));
+}  // namespace
+
+bool TooDeep(const QByteArray& bytes) {
+  QXmlStreamReader r(bytes);
+  return ReadsTooDeep(r);
+}
+
+bool TooDeep(const QString& text) {
+  QXmlStreamReader r(text);
+  return ReadsTooDeep(r);
+}
+
+std::optional<QByteArray> ReadFile(const QString& path, bool* overLimit) {
+  *overLimit = false;
+  QFile f(path);
+  if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) return std::nullopt;
+  if (f.size() > kMaxFileBytes) {
+    *overLimit = true;
+    return std::nullopt;
+  }
+  // A file that grows while it is read is still read no further.
+  const QByteArray bytes = f.read(kMaxFileBytes + 1);
+  if (f.error() != QFileDevice::NoError) return std::nullopt;
+  if (bytes.size() > kMaxFileBytes || TooDeep(bytes)) {
+    *overLimit = true;
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+void TellNotRead(const QString& what, const QString& path, const QString& instead, const QString& keptAs) {
+  static QSet<QString> told;
+  const QString key = QFileInfo(path).absoluteFilePath();
+  if (told.contains(key)) return;
+  told.insert(key);
+  QString prompt = QStringLiteral("%1“%2”过大或嵌套过深（超过%3 KB或%4层），没有读取，%5。")
+                       .arg(what, QDir::toNativeSeparators(path))
+                       .arg(kMaxFileBytes / 1024)
+                       .arg(kMaxDepth)
+                       .arg(instead);
+  if (!keptAs.isEmpty()) prompt += QStringLiteral("\n原文件已改名为“%1”。").arg(QDir::toNativeSeparators(keptAs));
+  vb::MsgBox(prompt, vb::vbExclamation, QStringLiteral("提示"));
+}
+
+bool PlainXml(const QByteArray& bytes) {
+  QXmlStreamReader r(bytes);
+  bool dtd = false;
+  if (ReadsTooDeep(r, &dtd)) return false;
+  return !dtd && !r.hasError();
+}
+
+QString SetAside(const QString& path) {
+  if (!QFileInfo(path).isFile()) return QString();
+  const QString to = myVBFile().NotRepeatFilePath(path + QStringLiteral(".bad"));
+  return QFile::rename(path, to) ? to : QString();
 }
 
 QDomElement FindChild(const QDomNode& node, const QString& name) {

@@ -4,9 +4,11 @@
 // elements found by name in any letter case, values that read as their type
 // or leave the target as it was.
 
+#include <QByteArray>
 #include <QDomElement>
 #include <QFont>
 #include <QString>
+#include <optional>
 
 class QXmlStreamWriter;
 
@@ -28,12 +30,34 @@ bool ReadInt(const QDomElement& e, int* out);
 bool ReadReal(const QDomElement& e, double* out);
 bool ReadBool(const QDomElement& e, bool* out);
 
+// Limits of a settings file: far above anything the program writes (a few
+// KB, elements nested four deep), low enough that a crafted file cannot keep
+// its reader busy. A file beyond them is not parsed at all.
+constexpr qint64 kMaxFileBytes = qint64(1) << 20;
+constexpr int kMaxDepth = 64;
+
+// The bytes of the file at `path`; nothing when it is missing or cannot be
+// read, or when it is larger than kMaxFileBytes or nests elements deeper
+// than kMaxDepth (`*overLimit` is set then).
+std::optional<QByteArray> ReadFile(const QString& path, bool* overLimit);
+// Whether elements nest deeper than kMaxDepth; the document is read only as
+// far as that depth, so the answer comes quickly whatever its size.
+bool TooDeep(const QByteArray& bytes);
+bool TooDeep(const QString& text);
+// Tells the user, once per file and run, that the file `path` (`what`, such
+// as "比例尺设置文件") was not read for its size or depth and that `instead`
+// is used; `keptAs`, when given, is where the file was set aside.
+void TellNotRead(const QString& what, const QString& path, const QString& instead,
+                 const QString& keptAs = QString());
+
 // A well-formed document without a document type declaration (which could
-// bring entities in): anything else is taken as a broken settings file.
+// bring entities in), within kMaxDepth: anything else is taken as a broken
+// settings file.
 bool PlainXml(const QByteArray& bytes);
 // Keeps a broken or incomplete settings file beside the one that replaces
-// it, under "<name>.bad" (numbered when taken).
-void SetAside(const QString& path);
+// it, under "<name>.bad" (numbered when taken): the name it got, empty when
+// there was no file or it could not be moved.
+QString SetAside(const QString& path);
 
 QString BoolText(bool v);  // "True" / "False"
 // The point size with at most four decimals and no trailing zeros (9, 10.5).

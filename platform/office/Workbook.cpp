@@ -10,6 +10,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -155,6 +156,17 @@ void Sheet::DeleteColumns(int column, int count) {
 int Sheet::MaxRow() const {
   int n = mCells.empty() ? 0 : mCells.rbegin()->first.first;
   return mStream ? std::max(n, mStream->LastRow()) : n;
+}
+
+std::vector<int> Sheet::Rows(int from) const {
+  std::vector<int> rows;
+  for (auto it = mCells.lower_bound({from, INT_MIN}); it != mCells.end();) {
+    const int row = it->first.first;
+    rows.push_back(row);
+    if (row == INT_MAX) break;
+    it = mCells.lower_bound({row + 1, INT_MIN});
+  }
+  return rows;
 }
 
 int Sheet::MaxColumn() const {
@@ -313,13 +325,30 @@ int Bgr(const QByteArray& argb) {
   return int(((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF));
 }
 
-// Parses "AZ3" into column 52, row 3.
+// A number in digits alone, from `min` to `max`; false for anything else
+// (a sign, blanks, a number past the range).
+bool ParseNumber(const QByteArray& digits, int min, int max, int* out) {
+  if (digits.isEmpty() || digits.size() > 10) return false;
+  qint64 n = 0;
+  for (char ch : digits) {
+    if (ch < '0' || ch > '9') return false;
+    n = n * 10 + (ch - '0');
+  }
+  if (n < min || n > max) return false;
+  *out = int(n);
+  return true;
+}
+
+// Parses "AZ3" into column 52, row 3: capital letters up to XFD, then a row
+// of the sheet's 1,048,576; false for anything else.
 bool ParseRef(const QByteArray& ref, int* col, int* row) {
   int c = 0, i = 0;
-  while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z') c = c * 26 + (ref[i++] - 'A' + 1);
-  bool ok = false;
-  const int r = ref.mid(i).toInt(&ok);
-  if (!ok || c == 0 || r == 0) return false;
+  while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z') {
+    c = c * 26 + (ref[i++] - 'A' + 1);
+    if (c > RowStream::kMaxColumns) return false;
+  }
+  int r = 0;
+  if (c == 0 || !ParseNumber(ref.mid(i), 1, RowStream::kMaxRows, &r)) return false;
   *col = c;
   *row = r;
   return true;
@@ -774,23 +803,47 @@ Status Workbook::OpenXlsx(const QString& path) {
     pugi::xml_node ws = sx.child("worksheet");
     for (pugi::xml_node col : ws.child("cols").children("col"))
       if (col.attribute("customWidth").as_bool() || col.attribute("width"))
-        for (int c = col.attribute("min").as_int(); c <= col.attribute("max").as_int() && c <= 16384; ++c)
+        for (int c = std::max(1, col.attribute("min").as_int());
+             c <= col.attribute("max").as_int() && c <= RowStream::kMaxColumns; ++c)
           sheet->SetColumnWidth(c, col.attribute("width").as_double());
+    // Rows, cells and shared strings that the sheet cannot hold make the
+    // workbook a broken one: it is refused whole, so that no reader loops
+    // past the sheet's rows or takes a wrong text for a cell.
+    const auto broken = [&](const QString& what) {
+      return Status::Fail(ErrFormat, QStringLiteral("工作簿 %1 的工作表“%2”中%3，不予读取").arg(path, sheet->Name(), what));
+    };
     int rowNo = 0;
     for (pugi::xml_node row : ws.child("sheetData").children("row")) {
-      rowNo = row.attribute("r") ? row.attribute("r").as_int() : rowNo + 1;
+      if (const pugi::xml_attribute r = row.attribute("r")) {
+        if (!ParseNumber(r.value(), 1, RowStream::kMaxRows, &rowNo))
+          return broken(QStringLiteral("行号“%1”不在1至%2之间").arg(Str(r.value())).arg(RowStream::kMaxRows));
+      } else if (++rowNo > RowStream::kMaxRows) {
+        return broken(QStringLiteral("的行超出%1行").arg(RowStream::kMaxRows));
+      }
       int colNo = 0;
       for (pugi::xml_node c : row.children("c")) {
         int cc = colNo + 1, rr = rowNo;
-        if (c.attribute("r")) ParseRef(c.attribute("r").value(), &cc, &rr);
+        if (const pugi::xml_attribute ref = c.attribute("r")) {
+          if (!ParseRef(ref.value(), &cc, &rr))
+            return broken(QStringLiteral("单元格“%1”不在A1至%2之间").arg(Str(ref.value()), CellRef(RowStream::kMaxColumns, RowStream::kMaxRows)));
+        } else if (cc > RowStream::kMaxColumns) {
+          return broken(QStringLiteral("第%1行的单元格超出%2列").arg(rowNo).arg(ColumnLetters(RowStream::kMaxColumns)));
+        }
         colNo = cc;
         const QByteArray t = c.attribute("t").value();
         const QString v = Str(c.child("v").text().get());
         Sheet::Cell& cell = sheet->mCells[{rr, cc}];
         const size_t si = c.attribute("s").as_uint();
         if (si < xfStyles.size()) cell.style = xfStyles[si];
-        if (t == "s") cell.value = shared.value(v.toInt());
-        else if (t == "inlineStr") {
+        if (t == "s") {
+          int index = 0;
+          if (v.isEmpty()) cell.value = QString();  // no string named: an empty cell
+          else if (ParseNumber(v.toLatin1(), 0, int(shared.size()) - 1, &index)) cell.value = shared.at(index);
+          else
+            return broken(QStringLiteral("单元格%1引用的共享字符串“%2”不存在（共有%3个）")
+                              .arg(CellRef(cc, rr), v)
+                              .arg(shared.size()));
+        } else if (t == "inlineStr") {
           QString s;
           for (pugi::xpath_node tn : c.child("is").select_nodes(".//t")) s += Str(tn.node().text().get());
           cell.value = s;

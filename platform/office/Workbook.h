@@ -145,6 +145,10 @@ class Sheet {
   // when the sheet is empty).
   int MaxRow() const;
   int MaxColumn() const;
+  // The numbers of the rows from `from` on that hold a cell, rising; the
+  // streamed rows, which cannot be read back, are not among them. Readers
+  // go through these rather than every number up to MaxRow().
+  std::vector<int> Rows(int from = 1) const;
 
   // The sheet's row stream (Workbook::StreamRows), nullptr when it has none.
   RowStream* Stream() const { return mStream.get(); }

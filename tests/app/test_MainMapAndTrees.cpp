@@ -26,10 +26,12 @@
 #include "platform/ctl/TreeView.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/Symbol.h"
+#include "platform/vb/App.h"
 #include "platform/vb/Printer.h"
 #include "platform/vb/Screen.h"
 #include "tests/app/ProjectMainWindow.h"
 #include "tests/registry/ProjectFixture.h"
+#include "tests/support/DeepXml.h"
 #include "tests/support/ScriptedResponder.h"
 
 QT_BEGIN_NAMESPACE
@@ -248,6 +250,60 @@ TEST_F(MainMapAndTrees, APrintedCertificateMovesFrom待打印To正常AtOnce) {
   w->Command6->click();
   EXPECT_EQ(Tags(main->TreeView4), QStringList{"Z1"});
   EXPECT_EQ(Tags(main->TreeView5), QStringList{"Z2"});
+}
+
+}  // namespace
+
+namespace {
+
+// The main window on settings and symbol files of 1.4 MB with 200,000 nested
+// elements each, which kept its start and the project's opening busy for
+// minutes: each file is told once and its defaults are used. The program
+// folder's own files come back afterwards.
+class DeepSettingsFiles : public ProjectMainWindow {
+ protected:
+  void TearDown() override {
+    ProjectMainWindow::TearDown();
+    for (const auto& [path, bytes] : mKept) {
+      QFile f(path);
+      if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+      QFile::remove(path + QStringLiteral(".bad"));
+    }
+  }
+  void Replace(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) mKept.emplace_back(path, f.readAll());
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+  }
+  std::vector<std::pair<QString, QByteArray>> mKept;
+};
+
+TEST_F(DeepSettingsFiles, TheStartAndTheOpeningTellEachFileAndGoOnWithTheDefaults) {
+  const QString model = vb::App::Path() + QStringLiteral("/Model/");
+  ASSERT_NO_FATAL_FAILURE(Replace(model + "ScaleBarSymbol.XML", testing_support::NestedXml("ScaleBarSymbol", 200000)));
+  ASSERT_NO_FATAL_FAILURE(Replace(model + "CompassSymbol.XML", testing_support::NestedXml("CompassSymbol", 200000)));
+  const QString symbols = project->Folder + QStringLiteral("林区.xml");
+  QFile::remove(symbols);
+  {
+    QFile f(symbols);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(testing_support::NestedXml("ORVEX", 200000));
+  }
+  testing_support::ScriptedResponder boxes;
+  for (int i = 0; i < 3; ++i) boxes.Msg(vb::vbOK);
+  ASSERT_NO_FATAL_FAILURE(OpenMain(-100, -100, 400, 200));
+  ASSERT_EQ(boxes.Prompts().size(), 3u);
+  const QStringList files{"ScaleBarSymbol.XML", "CompassSymbol.XML", "林区.xml"};
+  for (int i = 0; i < 3; ++i) {
+    const QString said = boxes.Prompts()[size_t(i)].prompt;
+    EXPECT_TRUE(said.contains(files[i] + QStringLiteral("”过大或嵌套过深")) && said.contains(QStringLiteral("没有读取")))
+        << said.toStdString();
+  }
+  EXPECT_FALSE(main->ScaleBar()->Settings().ShowText) << "the scale bar's zero values";
+  EXPECT_EQ(main->ProjectMapLayerPolygon->Symbol().SymbolType(), mo::moFillSymbol);
+  EXPECT_TRUE(QFile::exists(symbols + QStringLiteral(".bad")));
 }
 
 }  // namespace

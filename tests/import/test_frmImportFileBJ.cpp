@@ -21,6 +21,7 @@
 #include "platform/win/Shell.h"
 #include "tests/import/ArchiveFixture.h"
 #include "tests/registry/ProjectFixture.h"
+#include "tests/support/CraftedWorkbook.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedResponder.h"
 #include "tests/support/ZipBomb.h"
@@ -131,6 +132,32 @@ TEST_F(ImportWindow, AZipBombIsRefusedWithTheReadersReason) {
   }
   EXPECT_EQ(window->Label2->text(), QStringLiteral("提示:无法打开该文件！"));
   EXPECT_TRUE(window->Text1->text().isEmpty());
+}
+
+// A workbook with a row numbered past the sheet's end is refused with the
+// reader's reason when it is recognised (the import went through every row
+// number up to it); a table is read from the rows that hold cells alone.
+TEST_F(ImportWindow, ARowPastTheSheetsEndIsRefusedWithTheReadersReason) {
+  const QString path = Save({Square(QStringLiteral("1"), 38500100, 4500000)}, {}, QStringLiteral("档案.xlsx"));
+  ASSERT_TRUE(testing_support::AppendSheetRows(path, R"(<row r="2147483647"><c r="A2147483647"><v>2</v></c></row>)"));
+  {
+    ScriptedResponder responder;
+    responder.Msg(vb::vbOK);
+    window->Recognise(path);
+    ASSERT_EQ(responder.Prompts().size(), 1u);
+    EXPECT_TRUE(responder.Prompts()[0].prompt.contains(QStringLiteral("行号“2147483647”")))
+        << responder.Prompts()[0].prompt.toStdString();
+  }
+  EXPECT_EQ(window->Label2->text(), QStringLiteral("提示:无法打开该文件！"));
+  EXPECT_TRUE(window->Text1->text().isEmpty());
+
+  office::Sheet sheet(QStringLiteral("图斑信息"));
+  sheet.SetText(1, 1, QStringLiteral("编号"));
+  sheet.SetText(2, 1, QStringLiteral("1"));
+  sheet.SetText(office::RowStream::kMaxRows, 1, QStringLiteral("2"));
+  const ArchiveWorkbook::Table t = ArchiveWorkbook::ReadTable(sheet);
+  EXPECT_EQ(t.sheetRows, (std::vector<int>{2, office::RowStream::kMaxRows}));
+  EXPECT_EQ(t.Text(1, QStringLiteral("编号")), QStringLiteral("2"));
 }
 
 TEST_F(ImportWindow, TheTemplateIsExportedWithTheCountysVillagesInOrder) {

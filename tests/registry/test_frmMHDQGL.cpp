@@ -16,6 +16,7 @@
 #include "platform/office/Workbook.h"
 #include "registry/frmMHDQGL.h"
 #include "tests/registry/ProjectFixture.h"
+#include "tests/support/CraftedWorkbook.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedResponder.h"
 
@@ -331,6 +332,39 @@ TEST_F(RegionWorkbooks, AListOfSeveralCountiesImportsThisCountysRows) {
                              {QStringLiteral("外县村"), QStringLiteral("1501030101")}});
   Import(path, true);
   EXPECT_EQ(Codes(), (QStringList{"150102:松山区", "15010203:丙镇"}));
+}
+
+// A row numbered past the sheet's 1,048,576 refuses the workbook with the
+// reader's reason (the import used to count rows up to it and never end);
+// a region on the sheet's last row is taken without going through the rows
+// between.
+TEST_F(RegionWorkbooks, ARowPastTheSheetsEndRefusesTheWorkbookAndTheLastRowIsTaken) {
+  const QStringList before = Codes();
+  const auto row = [](const char* r) {
+    return QByteArray("<row r=\"") + r + "\"><c r=\"A" + r + "\" t=\"inlineStr\"><is><t>丁镇</t></is></c><c r=\"B" + r +
+           "\" t=\"inlineStr\"><is><t>15010204</t></is></c></row>";
+  };
+  const QString past = Book({{QStringLiteral("丙镇"), QStringLiteral("15010203")}}, QStringLiteral("超出"));
+  ASSERT_TRUE(testing_support::AppendSheetRows(past, row("2147483647")));
+  {
+    ScriptedDialogs d;
+    d.Open(past);
+    ScriptedResponder r;
+    r.Msg(vb::vbYes, QStringLiteral("导入之前是否删除所有存在的记录？"));
+    r.Msg(vb::vbOK);
+    w->Command9->click();
+    ASSERT_EQ(r.Prompts().size(), 2u);
+    const QString said = r.Prompts()[1].prompt;
+    EXPECT_TRUE(said.startsWith(QStringLiteral("无法读取工作簿：")) && said.contains(QStringLiteral("行号“2147483647”")) &&
+                said.endsWith(QStringLiteral("没有导入任何记录。")))
+        << said.toStdString();
+  }
+  EXPECT_EQ(Codes(), before);
+
+  const QString last = Book({{QStringLiteral("丙镇"), QStringLiteral("15010203")}}, QStringLiteral("末行"));
+  ASSERT_TRUE(testing_support::AppendSheetRows(last, row("1048576")));
+  Import(last, false);
+  EXPECT_EQ(Codes(), before + QStringList({"15010203:丙镇", "15010204:丁镇"}));
 }
 
 TEST_F(RegionWorkbooks, ClearAllKeepsTheCountyAndSaysWhatStays) {

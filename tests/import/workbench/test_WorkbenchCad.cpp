@@ -15,6 +15,7 @@
 #include "platform/mo/MapLayer.h"
 #include "platform/office/Workbook.h"
 #include "tests/import/workbench/WorkFolder.h"
+#include "tests/support/CraftedWorkbook.h"
 #include "tests/support/ReadOnlyPath.h"
 #include "tests/support/ScriptedResponder.h"
 
@@ -178,6 +179,36 @@ TEST(WorkbenchCad, Command2MakesOnePointPerCardRowInTheBackupFolder) {
   EXPECT_EQ(f[1]["WKT"], "POINT (3000 4000)");
   EXPECT_EQ(f[1]["newfield31"], "last");
   EXPECT_EQ(w.counter, 0);
+}
+
+// A card workbook with a row numbered past the sheet's end is refused with
+// the reader's reason (the pass used to go through every row number up to
+// it); one with a card on the sheet's last row makes its point.
+TEST(WorkbenchCad, Command2RefusesACardRowPastTheSheetsEndAndTakesTheLastRow) {
+  for (const char* r : {"2147483647", "1048576"}) {
+    SCOPED_TRACE(r);
+    const bool past = QByteArray(r) != "1048576";
+    WorkFolder w;
+    w.Layer(w.Backup(), "勘界表生成", mo::moShapeTypePoint, CardTable(), {});
+    office::Workbook book;
+    ASSERT_TRUE(book.New());
+    for (int n = 1; n <= 31; ++n) book.SheetAt(1)->SetText(1, n, QStringLiteral("列%1").arg(n));
+    const QString path = w.Work + "/表格/林权勘查登记卡.xlsx";
+    ASSERT_TRUE(book.SaveAs(path));
+    ASSERT_TRUE(testing_support::AppendSheetRows(
+        path, QByteArray("<row r=\"") + r + "\"><c r=\"H" + r + "\"><v>10</v></c><c r=\"I" + r + "\"><v>20</v></c></row>"));
+    WorkbenchRun run = w.Run();
+    EXPECT_EQ(Command2(run), !past) << run.failure.toStdString();
+    const std::vector<Feature> f = WorkFolder::Read(w.Backup() + "/勘界表生成.shp");
+    if (past) {
+      EXPECT_TRUE(run.failure.startsWith("无法打开表格：") && run.failure.contains(QStringLiteral("行号“2147483647”")))
+          << run.failure.toStdString();
+      EXPECT_TRUE(f.empty());
+    } else {
+      ASSERT_EQ(f.size(), 1u);
+      EXPECT_EQ(f[0]["WKT"], "POINT (10 20)");
+    }
+  }
 }
 
 TEST(WorkbenchCad, Command3MatchesAPointWithTheOnePolygonThatHasAVertexNearIt) {

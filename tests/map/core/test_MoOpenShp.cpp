@@ -13,7 +13,9 @@
 #include "map/display/MoSymbol.h"
 #include "platform/mo/Map.h"
 #include "tests/map/core/OpenerFixtures.h"
+#include "tests/support/DeepXml.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ScriptedResponder.h"
 
 using namespace opener_test;
 
@@ -164,6 +166,52 @@ TEST_F(OpenShp, AFileWithoutItsDisplayPartGetsOneAndKeepsItsKmlStyle) {
   ASSERT_TRUE(record.has_value());
   EXPECT_EQ(record->MoSymbol.SymbolType(), mo::moFillSymbol);
   EXPECT_EQ(record->KMLLayerName, QStringLiteral("林区KML"));
+}
+
+// A symbol file larger than 1 MB or nesting deeper than 64 (a project folder
+// whose 林区.xml of 200,000 nested elements froze its opening for minutes)
+// is not parsed: the layer opens with the default symbol of its kind, the
+// user is told once, and the default is written with the old file kept
+// beside it under ".bad".
+TEST_F(OpenShp, ASymbolFileTooLargeOrTooDeepGivesTheDefaultWithANotice) {
+  ORVEXSymbol red;
+  red.MoSymbol.SetSymbolType(mo::moFillSymbol);
+  red.MoSymbol.SetColor(255);
+  ASSERT_TRUE(MoSymbol().WriteSymbol(SymbolFile("patches"), red));
+  const QByteArray complete = ReadBytes(SymbolFile("patches"));
+  const struct {
+    const char* what;
+    QByteArray file;
+  } refused[] = {
+      {"200,000 nested elements (1.4 MB)", testing_support::NestedXml("ORVEX", 200000)},
+      {"100,000 nested elements (0.7 MB)", testing_support::NestedXml("ORVEX", 100000)},
+      {"a complete file of 1.1 MB", testing_support::Padded(complete, 1100 * 1024)},
+  };
+  int n = 0;
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    const QString folder = mDir.filePath(QStringLiteral("工程%1/").arg(++n));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    MakeShapefile(folder, "林区", mo::moShapeTypePolygon);
+    const QString symbols = folder + "林区.xml";
+    WriteBytes(symbols, c.file);
+    MoOpenShp opener;
+    QString f = folder;
+    ASSERT_TRUE(opener.OpenDataBase(f, false));
+    testing_support::ScriptedResponder boxes;
+    boxes.Msg(vb::vbOK, QStringLiteral("图层符号文件“%1”过大或嵌套过深（超过1024 KB或64层），没有读取，使用默认符号。")
+                            .arg(symbols));
+    std::optional<mo::Symbol> symbol;
+    const auto layer = opener.GetLayer("林区", symbol);
+    ASSERT_TRUE(layer.has_value());
+    EXPECT_EQ(boxes.Prompts().size(), 1u);
+    EXPECT_EQ(layer->Symbol().SymbolType(), mo::moFillSymbol);
+    EXPECT_NE(layer->Symbol().Color(), 255);
+    EXPECT_EQ(ReadBytes(symbols + ".bad"), c.file);
+    const auto written = MoSymbol().ReadSymbol(symbols);
+    ASSERT_TRUE(written.has_value()) << "the default is kept in a new file";
+    EXPECT_EQ(written->MoSymbol.Color(), layer->Symbol().Color());
+  }
 }
 
 TEST_F(OpenShp, AFileNotInTheFolderGivesNothingAndWritesNoSymbolFile) {

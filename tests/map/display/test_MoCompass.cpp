@@ -24,6 +24,7 @@
 #include "platform/vb/Screen.h"
 #include "tests/map/core/OpenerFixtures.h"
 #include "tests/map/display/PreviewCompare.h"
+#include "tests/support/DeepXml.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedResponder.h"
 
@@ -211,6 +212,39 @@ TEST_F(CompassTest, FilesAreReadByTheirNamesAndIncompleteOnesReplacedByTheDefaul
       EXPECT_EQ(opener_test::ReadBytes(mPath), opener_test::ReadBytes(MoCompass::DefaultSettingsPath()));
     else
       EXPECT_EQ(opener_test::ReadBytes(mPath), c.file);
+  }
+}
+
+// A settings file larger than 1 MB or nesting elements deeper than 64 is not
+// parsed (200,000 nested elements kept the main window's start busy for
+// minutes): it is kept aside under ".bad", the user is told, and the
+// defaults are written and used.
+TEST_F(CompassTest, AFileTooLargeOrTooDeepIsKeptAsideAndTheDefaultsAreTold) {
+  const struct {
+    const char* what;
+    QByteArray file;
+  } refused[] = {
+      {"200,000 nested elements (1.4 MB)", testing_support::NestedXml("CompassSymbol", 200000)},
+      {"100,000 nested elements (0.7 MB)", testing_support::NestedXml("CompassSymbol", 100000)},
+      {"a complete file of 1.1 MB", testing_support::Padded(Doc("12", "255", "65280", "16711680", "65535", "0"),
+                                                             1100 * 1024)},
+  };
+  int n = 0;
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    const QString path = mDir.filePath(QStringLiteral("Model%1/CompassSymbol.XML").arg(++n));
+    opener_test::WriteBytes(path, c.file);
+    testing_support::ScriptedResponder boxes;
+    boxes.Msg(vb::vbOK);
+    MoCompass compass(path);
+    ASSERT_EQ(boxes.Prompts().size(), 1u);
+    EXPECT_EQ(boxes.Prompts()[0].prompt,
+              QStringLiteral("指北针设置文件“%1”过大或嵌套过深（超过1024 KB或64层），没有读取，使用默认设置。\n"
+                             "原文件已改名为“%1.bad”。")
+                  .arg(path));
+    ExpectLook(compass, kDefaults);
+    EXPECT_EQ(opener_test::ReadBytes(path + ".bad"), c.file);
+    EXPECT_EQ(opener_test::ReadBytes(path), opener_test::ReadBytes(MoCompass::DefaultSettingsPath()));
   }
 }
 

@@ -32,6 +32,7 @@
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
 #include "tests/map/core/OpenerFixtures.h"
+#include "tests/support/DeepXml.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedResponder.h"
 
@@ -623,6 +624,53 @@ TEST_F(ScaleBarTest, ElementNamesAreFoundInAnyCaseButTheRootIsExact) {
     EXPECT_TRUE(file.contains("<ScaleBarSymbol>"));
     EXPECT_FALSE(Element(file, "Unit").isNull());
   }
+}
+
+// A settings file larger than 1 MB or nesting elements deeper than 64 is not
+// parsed (200,000 nested elements kept the bar's making busy for minutes):
+// it is kept aside under ".bad", the user is told, and the bar goes on with
+// the zero values written anew. A file at the depth limit is read as usual.
+TEST_F(ScaleBarTest, AFileTooLargeOrTooDeepIsKeptAsideAndTheDefaultsAreTold) {
+  const auto nestedIn = [](const QByteArray& file, int depth) {
+    QByteArray inner;
+    for (int i = 0; i < depth; ++i) inner += "<a>";
+    for (int i = 0; i < depth; ++i) inner += "</a>";
+    return QByteArray(file).replace("</ScaleBarSymbol>", inner + "</ScaleBarSymbol>");
+  };
+  const QByteArray good = FileValues{.ScaleValue = "5000"}.Bytes();
+  const struct {
+    const char* what;
+    QByteArray file;
+  } refused[] = {
+      {"200,000 nested elements (1.4 MB)", testing_support::NestedXml("ScaleBarSymbol", 200000)},
+      {"100,000 nested elements (0.7 MB)", testing_support::NestedXml("ScaleBarSymbol", 100000)},
+      {"a complete file of 1.1 MB", testing_support::Padded(good, 1100 * 1024)},
+      {"a complete file nesting 65 deep", nestedIn(good, 64)},
+  };
+  int n = 0;
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    const QString path = mDir.filePath(QStringLiteral("Model%1/ScaleBarSymbol.XML").arg(++n));
+    opener_test::WriteBytes(path, c.file);
+    testing_support::ScriptedResponder boxes;
+    boxes.Msg(vb::vbOK);
+    MoScaleBar bar(path);
+    ASSERT_EQ(boxes.Prompts().size(), 1u);
+    EXPECT_EQ(boxes.Prompts()[0].prompt,
+              QStringLiteral("比例尺设置文件“%1”过大或嵌套过深（超过1024 KB或64层），没有读取，使用默认设置。\n"
+                             "原文件已改名为“%1.bad”。")
+                  .arg(path));
+    EXPECT_EQ(opener_test::ReadBytes(path + ".bad"), c.file);
+    EXPECT_FALSE(Element(opener_test::ReadBytes(path), "Unit").isNull()) << "written anew";
+    EXPECT_EQ(bar.Settings().ScaleValue, 0);
+    EXPECT_FALSE(bar.Settings().ShowText);
+  }
+
+  const QByteArray atLimit = nestedIn(good, 63);
+  opener_test::WriteBytes(mPath, atLimit);
+  MoScaleBar bar(mPath);
+  EXPECT_EQ(bar.Settings().ScaleValue, 5000);
+  EXPECT_EQ(opener_test::ReadBytes(mPath), atLimit) << "complete: not rewritten";
 }
 
 TEST_F(ScaleBarTest, AFolderOrFileThatCannotBeWrittenIsToldOnceAndTheValuesStay) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/office/Workbook.h"
+#include "tests/support/CraftedWorkbook.h"
 
 using office::CellRange;
 using office::Sheet;
@@ -196,4 +197,64 @@ TEST(Workbook, StreamedRowsOutOfOrderAreRefused) {
   ASSERT_TRUE(r.Open(path));
   EXPECT_EQ(r.SheetAt(1)->Text(office::RowStream::kMaxRows, 1), QStringLiteral("last"));
   EXPECT_TRUE(r.SheetAt(1)->Text(6, 1).isEmpty());
+}
+
+// A workbook is refused whole, with the fault named, when a row, a cell or a
+// shared string lies outside what a sheet holds (1,048,576 rows, columns A to
+// XFD, the strings the workbook lists): no reader then loops up to a row
+// number of two thousand million, and no cell takes another string's text.
+TEST(Workbook, RowsCellsAndSharedStringsBeyondTheSheetRefuseTheWorkbook) {
+  QTemporaryDir dir;
+  const struct {
+    const char* rows;
+    const char* named;  // in the reason
+  } refused[] = {
+      {R"(<row r="2147483647"><c r="A2147483647"><v>1</v></c></row>)", "2147483647"},
+      {R"(<row r="1048577"><c><v>1</v></c></row>)", "1048577"},
+      {R"(<row r="-1"><c><v>1</v></c></row>)", "-1"},
+      {R"(<row r="x"><c><v>1</v></c></row>)", "“x”"},
+      {R"(<row r="2"><c r="ZZZZZZZZ2147483647"><v>1</v></c></row>)", "ZZZZZZZZ2147483647"},
+      {R"(<row r="2"><c r="XFE2"><v>1</v></c></row>)", "XFE2"},
+      {R"(<row r="2"><c r="A1048577"><v>1</v></c></row>)", "A1048577"},
+      {R"(<row r="2"><c r="A-2"><v>1</v></c></row>)", "A-2"},
+      {R"(<row r="2"><c r="A2" t="s"><v>999999</v></c></row>)", "999999"},
+      {R"(<row r="2"><c r="A2" t="s"><v>-5</v></c></row>)", "-5"},
+      {R"(<row r="2"><c r="A2" t="s"><v>2147483648</v></c></row>)", "2147483648"},
+      {R"(<row r="2"><c r="A2" t="s"><v>x</v></c></row>)", "“x”"},
+      {R"(<row r="2"><c r="A2" t="s"><v>1</v></c></row>)", "“1”"},  // one string: index 0 alone
+  };
+  int n = 0;
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.rows);
+    const QString path = dir.filePath(QStringLiteral("b%1.xlsx").arg(++n));
+    Workbook w;
+    ASSERT_TRUE(w.New());
+    w.SheetAt(1)->SetText(1, 1, QStringLiteral("名称"));
+    ASSERT_TRUE(w.SaveAs(path));
+    ASSERT_TRUE(testing_support::AppendSheetRows(path, c.rows));
+    Workbook r;
+    const office::Status s = r.Open(path);
+    EXPECT_EQ(s.number, office::ErrFormat);
+    EXPECT_TRUE(s.text.contains(QString::fromUtf8(c.named)) && s.text.contains(QStringLiteral("Sheet1")))
+        << s.text.toStdString();
+    EXPECT_FALSE(r.IsOpen());
+  }
+
+  // The sheet's last row and column, and every string it lists, are read.
+  const QString path = dir.filePath(QStringLiteral("edge.xlsx"));
+  Workbook w;
+  ASSERT_TRUE(w.New());
+  w.SheetAt(1)->SetText(1, 1, QStringLiteral("名称"));
+  w.SheetAt(1)->SetText(1, 2, QStringLiteral("编号"));
+  ASSERT_TRUE(w.SaveAs(path));
+  ASSERT_TRUE(testing_support::AppendSheetRows(
+      path, R"(<row r="7"><c t="s"><v>1</v></c></row><row r="1048576"><c r="XFD1048576" t="s"><v>0</v></c></row>)"));
+  Workbook r;
+  ASSERT_TRUE(r.Open(path));
+  const Sheet* s = r.SheetAt(1);
+  EXPECT_EQ(s->Text(7, 1), QStringLiteral("编号"));
+  EXPECT_EQ(s->Text(office::RowStream::kMaxRows, office::RowStream::kMaxColumns), QStringLiteral("名称"));
+  EXPECT_EQ(s->Rows(), (std::vector<int>{1, 7, office::RowStream::kMaxRows}));
+  EXPECT_EQ(s->Rows(2), (std::vector<int>{7, office::RowStream::kMaxRows}));
+  EXPECT_TRUE(s->Rows(office::RowStream::kMaxRows + 1).empty());
 }

@@ -63,7 +63,8 @@ class ProjectUnit : public mo::shp::FileStager {
   // and removes scratch folders of finished units and the empty ones of a
   // project coordinate conversion. `db` is open on that
   // database. False when a unit could not be finished (it stays for the next
-  // time).
+  // time), and when another installation holds the project (ProjectLock):
+  // nothing is touched then, as its units may be under way.
   static bool Recover(VBDbOper& db, const QString& databasePath,
                       const QStringList& otherFolders = {});
   // The same, opening the database with `password` only when a unit is

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "data/ProjectLock.h"
 #include "data/VBDbOper.h"
 
 namespace {
@@ -230,6 +231,15 @@ void RemoveEmptyScratch(const QString& folder) {
     QDir(folder).rmdir(d);
 }
 
+// Only the installation that holds the project may finish or undo what its
+// folder holds: another holder may be in the middle of a unit of its own. Not
+// held here, the lock is taken for the recovery; where no lock can be made
+// the recovery runs as it always did.
+bool MayRecover(const QString& databasePath, ProjectLock* lock) {
+  return ProjectLock::HeldHere(databasePath) ||
+         lock->Take(databasePath) != ProjectLock::State::HeldElsewhere;
+}
+
 }  // namespace
 
 ProjectUnit::ProjectUnit(VBDbOper& db, const QString& databasePath)
@@ -396,6 +406,8 @@ void ProjectUnit::RemoveScratch() {
 
 bool ProjectUnit::Recover(VBDbOper& db, const QString& databasePath, const QStringList& otherFolders,
                           QStringList* refused) {
+  ProjectLock lock;
+  if (!MayRecover(databasePath, &lock)) return false;
   const QString folder = FolderOf(databasePath);
   RemoveEmptyScratch(folder);
   bool ok = true;
@@ -435,6 +447,8 @@ bool ProjectUnit::Recover(VBDbOper& db, const QString& databasePath, const QStri
 
 bool ProjectUnit::Recover(const QString& databasePath, const QString& password,
                           const QStringList& otherFolders, QStringList* refused) {
+  ProjectLock lock;
+  if (!MayRecover(databasePath, &lock)) return false;
   RemoveEmptyScratch(FolderOf(databasePath));
   if (FindLeft(FolderOf(databasePath), otherFolders).empty()) return true;
   VBDbOper db;

@@ -62,7 +62,9 @@ class ProjectUnit : public mo::shp::FileStager {
   // of `databasePath` (and in `otherFolders`, where layers may lie apart
   // within it), and removes scratch folders of finished units and the empty
   // ones of a project coordinate conversion. `db` is open on that database.
-  // False when a unit could not be finished (it stays for the next time).
+  // False when a unit could not be finished (it stays for the next time),
+  // and when another installation holds the project (ProjectLock): nothing
+  // is touched then, as its units may be under way.
   // A unit whose record names anything but a layer file (林区.*, 林带.*) or
   // a scratch folder of its own in those folders, by a relative path without
   // ".." that no link leads out of them, is not touched: its record, files

@@ -172,11 +172,12 @@ bool VBDbOper::OpenDataBase(const QString& ConnectionString, bool Prompt, bool L
 }
 
 bool VBDbOper::OpenDataBaseAccess(const QString& DataBasePath, const QString& DataBasePassword,
-                                  bool Prompt) {
+                                  bool Prompt, bool ReadOnly) {
   return OpenDataBase(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
                           DataBasePath +
                           QStringLiteral(";Persist Security Info=False;Jet OLEDB:Database password=") +
-                          (DataBasePassword.isEmpty() ? QStringLiteral("Null") : DataBasePassword),
+                          (DataBasePassword.isEmpty() ? QStringLiteral("Null") : DataBasePassword) +
+                          (ReadOnly ? QStringLiteral(";Mode=Read") : QString()),
                       Prompt, false);
 }
 

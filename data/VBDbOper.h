@@ -52,9 +52,11 @@ class VBDbOper {
   // open (unless `LinkAgain`); otherwise (re)opens with it, time-out 5 s.
   bool OpenDataBase(const QString& ConnectionString = QString(), bool Prompt = true,
                     bool LinkAgain = false);
-  // A Jet file with its database password (empty: the word Null).
+  // A Jet file with its database password (empty: the word Null); read-only
+  // (every write refused) with `ReadOnly`.
   bool OpenDataBaseAccess(const QString& DataBasePath = QString(),
-                          const QString& DataBasePassword = QString(), bool Prompt = false);
+                          const QString& DataBasePassword = QString(), bool Prompt = false,
+                          bool ReadOnly = false);
   bool OpenDataBaseFoxpro(const QString& DataBasePath = QString(), bool Prompt = false);
   bool OpenDataBaseOracle(const QString& DataSource = QString(), const QString& UserID = QString(),
                           const QString& Password = QString(), bool Prompt = false);

@@ -1,6 +1,7 @@
 #include "editing/SaveUnit.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <cmath>
 
 #include "data/VBDbOper.h"
@@ -8,14 +9,31 @@
 #include "editing/ExactEditSave.h"
 #include "foundation/VBApi.h"
 #include "platform/mo/FeatureStore.h"
+#include "platform/mo/FileStager.h"
 #include "platform/vb/Interaction.h"
 
 namespace {
 const QString kIdField = QStringLiteral("图斑编号");
+
+// Takes the files of a write that is never put in place: they go to a
+// folder of their own, removed with it, and the layer's files stay as they
+// are.
+class Discarded final : public mo::shp::FileStager {
+ public:
+  QString PreparedPathFor(const QString& target) override {
+    return mDir.isValid() ? mDir.filePath(QFileInfo(target).fileName()) : QString();
+  }
+  void Replace(const QString&, const QString&) override {}
+  void Remove(const QString&) override {}
+  void WhenPlaced(std::function<void()>) override {}
+
+ private:
+  QTemporaryDir mDir;
+};
 }  // namespace
 
 SaveUnit::SaveUnit(std::shared_ptr<mo::FeatureStore> store, bool withRegister)
-    : mStore(std::move(store)), mGeneration(mStore->Generation()) {
+    : mStore(std::move(store)), mGeneration(mStore->Generation()), mWasClean(!mStore->Dirty()) {
   if (withRegister) mUnit.emplace(myDbProject(), ProjectUnit::DatabasePathOf(myDbProject()));
 }
 
@@ -139,10 +157,16 @@ void SaveUnit::Undo() {
   }
   mOps.clear();
   if (mUnit) mUnit->Rollback();
-  // The records as they were, written back where the store wrote them
-  // (into the prepared files, which the rollback removed: their targets
-  // hold the old records still, and the store is told so by this write).
-  if (written) mStore->Commit();
+  // The store holds the records as they were, which its files on disk still
+  // hold (a failed write, or prepared files never put in place): it is told
+  // so by a write that goes nowhere. A write in place would put this
+  // process's picture of the layer over whatever the files hold now. Edits
+  // it had before the unit stay edits.
+  if (mWasClean && mStore->Dirty()) {
+    Discarded nowhere;
+    mo::shp::StagedWrites staged(&nowhere);
+    mStore->Commit();
+  }
 }
 
 QString PatchIdOf(const mo::FeatureStore& store, int fid) {

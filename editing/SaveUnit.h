@@ -7,8 +7,9 @@
 // edits stay in the layer's memory until Finish prepares the layer's new
 // files and puts them in place with the commit. A unit that is not finished,
 // or whose finishing fails ("保存失败,请重试！" is shown), rolls the database
-// back and puts the layer's records back as they were. A unit made without
-// the register writes the layer alone and runs no statements.
+// back and puts the layer's records back as they were, in memory only: the
+// layer's files are left as they are on disk. A unit made without the
+// register writes the layer alone and runs no statements.
 
 #include <QList>
 #include <QPair>
@@ -77,6 +78,7 @@ class SaveUnit {
 
   std::shared_ptr<mo::FeatureStore> mStore;
   int mGeneration;
+  bool mWasClean;  // the store had no edits when the unit began
   std::vector<Op> mOps;
   std::optional<ProjectUnit> mUnit;
   bool mWritten = false;

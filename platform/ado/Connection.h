@@ -3,6 +3,7 @@
 // from the connection string:
 //   Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<file>;…;Jet OLEDB:Database password=<pw|Null>
 //       a SQLite file under the same name, spoken to in the Jet dialect;
+//       with ";Mode=Read" opened read-only (every write refused);
 //   Provider=SQLOLEDB.1;Password=…;User ID=…;Data Source=<server>  (also OraOLEDB…)
 //       a database server through ODBC (see RegisterServer); an empty Data
 //       Source is the embedded default registered for "";

@@ -244,8 +244,13 @@ class JetProvider : public Provider {
       *error = {E_FAIL, QStringLiteral("Could not find file '%1'.").arg(path), kSource};
       return false;
     }
+    // ADO's read-only mode: the file is opened so, and every write refused.
+    const bool readOnly =
+        params.Value(QStringLiteral("Mode")).trimmed().compare(QLatin1String("Read"), Qt::CaseInsensitive) == 0;
     auto s = std::make_shared<SqliteSession>(kSource);
-    if (!s->Open(path, SQLITE_OPEN_READWRITE, qMax(timeoutSeconds, 1) * 1000, error)) return false;
+    if (!s->Open(path, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE,
+                 qMax(timeoutSeconds, 1) * 1000, error))
+      return false;
     Error probe;
     if (!s->Exec(QStringLiteral("SELECT count(*) FROM sqlite_master"), nullptr, &probe)) {
       *error = {E_FAIL, QStringLiteral("Unrecognized database format '%1'.").arg(path), kSource};

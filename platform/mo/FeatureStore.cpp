@@ -43,6 +43,14 @@ std::map<QString, std::weak_ptr<FeatureStore>>& Registry() {
   return *registry;
 }
 
+// The shapefiles held read-only in this process (canonical paths), with
+// their count.
+QHash<QString, int>& HeldReadOnly() {
+  static auto* held = new QHash<QString, int>;
+  return *held;
+}
+bool IsHeldReadOnly(const QString& key) { return !key.isEmpty() && HeldReadOnly().contains(key); }
+
 bool IsNumber(const QVariant& v) { return Expression::IsNumber(v); }
 
 bool IsText(const QVariant& v) { return v.typeId() == QMetaType::QString; }
@@ -444,7 +452,7 @@ struct FeatureStore::Impl {
   }
 
   bool CanEdit(QString* error) const {
-    if (updatable) return true;
+    if (updatable && !IsHeldReadOnly(key)) return true;
     if (error) *error = QStringLiteral("图层不可编辑");
     return false;
   }
@@ -571,7 +579,18 @@ CoordSys FeatureStore::CoordinateSystem() const {
   }
   return d->cs;
 }
-bool FeatureStore::Updatable() const { return d->updatable; }
+bool FeatureStore::Updatable() const { return d->updatable && !IsHeldReadOnly(d->key); }
+
+void FeatureStore::HoldReadOnly(const QString& shpPath, bool held) {
+  QString key = QFileInfo(shpPath).canonicalFilePath();
+  if (key.isEmpty()) key = QFileInfo(shpPath).absoluteFilePath();
+  auto& holds = mo::HeldReadOnly();
+  if (held) {
+    ++holds[key];
+  } else if (auto it = holds.find(key); it != holds.end() && --*it <= 0) {
+    holds.erase(it);
+  }
+}
 
 int FeatureStore::RecordCount() const { return d->Count(); }
 bool FeatureStore::Live(int fid) const { return d->Live(fid); }
@@ -688,7 +707,7 @@ int FeatureStore::Append(const QVariantList& values, const Shape& shape, QString
 }
 
 bool FeatureStore::Remove(int fid) {
-  if (!d->updatable || !d->Live(fid)) return false;
+  if (!Updatable() || !d->Live(fid)) return false;
   d->deleted[std::size_t(fid)] = 1;
   --d->liveCount;
   d->extentKnown = false;
@@ -697,7 +716,7 @@ bool FeatureStore::Remove(int fid) {
 }
 
 bool FeatureStore::Restore(int fid) {
-  if (!d->updatable || fid < 0 || fid >= d->Count() || !d->Deleted(fid)) return false;
+  if (!Updatable() || fid < 0 || fid >= d->Count() || !d->Deleted(fid)) return false;
   d->deleted[std::size_t(fid)] = 0;
   ++d->liveCount;
   // The field indexes keep deleted records; a spatial index built while it
@@ -711,6 +730,7 @@ bool FeatureStore::Dirty() const { return d->dirty; }
 
 bool FeatureStore::Commit(QString* error) {
   if (!d->dirty) return true;
+  if (IsHeldReadOnly(d->key)) return d->CanEdit(error);
   shp::StoredShapes out;
   out.shapeType = d->shapeType;
   out.fileShapeType = d->fileShapeType;

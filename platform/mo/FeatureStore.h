@@ -66,8 +66,13 @@ class FeatureStore {
   // The .prj beside the shapefile (read when first asked for), or the
   // system given to InMemory; Nothing when there is none.
   CoordSys CoordinateSystem() const;
-  // A shapefile whose files can be written.
+  // A shapefile whose files can be written (and are not held read-only).
   bool Updatable() const;
+  // While held, no store of the shapefile at `shpPath` in this process, open
+  // now or opened later, edits or writes its files (they belong to a writer
+  // elsewhere): not Updatable, every edit and commit refused. Holds are
+  // counted; each is let go with held = false.
+  static void HoldReadOnly(const QString& shpPath, bool held);
 
   int RecordCount() const;  // record numbers 0 .. RecordCount() - 1
   bool Live(int fid) const;  // in range and not deleted

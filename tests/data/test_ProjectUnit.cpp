@@ -11,9 +11,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 
+#include "data/ProjectLock.h"
 #include "data/ProjectUnit.h"
 #include "data/Settings.h"
 #include "data/VBDbOper.h"
@@ -275,4 +277,50 @@ TEST(ProjectUnit, ARecordNamingFilesThatAreNotTheProjectsOwnChangesNothing) {
     EXPECT_TRUE(refused.join(QLatin1Char('\n')).contains(named)) << refused.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(refused.join(QLatin1Char('\n')).contains(QStringLiteral(".工作单元-") + QString::fromUtf8(c.token)));
   }
+}
+
+// A project that another installation holds may have a unit under way: the
+// recovery leaves the folder alone until the holder is gone (killed here).
+// The holder itself recovers its folder.
+TEST(ProjectUnit, TheRecoveryLeavesAProjectHeldElsewhereAlone) {
+  Folder f;
+  const QString underWay = f.dir.path() + QStringLiteral("/.工作单元-77aa");
+  const auto startUnit = [&] {
+    ASSERT_TRUE(QDir().mkpath(underWay));
+    Put(underWay + QStringLiteral("/林区.dbf"), "prepared");
+  };
+  startUnit();
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ProjectLock lock;
+    const char ok = lock.Take(f.db) == ProjectLock::State::Held ? 'y' : 'n';
+    if (write(ready[1], &ok, 1) != 1) _exit(2);
+    for (;;) pause();
+  }
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  close(ready[0]);
+  close(ready[1]);
+  ASSERT_EQ(ok, 'y');
+  EXPECT_FALSE(ProjectUnit::Recover(f.db, mySettings().DatabasePassword(), {f.layers}));
+  {
+    VBDbOper conn;
+    ASSERT_TRUE(conn.OpenDataBaseAccess(f.db, mySettings().DatabasePassword(), false));
+    EXPECT_FALSE(ProjectUnit::Recover(conn, f.db, {f.layers}));
+    conn.CloseDataBase();
+  }
+  EXPECT_EQ(Bytes(underWay + QStringLiteral("/林区.dbf")), QByteArray("prepared"));
+
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  EXPECT_TRUE(ProjectUnit::Recover(f.db, mySettings().DatabasePassword(), {f.layers}));
+  EXPECT_EQ(f.Leftovers(), 0) << "nor the lock file";
+
+  startUnit();
+  ProjectLock mine;
+  ASSERT_EQ(mine.Take(f.db), ProjectLock::State::Held);
+  EXPECT_TRUE(ProjectUnit::Recover(f.db, mySettings().DatabasePassword(), {f.layers}));
+  EXPECT_FALSE(QFileInfo::exists(underWay));
 }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -28,6 +29,7 @@
 #include "tests/support/MoTables.h"
 #include "tests/support/ReadOnlyPath.h"
 #include "tests/support/ScriptedResponder.h"
+#include "tests/support/ShapeBytes.h"
 
 using testing_support::ScriptedResponder;
 using After = ExactEditSaveResult::After;
@@ -45,6 +47,21 @@ using edit_project::Rect;
 using edit_project::Ring;
 
 using edit_project::Project;
+
+// The polygon layer's .shp and .dbf read-only while it lasts, when `on`.
+struct ReadOnlyPolygonLayer {
+  ReadOnlyPolygonLayer(const Project& p, bool on) {
+    if (!on) return;
+    shp.emplace(p.Layers + QStringLiteral("林区.shp"));
+    dbf.emplace(p.Layers + QStringLiteral("林区.dbf"));
+  }
+  ::testing::AssertionResult Made() const {
+    for (const std::optional<ReadOnlyPath>* f : {&shp, &dbf})
+      if (*f && !(*f)->Made()) return (*f)->Made();
+    return ::testing::AssertionSuccess();
+  }
+  std::optional<ReadOnlyPath> shp, dbf;
+};
 
 // --- modify ---
 
@@ -321,13 +338,8 @@ TEST(ExactEditSave, FailedWriteKeepsNeitherRowsNorFeature) {
     ASSERT_TRUE(p.Enter(*p.Polygon, c.mode, fid));
     ExactEditSaveResult r;
     {
-      std::optional<ReadOnlyPath> shp, dbf;
-      if (c.readOnlyLayer) {
-        shp.emplace(p.Layers + QStringLiteral("林区.shp"));
-        dbf.emplace(p.Layers + QStringLiteral("林区.dbf"));
-        ASSERT_TRUE(shp->Made());
-        ASSERT_TRUE(dbf->Made());
-      }
+      const ReadOnlyPolygonLayer readOnly(p, c.readOnlyLayer);
+      ASSERT_TRUE(readOnly.Made());
       ScriptedResponder answers;
       answers.Msg(vb::vbOK, c.message ? QString::fromUtf8(c.message) : QString());
       r = p.Save(Poly({Rect(0, 0, 40, 25)}), fid);
@@ -344,6 +356,68 @@ TEST(ExactEditSave, FailedWriteKeepsNeitherRowsNorFeature) {
     EXPECT_EQ(p.Rows(QStringLiteral("图斑")), 1);
     EXPECT_EQ(p.Rows(QStringLiteral("调查")), 1);
     EXPECT_DOUBLE_EQ(p.RegisterArea(kA).toDouble(), 9);
+  }
+}
+
+// Another writer replaced the layer's files since this one read them (its
+// patch B added). A save that then fails (the layer's files cannot be
+// written, or the register refuses the unit's commit) leaves the files as
+// they are on disk, B included: nothing is written back from memory.
+TEST(ExactEditSave, AFailedSaveLeavesTheLayerFilesAsTheyAreOnDisk) {
+  struct Case {
+    const char* name;
+    int mode;
+    bool readOnlyLayer;  // else the unit's row is refused at its commit
+  };
+  const Case cases[] = {
+      {"add: the layer read-only", 10, true},
+      {"modify: the layer read-only", 3, true},
+      {"add: the unit's commit refused", 10, false},
+      {"modify: the unit's commit refused", 3, false},
+  };
+  const QStringList exts = {QStringLiteral(".shp"), QStringLiteral(".shx"), QStringLiteral(".dbf")};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir other;
+    Project p;
+    ASSERT_TRUE(p.Ready());
+    const int a = p.AddPatch(*p.Polygon, kA, Poly({Rect(c.mode == 3 ? 0 : 100, 0, 10, 10)}));
+    // The other writer's layer: A and B, put in place as a save does.
+    for (const QString& ext : exts)
+      ASSERT_TRUE(QFile::copy(p.Layers + QStringLiteral("林区") + ext, other.filePath(QStringLiteral("林区") + ext)));
+    {
+      std::shared_ptr<mo::FeatureStore> theirs = mo::FeatureStore::OfShapefile(other.filePath(QStringLiteral("林区.shp")));
+      ASSERT_TRUE(theirs);
+      QVariantList values(theirs->TableDesc().FieldCount());
+      values[theirs->TableDesc().IndexOf(QStringLiteral("图斑编号"))] = kB;
+      ASSERT_GE(theirs->Append(values, Poly({Rect(300, 0, 10, 10)})), 0);
+      ASSERT_TRUE(theirs->Commit());
+    }
+    QList<QByteArray> onDisk;
+    for (const QString& ext : exts) {
+      const QString target = p.Layers + QStringLiteral("林区") + ext;
+      ASSERT_EQ(std::rename(QFile::encodeName(other.filePath(QStringLiteral("林区") + ext)).constData(),
+                            QFile::encodeName(target).constData()),
+                0);
+      onDisk << shape_bytes::Bytes(target);
+    }
+    if (!c.readOnlyLayer)
+      ASSERT_TRUE(myDbProject().Query(
+          QStringLiteral("create trigger 拒绝 before insert on 系统参数 begin select raise(abort, '拒绝写入'); end"),
+          false));
+    const int fid = c.mode == 3 ? a : -1;
+    ASSERT_TRUE(p.Enter(*p.Polygon, c.mode, fid));
+    {
+      const ReadOnlyPolygonLayer readOnly(p, c.readOnlyLayer);
+      ASSERT_TRUE(readOnly.Made());
+      ScriptedResponder answers;
+      answers.Msg(vb::vbOK, QStringLiteral("保存失败,请重试！"));
+      EXPECT_EQ(p.Save(Poly({Rect(0, 0, 40, 25)}), fid).after, After::Nothing);
+      EXPECT_EQ(answers.Pending(), 0u);
+    }
+    for (int i = 0; i < exts.size(); ++i)
+      EXPECT_EQ(shape_bytes::Bytes(p.Layers + QStringLiteral("林区") + exts[i]), onDisk[i]) << exts[i].toStdString();
+    EXPECT_EQ(p.Rows(QStringLiteral("图斑")), 1);
   }
 }
 

@@ -523,3 +523,38 @@ TEST_F(StoreFolder, FilesChangedByAnotherProgramAreReadAgain) {
   }
   EXPECT_EQ(Ids(*Layer("ext").Records()), (QStringList{"新", "新二"}));
 }
+
+// A shapefile held read-only (another writer's): no store of it edits or
+// writes, the one open and one opened later alike, until the hold goes.
+TEST_F(StoreFolder, AShapefileHeldReadOnlyIsNeitherEditedNorWritten) {
+  auto ds = mConn.AddGeoDataset("林班", moShapeTypePolygon, PatchTable());
+  ASSERT_TRUE(ds);
+  auto rs = ds->Records();
+  ASSERT_TRUE(Add(*rs, {"2301-01", 12.5, "集体", 300, QDate(2024, 5, 6), Square(0, 0, 10)}));
+  ASSERT_TRUE(rs->StopEditing());
+  std::shared_ptr<FeatureStore> open = rs->Store();
+  // An edit made before the hold is not written while it lasts.
+  ASSERT_TRUE(open->Remove(0));
+  const QString shp = Path("林班.shp");
+  QFile file(shp);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray before = file.readAll();
+  file.close();
+
+  FeatureStore::HoldReadOnly(shp, true);
+  EXPECT_FALSE(open->Updatable());
+  EXPECT_FALSE(ds->Records()->Updatable());
+  EXPECT_FALSE(open->Restore(0));
+  EXPECT_LT(open->Append(QVariantList(5), Shape(Square(20, 0, 10))), 0);
+  QString error;
+  EXPECT_FALSE(open->Commit(&error));
+  EXPECT_FALSE(error.isEmpty());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), before);
+  file.close();
+
+  FeatureStore::HoldReadOnly(shp, false);
+  EXPECT_TRUE(open->Updatable());
+  EXPECT_TRUE(open->Commit());
+  EXPECT_EQ(open->LiveCount(), 0);
+}

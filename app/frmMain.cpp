@@ -16,6 +16,7 @@
 #include "coords/MoSiteFormat.h"
 #include "coords/windows/frmSetProjectProjection.h"
 #include "data/ParameterStores.h"
+#include "data/ProjectLock.h"
 #include "data/ProjectUnit.h"
 #include "data/Settings.h"
 #include "data/UserContext.h"
@@ -44,6 +45,7 @@
 #include "platform/bar/ActiveBar.h"
 #include "platform/ctl/TreeView.h"
 #include "platform/ado/JetJournal.h"
+#include "platform/mo/FeatureStore.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/vb/App.h"
@@ -103,6 +105,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
 
 frmMain::~frmMain() {
   mDialogFolder.reset();
+  for (const QString& layer : mHeldLayers) mo::FeatureStore::HoldReadOnly(layer, false);
   if (MainWindowLink::Current() == this) MainWindowLink::SetCurrent(nullptr);
   frmLegend::SetMainWindow(nullptr);
   frmLayerLabel::SetMainWindow(nullptr);
@@ -338,6 +341,14 @@ void frmMain::NewProject() {
       return;
     }
   }
+  // Nor over one that another installation has open.
+  ProjectLock lock;
+  if (QFileInfo(folder).isDir() &&
+      lock.Take(folder + QStringLiteral("/林权.fpd")) == ProjectLock::State::HeldElsewhere) {
+    Tell(QStringLiteral("该目录中的工程正由其他用户编辑(") + lock.Holder() + QStringLiteral("),不能在其中新建工程！"),
+         true);
+    return;
+  }
   if (QFileInfo(folder).isDir() && HoldsProject(folder) &&
       vb::MsgBox(QStringLiteral("该目录中已有工程,是否替换？"), vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2,
                  QStringLiteral("选择")) != vb::vbYes)
@@ -359,6 +370,7 @@ void frmMain::NewProject() {
     Tell(QStringLiteral("新建工程失败！"), true);
     return;
   }
+  lock.Release();
   OpenProjectFile(database, true, true);
 }
 
@@ -376,20 +388,27 @@ void frmMain::OpenProjectFile(const QString& given, bool isNew, bool prompt) {
   const QString path = QDir::isRelativePath(given) ? QDir::cleanPath(QDir::current().absoluteFilePath(given)) : given;
   CloseProject();
   const QString folder = LayerFolderOf(path);
+  // One installation writes a project at a time: where another holds it, the
+  // project opens read-only, and what its folder holds is that one's to finish.
+  auto lock = std::make_unique<ProjectLock>();
+  const bool heldElsewhere =
+      QFileInfo(path).isFile() && lock->Take(path) == ProjectLock::State::HeldElsewhere;
   // A change of layers and register that a stop cut short is finished or
   // undone first, so that both agree when they are checked and opened.
-  // An export into this folder that a stop cut short is undone, so that the
-  // folder holds the old project or the new one whole.
-  const QFileInfo projectFolder(QDir::cleanPath(QFileInfo(path).absolutePath()));
-  ExportPlacing::Sweep(projectFolder.absolutePath(), projectFolder.fileName());
-  // A record naming files that are not the project's own is left alone and
-  // told; the project opens as it is.
-  QStringList refused;
-  if (QFileInfo(path).isFile()) ProjectUnit::Recover(path, mySettings().DatabasePassword(), {}, &refused);
-  if (!refused.isEmpty())
-    Tell(QStringLiteral("工作记录所指的文件不属于本工程,未做处理：\n") + refused.join(QLatin1Char('\n')), prompt);
-  // A zeroed journal that a stop left beside the database goes too.
-  if (QFileInfo(path).isFile()) ado::jet::RemoveStaleJournal(path);
+  if (QFileInfo(path).isFile() && !heldElsewhere) {
+    // An export into this folder that a stop cut short is undone, so that
+    // the folder holds the old project or the new one whole.
+    const QFileInfo projectFolder(QDir::cleanPath(QFileInfo(path).absolutePath()));
+    ExportPlacing::Sweep(projectFolder.absolutePath(), projectFolder.fileName());
+    // A record naming files that are not the project's own is left alone and
+    // told; the project opens as it is.
+    QStringList refused;
+    ProjectUnit::Recover(path, mySettings().DatabasePassword(), {}, &refused);
+    if (!refused.isEmpty())
+      Tell(QStringLiteral("工作记录所指的文件不属于本工程,未做处理：\n") + refused.join(QLatin1Char('\n')), prompt);
+    // A zeroed journal that a stop left beside the database goes too.
+    ado::jet::RemoveStaleJournal(path);
+  }
 
   RecordsetPtr none;
   if (!myMoLayerStandard().AscertainLayer(QStringLiteral("林相图层"), QStringLiteral("面"), none,
@@ -415,7 +434,7 @@ void frmMain::OpenProjectFile(const QString& given, bool isNew, bool prompt) {
     return;
   }
 
-  if (!myDbProject().OpenDataBaseAccess(path, mySettings().DatabasePassword(), false)) {
+  if (!myDbProject().OpenDataBaseAccess(path, mySettings().DatabasePassword(), false, heldElsewhere)) {
     Tell(QStringLiteral("打开工程失败,工程数据库损坏！"), prompt);
     return;
   }
@@ -451,6 +470,11 @@ void frmMain::OpenProjectFile(const QString& given, bool isNew, bool prompt) {
 
   mReadOnlyParts.clear();
   if (!ProjectDatabaseWritable()) mReadOnlyParts << QStringLiteral("工程数据库");
+  if (heldElsewhere)
+    for (const QString& layer : {QStringLiteral("林区.shp"), QStringLiteral("林带.shp")}) {
+      mo::FeatureStore::HoldReadOnly(folder + layer, true);
+      mHeldLayers << folder + layer;
+    }
   if (!TakeProjectLayer(folder + QStringLiteral("林区.shp"), &ProjectMapLayerPolygon,
                         QStringLiteral("打开工程失败,加载林区图层失败！"),
                         QStringLiteral("林区图层"), prompt) ||
@@ -480,11 +504,17 @@ void frmMain::OpenProjectFile(const QString& given, bool isNew, bool prompt) {
     QString others = folder + QStringLiteral("其它图层");
     myVBFile().CreateDir(others);
   }
+  mProjectLock = std::move(lock);
   LoadTreeView1(true);
-  if (!mReadOnlyParts.isEmpty())
-    Tell(QStringLiteral("工程以只读方式打开:") + mReadOnlyParts.join(QStringLiteral("、")) +
-             QStringLiteral("无法写入,只能查看,不能修改、审批。请检查工程目录及文件的写入权限。"),
+  if (mReadOnlyParts.isEmpty()) return;
+  const QString notice = QStringLiteral("工程以只读方式打开:") + mReadOnlyParts.join(QStringLiteral("、")) +
+                         QStringLiteral("无法写入,只能查看,不能修改、审批。");
+  if (heldElsewhere)
+    Tell(QStringLiteral("工程正由其他用户编辑(") + mProjectLock->Holder() + QStringLiteral(")。\n") + notice +
+             QStringLiteral("请在其关闭工程后重新打开。"),
          prompt);
+  else
+    Tell(notice + QStringLiteral("请检查工程目录及文件的写入权限。"), prompt);
 }
 
 bool frmMain::ProjectDatabaseWritable() {
@@ -547,6 +577,9 @@ void frmMain::CloseProject() {
   if (TreeView1) TreeView1->Nodes().Clear();
   ApplyRoleAndProject(false);
   if (myDbProject().State) myDbProject().CloseDataBase();
+  for (const QString& layer : mHeldLayers) mo::FeatureStore::HoldReadOnly(layer, false);
+  mHeldLayers.clear();
+  mProjectLock.reset();
   setWindowTitle(kTitle);
   mProjectPath.clear();
   mReadOnlyParts.clear();

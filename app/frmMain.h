@@ -31,6 +31,7 @@ class MoCompass;
 class MoMapScroll;
 class MoScaleBar;
 class MoShowControl;
+class ProjectLock;
 class QPainter;
 class VBFileLink;
 
@@ -305,5 +306,9 @@ class frmMain : public QMainWindow, public MainWindowLink {
   std::unique_ptr<DialogStartFolder> mDialogFolder;
   QString mProjectPath;
   QStringList mReadOnlyParts;
+  // The lock of the open project's folder (held while this installation
+  // writes it), and the layers held read-only where another one does.
+  std::unique_ptr<ProjectLock> mProjectLock;
+  QStringList mHeldLayers;
   QString mLastPage;
 };

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +30,7 @@
 #include "app/frmMain.h"
 #include "coords/windows/frmSetProjectProjection.h"
 #include "data/ParameterStores.h"
+#include "data/ProjectLock.h"
 #include "data/Settings.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
@@ -40,7 +42,9 @@
 #include "platform/bar/ActiveBar.h"
 #include "platform/ctl/TreeView.h"
 #include "platform/mo/Map.h"
+#include "platform/mo/MoRecordset.h"
 #include "platform/vb/App.h"
+#include "platform/win/Network.h"
 #include "platform/win/Registry.h"
 #include "platform/win/SingleInstance.h"
 #include "standards/MoLayerStandard.h"
@@ -296,6 +300,88 @@ TEST_F(MainWindow, AProjectThatCannotBeWrittenOpensReadOnlyWithANotice) {
   main->OpenProjectFile(db, false, true);
   ExpectProject(db);
   EXPECT_TRUE(main->ReadOnlyParts().isEmpty());
+}
+
+// Another installation has the project open and holds its lock: the project
+// opens read-only as one that cannot be written does, naming the holder, and
+// the unit that installation has under way is left alone. Once the holder
+// lets go (it closes, or its process is killed) the project opens for
+// writing, its leftovers are cleared, and this window holds it.
+TEST_F(MainWindow, AProjectAnotherInstallationHoldsOpensReadOnlyNamingTheHolder) {
+  Load();
+  Context();
+  const QString folder = mWork.path() + QStringLiteral("/held");
+  const QString db = CopyTemplates(folder);
+  const QString underWay = folder + QStringLiteral("/.工作单元-5ea1");
+  ASSERT_TRUE(QDir().mkpath(underWay));
+  opener_test::WriteBytes(underWay + QStringLiteral("/林区.shp"), QByteArray("prepared"));
+  const QString notice =
+      QStringLiteral(")。\n工程以只读方式打开:工程数据库、林区图层、林带图层无法写入,只能查看,不能修改、审批。"
+                     "请在其关闭工程后重新打开。");
+  const auto openHeld = [&](const QString& holder) {
+    {
+      ScriptedResponder answers;
+      answers.Msg(vb::vbOK);
+      main->OpenProjectFile(db, false, true);
+      ASSERT_EQ(answers.Prompts().size(), 1u);
+      const QString prompt = answers.Prompts()[0].prompt;
+      EXPECT_TRUE(prompt.startsWith(QStringLiteral("工程正由其他用户编辑(") + holder)) << prompt.toStdString();
+      EXPECT_TRUE(prompt.contains(QStringLiteral(",计算机 ") + win::HostName() + QStringLiteral(",打开于 ")))
+          << prompt.toStdString();
+      EXPECT_TRUE(prompt.endsWith(notice)) << prompt.toStdString();
+    }
+    EXPECT_EQ(main->ProjectPath(), db);
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Tarvokin[") + db + QStringLiteral("][只读]"));
+    EXPECT_EQ(main->ReadOnlyParts(), (QStringList{"工程数据库", "林区图层", "林带图层"}));
+    ASSERT_TRUE(main->ProjectMapLayerPolygon && main->ProjectMapLayerLine);
+    EXPECT_FALSE(main->ProjectMapLayerPolygon->Records()->Updatable());
+    EXPECT_FALSE(main->ProjectMapLayerLine->Records()->Updatable());
+    EXPECT_FALSE(frmMain::ProjectDatabaseWritable());
+    EXPECT_EQ(opener_test::ReadBytes(underWay + QStringLiteral("/林区.shp")), QByteArray("prepared"))
+        << "the holder's unit is its own";
+    main->CloseProject();
+  };
+
+  {
+    SCOPED_TRACE("held by another lock of this process");
+    ProjectLock other;
+    ASSERT_EQ(other.Take(db), ProjectLock::State::Held);
+    openHeld(QStringLiteral("用户 ") + myUserName());
+    // Nor is a new project made over it.
+    const QByteArray layer = opener_test::ReadBytes(folder + QStringLiteral("/林区.dbf"));
+    ScriptedDialogs dialogs;
+    dialogs.Save(folder);
+    ScriptedResponder answers;
+    answers.Msg(vb::vbOK);
+    main->NewProject();
+    ASSERT_EQ(answers.Prompts().size(), 1u);
+    EXPECT_TRUE(answers.Prompts()[0].prompt.startsWith(QStringLiteral("该目录中的工程正由其他用户编辑(用户 ")));
+    EXPECT_TRUE(answers.Prompts()[0].prompt.endsWith(QStringLiteral("),不能在其中新建工程！")));
+    ExpectNoProject();
+    EXPECT_EQ(opener_test::ReadBytes(folder + QStringLiteral("/林区.dbf")), layer);
+  }
+  {
+    SCOPED_TRACE("held by another process");
+    QProcess child;
+    child.start(QStringLiteral(TARVOKIN_UNIT_CRASH_CHILD), {QStringLiteral("hold"), db, QStringLiteral("李四")});
+    ASSERT_TRUE(child.waitForReadyRead(30000)) << child.readAllStandardError().toStdString();
+    ASSERT_EQ(child.readAllStandardOutput(), QByteArray("held\n"));
+    openHeld(QStringLiteral("用户 李四"));
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(30000));
+  }
+
+  main->OpenProjectFile(db, false, true);
+  ExpectProject(db);
+  EXPECT_TRUE(main->ReadOnlyParts().isEmpty());
+  EXPECT_TRUE(main->ProjectMapLayerPolygon->Records()->Updatable());
+  EXPECT_FALSE(QFileInfo::exists(underWay)) << "recovered by the holder";
+  ProjectLock second;
+  EXPECT_EQ(second.Take(db), ProjectLock::State::HeldElsewhere);
+  EXPECT_TRUE(second.Holder().startsWith(QStringLiteral("用户 ") + myUserName())) << second.Holder().toStdString();
+  main->CloseProject();
+  EXPECT_FALSE(QFileInfo::exists(ProjectLock::FileOf(db)));
+  EXPECT_EQ(second.Take(db), ProjectLock::State::Held);
 }
 
 // A database that opens but is no project of this program is refused once,

@@ -24,9 +24,14 @@
 //   unit_crash_child check <project database>       after a kill: the recovery,
 //       then the project opening's database check and both layers opened;
 //       prints "opens" (or why not)
+//   unit_crash_child hold <project database> <user>
+//       holds the project's lock as the user's installation that opened it,
+//       prints "held" and waits until killed
 //
 // Exits 0 when the writer finished, 1 when it failed; message boxes are
 // written to standard error and answered Yes/OK.
+
+#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,6 +47,7 @@
 
 #include "app/DataVersion.h"
 #include "data/ParameterStores.h"
+#include "data/ProjectLock.h"
 #include "data/ProjectUnit.h"
 #include "data/Roles.h"
 #include "data/Settings.h"
@@ -329,6 +335,17 @@ int Check(const QString& database) {
   return 0;
 }
 
+// Another installation with the project open: it holds the lock while it
+// lives.
+int Hold(const QString& database, const QString& user) {
+  myUserName() = user;
+  ProjectLock lock;
+  if (lock.Take(database) != ProjectLock::State::Held) return 1;
+  std::printf("held\n");
+  std::fflush(stdout);
+  for (;;) ::pause();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -349,6 +366,7 @@ int main(int argc, char** argv) {
   if (what == QLatin1String("household-patch") && args.size() > 4)
     return AddToHousehold(database, args[3], args[4]);
   if (what == QLatin1String("check")) return Check(database);
+  if (what == QLatin1String("hold") && args.size() > 3) return Hold(database, args[3]);
   if (what == QLatin1String("join") && args.size() > 3) return Join(database, args[3]);
   if (what == QLatin1String("archive")) return ImportArchive(database);
   if (what == QLatin1String("export") && args.size() > 4) return ExportVillage(database, args[3], args[4]);

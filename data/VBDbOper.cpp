@@ -611,13 +611,16 @@ bool VBDbOper::CopyRowByRow(const QString& Path, const QString& Password, const 
       LastImportErrors << QStringLiteral("行 ") + QString::number(row) + QStringLiteral(": ") +
                               (why.isEmpty() ? QStringLiteral("无法写入") : why);
       to.CancelUpdate();
+      // The database rolled the rows back itself: none is kept, and the
+      // transaction's end below says so.
+      if (Connection.TransactionLost()) break;
     }
   }
   bool committed = true;
   if (ownTransaction) committed = Connection.CommitTrans();
   if (!committed) {
+    LastImportErrors << Connection.LastError().Description;  // the commit's, not the rollback's
     Connection.RollbackTrans();
-    LastImportErrors << Connection.LastError().Description;
   }
   // Rows left out are always shown, as the inserts of single rows show
   // their failures whatever the caller's prompt flag.

@@ -511,6 +511,9 @@ struct LayerImport::Run_ {
       mFunction::ContractNumberScope::Forget();
       Note(QStringLiteral("图斑[%1]导入失败：%2").arg(recordId, f.what));
       ++counts.failed;
+      // The database rolled the batch back itself: it ends here, its
+      // records counted as failed, and the next record begins another.
+      if (db.Connection.TransactionLost()) EndBatch();
     }
     if (qsizetype(pending.size()) >= BatchSize()) EndBatch();
   }

@@ -16,14 +16,19 @@ RegisterRun::~RegisterRun() {
 }
 
 bool RegisterRun::Exec(const QString& sql, const QVariantList& values) {
-  if (!mOpen) return false;
+  if (!mOpen || mStopped) return false;
   if (mDb.Query(sql, values, false)) return true;
   Fail(mDb.Connection.LastError().Description);
   return false;
 }
 
 void RegisterRun::Fail(const QString& why) {
+  if (mStopped) return;
   if (++mFailed == 1) mFirstError = why;
+  if (mOpen && mDb.Connection.TransactionLost()) {
+    mStopped = true;
+    mFirstError = why;
+  }
 }
 
 bool RegisterRun::Finish(const QString& what, const QString& done) {
@@ -36,11 +41,14 @@ bool RegisterRun::Finish(const QString& what, const QString& done) {
   if (mFailed == 0) {
     mFailed = 1;
     mFirstError = mDb.Connection.LastError().Description;
+    mStopped = mDb.Connection.TransactionLost();
   }
   mDb.Connection.RollbackTrans();
-  vb::MsgBox(QStringLiteral("设置失败：%1条记录没有写入（%2），%3没有改变。")
-                 .arg(mFailed)
-                 .arg(mFirstError, what),
-             vb::vbOKOnly | vb::vbExclamation, QStringLiteral("提示"));
+  // Stopped, the run does not know how many it would have written.
+  const QString text = mStopped ? QStringLiteral("设置失败：写入中止（%1），%2没有改变。").arg(mFirstError, what)
+                                : QStringLiteral("设置失败：%1条记录没有写入（%2），%3没有改变。")
+                                      .arg(mFailed)
+                                      .arg(mFirstError, what);
+  vb::MsgBox(text, vb::vbOKOnly | vb::vbExclamation, QStringLiteral("提示"));
   return false;
 }

@@ -68,12 +68,13 @@ bool VillagePatches(RegisterRun& run, const QString& village, bool keep, QString
 namespace mFunction {
 
 bool RecomputeApplicationNumbers(RegisterRun& run) {
+  if (run.Stopped()) return false;
   const bool read = ForEachApplicationNumber(
       QString(), false, [&run](const QString& patchId, QString number, bool numbered) {
         // A patch without 小班号 ends with its rights letters.
         if (!numbered) number.chop(5);
         run.Exec(QStringLiteral("update 图斑 set 申请编号 = ? where 编号 = ?"), {number, patchId});
-        return true;
+        return !run.Stopped();
       });
   if (!read) run.Fail(myDbProject().Connection.LastError().Description);
   return read;
@@ -192,6 +193,7 @@ void frmFeatureCode::Command2_Click() {
   const bool keep = Check2->isChecked();
   RunSteps villageSteps(ProgressBar1, int(villages.size()));
   for (const QString& village : villages) {
+    if (run.Stopped()) break;
     QStringList ids;
     std::set<qint32> used;
     if (!VillagePatches(run, village, keep, &ids, &used)) {
@@ -211,12 +213,14 @@ void frmFeatureCode::Command2_Click() {
     qint64 next = 1;
     for (const MoFeatureRange& f : sorted) {
       while (keep && used.count(qint32(next))) ++next;
-      run.Exec(QStringLiteral("update 图斑 set 小班号 = ? where 编号 = ?"), {next, f.ID});
+      if (!run.Exec(QStringLiteral("update 图斑 set 小班号 = ? where 编号 = ?"), {next, f.ID}) &&
+          run.Stopped())
+        break;
       ++next;
       patchSteps.Next();
     }
     villageSteps.Next();
   }
-  mFunction::RecomputeApplicationNumbers(run);
+  if (!run.Stopped()) mFunction::RecomputeApplicationNumbers(run);
   run.Finish(QStringLiteral("小班号"));
 }

@@ -90,6 +90,7 @@ void SetLocations(RegisterRun& run) {
 
 // Shares that are not numbers become the number they name.
 void NumberShares(RegisterRun& run) {
+  if (run.Stopped()) return;
   ado::Recordset rs;
   if (!myDbProject().Query(QStringLiteral("select 编号, 占有面积 from 共有权利人"), rs, false)) {
     run.Fail(myDbProject().Connection.LastError().Description);

@@ -55,10 +55,14 @@ bool CopyFolder(const QString& from, const QString& to) {
 
 // Runs the child; true when it killed itself at `point` ("" when it ended
 // with success).
-::testing::AssertionResult RunChild(const QStringList& args, const char* point) {
+// With `fullDisk` >= 0 the child's project files have that many bytes of
+// room to grow by; *output gets what it wrote to standard error.
+::testing::AssertionResult RunChild(const QStringList& args, const char* point, qint64 fullDisk = -1,
+                                    QString* output = nullptr) {
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   if (*point) env.insert(QStringLiteral("TARVOKIN_KILL_AT"), QString::fromLatin1(point));
+  if (fullDisk >= 0) env.insert(QStringLiteral("TARVOKIN_FULL_DISK"), QString::number(fullDisk));
   child.setProcessEnvironment(env);
   child.start(QStringLiteral(TARVOKIN_UNIT_CRASH_CHILD), args);
   if (!child.waitForFinished(120000)) {
@@ -68,9 +72,10 @@ bool CopyFolder(const QString& from, const QString& to) {
   }
   const bool killed = child.exitStatus() == QProcess::CrashExit;
   const bool ended = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+  const QByteArray errors = child.readAllStandardError();
+  if (output) *output = QString::fromUtf8(errors);
   if (*point ? killed : ended) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "exit " << child.exitCode() << ": "
-                                       << child.readAllStandardError().toStdString();
+  return ::testing::AssertionFailure() << "exit " << child.exitCode() << ": " << errors.toStdString();
 }
 
 // The database file as SQLite sees it, read-only.
@@ -652,4 +657,39 @@ TEST_F(UnitCrash, OpeningAProjectWithRecordsNamingFilesOutsideItTellsAndTouchesN
   EXPECT_EQ(kept(), keptBefore);
   EXPECT_EQ(Sqlite(database).Column("select 参数值 from 系统参数 where 参数名称 = '工作单元'"),
             QStringList{QStringLiteral("abd")});
+}
+
+// The precise editor's save of a new patch on a disk that fills at some
+// point of the save: it is kept on both sides, or it fails, says so, and
+// 图斑 and 林区 are as before.
+TEST_F(UnitCrash, ThePreciseEditorsSaveOnAFullDiskIsKeptWholeOrFailsChangingNothing) {
+  int failures = 0;
+  for (const qint64 room : {0, 2 * 1024, 6 * 1024, 10 * 1024, 16 * 1024, 24 * 1024, 40 * 1024, 1 << 20}) {
+    SCOPED_TRACE("room " + std::to_string(room));
+    QTemporaryDir dir;
+    const QString database = Copy(dir);
+    const QString folder = QFileInfo(database).absolutePath();
+    const QStringList before = Sorted(Sqlite(database).Column("select 编号 from 图斑"));
+    const QStringList surveysBefore = Sqlite(database).Column("select count(*) from 调查");
+    QString output;
+    const bool saved = RunChild({QStringLiteral("add-patch"), database}, "", room, &output);
+    if (!saved) ++failures;
+    if (!saved) EXPECT_FALSE(output.contains(QStringLiteral("成功"))) << output.toStdString();
+    ASSERT_TRUE(Opens(database));
+    EXPECT_EQ(Leftovers(folder), 0);
+    const Sqlite db(database);
+    EXPECT_EQ(db.Column("PRAGMA integrity_check"), QStringList{QStringLiteral("ok")});
+    const QStringList rows = Sorted(db.Column("select 编号 from 图斑"));
+    EXPECT_EQ(rows.size(), before.size() + (saved ? 1 : 0));
+    if (!saved) {
+      EXPECT_EQ(rows, before);
+      EXPECT_EQ(db.Column("select count(*) from 调查"), surveysBefore);
+    }
+    const OgrLayer layer = ReadLayer(folder + QStringLiteral("/林区.shp"), "图斑编号");
+    ASSERT_TRUE(layer.read);
+    EXPECT_EQ(Sorted(layer.values), Sorted(db.Column("select 编号 from 图斑 where 图斑类型 = '面'")));
+  }
+  // The small rooms make the save fail, the large one lets it through.
+  EXPECT_GE(failures, 2);
+  EXPECT_LT(failures, 8);
 }

@@ -29,7 +29,9 @@
 //       prints "held" and waits until killed
 //
 // Exits 0 when the writer finished, 1 when it failed; message boxes are
-// written to standard error and answered Yes/OK.
+// written to standard error and answered Yes/OK. With TARVOKIN_FULL_DISK set
+// to a number of bytes, the SQLite files of the project's folder may grow by
+// no more than that (a full disk).
 
 #include <unistd.h>
 
@@ -75,6 +77,7 @@
 #include "registry/frmMHMap.h"
 #include "standards/MoLayerStandard.h"
 #include "tests/import/ArchiveFixture.h"
+#include "tests/support/FullDisk.h"
 
 namespace {
 
@@ -360,6 +363,9 @@ int main(int argc, char** argv) {
   vb::SetResponder(&responder);
   myUserRole() = Roles::Clerk();
   const QString what = args[1], database = args[2];
+  std::optional<testing_support::FullDisk> disk;
+  if (const QByteArray room = qgetenv("TARVOKIN_FULL_DISK"); !room.isEmpty())
+    disk.emplace(QFileInfo(database).absolutePath(), room.toLongLong());
   if (what == QLatin1String("add-patch")) return SaveOnPolygons(database, 10, QString());
   if (what == QLatin1String("modify-patch") && args.size() > 3) return SaveOnPolygons(database, 3, args[3]);
   if (what == QLatin1String("attributes") && args.size() > 4) return SaveAttributes(database, args[3], args[4]);

@@ -397,7 +397,7 @@ class Generator {
     MoShapFile files;
     if (!files.CopyShap(model + QStringLiteral("林区.shp"), mFolder + QStringLiteral("林区.shp")) ||
         !files.CopyShap(model + QStringLiteral("林带.shp"), mFolder + QStringLiteral("林带.shp")) ||
-        !QFile::copy(model + QStringLiteral("林权.fpd"), mFolder + QStringLiteral("林权.fpd")))
+        !vb::App::CopyPrivate(model + QStringLiteral("林权.fpd"), mFolder + QStringLiteral("林权.fpd")))
       return QStringLiteral("cannot copy the templates of ") + model;
     if (!CountyBox(model)) return QStringLiteral("no county %1 in 旗县界线").arg(mO.county);
     VBDbOper& db = myDbProject();

@@ -86,6 +86,27 @@ bool HoldsProject(const QString& folder) {
   return false;
 }
 
+// A project's folder and its own files (the database with its journal, the
+// two layers with every file of their sets) are the user's alone. The
+// program makes them so; a project made before (or copied in) is tightened
+// when it is opened for writing. A folder that others may write into is
+// shared on purpose and is left as it is; links are not followed.
+void KeepProjectPrivate(const QString& database) {
+  const QFileInfo db(database);
+  const QFileInfo folder(db.absolutePath());
+  if (!folder.isDir() || (folder.permissions() & (QFile::WriteGroup | QFile::WriteOther))) return;
+  vb::App::MakePrivate(folder.absoluteFilePath());
+  const QStringList own = {db.fileName(), db.fileName() + QStringLiteral("-journal"),
+                           db.fileName() + QStringLiteral("-wal"), db.fileName() + QStringLiteral("-shm")};
+  const QFileInfoList files = QDir(folder.absoluteFilePath()).entryInfoList(QDir::Files | QDir::Hidden);
+  for (const QFileInfo& f : files) {
+    if (f.isSymLink()) continue;
+    const QString stem = f.fileName().section(QLatin1Char('.'), 0, 0);
+    if (own.contains(f.fileName()) || stem == QStringLiteral("林区") || stem == QStringLiteral("林带"))
+      vb::App::MakePrivate(f.absoluteFilePath());
+  }
+}
+
 }  // namespace
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
@@ -148,6 +169,7 @@ void frmMain::LinkFileType() {
 }
 
 bool frmMain::Form_Load() {
+  vb::App::KeepNewFilesPrivate();
   if (AskOtherCopyToQuit()) return false;
   Startup::KeepSecretFilesPrivate();
   if (!Startup::OpenSystemDatabase()) return false;
@@ -501,6 +523,7 @@ void frmMain::OpenProjectFile(const QString& given, bool isNew, bool prompt) {
   if (MoShowControl1) MoShowControl1->AutoSet();
   mProjectPath = path;
   if (mReadOnlyParts.isEmpty()) {
+    KeepProjectPrivate(path);
     QString others = folder + QStringLiteral("其它图层");
     myVBFile().CreateDir(others);
   }

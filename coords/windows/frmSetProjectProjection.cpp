@@ -29,6 +29,7 @@
 #include "platform/mo/MapLayer.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/Symbol.h"
+#include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
 
@@ -62,7 +63,7 @@ bool ConvertLayer(MoOpenShp& shp, const QString& sourceFolder, const QString& na
   }
   // A layer without a symbol file gets a default one when the copy opens.
   const QString xml = myVBFile().ExistingFile(sourceFolder, name + QStringLiteral(".xml"));
-  if (!xml.isEmpty() && !QFile::copy(xml, scratch + name + QStringLiteral(".xml"))) {
+  if (!xml.isEmpty() && !vb::App::CopyPrivate(xml, scratch + name + QStringLiteral(".xml"))) {
     *error = QStringLiteral("[%1]图层的符号文件无法复制！").arg(name);
     return false;
   }
@@ -202,7 +203,7 @@ bool frmSetProjectProjection::WriteConvertedProject(const QString& sourceFolder,
       if (!ConvertLayer(shp, source, kLineLayer, scratch, cs, &why)) return false;
     }
     const QString database = myVBFile().ExistingFile(source, kDatabase);
-    if (database.isEmpty() || !QFile::copy(database, scratch + kDatabase)) {
+    if (database.isEmpty() || !vb::App::CopyPrivate(database, scratch + kDatabase)) {
       why = kDatabase + QStringLiteral("无法复制！");
       return false;
     }

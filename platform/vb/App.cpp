@@ -5,11 +5,15 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
+#include <sys/stat.h>
 
 namespace vb::App {
 namespace {
 
 QString g_path;
+// The umask the process was started with; -1 until KeepNewFilesPrivate.
+std::atomic<int> g_usersMask{-1};
 
 QString ExecutableDir() {
   if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
@@ -98,6 +102,23 @@ bool MakePrivate(const QString& path) {
                        QFile::WriteUser | QFile::ExeUser
                  : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
   return QFile::setPermissions(path, mode);
+}
+
+void KeepNewFilesPrivate() {
+  const mode_t before = ::umask(077);
+  int expected = -1;
+  g_usersMask.compare_exchange_strong(expected, int(before));
+}
+
+void WithUsersFileMask(const std::function<void()>& start) {
+  const int users = g_usersMask.load();
+  if (users < 0) {
+    start();
+    return;
+  }
+  const mode_t own = ::umask(mode_t(users));
+  start();
+  ::umask(own);
 }
 
 bool CopyPrivate(const QString& from, const QString& to) {

@@ -9,6 +9,7 @@
 // inside the program use "/".
 
 #include <QString>
+#include <functional>
 
 namespace vb::App {
 
@@ -25,6 +26,15 @@ void ResetPath();
 // passwords) are kept from other local users: a file gets mode 0600, a
 // folder 0700. False when `path` does not exist or cannot be changed.
 bool MakePrivate(const QString& path);
+// From this call on, every file and folder the process makes is the user's
+// alone (umask 077: files 0600, folders 0700), whichever code makes it
+// (our writers, GDAL, SQLite, Qt). Called once as the program starts.
+void KeepNewFilesPrivate();
+// Runs `start`, which starts another program, with the user's own umask
+// (the one before KeepNewFilesPrivate), so that programs started from here
+// make their files as the user's other programs do.
+void WithUsersFileMask(const std::function<void()>& start);
+
 // Copies `from` to a new file `to` that has mode 0600 from its creation;
 // false (and no `to`) when `to` exists already or the copy fails.
 bool CopyPrivate(const QString& from, const QString& to);

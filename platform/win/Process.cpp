@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/vb/App.h"
+
 namespace win {
 namespace {
 
@@ -85,7 +87,10 @@ QStringList SplitCommandLine(const QString& commandLine) {
 qint64 StartProgram(const QString& program, const QStringList& arguments) {
   if (program.isEmpty()) return 0;
   qint64 pid = 0;
-  if (!QProcess::startDetached(program, arguments, QString(), &pid)) return 0;
+  bool started = false;
+  vb::App::WithUsersFileMask(
+      [&] { started = QProcess::startDetached(program, arguments, QString(), &pid); });
+  if (!started) return 0;
   return Track(pid);
 }
 

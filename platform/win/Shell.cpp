@@ -6,13 +6,20 @@
 #include <QRegularExpression>
 #include <mutex>
 
+#include "platform/vb/App.h"
+
 namespace win {
 namespace {
 
 std::mutex g_mutex;
 ShellHandler g_handler;
 
-bool DesktopOpen(const QUrl& url) { return QDesktopServices::openUrl(url); }
+// The handler is another program: it makes its files with the user's umask.
+bool DesktopOpen(const QUrl& url) {
+  bool opened = false;
+  vb::App::WithUsersFileMask([&] { opened = QDesktopServices::openUrl(url); });
+  return opened;
+}
 
 bool Hand(const QUrl& url) {
   ShellHandler h;

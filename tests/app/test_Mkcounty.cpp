@@ -13,6 +13,7 @@
 #include <QTest>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
 
 #include "app/CountyGenerator.h"
 #include "app/DemoCounty.h"
@@ -145,6 +146,28 @@ TEST_F(MkcountyTest, TheDemoCountyIsOfferedBuiltOnceAndListedLast) {
   Context();
   EXPECT_EQ(main->ProjectPath(), db);
   main->CloseProject();
+  QDir(DemoCounty::Folder()).removeRecursively();
+}
+
+// The demo project is the user's alone, like every project: its folder
+// 0700, its files 0600, whatever the umask.
+TEST_F(MkcountyTest, TheDemoCountyIsTheUsersAlone) {
+  QDir(DemoCounty::Folder()).removeRecursively();
+  const mode_t old = umask(022);
+  Load();
+  {
+    testing_support::ScriptedResponder answers;
+    answers.Msg(vb::vbYes);
+    EXPECT_TRUE(DemoCounty::Offer(*main, kCode, 30));
+  }
+  umask(old);
+  const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                    QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+  EXPECT_EQ(QFileInfo(DemoCounty::Folder()).permissions() & others, QFile::Permissions());
+  const QFileInfoList files = QDir(DemoCounty::Folder()).entryInfoList(QDir::Files);
+  EXPECT_GE(files.size(), 7);
+  for (const QFileInfo& f : files)
+    EXPECT_EQ(f.permissions() & others, QFile::Permissions()) << f.filePath().toStdString();
   QDir(DemoCounty::Folder()).removeRecursively();
 }
 

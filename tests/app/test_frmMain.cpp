@@ -28,17 +28,23 @@
 #include "app/frmFirstRun.h"
 #include "app/frmLogin.h"
 #include "app/frmMain.h"
+#include "coords/MoProjection.h"
 #include "coords/windows/frmSetProjectProjection.h"
 #include "data/ParameterStores.h"
 #include "data/ProjectLock.h"
 #include "data/Settings.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
+#include "editing/SaveUnit.h"
 #include "foundation/VBFile.h"
 #include "foundation/frmTreeView.h"
 #include "map/core/MoShapFile.h"
 #include "map/display/MoSymbol.h"
 #include "map/display/frmLegend.h"
+#include "platform/mo/FeatureStore.h"
+#include "platform/mo/MoRecordset.h"
+#include "platform/mo/Polygon.h"
+#include "registry/ProjectTransfer.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/ctl/TreeView.h"
 #include "platform/mo/Map.h"
@@ -709,6 +715,83 @@ TEST_F(MainWindow, SecretAndRegisterFilesAreTheUsersAlone) {
     EXPECT_EQ(QFileInfo(file).permissions() & others, QFile::Permissions()) << file.toStdString();
   }
   QFile::remove(vb::App::Path() + QStringLiteral("/Settings.ini"));
+}
+
+// A project's files and folder are the user's alone, whatever the umask:
+// a project made from the templates, every file a save or an export
+// writes, and a project made before, once opened for writing. A project
+// folder others may write into is shared on purpose and stays as it is.
+TEST_F(MainWindow, AProjectsFilesAndFolderAreTheUsersAlone) {
+  const mode_t old = umask(022);
+  auto mode = [](const QString& path) { return int(QFileInfo(path).permissions()) & 0x0777; };
+  // Qt's permission bits, one hex digit each: 0x0700 the user, 0x0070 the
+  // group, 0x0007 others.
+  auto expectPrivate = [&](const QString& folder, const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(mode(folder) & 0x0077, 0) << folder.toStdString();
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
+    EXPECT_GE(files.size(), 7);
+    for (const QFileInfo& f : files)
+      EXPECT_EQ(mode(f.filePath()) & 0x0077, 0) << f.filePath().toStdString();
+  };
+  auto openToAll = [](const QString& folder) {
+    QFile::setPermissions(folder, QFileDevice::Permissions(0x7755));
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
+      QFile::setPermissions(f.filePath(), QFileDevice::Permissions(0x6644));
+  };
+  const QString before = QFileInfo(CopyTemplates(mWork.filePath(QStringLiteral("旧工程")))).absolutePath();
+  openToAll(before);
+  const QString shared = QFileInfo(CopyTemplates(mWork.filePath(QStringLiteral("共用工程")))).absolutePath();
+  openToAll(shared);
+  QFile::setPermissions(shared, QFileDevice::Permissions(0x7775));
+
+  Load();
+  Context();
+  const QString made = mWork.path() + QStringLiteral("/新工程");
+  {
+    ScriptedDialogs dialogs;
+    dialogs.Save(made);
+    main->RunCommand(QStringLiteral("新建工程"));
+  }
+  ExpectProject(made + QStringLiteral("/林权.fpd"));
+  expectPrivate(made, "made from the templates");
+
+  main->OpenProjectFile(before + QStringLiteral("/林权.fpd"), false, false);
+  ExpectProject(before + QStringLiteral("/林权.fpd"));
+  expectPrivate(before, "made before, opened");
+  // A save: new layer files put in place by the unit of work.
+  {
+    SaveUnit save(main->ProjectMapLayerPolygon->Records()->Store());
+    QVariantList values(save.Values(-1, {}));
+    ASSERT_EQ(save.Add(values, mo::Shape(mo::Polygon(mo::Points{{0, 0}, {0, 10}, {10, 10}, {10, 0}}))), 0);
+    ASSERT_TRUE(save.Finish());
+  }
+  expectPrivate(before, "after a save");
+  // An export: a new project beside it.
+  ProjectTransfer::Counts counts;
+  QString why;
+  const QString exported = mWork.filePath(QStringLiteral("导出"));
+  ASSERT_TRUE(ProjectTransfer::ExportScope(myDbProject(), {ProjectTransfer::Scope::Township, QStringLiteral("150101")},
+                                           main->ProjectMapLayerPolygon->Records()->Store().get(),
+                                           main->ProjectMapLayerLine->Records()->Store().get(), exported,
+                                           &counts, &why))
+      << why.toStdString();
+  expectPrivate(exported, "exported");
+
+  // A conversion: the project carried into another folder.
+  const QString converted = mWork.filePath(QStringLiteral("转换"));
+  ASSERT_TRUE(QDir().mkpath(converted));
+  ASSERT_TRUE(frmSetProjectProjection::WriteConvertedProject(
+      shared, converted, myMoProjection().ReadCoordinateSystemFile(Model() + QStringLiteral("SysProjection.prj")), &why))
+      << why.toStdString();
+  expectPrivate(converted, "converted");
+
+  main->OpenProjectFile(shared + QStringLiteral("/林权.fpd"), false, false);
+  ExpectProject(shared + QStringLiteral("/林权.fpd"));
+  EXPECT_EQ(mode(shared), 0x0775);
+  EXPECT_EQ(mode(shared + QStringLiteral("/林权.fpd")), 0x0644);
+  main->CloseProject();
+  umask(old);
 }
 
 // The first context opens the command-line project, else the last one of

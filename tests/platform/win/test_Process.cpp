@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sys/stat.h>
+
+#include "platform/vb/App.h"
 #include "platform/win/Process.h"
 
 using namespace win;
@@ -88,6 +91,24 @@ TEST_F(StartedProcesses, AProgramThatCannotStartGivesNoProcess) {
   EXPECT_EQ(StartCommand(QString()), 0);
   EXPECT_EQ(StartCommand(mDir.filePath(QStringLiteral("no-such-program"))), 0);
   EXPECT_EQ(StartProgram(mDir.path()), 0);  // a folder
+}
+
+// The program makes its own files private (umask 077); a program it starts
+// makes its files as the user's other programs do, with the user's umask.
+TEST(ProgramsStartedHere, HaveTheUsersUmask) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const mode_t before = ::umask(022);
+  vb::App::KeepNewFilesPrivate();
+  const QString out = dir.filePath(QStringLiteral("mask"));
+  const qint64 pid = StartProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("umask > '%1'").arg(out)});
+  ASSERT_GT(pid, 0);
+  EXPECT_TRUE(EndsSoon(pid));
+  const mode_t own = ::umask(before);
+  EXPECT_EQ(own, mode_t(077));
+  QFile f(out);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll().trimmed(), "0022");
 }
 
 TEST(ProcessList, ListsThisProcess) {

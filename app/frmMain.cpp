@@ -410,6 +410,11 @@ void frmMain::OpenProjectFile(const QString& given, bool isNew, bool prompt) {
   const QString path = QDir::isRelativePath(given) ? QDir::cleanPath(QDir::current().absoluteFilePath(given)) : given;
   CloseProject();
   const QString folder = LayerFolderOf(path);
+  // An export into this folder that a stop cut short is undone first (its
+  // database may be the file set aside), so that the folder holds the old
+  // project or the new one whole; a running export's folder is left alone.
+  const QFileInfo projectFolder(QDir::cleanPath(QFileInfo(path).absolutePath()));
+  ExportPlacing::Sweep(projectFolder.absolutePath(), projectFolder.fileName());
   // One installation writes a project at a time: where another holds it, the
   // project opens read-only, and what its folder holds is that one's to finish.
   auto lock = std::make_unique<ProjectLock>();
@@ -418,10 +423,6 @@ void frmMain::OpenProjectFile(const QString& given, bool isNew, bool prompt) {
   // A change of layers and register that a stop cut short is finished or
   // undone first, so that both agree when they are checked and opened.
   if (QFileInfo(path).isFile() && !heldElsewhere) {
-    // An export into this folder that a stop cut short is undone, so that
-    // the folder holds the old project or the new one whole.
-    const QFileInfo projectFolder(QDir::cleanPath(QFileInfo(path).absolutePath()));
-    ExportPlacing::Sweep(projectFolder.absolutePath(), projectFolder.fileName());
     // A record naming files that are not the project's own is left alone and
     // told; the project opens as it is.
     QStringList refused;

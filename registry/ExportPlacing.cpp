@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <cstdio>
 
+#include "data/ProjectLock.h"
 #include "data/ProjectUnit.h"
 
 namespace ExportPlacing {
@@ -191,6 +192,12 @@ bool Scratch::Place(QString* error) {
   }
   if (!QFileInfo(mTarget).isDir() || ::access(Native(mTarget).constData(), W_OK) != 0)
     return fail(QStringLiteral("无法写入目录:") + mTarget);
+  // A project that another installation has open is not replaced under it;
+  // the lock is held while the files change, so that none opens it meanwhile.
+  const QString targetDatabase = mTarget + QStringLiteral("/林权.fpd");
+  ProjectLock lock;
+  if (!ProjectLock::HeldHere(targetDatabase) && lock.Take(targetDatabase) == ProjectLock::State::HeldElsewhere)
+    return fail(QStringLiteral("工程正由其他用户编辑(") + lock.Holder() + QStringLiteral("),不能导出到该目录！"));
 
   // Every target first: a file of the set that cannot be replaced stops the
   // placing before anything moves (access() sees an immutable file also for

@@ -136,8 +136,8 @@ class SymbolDrawer {
       const Style& s = *mStyles[size_t(k)];
       s.Apply(mP);
       mP.setRenderHint(QPainter::Antialiasing, kind != Kind::Area || kSmoothAreas);
-      // Wide mitred outlines of areas are filled as the painter's stroker
-      // would make them, only sooner.
+      // Wide mitred outlines of areas are filled as the area their pen
+      // covers, which is sooner than stroking them.
       mGp.FillOutlines(nullptr);
       if (kind == Kind::Area && s.MitredPen() && mGp.FillOutlines(s.MitredPen()))
         mP.setPen(Qt::NoPen);

@@ -393,16 +393,16 @@ bool GeometryPainter::FillOutlines(const QPen* pen) {
     mOutlinePixel.reset();
     return true;
   }
-  // The painter strokes a pen this way when it fills its stroke with the
-  // general stroker: unsmoothed, on a plain scale, more than a pixel wide.
+  // The pen covers the area PenOutline makes where the painter draws it
+  // unsmoothed, on a plain scale and more than a pixel wide.
   const QTransform t = mP.deviceTransform();
   if (mP.testRenderHint(QPainter::Antialiasing) || t.type() > QTransform::TxScale ||
       std::abs(t.m11()) != std::abs(t.m22()) || !(pen->widthF() * std::abs(t.m11()) > 1))
     return false;
   mOutlinePen = pen;
   mOutlinePixel = ScanlineWriter::OpaquePixel(pen->brush());
-  if (!mStroke || mStroke->Width() != pen->widthF() || mStroke->MiterLimit() != pen->miterLimit())
-    mStroke.emplace(pen->widthF(), pen->miterLimit());
+  if (!mPenArea || mPenArea->Width() != pen->widthF() || mPenArea->MiterLimit() != pen->miterLimit())
+    mPenArea.emplace(pen->widthF(), pen->miterLimit());
   return true;
 }
 
@@ -445,28 +445,28 @@ bool GeometryPainter::WriteRings(const QPointF* pts, const int* sizes, int rings
 
 void GeometryPainter::Outline(const QPointF* pts, int n) {
   if (!mOutlinePen) return;
-  mStroke->Clear();
-  mStroke->AddRing(pts, n, true);
+  mPenArea->Clear();
+  mPenArea->AddRing(pts, n);
   FillOutline();
 }
 
 void GeometryPainter::Outline(const QPainterPath& path) {
   if (!mOutlinePen) return;
-  mStroke->Clear();
-  mStroke->AddRings(path);
+  mPenArea->Clear();
+  mPenArea->AddRings(path);
   FillOutline();
 }
 
 void GeometryPainter::FillOutline() {
   // One polygon is the quickest to fill; the painter takes polygons of up
   // to 65535 points.
-  const std::vector<QPointF>& polygon = mStroke->Polygon();
+  const std::vector<QPointF>& polygon = mPenArea->Polygon();
   if (polygon.size() < 3) return;
   if (mWriter && mOutlinePixel &&
       mWriter->Fill(polygon.data(), int(polygon.size()), Qt::WindingFill, *mOutlinePixel))
     return;
   if (polygon.size() > 65535) {
-    mP.fillPath(mStroke->Path(), mOutlinePen->brush());
+    mP.fillPath(mPenArea->Path(), mOutlinePen->brush());
     return;
   }
   const QBrush brush = mP.brush();

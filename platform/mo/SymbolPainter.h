@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/mo/LayerDrawing.h"
-#include "platform/mo/MitredStroke.h"
+#include "platform/mo/PenOutline.h"
 #include "platform/mo/ScanlineWriter.h"
 #include "platform/mo/ShapeFileIo.h"
 #include "platform/mo/Symbol.h"
@@ -59,7 +59,7 @@ class Style {
   // of the vertices it is drawn on (pens with their joins, markers).
   double Reach() const;
   // The outline pen of an area when it is solid, mitred and wider than a
-  // pixel (its stroke can then be filled as MitredStroke makes it); null
+  // pixel (its stroke can then be filled as PenOutline makes it); null
   // otherwise.
   const QPen* MitredPen() const;
 
@@ -107,7 +107,7 @@ class GeometryPainter {
   // From now on Area fills the outline of `pen` (a Style's MitredPen) itself
   // after each area, the painter's pen being off; null: the painter's pen
   // draws it. False, and nothing changed, where the painter would not
-  // stroke the pen as MitredStroke does (smoothed, turned, thin).
+  // fill the pen's area as PenOutline makes it (smoothed, turned, thin).
   bool FillOutlines(const QPen* pen);
   // On: from now on areas in the painter's current pen and brush, and the
   // outlines FillOutlines fills, are written straight into the image
@@ -141,7 +141,7 @@ class GeometryPainter {
   Affine mA;
   QRectF mGuard;
   const QPen* mOutlinePen = nullptr;
-  std::optional<MitredStroke> mStroke;
+  std::optional<PenOutline> mPenArea;
   std::optional<ScanlineWriter> mWriter;  // when writing directly
   std::optional<quint32> mFillPixel;      // the brush's, when solid
   std::optional<quint32> mPenPixel;       // the pen's, when one pixel

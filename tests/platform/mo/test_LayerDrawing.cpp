@@ -10,12 +10,16 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QPicture>
+#include <QPolygonF>
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -29,6 +33,7 @@
 #include "platform/mo/LayerDrawing.h"
 #include "platform/mo/MapLayer.h"
 #include "platform/mo/MoRecordset.h"
+#include "platform/mo/PenOutline.h"
 #include "platform/mo/ProjectedGeometries.h"
 #include "platform/mo/SymbolPainter.h"
 #include "tests/platform/mo/RenderCompare.h"
@@ -986,16 +991,34 @@ TEST(LabelSpaces, NoTextIsNarrowerThanItsNarrowestWidth) {
   }
 }
 
-TEST(MitredStrokes, OutlineTheRingsExactlyAsThePainterStrokesThem) {
+// The edges of the painter's own stroke of a closed ring with `pen`.
+static std::vector<std::vector<QPointF>> StrokeEdges(const std::vector<QPointF>& ring, const QPen& pen) {
+  QPainterPath closed(ring[0]);
+  for (size_t i = 1; i < ring.size(); ++i) closed.lineTo(ring[i]);
+  closed.lineTo(ring[0]);
+  std::vector<std::vector<QPointF>> edges;
+  for (const QPolygonF& poly : QPainterPathStroker(pen).createStroke(closed).toSubpathPolygons())
+    edges.emplace_back(poly.begin(), poly.end());
+  return edges;
+}
+
+TEST(PenOutlines, CoverWhatThePenPaintsButOnItsEdges) {
   // Rings of every kind of corner: needles (mitres cut at the limit),
   // right angles, straight runs, repeated and nearly repeated points, both
-  // turning directions, far from the origin.
+  // turning directions, a ring under a pixel, far from the origin. Filled
+  // by the winding rule, the outline paints what the painter's aliased pen
+  // paints, but for pixels within a pixel of the stroke's edges; pixels
+  // well inside the pen's band are always painted.
   Numbers n;
   std::vector<std::vector<QPointF>> rings = {
       {{10, 10}, {90, 12}, {12, 14}},
+      {{100, 60}, {20, 62.5}, {100, 61}},
       {{20, 20}, {80, 20}, {80, 70}, {20, 70}},
       {{20, 20}, {20, 70}, {80, 70}, {80, 20}, {20, 20}},
       {{10, 50}, {30, 50}, {50, 50}, {50, 50}, {70, 50.0000000001}, {70, 80}},
+      {{30, 30}, {60, 30}, {90, 30}, {90, 30.4}, {60, 60}},
+      {{50.2, 40.1}, {50.5, 40.3}, {50.3, 40.6}},
+      {{40, 40}, {70, 40}},
       {{4000.25, 3000.5}, {4040.75, 3001}, {4039, 3030.125}, {4000.25, 3000.5}},
   };
   for (int k = 0; k < 200; ++k) {
@@ -1004,29 +1027,28 @@ TEST(MitredStrokes, OutlineTheRingsExactlyAsThePainterStrokesThem) {
     for (int i = 0; i < count; ++i) ring.emplace_back(5 + n.Next() * 90, 5 + n.Next() * 70);
     rings.push_back(ring);
   }
+  auto distance = [](const QPointF& p, const std::vector<QPointF>& ring) {
+    double best = 1e300;
+    for (size_t i = 0; i < ring.size(); ++i) {
+      const QPointF a = ring[i], b = ring[(i + 1) % ring.size()], v = b - a;
+      const double len = QPointF::dotProduct(v, v);
+      const double t = len > 0 ? std::clamp(QPointF::dotProduct(p - a, v) / len, 0.0, 1.0) : 0;
+      best = std::min(best, std::hypot(p.x() - a.x() - t * v.x(), p.y() - a.y() - t * v.y()));
+    }
+    return best;
+  };
+  long inked = 0, differing = 0;
   for (const double width : {1.5, 4.0, 9.0}) {
     for (const double limit : {2.0, 0.5, 6.0}) {
       QPen pen(QColor(60, 110, 40), width);
       pen.setJoinStyle(Qt::MiterJoin);
       pen.setMiterLimit(limit);
-      QPainterPathStroker qt(pen);
       for (size_t r = 0; r < rings.size(); ++r) {
         SCOPED_TRACE(testing::Message()
                      << "ring " << r << ", width " << width << ", limit " << limit);
         const std::vector<QPointF>& ring = rings[r];
-        draw::MitredStroke ours(width, limit);
-        ours.AddRing(ring.data(), int(ring.size()), true);
-        // The same subpaths as Qt's stroker makes ...
-        QPainterPath closed(ring[0]);
-        for (size_t i = 1; i < ring.size(); ++i) closed.lineTo(ring[i]);
-        closed.lineTo(ring[0]);
-        const QPainterPath theirs = qt.createStroke(closed), mine = ours.Path();
-        ASSERT_EQ(mine.elementCount(), theirs.elementCount());
-        for (int i = 0; i < mine.elementCount(); ++i) {
-          ASSERT_EQ(mine.elementAt(i).x, theirs.elementAt(i).x) << i;
-          ASSERT_EQ(mine.elementAt(i).y, theirs.elementAt(i).y) << i;
-        }
-        // ... and, as one polygon, the pixels the pen paints.
+        draw::PenOutline ours(width, limit);
+        ours.AddRing(ring.data(), int(ring.size()));
         QImage penned = Canvas(), filled = Canvas();
         QPainter p(&penned);
         p.setPen(pen);
@@ -1038,10 +1060,51 @@ TEST(MitredStrokes, OutlineTheRingsExactlyAsThePainterStrokesThem) {
         const std::vector<QPointF>& polygon = ours.Polygon();
         f.drawPolygon(polygon.data(), int(polygon.size()), Qt::WindingFill);
         f.end();
-        ASSERT_EQ(DifferingPixels(filled, penned, 0), 0);
+        const std::vector<char> near = NearEdges(StrokeEdges(ring, pen), 120, 80);
+        ASSERT_EQ(DifferingAwayFrom(near, filled, penned), 0);
+        for (int y = 0; y < 80; ++y) {
+          for (int x = 0; x < 120; ++x) {
+            const bool mine = filled.pixel(x, y) != qRgb(255, 255, 255);
+            inked += mine || penned.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+            differing += filled.pixel(x, y) != penned.pixel(x, y) ? 1 : 0;
+            if (distance(QPointF(x + 0.5, y + 0.5), ring) < width / 2 - 1) {
+              ASSERT_TRUE(mine) << "not painted at (" << x << ", " << y << ")";
+            }
+          }
+        }
       }
     }
   }
+  std::printf("  wide mitred outlines: %ld of %ld inked pixels differ from the pen's (%.2f %%)\n",
+              differing, inked, inked ? 100.0 * differing / double(inked) : 0.0);
+  // Two rings in one outline, and the same rings one at a time, paint alike.
+  QPen pen(QColor(60, 110, 40), 4);
+  pen.setJoinStyle(Qt::MiterJoin);
+  draw::PenOutline both(4, 2), each(4, 2);
+  QImage one = Canvas(), apart = Canvas();
+  QPainter o(&one), a(&apart);
+  for (QPainter* q : {&o, &a}) {
+    q->setPen(Qt::NoPen);
+    q->setBrush(pen.color());
+  }
+  for (size_t r = 9; r < 14; ++r) {
+    both.AddRing(rings[r].data(), int(rings[r].size()));
+    each.Clear();
+    each.AddRing(rings[r].data(), int(rings[r].size()));
+    a.drawPolygon(each.Polygon().data(), int(each.Polygon().size()), Qt::WindingFill);
+  }
+  o.drawPolygon(both.Polygon().data(), int(both.Polygon().size()), Qt::WindingFill);
+  QImage path = Canvas();
+  QPainter pp(&path);
+  pp.fillPath(both.Path(), pen.color());
+  pp.end();
+  o.end();
+  a.end();
+  EXPECT_EQ(DifferingPixels(one, apart, 0), 0);
+  EXPECT_EQ(DifferingPixels(path, apart, 0), 0);
+}
+
+TEST(PenOutlines, AreasWithWideOutlinesLookAsThePenDrawsThem) {
   // Areas drawn with a wide outline look as the painter's pen draws them:
   // overlapping rings one after the other (each filled over the outline
   // before it), and a ring with a hole and an island (a path of rings).
@@ -1085,16 +1148,13 @@ TEST(MitredStrokes, OutlineTheRingsExactlyAsThePainterStrokesThem) {
   }
   MapLayer layer = Layer(moShapeTypePolygon, records);
   layer.SetSymbol(wide);
-  // Through the painter alone the pen's very pixels; written straight into
-  // the image the same but on the edges of the outlines (the writer samples
-  // edges as its own).
+  // Through the painter or written straight into the image, the pen's
+  // pixels but on the edges of its stroke.
   std::vector<std::vector<QPointF>> edges;
   for (const std::vector<QPointF>& ring : areas) {
     std::vector<QPointF> flipped;
     for (const QPointF& pt : ring) flipped.emplace_back(pt.x(), 80 - pt.y());
-    draw::MitredStroke stroke(pen.widthF(), pen.miterLimit());
-    stroke.AddRing(flipped.data(), int(flipped.size()), true);
-    edges.push_back(stroke.Polygon());
+    for (const std::vector<QPointF>& e : StrokeEdges(flipped, pen)) edges.push_back(e);
   }
   const std::vector<char> near = NearEdges(edges, 120, 80);
   for (const bool direct : {false, true}) {
@@ -1107,12 +1167,7 @@ TEST(MitredStrokes, OutlineTheRingsExactlyAsThePainterStrokesThem) {
     DrawShape(p, PixelView(shape), pg, wide);
     p.end();
     draw::DirectWriting() = was;
-    if (direct) {
-      EXPECT_EQ(DifferingAwayFrom(near, drawn, theirs(false)), 0);
-      EXPECT_EQ(DifferingAwayFrom(near, shape, theirs(true)), 0);
-    } else {
-      EXPECT_EQ(DifferingPixels(drawn, theirs(false), 0), 0);
-      EXPECT_EQ(DifferingPixels(shape, theirs(true), 0), 0);
-    }
+    EXPECT_EQ(DifferingAwayFrom(near, drawn, theirs(false)), 0);
+    EXPECT_EQ(DifferingAwayFrom(near, shape, theirs(true)), 0);
   }
 }

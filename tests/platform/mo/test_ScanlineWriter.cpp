@@ -23,7 +23,7 @@
 #include "platform/mo/GeoDataset.h"
 #include "platform/mo/LayerDrawing.h"
 #include "platform/mo/MapLayer.h"
-#include "platform/mo/MitredStroke.h"
+#include "platform/mo/PenOutline.h"
 #include "platform/mo/ScanlineWriter.h"
 #include "platform/mo/SymbolPainter.h"
 #include "tests/platform/mo/RenderCompare.h"
@@ -274,8 +274,8 @@ TEST(ScanlineWriter, WideMitredOutlinesFillByTheWindingRuleAsThePainterDoes) {
   Tally tally;
   for (const double width : {1.5, 4.0, 9.0}) {
     for (const auto& ring : rings) {
-      draw::MitredStroke stroke(width, 2.0);
-      stroke.AddRing(ring.data(), int(ring.size()), true);
+      draw::PenOutline stroke(width, 2.0);
+      stroke.AddRing(ring.data(), int(ring.size()));
       const Rings polygon = {stroke.Polygon()};
       QImage ours = Blank(200, 175), theirs = Blank(200, 175);
       QPainter o(&ours), t(&theirs);

@@ -19,6 +19,7 @@
 #include "data/ProjectUnit.h"
 #include "data/Settings.h"
 #include "data/VBDbOper.h"
+#include "tests/support/LockHolder.h"
 #include "platform/vb/App.h"
 #include "tests/support/FolderSnapshot.h"
 #include "tests/support/ReadOnlyPath.h"
@@ -290,20 +291,8 @@ TEST(ProjectUnit, TheRecoveryLeavesAProjectHeldElsewhereAlone) {
     Put(underWay + QStringLiteral("/林区.dbf"), "prepared");
   };
   startUnit();
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    ProjectLock lock;
-    const char ok = lock.Take(f.db) == ProjectLock::State::Held ? 'y' : 'n';
-    if (write(ready[1], &ok, 1) != 1) _exit(2);
-    for (;;) pause();
-  }
-  char ok = 0;
-  ASSERT_EQ(read(ready[0], &ok, 1), 1);
-  close(ready[0]);
-  close(ready[1]);
-  ASSERT_EQ(ok, 'y');
+  testing_support::LockHolder holder(f.db);
+  ASSERT_TRUE(holder.Held());
   EXPECT_FALSE(ProjectUnit::Recover(f.db, mySettings().DatabasePassword(), {f.layers}));
   {
     VBDbOper conn;
@@ -313,8 +302,7 @@ TEST(ProjectUnit, TheRecoveryLeavesAProjectHeldElsewhereAlone) {
   }
   EXPECT_EQ(Bytes(underWay + QStringLiteral("/林区.dbf")), QByteArray("prepared"));
 
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  holder.Kill();
   EXPECT_TRUE(ProjectUnit::Recover(f.db, mySettings().DatabasePassword(), {f.layers}));
   EXPECT_EQ(f.Leftovers(), 0) << "nor the lock file";
 

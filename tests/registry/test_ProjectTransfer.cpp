@@ -6,9 +6,6 @@
 // whole file set or nothing.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +14,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
-#include "data/ProjectLock.h"
 #include "data/Settings.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
@@ -26,6 +22,7 @@
 #include "registry/Deletion.h"
 #include "registry/ProjectTransfer.h"
 #include "tests/registry/ProjectFixture.h"
+#include "tests/support/LockHolder.h"
 #include "tests/support/ScriptedResponder.h"
 
 using testing_support::ProjectFixture;
@@ -324,24 +321,11 @@ TEST_F(ProjectTransferTest, AnExportOverAProjectPlacesTheWholeSetOrNothing) {
     QDir(target).removeRecursively();
     ASSERT_TRUE(ProjectTransfer::ExportScope(myDbProject(), village2, &Polygons(), &Lines(), target, &counts, &why));
     const QMap<QString, QByteArray> old = Files(target);
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t holder = fork();
-    if (holder == 0) {
-      ProjectLock lock;
-      const char ok = lock.Take(target + QStringLiteral("/林权.fpd")) == ProjectLock::State::Held ? 'y' : 'n';
-      if (write(ready[1], &ok, 1) != 1) _exit(2);
-      for (;;) pause();
-    }
-    char ok = 0;
-    ASSERT_EQ(read(ready[0], &ok, 1), 1);
-    close(ready[0]);
-    close(ready[1]);
-    EXPECT_EQ(ok, 'y');
+    testing_support::LockHolder holder(target + QStringLiteral("/林权.fpd"));
+    ASSERT_TRUE(holder.Held());
     EXPECT_FALSE(ProjectTransfer::ExportScope(myDbProject(), village1, &Polygons(), &Lines(), target, &counts, &why));
     EXPECT_TRUE(why.startsWith(QStringLiteral("工程正由其他用户编辑("))) << why.toStdString();
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
+    holder.Kill();
     QMap<QString, QByteArray> now = Files(target);
     now.remove(QStringLiteral(".工程锁"));
     EXPECT_EQ(now, old);

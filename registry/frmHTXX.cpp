@@ -20,6 +20,7 @@
 #include "foundation/SingleWindow.h"
 #include "foundation/VBNormal.h"
 #include "foundation/VBSQL.h"
+#include "foundation/mListView.h"
 #include "map/core/MoHighlight.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ctl/DTPicker.h"
@@ -537,18 +538,8 @@ void frmHTXX::Command2_Click() {
 
 void frmHTXX::ChoosePatch(const ctl::ListItem& item) {
   if (item.IsNothing()) return;
-  for (int i = 1; i <= ListView1->ListItems().Count(); ++i)
-    ListView1->ListItems().Item(i).SetChecked(false);
-  item.SetChecked(true);
-  ListView1->SetSelectedItem(item);
-  PolygonShape = mo::Shape();
-  LineShape = mo::Shape();
-  if (mMain.ClearSelection) mMain.ClearSelection();
-
-  const QString type = myVBNormal().GetListViewValue(*ListView1, item, QStringLiteral("图斑类型"));
-  bool polygon = false;
-  const mo::Shape shape = ShowPatchOnMap(mMain, mMap1, item.Tag().toString(), type, &polygon);
-  (polygon ? PolygonShape : LineShape) = shape;
+  mListView::CheckOnly(item);
+  ShowPatchOfRow(mMain, mMap1, *ListView1, item, &PolygonShape, &LineShape);
   RefreshTracking();
 }
 

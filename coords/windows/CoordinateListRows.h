@@ -5,6 +5,8 @@
 #include <QString>
 
 #include "platform/ctl/ListView.h"
+#include "platform/mo/Point.h"
+#include "platform/vb/Conversion.h"
 
 namespace CoordinateListRows {
 
@@ -12,6 +14,24 @@ namespace CoordinateListRows {
 inline void SetCells(const ctl::ListItem& item, const QString& x, const QString& y) {
   item.SetSubItems(1, x);
   item.SetSubItems(2, y);
+}
+
+// Numbers every row by its position: "n", or " n" with `blank` (the form
+// of the runtime's Str).
+inline void Renumber(ctl::ListView& list, bool blank) {
+  ctl::ListItems& items = list.ListItems();
+  for (int i = 1; i <= items.Count(); ++i) items.Item(i).SetText(blank ? vb::Str(i) : QString::number(i));
+}
+
+// Appends `p` as a new last row numbered row count + 1, selects it and
+// scrolls it into view.
+inline ctl::ListItem AppendPoint(ctl::ListView& list, const mo::Point& p) {
+  ctl::ListItems& items = list.ListItems();
+  const ctl::ListItem item = items.Add(QString::number(items.Count() + 1));
+  SetCells(item, vb::CStr(p.X()), vb::CStr(p.Y()));
+  list.SetSelectedItem(item);
+  item.EnsureVisible();
+  return item;
 }
 
 // Makes room at row `at` (from 1): the rows from there on move one place

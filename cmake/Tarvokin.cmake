@@ -54,10 +54,11 @@ function(tarvokin_tests lib dir)
     set(platform xcb)
     set(lock RESOURCE_LOCK xvfb_display)
   endif()
+  # (a test that hangs fails after five minutes instead of holding the run)
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${platform}" LABELS ${label} ${lock})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${platform}" LABELS ${label} ${lock} TIMEOUT 300)
 endfunction()
 
 # tarvokin_sql_databases(<out_var> <srcdir> <outdir>): every <srcdir>/*.sql

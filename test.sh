@@ -50,5 +50,5 @@ echo "times: setup $((SETUP_DONE - START)) s, build $((BUILD_DONE - SETUP_DONE))
   "tests $((END - BUILD_DONE)) s, in all $((END - START)) s (load: $(cut -d' ' -f1-3 /proc/loadavg))"
 echo "the slowest tests:"
 sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/\2 s  \1/p' "$LOG" |
-  sort -rn | head -5
+  sort -rn | awk 'NR <= 5'
 exit $rc

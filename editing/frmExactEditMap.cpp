@@ -6,7 +6,7 @@
 #include <QCheckBox>
 #include <QLabel>
 
-#include "coords/windows/SiteText.h"
+#include "coordwin/SiteText.h"
 #include "editing/MOSnap.h"
 #include "editing/frmExactEdit.h"
 #include "map/core/MoNormal.h"

@@ -16,7 +16,7 @@
 #include "coords/DegreeText.h"
 #include "coords/MoProjection.h"
 #include "coords/MoSiteFormat.h"
-#include "coords/windows/SiteText.h"
+#include "coordwin/SiteText.h"
 #include "editing/VertexSearch.h"
 #include "editing/frmExactEdit.h"
 #include "foundation/VBDialog.h"

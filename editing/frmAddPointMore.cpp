@@ -13,7 +13,7 @@
 
 #include "coords/CoordinateFile.h"
 #include "coords/MoSiteFormat.h"
-#include "coords/windows/CoordinateListRows.h"
+#include "coordwin/CoordinateListRows.h"
 #include "editing/BatchPoints.h"
 #include "editing/MoEdit.h"
 #include "editing/frmExactEdit.h"

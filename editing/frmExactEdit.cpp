@@ -12,9 +12,9 @@
 #include <QVBoxLayout>
 
 #include "coords/CoordinateGlobals.h"
-#include "coords/windows/CoordinateListEditor.h"
-#include "coords/windows/CoordinateListRows.h"
-#include "coords/windows/SiteText.h"
+#include "coordwin/CoordinateListEditor.h"
+#include "coordwin/CoordinateListRows.h"
+#include "coordwin/SiteText.h"
 #include "editing/ExactEditSave.h"
 #include "editing/MoEdit.h"
 #include "platform/mo/Map.h"

@@ -6,9 +6,9 @@
 #include <QCheckBox>
 #include <QLabel>
 
-#include "coords/windows/CoordinateListEditor.h"
-#include "coords/windows/CoordinateListRows.h"
-#include "coords/windows/SiteText.h"
+#include "coordwin/CoordinateListEditor.h"
+#include "coordwin/CoordinateListRows.h"
+#include "coordwin/SiteText.h"
 #include "editing/MOSnap.h"
 #include "editing/frmExactEdit.h"
 #include "map/core/MoNormal.h"

@@ -91,6 +91,8 @@ class VBNormal {
   // Sets the text; a drop-down list selects the item with that text, or
   // nothing when it has none.
   void ComboSetText(QComboBox* mCombo, const QString& Text) const;
+  // ComboAddList and ComboAddList2 read the project database: they are built
+  // with the data library (data/VBNormalFillers.cpp), which callers link.
   // Appends the distinct values of a field of the project database (blank
   // values passed over; with `KeepOriginal`, values already in the list too).
   void ComboAddList(QComboBox* mCombo, const QString& TableName, const QString& FieldName,

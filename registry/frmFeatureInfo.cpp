@@ -19,7 +19,7 @@
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
 #include "foundation/VBNormal.h"
-#include "foundation/VBSQL.h"
+#include "databound/VBSQL.h"
 #include "platform/ctl/DTPicker.h"
 #include "platform/ctl/SSTab.h"
 #include "platform/vb/Conversion.h"

@@ -16,10 +16,10 @@
 
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
+#include "databound/VBSQL.h"
 #include "foundation/SingleWindow.h"
 #include "foundation/VBApi.h"
 #include "foundation/VBNormal.h"
-#include "foundation/VBSQL.h"
 #include "foundation/VBString.h"
 #include "foundation/mListView.h"
 #include "platform/ado/Recordset.h"

@@ -14,9 +14,9 @@
 
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
+#include "databound/VBSQL.h"
 #include "foundation/SingleWindow.h"
 #include "foundation/VBNormal.h"
-#include "foundation/VBSQL.h"
 #include "foundation/mListView.h"
 #include "map/core/MoHighlight.h"
 #include "platform/ado/Recordset.h"

@@ -30,9 +30,9 @@
 #include <vector>
 
 #include "data/VBDbOper.h"
+#include "databound/VBSQL.h"
 #include "foundation/VBApi.h"
 #include "foundation/VBNormal.h"
-#include "foundation/VBSQL.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Strings.h"
 

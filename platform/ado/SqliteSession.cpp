@@ -605,7 +605,10 @@ sqlite3_stmt* SqliteSession::Keep(const QString& sql, SqliteStmtPtr st) {
     if (&oldest->second == mLastEntry) mLastEntry = nullptr;
     mCache.erase(oldest);
   }
-  return mCache.emplace(sql, CachedStmt{std::move(st), ++mUses}).first->second.st.get();
+  const auto kept = mCache.emplace(sql, CachedStmt{std::move(st), ++mUses}).first;
+  mLastSql = kept->first;
+  mLastEntry = &kept->second;
+  return mLastEntry->st.get();
 }
 
 void SqliteSession::ClearCache() {
@@ -789,6 +792,64 @@ bool SqliteSession::Exec(const QString& sql, qint64* affected, Error* error,
   return true;
 }
 
+std::shared_ptr<const SqliteSession::Columns> SqliteSession::ColumnsOf(sqlite3_stmt* st,
+                                                                       CachedStmt* entry,
+                                                                       bool keyed) {
+  const int prepared = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+  if (entry && entry->st.get() != st) entry = nullptr;
+  if (entry && entry->columns && entry->prepared == prepared &&
+      entry->schemaChanges == mSchemaChanges)
+    return entry->columns;
+
+  auto d = std::make_shared<Columns>();
+  const int first = keyed ? 1 : 0;
+  const int n = sqlite3_column_count(st) - first;
+  if (keyed && sqlite3_column_table_name(st, 0)) {
+    d->rowidTable = true;
+    d->schema = Utf8(sqlite3_column_database_name(st, 0));
+    d->table = Utf8(sqlite3_column_table_name(st, 0));
+  }
+  d->oneTable = true;
+  d->fields.reserve(n);
+  d->kinds.fill(ValueKind::Auto, n);
+  d->origins.resize(n);
+  d->fromValues.fill(false, n);
+  for (int i = 0; i < n; ++i) {
+    const int c = i + first;
+    FieldDef f;
+    f.name = Utf8(sqlite3_column_name(st, c));
+    const char* decl = sqlite3_column_decltype(st, c);
+    const char* colTable = sqlite3_column_table_name(st, c);
+    if (colTable) {
+      if (d->schema != Utf8(sqlite3_column_database_name(st, c)) || d->table != Utf8(colTable))
+        d->oneTable = false;
+      d->origins[i] = Utf8(sqlite3_column_origin_name(st, c));
+    }
+    DeclaredType t = decl ? MapDeclaredType(Utf8(decl)) : DeclaredType();
+    if (t.type == 0) d->fromValues[i] = true;
+    f.type = t.type;
+    f.definedSize = t.size;
+    d->kinds[i] = t.kind;
+    f.attributes = t.attributes | adFldUnknownUpdatable | adFldMayBeNull | adFldIsNullable;
+    if (colTable) {
+      int notNull = 0, primaryKey = 0, autoInc = 0;
+      const QByteArray origin = d->origins[i].toUtf8();
+      if (sqlite3_table_column_metadata(mDb.get(), sqlite3_column_database_name(st, c), colTable,
+                                        origin.constData(), nullptr, nullptr, &notNull,
+                                        &primaryKey, &autoInc) == SQLITE_OK &&
+          (notNull || primaryKey))
+        f.attributes &= ~adFldIsNullable;
+    }
+    d->fields.push_back(f);
+  }
+  if (entry) {
+    entry->columns = d;
+    entry->prepared = prepared;
+    entry->schemaChanges = mSchemaChanges;
+  }
+  return d;
+}
+
 bool SqliteSession::Query(const QString& sql, RecordsetData* out, Error* error,
                           const QStringList& transientSchemas, const QVariantList& params,
                           const RowSink* sink) {
@@ -806,60 +867,31 @@ bool SqliteSession::Query(const QString& sql, RecordsetData* out, Error* error,
   }
   if (!st) st = Cached(sql, error);
   if (!st) return false;
+  CachedStmt* entry = mLastEntry;  // the statement's, as Cached left it
   if (!BindAll(st, params, error)) return false;
 
   // The first step comes before the columns are read: it prepares again a
   // kept statement that a change of the schema (by any connection) made stale.
   int rc = sqlite3_step(st);
-  const int columns = sqlite3_column_count(st);
   const int first = keyed ? 1 : 0;
-  const int n = columns - first;
+  const std::shared_ptr<const Columns> described =
+      ColumnsOf(st, rc == SQLITE_ROW || rc == SQLITE_DONE ? entry : nullptr, keyed);
+  const Columns& d = *described;
+  const int columns = d.fields.size() + first;
+  const int n = d.fields.size();
 
   // One source table: the rowid's table, shared by every column of a table.
-  QString schema, table;
-  bool single = false;
-  if (keyed && sqlite3_column_table_name(st, 0)) {
-    schema = Utf8(sqlite3_column_database_name(st, 0));
-    table = Utf8(sqlite3_column_table_name(st, 0));
-    single = !transientSchemas.contains(schema, Qt::CaseInsensitive) &&
-             schema.compare(QLatin1String("temp"), Qt::CaseInsensitive) != 0;
-  }
+  const QString& schema = d.schema;
+  const QString& table = d.table;
+  const bool single = keyed && d.rowidTable && d.oneTable &&
+                      !transientSchemas.contains(schema, Qt::CaseInsensitive) &&
+                      schema.compare(QLatin1String("temp"), Qt::CaseInsensitive) != 0;
 
-  out->fields.clear();
+  out->fields = d.fields;
   out->rows.clear();
-  out->fields.reserve(n);
-  QVector<ValueKind> kinds(n, ValueKind::Auto);
-  QVector<QString> origins(n);
-  QVector<bool> fromValues(n, false);
-  for (int i = 0; i < n; ++i) {
-    const int c = i + first;
-    FieldDef f;
-    f.name = Utf8(sqlite3_column_name(st, c));
-    const char* decl = sqlite3_column_decltype(st, c);
-    const char* colTable = sqlite3_column_table_name(st, c);
-    if (colTable) {
-      if (single && (schema != Utf8(sqlite3_column_database_name(st, c)) || table != Utf8(colTable)))
-        single = false;
-      origins[i] = Utf8(sqlite3_column_origin_name(st, c));
-    }
-    DeclaredType t = decl ? MapDeclaredType(Utf8(decl)) : DeclaredType();
-    if (t.type == 0) fromValues[i] = true;
-    f.type = t.type;
-    f.definedSize = t.size;
-    kinds[i] = t.kind;
-    f.attributes = t.attributes | adFldUnknownUpdatable | adFldMayBeNull | adFldIsNullable;
-    if (colTable) {
-      int notNull = 0, primaryKey = 0, autoInc = 0;
-      const QByteArray origin = origins[i].toUtf8();
-      if (sqlite3_table_column_metadata(mDb.get(), sqlite3_column_database_name(st, c), colTable,
-                                        origin.constData(), nullptr, nullptr, &notNull,
-                                        &primaryKey, &autoInc) == SQLITE_OK &&
-          (notNull || primaryKey))
-        f.attributes &= ~adFldIsNullable;
-    }
-    out->fields.push_back(f);
-  }
-
+  QVector<ValueKind> kinds = d.kinds;
+  const QVector<QString>& origins = d.origins;
+  QVector<bool> fromValues = d.fromValues;
   DateReader dates;
   QVector<QVariant> row;  // reused for every row handed to a sink
   QVector<ValueKind> cellKinds = kinds;  // how this row's values read

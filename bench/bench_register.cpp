@@ -83,11 +83,15 @@ struct Window {
   std::unique_ptr<frmMain> main;
 };
 
+// Made on first use; closed in main while the application and the
+// process-wide objects it uses still live.
+std::unique_ptr<Window> gWindow;
 Window& Opened() {
-  static Window w;
-  static const bool open = w.Open();
-  if (!open) qFatal("the project does not open: %s", qPrintable(gProject));
-  return w;
+  if (!gWindow) {
+    gWindow = std::make_unique<Window>();
+    if (!gWindow->Open()) qFatal("the project does not open: %s", qPrintable(gProject));
+  }
+  return *gWindow;
 }
 
 void BM_OpenProjectWithTrees(benchmark::State& state) {
@@ -302,5 +306,6 @@ int main(int argc, char** argv) {
   myMoNormal().LoadSysProjection();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  gWindow.reset();
   return 0;
 }

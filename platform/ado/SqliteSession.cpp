@@ -477,8 +477,9 @@ void SqliteSession::Close() {
 
 void SqliteSession::Watch(const QString& path) {
   struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return;
-  mWatched.push_back({path, quint64(st.st_dev), quint64(st.st_ino)});
+  const QByteArray name = QFile::encodeName(path);
+  if (::stat(name.constData(), &st) != 0) return;
+  mWatched.push_back({path, name, quint64(st.st_dev), quint64(st.st_ino)});
   const QString key = QFileInfo(path).canonicalFilePath();
   if (key.isEmpty() || mHeld.contains(key)) return;
   mHeld << key;
@@ -495,7 +496,7 @@ bool SqliteSession::CheckAlive(Error* error, bool always) const {
   if (mDepth > 0 && !always) return true;
   for (const Watched& w : mWatched) {
     struct stat st {};
-    if (::stat(QFile::encodeName(w.path).constData(), &st) != 0 || quint64(st.st_dev) != w.device ||
+    if (::stat(w.name.constData(), &st) != 0 || quint64(st.st_dev) != w.device ||
         quint64(st.st_ino) != w.inode) {
       *error = MakeError(E_FAIL, QStringLiteral("The database file '%1' is no longer available.")
                                      .arg(w.path));
@@ -792,11 +793,14 @@ bool SqliteSession::Exec(const QString& sql, qint64* affected, Error* error,
   return true;
 }
 
-std::shared_ptr<const SqliteSession::Columns> SqliteSession::ColumnsOf(sqlite3_stmt* st,
-                                                                       CachedStmt* entry,
-                                                                       bool keyed) {
+std::shared_ptr<const SqliteSession::Columns> SqliteSession::ColumnsOf(sqlite3_stmt* st, bool keyed,
+                                                                       bool keep) {
   const int prepared = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
-  if (entry && entry->st.get() != st) entry = nullptr;
+  // The statement's entry: the last handed out, unless a call in between
+  // (a function of the statement, say) has run another.
+  CachedStmt* entry = mLastEntry && mLastEntry->st.get() == st ? mLastEntry : nullptr;
+  for (auto it = mCache.begin(); !entry && it != mCache.end(); ++it)
+    if (it->second.st.get() == st) entry = &it->second;
   if (entry && entry->columns && entry->prepared == prepared &&
       entry->schemaChanges == mSchemaChanges)
     return entry->columns;
@@ -842,7 +846,7 @@ std::shared_ptr<const SqliteSession::Columns> SqliteSession::ColumnsOf(sqlite3_s
     }
     d->fields.push_back(f);
   }
-  if (entry) {
+  if (entry && keep) {
     entry->columns = d;
     entry->prepared = prepared;
     entry->schemaChanges = mSchemaChanges;
@@ -867,7 +871,6 @@ bool SqliteSession::Query(const QString& sql, RecordsetData* out, Error* error,
   }
   if (!st) st = Cached(sql, error);
   if (!st) return false;
-  CachedStmt* entry = mLastEntry;  // the statement's, as Cached left it
   if (!BindAll(st, params, error)) return false;
 
   // The first step comes before the columns are read: it prepares again a
@@ -875,7 +878,7 @@ bool SqliteSession::Query(const QString& sql, RecordsetData* out, Error* error,
   int rc = sqlite3_step(st);
   const int first = keyed ? 1 : 0;
   const std::shared_ptr<const Columns> described =
-      ColumnsOf(st, rc == SQLITE_ROW || rc == SQLITE_DONE ? entry : nullptr, keyed);
+      ColumnsOf(st, keyed, rc == SQLITE_ROW || rc == SQLITE_DONE);
   const Columns& d = *described;
   const int columns = d.fields.size() + first;
   const int n = d.fields.size();

@@ -172,6 +172,7 @@ class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
  private:
   struct Watched {
     QString path;
+    QByteArray name;  // the path as the file system takes it
     quint64 device = 0, inode = 0;
   };
   QString mSource;
@@ -200,9 +201,10 @@ class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
     int prepared = -1;
     quint64 schemaChanges = 0;
   };
-  // The columns of `st` (stepped once; `keyed`: its first column is the
-  // rowid), read from the statement or kept from its last run.
-  std::shared_ptr<const Columns> ColumnsOf(sqlite3_stmt* st, CachedStmt* entry, bool keyed);
+  // The columns of `st`, a cached statement stepped once (`keyed`: its first
+  // column is the rowid), read from the statement or kept from its last run;
+  // kept for the next when `keep`.
+  std::shared_ptr<const Columns> ColumnsOf(sqlite3_stmt* st, bool keyed, bool keep);
   // Keeps `st`, the prepared form of `sql`, dropping the least recently
   // used one when too many are kept.
   sqlite3_stmt* Keep(const QString& sql, SqliteStmtPtr st);

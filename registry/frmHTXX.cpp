@@ -1,3 +1,4 @@
+#include "data/ProjectCombos.h"
 #include "registry/frmHTXX.h"
 
 #include <QCloseEvent>
@@ -304,7 +305,7 @@ bool frmHTXX::MayEdit() {
 
 void frmHTXX::FillLists() {
   const VBNormal& n = myVBNormal();
-  for (int i : {0, 2, 3, 4, 5, 6}) n.ComboAddList2(Combo1[i], kContract, VBSQL::Tag(Combo1[i]));
+  for (int i : {0, 2, 3, 4, 5, 6}) ComboAddList2(Combo1[i], kContract, VBSQL::Tag(Combo1[i]));
   // The legal representatives of the village's contracts so far.
   Combo1[1]->clear();
   ado::Recordset rs;

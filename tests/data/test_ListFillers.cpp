@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "data/ClsDbOper.h"
+#include "data/ProjectCombos.h"
 #include "data/VBDbOper.h"
 #include "foundation/VBNormal.h"
 #include "tests/data/test_DataFixtures.h"
@@ -240,10 +241,10 @@ class ComboTables : public ::testing::Test {
 TEST_F(ComboTables, AddListAppendsDistinctValuesOfTheProjectDatabase) {
   QComboBox c;
   c.addItem(S("防护林"));
-  myVBNormal().ComboAddList(&c, S("图斑"), S("林种"), true);
+  ComboAddList(&c, S("图斑"), S("林种"), true);
   EXPECT_EQ(Items(c), (QStringList{S("防护林"), S("用材林")}));
   QComboBox w;
-  myVBNormal().ComboAddList(&w, S("图斑"), S("地类"), false, S("编号<>'1'"));
+  ComboAddList(&w, S("图斑"), S("地类"), false, S("编号<>'1'"));
   w.model()->sort(0);
   EXPECT_EQ(Items(w), (QStringList{S(" 宜林地 "), S("未成林地")}));
 }
@@ -251,15 +252,15 @@ TEST_F(ComboTables, AddListAppendsDistinctValuesOfTheProjectDatabase) {
 TEST_F(ComboTables, AddList2PutsDictionaryValuesFirstAndExpandsWithTheTable) {
   QComboBox c;
   c.addItem(QStringLiteral("old"));
-  myVBNormal().ComboAddList2(&c, S("图斑"), S("地类"), false);
+  ComboAddList2(&c, S("图斑"), S("地类"), false);
   EXPECT_EQ(Items(c), (QStringList{S("乔木林地"), S("灌木林地")}));
-  myVBNormal().ComboAddList2(&c, S("图斑"), S("地类"), true);
+  ComboAddList2(&c, S("图斑"), S("地类"), true);
   ASSERT_EQ(c.count(), 4);
   EXPECT_EQ(Items(c).mid(0, 2), (QStringList{S("乔木林地"), S("灌木林地")}));
   QStringList rest = Items(c).mid(2);
   rest.sort();
   EXPECT_EQ(rest, (QStringList{S(" 宜林地 "), S("未成林地")}));
-  myVBNormal().ComboAddList2(&c, S("图斑"), S("林种"), false);  // no dictionary rows
+  ComboAddList2(&c, S("图斑"), S("林种"), false);  // no dictionary rows
   EXPECT_EQ(c.count(), 0);
 }
 
@@ -267,7 +268,7 @@ TEST_F(ComboTables, AFailingStatementAddsNothingAndShowsTheError) {
   testing_support::ScriptedResponder answers;
   answers.Msg(vb::vbOK);
   QComboBox c;
-  myVBNormal().ComboAddList(&c, S("无此表"), S("值"));
+  ComboAddList(&c, S("无此表"), S("值"));
   EXPECT_EQ(c.count(), 0);
   EXPECT_EQ(answers.Prompts().size(), 1u);
   EXPECT_EQ(answers.Prompts().front().title, S("错误信息"));

@@ -1,23 +1,20 @@
-// The combo fillers of VBNormal that read the project database; the rest of
-// the class is in foundation/VBNormal.cpp.
-
-#include <QComboBox>
+#include "data/ProjectCombos.h"
 
 #include "data/VBDbOper.h"
 #include "foundation/VBNormal.h"
 #include "platform/vb/Conversion.h"
 
-void VBNormal::ComboAddList(QComboBox* mCombo, const QString& TableName, const QString& FieldName,
-                            bool KeepOriginal, const QString& WhereString) const {
+void ComboAddList(QComboBox* mCombo, const QString& TableName, const QString& FieldName,
+                  bool KeepOriginal, const QString& WhereString) {
   QString sql = QStringLiteral("select distinct ") + FieldName + QStringLiteral(" from ") + TableName;
   if (!WhereString.isEmpty()) sql += QStringLiteral(" where ") + WhereString;
   ado::Recordset rs;
   if (!myDbProject().Query(sql, rs, true)) return;
-  ComboAddList3(mCombo, rs, FieldName, KeepOriginal);
+  myVBNormal().ComboAddList3(mCombo, rs, FieldName, KeepOriginal);
 }
 
-void VBNormal::ComboAddList2(QComboBox* mCombo, const QString& TableName, const QString& FieldName,
-                             bool ExpandValue) const {
+void ComboAddList2(QComboBox* mCombo, const QString& TableName, const QString& FieldName,
+                   bool ExpandValue) {
   if (!mCombo) return;
   mCombo->clear();
   const QString dictionary = QStringLiteral("select 值 from 字段值 where 表格='") + TableName +

@@ -259,8 +259,9 @@ void ScanlineWriter::FillEdges(int count, Qt::FillRule rule, quint32 pixel) {
   }
 }
 
-void ScanlineWriter::FillRow(quint32* line, Crossing* xs, int n, Qt::FillRule rule,
-                             quint32 pixel) const {
+// (both of these run on every row filled: kept inline in the loops)
+[[gnu::always_inline]] inline void ScanlineWriter::FillRow(quint32* line, Crossing* xs, int n,
+                                                           Qt::FillRule rule, quint32 pixel) const {
   if (n < 2) return;
   // Two crossings (of opposite windings on every row of closed rings with
   // no others) bound one span by either rule.
@@ -295,7 +296,8 @@ void ScanlineWriter::FillRow(quint32* line, Crossing* xs, int n, Qt::FillRule ru
   }
 }
 
-void ScanlineWriter::Span(quint32* row, double from, double to, quint32 pixel) const {
+[[gnu::always_inline]] inline void ScanlineWriter::Span(quint32* row, double from, double to,
+                                                        quint32 pixel) const {
   // Pixels x with from <= x + 0.5 < to, within the clip's columns.
   const double lo = mClip.left(), hi = mClip.right() + 1.0;
   const int x0 = CeilInt(Clamp(from - 0.5, lo, hi));
@@ -382,9 +384,12 @@ void ScanlineWriter::Walk(double a0, double b0, double a1, double b1, quint32 pi
   const int lo = std::min(r0, r1), hi = std::max(r0, r1);
   // (every step lies between the ends' rows)
   const bool inside = c0 >= aLo && c1 <= aHi && lo >= bLo && hi <= bHi;
-  auto put = [&](int a, int b) {
+  // (held here: a pixel written could otherwise be the members)
+  uchar* const bits = mBits;
+  const qsizetype stride = mStride;
+  auto put = [bits, stride, pixel](int a, int b) {
     const int x = alongX ? a : b, y = alongX ? b : a;
-    reinterpret_cast<quint32*>(mBits + y * mStride)[x] = pixel;
+    reinterpret_cast<quint32*>(bits + y * stride)[x] = pixel;
   };
   auto plot = [&](int a, int b) {
     if (inside || (a >= aLo && a <= aHi && b >= bLo && b <= bHi)) put(a, b);
@@ -411,13 +416,17 @@ void ScanlineWriter::Walk(double a0, double b0, double a1, double b1, quint32 pi
   };
   // Where a step two rows past the neighbouring end would leave a gap, the
   // end's column gets the pixel between as well.
-  if (const int n = row(c0 + 1); std::abs(n - r0) == 2) plot(c0, (n + r0) / 2);
-  if (const int p = row(c1 - 1); std::abs(p - r1) == 2) plot(c1, (p + r1) / 2);
   if (inside) {
     std::int64_t B = B0 + K;
-    for (int c = c0 + 1; c < c1; ++c, B += K) put(c, std::clamp(int(B >> 32), lo, hi));
+    const int first = std::clamp(int(B >> 32), lo, hi);
+    int r = first;
+    for (int c = c0 + 1; c < c1; ++c, B += K) put(c, r = std::clamp(int(B >> 32), lo, hi));
+    if (std::abs(first - r0) == 2) put(c0, (first + r0) / 2);
+    if (std::abs(r - r1) == 2) put(c1, (r + r1) / 2);
     return;
   }
+  if (const int n = row(c0 + 1); std::abs(n - r0) == 2) plot(c0, (n + r0) / 2);
+  if (const int p = row(c1 - 1); std::abs(p - r1) == 2) plot(c1, (p + r1) / 2);
   // The inner steps whose heights can reach into the clip's rows.
   int from = std::max(c0 + 1, aLo), to = std::min(c1 - 1, aHi);
   if (k != 0) {

@@ -106,9 +106,8 @@ void VBExcelOper::AddText(int column, int row, const QString& text, int fontSize
   // text becomes a number, as Excel takes it.
   bool isNumber = false;
   const double v = NumberFormat != QLatin1String("@") ? QLocale::c().toDouble(text.trimmed(), &isNumber) : 0;
-  if (isNumber) sh->SetNumber(row, column, v);
-  else sh->SetText(row, column, text);
-  sh->SetStyle(row, column, style);
+  if (isNumber) sh->SetNumber(row, column, v, style);
+  else sh->SetText(row, column, text, style);
 }
 
 void VBExcelOper::AddText2(int column, int row, const QString& text, int fontSize, int alignment) {

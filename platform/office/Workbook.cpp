@@ -27,17 +27,32 @@ size_t qHash(const CellStyle& s, size_t seed) {
                     s.borderLeft, s.borderRight, s.borderTop, s.borderBottom);
 }
 
+Sheet::Row* Sheet::RowAt(int row, bool make) {
+  if (mLastRow && mLastRowNumber == row) return mLastRow;
+  Row* cells = nullptr;
+  if (make) {
+    cells = &mRows[row];
+  } else {
+    const auto it = mRows.find(row);
+    if (it == mRows.end()) return nullptr;
+    cells = &it->second;
+  }
+  mLastRowNumber = row;
+  mLastRow = cells;
+  return cells;
+}
+
 const Sheet::Cell* Sheet::Find(int row, int column) const {
-  const auto it = mRows.find(row);
-  if (it == mRows.end()) return nullptr;
-  const Row& cells = it->second;
+  const Row* found = const_cast<Sheet*>(this)->RowAt(row, false);
+  if (!found) return nullptr;
+  const Row& cells = *found;
   const auto c = std::lower_bound(cells.begin(), cells.end(), column,
                                   [](const Cell& cell, int col) { return cell.column < col; });
   return c != cells.end() && c->column == column ? &*c : nullptr;
 }
 
 Sheet::Cell& Sheet::Make(int row, int column) {
-  Row& cells = mRows[row];
+  Row& cells = *RowAt(row, true);
   // Cells mostly come in rising columns: at the end of their row.
   if (cells.empty() || cells.back().column < column) {
     Cell& cell = cells.emplace_back();
@@ -59,12 +74,13 @@ Sheet::Cell& Sheet::Make(int row, int column) {
 }
 
 quint32 Sheet::StyleId(const CellStyle& style) {
+  if (mStyles[mLastStyle] == style) return mLastStyle;
   const auto it = mStyleIds.constFind(style);
-  if (it != mStyleIds.cend()) return *it;
+  if (it != mStyleIds.cend()) return mLastStyle = *it;
   const quint32 id = quint32(mStyles.size());
   mStyles.push_back(style);
   mStyleIds.insert(style, id);
-  return id;
+  return mLastStyle = id;
 }
 
 void Sheet::Drop(const Cell& cell) {
@@ -94,6 +110,20 @@ void Sheet::Tidy() {
 void Sheet::SetText(int row, int column, const QString& text) { SetValue(Make(row, column), kText, text, 0); }
 void Sheet::SetNumber(int row, int column, double value) { SetValue(Make(row, column), kNumber, {}, value); }
 
+void Sheet::SetText(int row, int column, const QString& text, const CellStyle& style) {
+  const quint32 id = StyleId(style);
+  Cell& cell = Make(row, column);
+  cell.style = id;
+  SetValue(cell, kText, text, 0);
+}
+
+void Sheet::SetNumber(int row, int column, double value, const CellStyle& style) {
+  const quint32 id = StyleId(style);
+  Cell& cell = Make(row, column);
+  cell.style = id;
+  SetValue(cell, kNumber, {}, value);
+}
+
 void Sheet::Clear(int row, int column) {
   const auto it = mRows.find(row);
   if (it == mRows.end()) return;
@@ -104,7 +134,10 @@ void Sheet::Clear(int row, int column) {
   const bool text = c->kind == kText;
   Drop(*c);
   cells.erase(c);
-  if (cells.empty()) mRows.erase(it);
+  if (cells.empty()) {
+    if (mLastRow == &cells) mLastRow = nullptr;
+    mRows.erase(it);
+  }
   if (text) Tidy();
 }
 
@@ -230,6 +263,7 @@ void Sheet::Shift(int at, int delta, bool byRow) {
     if (!kept.empty()) rows.emplace_hint(rows.end(), row, std::move(kept));
   }
   mRows = std::move(rows);
+  mLastRow = nullptr;
   ShiftMerges(mMerges, at, delta, byRow);
   if (!byRow) {
     std::map<int, double> w;
@@ -353,6 +387,7 @@ Status Workbook::CopySheet(int index, const QString& name, int before) {
   if (Status s = AddSheet(name, before); !s) return s;
   Sheet* to = SheetNamed(name);
   to->mRows = from->mRows;
+  to->mLastRow = nullptr;
   to->mTexts = from->mTexts;
   to->mStyles = from->mStyles;
   to->mStyleIds = from->mStyleIds;
@@ -803,13 +838,6 @@ class SharedStrings {
   IdTable mIds;
 };
 
-void AppendColumnLetters(QByteArray& out, int column) {
-  char letters[8];
-  int n = 0;
-  for (int c = column; c > 0; c = (c - 1) / 26) letters[n++] = char('A' + (c - 1) % 26);
-  while (n) out.append(letters[--n]);
-}
-
 }  // namespace
 
 Status Workbook::SaveAs(const QString& path) {
@@ -866,34 +894,55 @@ Status Workbook::SaveAs(const QString& path) {
     int row = 0;
     for (const auto& [r, cells] : sh.mRows) {
       row = r;
-      x += "<row r=\"";
-      AppendNumber(x, r);
-      x += "\">";
+      // The row written in place: room for its tags and the longest cell
+      // (a reference, a style, a type and a value of some 80 bytes) for each
+      // of its cells.
+      char digits[16];
+      const int rowLength = int(std::to_chars(digits, digits + sizeof digits, r).ptr - digits);
+      const qsizetype at = x.size(), room = 32 + qsizetype(cells.size()) * (96 + rowLength);
+      if (x.capacity() < at + room) x.reserve(std::max(at + room, 2 * x.capacity()));
+      x.resize(at + room);
+      char* p = x.data() + at;
+      const auto put = [&p](const char* text, size_t n) {
+        std::memcpy(p, text, n);
+        p += n;
+      };
+      const auto number = [&p](int n) { p = std::to_chars(p, p + 16, n).ptr; };
+      put("<row r=\"", 8);
+      put(digits, size_t(rowLength));
+      put("\">", 2);
       for (const Sheet::Cell& c : cells) {
         int& xf = xfOf[c.style];
         if (xf < 0) xf = styles.Index(sh.mStyles[c.style]);
-        x += "<c r=\"";
-        AppendColumnLetters(x, c.column);
-        AppendNumber(x, r);
-        x += '"';
+        put("<c r=\"", 6);
+        char letters[8];
+        int n = 0;
+        for (int col = c.column; col > 0; col = (col - 1) / 26) letters[n++] = char('A' + (col - 1) % 26);
+        while (n) *p++ = letters[--n];
+        put(digits, size_t(rowLength));
+        *p++ = '"';
         if (xf) {
-          x += " s=\"";
-          AppendNumber(x, xf);
-          x += '"';
+          put(" s=\"", 4);
+          number(xf);
+          *p++ = '"';
         }
         if (c.kind == Sheet::kNumber) {
-          x += "><v>" + Num(c.number) + "</v></c>";
+          const QByteArray v = Num(c.number);
+          put("><v>", 4);
+          put(v.constData(), size_t(v.size()));
+          put("</v></c>", 8);
         } else if (c.kind == Sheet::kText && !sh.mTexts.At(c.text).isEmpty()) {
           int& si = stringOf[c.text];
           if (si < 0) si = strings.Add(sh.mTexts.At(c.text));
-          x += " t=\"s\"><v>";
-          AppendNumber(x, si);
-          x += "</v></c>";
+          put(" t=\"s\"><v>", 10);
+          number(si);
+          put("</v></c>", 8);
         } else {
-          x += "/>";
+          put("/>", 2);
         }
       }
-      x += "</row>";
+      put("</row>", 6);
+      x.resize(p - x.constData());
       if (!sh.mStream && x.size() >= kFlushAt && (part.from >= 0 || held + x.size() > kHeldParts))
         if (Status s = spill(part); !s) return s;
     }

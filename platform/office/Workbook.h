@@ -117,6 +117,9 @@ class Sheet {
 
   void SetText(int row, int column, const QString& text);
   void SetNumber(int row, int column, double value);
+  // The value and the style of the cell at once.
+  void SetText(int row, int column, const QString& text, const CellStyle& style);
+  void SetNumber(int row, int column, double value, const CellStyle& style);
   void Clear(int row, int column);
   // A QString, a double, or null for an empty cell.
   QVariant Value(int row, int column) const;
@@ -182,6 +185,8 @@ class Sheet {
 
   const Cell* Find(int row, int column) const;
   Cell& Make(int row, int column);
+  // The cells of row `row`, nullptr when it has none (made with `make`).
+  Row* RowAt(int row, bool make);
   quint32 StyleId(const CellStyle& style);
   void SetValue(Cell& cell, Kind kind, QStringView text, double number);
   // The cell's value gone: its text, if any, one use less.
@@ -194,6 +199,10 @@ class Sheet {
 
   QString mName;
   std::map<int, Row> mRows;  // by number; none empty
+  // The row met last: cells mostly come row by row.
+  mutable int mLastRowNumber = 0;
+  mutable Row* mLastRow = nullptr;
+  quint32 mLastStyle = 0;  // the style given last
   TextPool mTexts;
   std::vector<CellStyle> mStyles{CellStyle()};
   QHash<CellStyle, quint32> mStyleIds{{CellStyle(), 0}};

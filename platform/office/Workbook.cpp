@@ -165,8 +165,12 @@ void Sheet::SetStyle(int row, int column, const CellStyle& style) { Make(row, co
 void Sheet::EditStyles(const CellRange& r, const std::function<void(CellStyle&)>& edit) {
   // Each style of the range is edited once: the cells of one style get one
   // new style.
+  if (r.column1 > r.column2) return;
   std::vector<qint64> edited;
-  for (int row = r.row1; row <= r.row2; ++row)
+  for (int row = r.row1; row <= r.row2; ++row) {
+    // A new row gets room for the range's cells at once.
+    Row& cells = *RowAt(row, true);
+    if (cells.empty()) cells.reserve(size_t(r.column2 - r.column1) + 1);
     for (int col = r.column1; col <= r.column2; ++col) {
       Cell& c = Make(row, col);
       if (c.style >= edited.size()) edited.resize(mStyles.size(), -1);
@@ -177,6 +181,7 @@ void Sheet::EditStyles(const CellRange& r, const std::function<void(CellStyle&)>
       }
       c.style = quint32(edited[c.style]);
     }
+  }
 }
 
 void Sheet::Merge(const CellRange& r) {

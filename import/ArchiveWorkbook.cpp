@@ -69,9 +69,10 @@ bool SameOrInside(const QString& path, const QString& other) {
 void WriteHeadings(office::Sheet& sheet, const QStringList& headings) {
   for (int i = 0; i < headings.size(); ++i) {
     sheet.SetText(1, i + 1, headings.at(i));
-    office::CellStyle& s = sheet.StyleRef(1, i + 1);
+    office::CellStyle s = sheet.Style(1, i + 1);
     s.bold = true;
     s.horizontal = 3;
+    sheet.SetStyle(1, i + 1, s);
     sheet.SetColumnWidth(i + 1, 12);
   }
 }

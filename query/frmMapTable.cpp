@@ -242,7 +242,7 @@ bool frmMapTable::WriteWorkbook(const MapTableModel& model, const QString& path,
   const int columns = model.columnCount();
   const int first = MapTableModel::kFixedColumns - 1;
   auto put = [&](int row, int column, const QString& value) {
-    sheet->StyleRef(row, column) = text;
+    sheet->SetStyle(row, column, text);
     sheet->SetText(row, column, value);
   };
   for (int j = first; j < columns; ++j) put(1, j - 1, model.Header(j));

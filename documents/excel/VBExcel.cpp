@@ -85,12 +85,12 @@ bool VBExcel::Export(const QString& path) {
 }
 
 void VBExcel::WriteSheet(const Sheet& sheet, office::Sheet& out) {
-  out.StyleRef(1, 1) = TextCell(12, false);
+  out.SetStyle(1, 1, TextCell(12, false));
   out.SetText(1, 1, sheet.title);
 
   const office::CellStyle heading = TextCell(9, true);
   for (int k = 0; k < sheet.headings.size(); ++k) {
-    out.StyleRef(2, k + 1) = heading;
+    out.SetStyle(2, k + 1, heading);
     out.SetText(2, k + 1, sheet.headings[k]);
   }
 
@@ -109,7 +109,7 @@ void VBExcel::WriteSheet(const Sheet& sheet, office::Sheet& out) {
   for (int c = 0; c < columns; ++c) {
     const QStringList& column = data[size_t(c)];
     for (int r = 0; r < rows; ++r) {
-      out.StyleRef(first + r, c + 1) = cell;
+      out.SetStyle(first + r, c + 1, cell);
       if (r < column.size()) out.SetText(first + r, c + 1, column[r]);
       mProgress->AddProgressBar(true);
     }

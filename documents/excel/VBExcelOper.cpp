@@ -100,14 +100,14 @@ void VBExcelOper::AddText(int column, int row, const QString& text, int fontSize
                           const QString& fontName, const QString& NumberFormat) {
   office::Sheet* sh = Current();
   if (!sh || !CheckRange(column, row, column, row)) return;
-  sh->StyleRef(row, column).numberFormat = NumberFormat;
+  office::CellStyle style = sh->Style(row, column);
+  Style(style, fontSize, alignment, bold, fontName, NumberFormat);
   // With the text format the value stays text; otherwise a number typed as
   // text becomes a number, as Excel takes it.
   bool isNumber = false;
-  const double v = QLocale::c().toDouble(text.trimmed(), &isNumber);
-  if (NumberFormat != QLatin1String("@") && isNumber) sh->SetNumber(row, column, v);
-  else sh->SetText(row, column, text);
-  Style(sh->StyleRef(row, column), fontSize, alignment, bold, fontName, NumberFormat);
+  const double v = NumberFormat != QLatin1String("@") ? QLocale::c().toDouble(text.trimmed(), &isNumber) : 0;
+  if (isNumber) sh->SetNumber(row, column, v, style);
+  else sh->SetText(row, column, text, style);
 }
 
 void VBExcelOper::AddText2(int column, int row, const QString& text, int fontSize, int alignment) {
@@ -119,7 +119,9 @@ void VBExcelOper::AddText2(int column, int row, const QString& text, int fontSiz
 void VBExcelOper::SetTextColor(int column, int row, int colour) {
   office::Sheet* sh = Current();
   if (!sh || !CheckRange(column, row, column, row)) return;
-  sh->StyleRef(row, column).color = colour;
+  office::CellStyle style = sh->Style(row, column);
+  style.color = colour;
+  sh->SetStyle(row, column, style);
 }
 
 QString VBExcelOper::GetText(int column, int row) const {
@@ -142,11 +144,7 @@ Status VBExcelOper::SetLineStyle(int StarCol, int StarRow, int EndCol, int EndRo
   const office::CellRange r{std::min(StarRow, EndRow), std::min(StarCol, EndCol), std::max(StarRow, EndRow),
                             std::max(StarCol, EndCol)};
   if (LineStyle == -4142) {
-    for (int row = r.row1; row <= r.row2; ++row)
-      for (int col = r.column1; col <= r.column2; ++col) {
-        office::CellStyle& s = sh->StyleRef(row, col);
-        s.borderLeft = s.borderRight = s.borderTop = s.borderBottom = false;
-      }
+    sh->EditStyles(r, [](office::CellStyle& s) { s.borderLeft = s.borderRight = s.borderTop = s.borderBottom = false; });
     return Status::Ok();
   }
   sh->SetBorders(r);
@@ -158,9 +156,8 @@ Status VBExcelOper::SetTextStyle(int StarCol, int StarRow, int EndCol, int EndRo
   office::Sheet* sh = Current();
   if (!sh) return Status::Ok();
   if (Status s = CheckRange(StarCol, StarRow, EndCol, EndRow); !s) return s;
-  for (int row = std::min(StarRow, EndRow); row <= std::max(StarRow, EndRow); ++row)
-    for (int col = std::min(StarCol, EndCol); col <= std::max(StarCol, EndCol); ++col)
-      Style(sh->StyleRef(row, col), fontSize, alignment, bold, fontName, NumberFormat);
+  sh->EditStyles({std::min(StarRow, EndRow), std::min(StarCol, EndCol), std::max(StarRow, EndRow), std::max(StarCol, EndCol)},
+                 [&](office::CellStyle& s) { Style(s, fontSize, alignment, bold, fontName, NumberFormat); });
   return Status::Ok();
 }
 

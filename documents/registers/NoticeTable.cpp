@@ -6,9 +6,9 @@
 #include "data/VBDbOper.h"
 #include "documents/excel/VBExcelOper.h"
 #include "foundation/VBNormal.h"
-#include "foundation/VBString.h"
 #include "platform/office/Workbook.h"
 #include "platform/vb/Conversion.h"
+#include "platform/vb/Strings.h"
 
 namespace NoticeTable {
 
@@ -66,8 +66,9 @@ bool Villages(const QString& township, QStringList* out) {
 
 std::array<QString, 4> Boundaries(const QString& fourSides) {
   std::array<QString, 4> cells;
-  for (int k = 0; k < 4; ++k) {
-    QString line = myVBString().SelectStr(fourSides, k + 1, QStringLiteral("\n"));
+  const QStringList lines = vb::Split(fourSides, QStringLiteral("\n"));
+  for (int k = 0; k < 4 && k < lines.size(); ++k) {
+    QString line = lines[k];
     if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     if (line.size() > 3) cells[size_t(k)] = line.mid(3);
   }

@@ -50,10 +50,23 @@ void DataRow(VBExcelOper& x, int row, int number, const QStringList& cells, int 
     if (!cells[i].isEmpty()) Cell(x, firstColumn + i, row, cells[i], kLeft);
 }
 
+// The fields of the current row by name. A register reads tens of thousands
+// of rows: each name is looked up once, and each distinct date read once.
 struct Fields {
   ado::Recordset& rs;
+  mutable QHash<const char16_t*, int> columns;
+  mutable QHash<QString, QString> dates;
   QString operator()(const char16_t* name) const {
-    return myVBNormal().FieldValue(rs.Fields(QString::fromUtf16(name)));
+    auto it = columns.constFind(name);
+    if (it == columns.cend()) it = columns.insert(name, rs.FieldIndex(QString::fromUtf16(name)));
+    return myVBNormal().FieldValue(rs.Fields(*it));
+  }
+  // DateText of the field.
+  QString Date(const char16_t* name) const {
+    const QString value = (*this)(name);
+    auto it = dates.constFind(value);
+    if (it == dates.cend()) it = dates.insert(value, DateText(value));
+    return *it;
   }
 };
 
@@ -73,7 +86,7 @@ void IssuedHeadings(VBExcelOper& x, const QString& township, const QString& vill
 
 QStringList IssuedRow(const Fields& f) {
   return {f(u"林权证字号"), f(u"单位或个人"), f(u"身份证编号"), f(u"林地所有权"), f(u"林地使用权"),
-          f(u"森林或林木所有权"), f(u"森林或林木使用权"), DateText(f(u"发证日期"))};
+          f(u"森林或林木所有权"), f(u"森林或林木使用权"), f.Date(u"发证日期")};
 }
 
 void AcceptedHeadings(VBExcelOper& x, const QString& township, const QString& village) {
@@ -88,7 +101,7 @@ void AcceptedHeadings(VBExcelOper& x, const QString& township, const QString& vi
 QStringList AcceptedRow(const Fields& f) {
   return {f(u"单位或个人"), f(u"身份证编号"), f(u"登记类型"),
           RightsCell(f(u"林地所有权"), f(u"林地使用权"), f(u"森林或林木所有权"), f(u"森林或林木使用权")),
-          f(u"主要材料"), DateText(f(u"受理日期")), QString(), f(u"备注")};
+          f(u"主要材料"), f.Date(u"受理日期"), QString(), f(u"备注")};
 }
 
 void LedgerHeadings(VBExcelOper& x, const QString& township, const QString& village) {
@@ -111,12 +124,12 @@ void LedgerHeadings(VBExcelOper& x, const QString& township, const QString& vill
 
 QStringList LedgerRow(const Fields& f) {
   const std::array<QString, 4> sides = NoticeTable::Boundaries(f(u"四至"));
-  return {f(u"申请编号"),     f(u"林权证字号"),      DateText(f(u"发证日期")), f(u"林木权属"),
+  return {f(u"申请编号"),     f(u"林权证字号"),      f.Date(u"发证日期"),      f(u"林木权属"),
           f(u"单位或个人"),   f(u"身份证编号"),      f(u"通讯地址"),           f(u"登记类型"),
           f(u"林地所有权"),   f(u"森林或林木所有权"), f(u"林地使用权"),         f(u"森林或林木使用权"),
           f(u"座落"),         f(u"小地名"),          f(u"小班号"),             NoticeTable::AreaText(f(u"面积")),
           f(u"一级林种"),     f(u"造林年度"),        f(u"株数"),               f(u"优势树种"),
-          f(u"使用期"),       DateText(f(u"使用止期")), sides[0],             sides[1],
+          f(u"使用期"),       f.Date(u"使用止期"),   sides[0],                 sides[1],
           sides[2],           sides[3],              f(u"工程类别")};
 }
 

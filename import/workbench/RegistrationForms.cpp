@@ -58,7 +58,9 @@ office::Status OutputWorkbook::WriteRow(const QStringList& cells) {
   office::Sheet* sheet = mBook.SheetAt(1);
   if (!sheet) return office::Status::Fail(office::ErrNoDocument, QStringLiteral("没有打开的工作簿"));
   for (int c = 0; c < cells.size(); ++c) {
-    sheet->StyleRef(mRow, c + 1).numberFormat = QStringLiteral("@");
+    office::CellStyle style = sheet->Style(mRow, c + 1);
+    style.numberFormat = QStringLiteral("@");
+    sheet->SetStyle(mRow, c + 1, style);
     sheet->SetText(mRow, c + 1, cells[c]);
   }
   ++mRow;

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QVariant>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ado/JetDialect.h"
@@ -111,15 +112,37 @@ void JetVal(sqlite3_context* ctx, int, sqlite3_value** argv) {
   ResultNumber(ctx, vb::Val(Text(argv[0])));
 }
 
+// The bytes of a text argument when they are all ASCII: one character each.
+// Views call Len and Left on codes for every row they join, and codes are
+// ASCII.
+bool AsciiText(sqlite3_value* v, const char** text, int* size) {
+  if (sqlite3_value_type(v) != SQLITE_TEXT) return false;
+  const char* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
+  const int n = sqlite3_value_bytes(v);
+  for (int i = 0; i < n; ++i)
+    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
+  *text = s;
+  *size = n;
+  return true;
+}
+
 void JetLen(sqlite3_context* ctx, int, sqlite3_value** argv) {
   NULL_GIVES_NULL(0);
-  sqlite3_result_int64(ctx, vb::Len(Text(argv[0])));
+  const char* ascii;
+  int size;
+  sqlite3_result_int64(ctx, AsciiText(argv[0], &ascii, &size) ? size : vb::Len(Text(argv[0])));
 }
 
 void JetLeft(sqlite3_context* ctx, int, sqlite3_value** argv) {
   NULL_GIVES_NULL(0);
   qint64 n;
-  if (Count(ctx, argv[1], "Left", &n)) ResultText(ctx, vb::Left(Text(argv[0]), n));
+  if (!Count(ctx, argv[1], "Left", &n)) return;
+  const char* ascii;
+  int size;
+  if (AsciiText(argv[0], &ascii, &size))
+    sqlite3_result_text(ctx, ascii, int(std::min<qint64>(n, size)), SQLITE_TRANSIENT);
+  else
+    ResultText(ctx, vb::Left(Text(argv[0]), n));
 }
 
 void JetRight(sqlite3_context* ctx, int, sqlite3_value** argv) {

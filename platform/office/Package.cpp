@@ -40,7 +40,7 @@ QString ZipErrorText(int code) {
 struct ConcatSource {
   QByteArray head, tail;
   QByteArray file;  // encoded name
-  quint64 fileSize = 0;
+  quint64 fileOffset = 0, fileSize = 0;  // the bytes of the file served
   std::FILE* f = nullptr;
   quint64 at = 0;  // bytes served so far
   zip_error_t error;
@@ -53,7 +53,7 @@ struct ConcatSource {
     switch (cmd) {
       case ZIP_SOURCE_OPEN:
         f = std::fopen(file.constData(), "rb");
-        if (!f) {
+        if (!f || (fileOffset && fseeko(f, off_t(fileOffset), SEEK_SET) != 0)) {
           zip_error_set(&error, ZIP_ER_OPEN, errno);
           return -1;
         }
@@ -126,9 +126,9 @@ void Package::SetPart(const std::string& name, const QByteArray& data) {
 }
 
 void Package::SetPartFromFile(const std::string& name, const QByteArray& head, const QString& file,
-                              const QByteArray& tail) {
+                              const QByteArray& tail, qint64 offset, qint64 length) {
   mParts.erase(name);
-  mFileParts[name] = {head, tail, file};
+  mFileParts[name] = {head, tail, file, offset, length};
 }
 
 void Package::RemovePart(const std::string& name) {
@@ -272,12 +272,15 @@ Status Package::Write(const QString& path) const {
     } else {
       const FilePart& fp = mFileParts.at(name);
       const QFileInfo file(fp.file);
-      if (!file.isFile()) return failed(QStringLiteral("找不到临时文件 %1").arg(fp.file));
+      const qint64 length = fp.length < 0 ? file.size() - fp.offset : fp.length;
+      if (!file.isFile() || fp.offset < 0 || length < 0 || fp.offset + length > file.size())
+        return failed(QStringLiteral("找不到临时文件 %1").arg(fp.file));
       auto* concat = new ConcatSource;
       concat->head = fp.head;
       concat->tail = fp.tail;
       concat->file = QFile::encodeName(fp.file);
-      concat->fileSize = quint64(file.size());
+      concat->fileOffset = quint64(fp.offset);
+      concat->fileSize = quint64(length);
       zip_error_init(&concat->error);
       size = concat->Size();
       // The source owns `concat` from here on and frees it (ZIP_SOURCE_FREE).

@@ -48,8 +48,10 @@ class Package {
   void SetPart(const std::string& name, const QByteArray& data);
   // A part made of `head`, the bytes of the file at `file` and `tail`, read
   // from the file only while the package is written (a sheet whose rows were
-  // streamed to a scratch file): memory holds the two texts alone.
-  void SetPartFromFile(const std::string& name, const QByteArray& head, const QString& file, const QByteArray& tail);
+  // streamed to a scratch file): memory holds the two texts alone. With an
+  // `offset` or a `length` (-1: to the end) only those bytes of the file.
+  void SetPartFromFile(const std::string& name, const QByteArray& head, const QString& file, const QByteArray& tail,
+                       qint64 offset = 0, qint64 length = -1);
   void RemovePart(const std::string& name);
   // The parts held in memory.
   const std::map<std::string, QByteArray>& Parts() const { return mParts; }
@@ -61,6 +63,7 @@ class Package {
   struct FilePart {
     QByteArray head, tail;
     QString file;
+    qint64 offset = 0, length = -1;
   };
   std::map<std::string, QByteArray> mParts;
   std::map<std::string, FilePart> mFileParts;

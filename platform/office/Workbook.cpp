@@ -22,27 +22,167 @@ namespace office {
 // ---------------------------------------------------------------------------
 // Sheet
 
-void Sheet::SetText(int row, int column, const QString& text) { mCells[{row, column}].value = text; }
-void Sheet::SetNumber(int row, int column, double value) { mCells[{row, column}].value = value; }
-void Sheet::Clear(int row, int column) { mCells.erase({row, column}); }
+size_t qHash(const CellStyle& s, size_t seed) {
+  return qHashMulti(seed, s.numberFormat, s.fontName, s.fontSize, s.bold, s.color, s.horizontal, s.vertical,
+                    s.borderLeft, s.borderRight, s.borderTop, s.borderBottom);
+}
+
+Sheet::Row* Sheet::RowAt(int row, bool make) {
+  if (mLastRow && mLastRowNumber == row) return mLastRow;
+  Row* cells = nullptr;
+  if (make) {
+    cells = &mRows[row];
+  } else {
+    const auto it = mRows.find(row);
+    if (it == mRows.end()) return nullptr;
+    cells = &it->second;
+  }
+  mLastRowNumber = row;
+  mLastRow = cells;
+  return cells;
+}
+
+const Sheet::Cell* Sheet::Find(int row, int column) const {
+  const Row* found = const_cast<Sheet*>(this)->RowAt(row, false);
+  if (!found) return nullptr;
+  const Row& cells = *found;
+  const auto c = std::lower_bound(cells.begin(), cells.end(), column,
+                                  [](const Cell& cell, int col) { return cell.column < col; });
+  return c != cells.end() && c->column == column ? &*c : nullptr;
+}
+
+Sheet::Cell& Sheet::Make(int row, int column) {
+  Row& cells = *RowAt(row, true);
+  // Cells mostly come in rising columns: at the end of their row.
+  if (cells.empty() || cells.back().column < column) {
+    Cell& cell = cells.emplace_back();
+    cell.column = column;
+    cell.style = 0;
+    cell.kind = kNone;
+    cell.number = 0;
+    return cell;
+  }
+  auto c = std::lower_bound(cells.begin(), cells.end(), column,
+                            [](const Cell& cell, int col) { return cell.column < col; });
+  if (c->column == column) return *c;
+  c = cells.insert(c, Cell());
+  c->column = column;
+  c->style = 0;
+  c->kind = kNone;
+  c->number = 0;
+  return *c;
+}
+
+quint32 Sheet::StyleId(const CellStyle& style) {
+  if (mStyles[mLastStyle] == style) return mLastStyle;
+  const auto it = mStyleIds.constFind(style);
+  if (it != mStyleIds.cend()) return mLastStyle = *it;
+  const quint32 id = quint32(mStyles.size());
+  mStyles.push_back(style);
+  mStyleIds.insert(style, id);
+  return mLastStyle = id;
+}
+
+void Sheet::Drop(const Cell& cell) {
+  if (cell.kind == kText) mTexts.Release(cell.text);
+}
+
+void Sheet::SetValue(Cell& cell, Kind kind, QStringView text, double number) {
+  // The new text is taken before the old one is let go: the same text kept
+  // stays where it is.
+  const quint32 id = kind == kText ? mTexts.Add(text) : 0;
+  const bool dropped = cell.kind == kText;
+  Drop(cell);
+  cell.kind = kind;
+  if (kind == kText) cell.text = id;
+  else cell.number = number;
+  if (dropped) Tidy();
+}
+
+void Sheet::Tidy() {
+  if (!mTexts.Wasteful()) return;
+  const std::vector<quint32> renumber = mTexts.Compact();
+  for (auto& [row, cells] : mRows)
+    for (Cell& c : cells)
+      if (c.kind == kText) c.text = renumber[c.text];
+}
+
+void Sheet::SetText(int row, int column, const QString& text) { SetValue(Make(row, column), kText, text, 0); }
+void Sheet::SetNumber(int row, int column, double value) { SetValue(Make(row, column), kNumber, {}, value); }
+
+void Sheet::SetText(int row, int column, const QString& text, const CellStyle& style) {
+  const quint32 id = StyleId(style);
+  Cell& cell = Make(row, column);
+  cell.style = id;
+  SetValue(cell, kText, text, 0);
+}
+
+void Sheet::SetNumber(int row, int column, double value, const CellStyle& style) {
+  const quint32 id = StyleId(style);
+  Cell& cell = Make(row, column);
+  cell.style = id;
+  SetValue(cell, kNumber, {}, value);
+}
+
+void Sheet::Clear(int row, int column) {
+  const auto it = mRows.find(row);
+  if (it == mRows.end()) return;
+  Row& cells = it->second;
+  const auto c = std::lower_bound(cells.begin(), cells.end(), column,
+                                  [](const Cell& cell, int col) { return cell.column < col; });
+  if (c == cells.end() || c->column != column) return;
+  const bool text = c->kind == kText;
+  Drop(*c);
+  cells.erase(c);
+  if (cells.empty()) {
+    if (mLastRow == &cells) mLastRow = nullptr;
+    mRows.erase(it);
+  }
+  if (text) Tidy();
+}
 
 QVariant Sheet::Value(int row, int column) const {
-  auto it = mCells.find({row, column});
-  return it == mCells.end() ? QVariant() : it->second.value;
+  const Cell* c = Find(row, column);
+  if (!c || c->kind == kNone) return QVariant();
+  if (c->kind == kNumber) return c->number;
+  return mTexts.At(c->text).toString();
 }
 
 QString Sheet::Text(int row, int column) const {
-  const QVariant v = Value(row, column);
-  if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
-  return v.toString();
+  const Cell* c = Find(row, column);
+  if (!c || c->kind == kNone) return QString();
+  if (c->kind == kNumber) return QString::number(c->number, 'g', 15);
+  return mTexts.At(c->text).toString();
 }
 
 CellStyle Sheet::Style(int row, int column) const {
-  auto it = mCells.find({row, column});
-  return it == mCells.end() ? CellStyle() : it->second.style;
+  const Cell* c = Find(row, column);
+  return c ? mStyles[c->style] : CellStyle();
 }
 
-CellStyle& Sheet::StyleRef(int row, int column) { return mCells[{row, column}].style; }
+void Sheet::SetStyle(int row, int column, const CellStyle& style) { Make(row, column).style = StyleId(style); }
+
+void Sheet::EditStyles(const CellRange& r, const std::function<void(CellStyle&)>& edit) {
+  // Each style of the range is edited once: the cells of one style get one
+  // new style.
+  if (r.column1 > r.column2) return;
+  std::vector<qint64> edited;
+  for (int row = r.row1; row <= r.row2; ++row) {
+    // A new row gets room for the range's cells at once.
+    Row& cells = *RowAt(row, true);
+    if (cells.empty()) cells.reserve(size_t(r.column2 - r.column1) + 1);
+    for (int col = r.column1; col <= r.column2; ++col) {
+      Cell& c = Make(row, col);
+      if (c.style >= edited.size()) edited.resize(mStyles.size(), -1);
+      if (edited[c.style] < 0) {
+        CellStyle s = mStyles[c.style];
+        edit(s);
+        edited[c.style] = StyleId(s);
+      }
+      c.style = quint32(edited[c.style]);
+    }
+  }
+}
 
 void Sheet::Merge(const CellRange& r) {
   auto overlaps = [&](const CellRange& m) {
@@ -53,11 +193,7 @@ void Sheet::Merge(const CellRange& r) {
 }
 
 void Sheet::SetBorders(const CellRange& r) {
-  for (int row = r.row1; row <= r.row2; ++row)
-    for (int col = r.column1; col <= r.column2; ++col) {
-      CellStyle& s = StyleRef(row, col);
-      s.borderLeft = s.borderRight = s.borderTop = s.borderBottom = true;
-    }
+  EditStyles(r, [](CellStyle& s) { s.borderLeft = s.borderRight = s.borderTop = s.borderBottom = true; });
 }
 
 void Sheet::SetColumnWidth(int column, double width) {
@@ -71,21 +207,6 @@ double Sheet::ColumnWidth(int column) const {
 }
 
 namespace {
-// Moves rows (byRow) or columns at or after `at` by `delta`; with delta < 0
-// the |delta| lines from `at` on go away first.
-template <typename Map>
-Map Shifted(const Map& cells, int at, int delta, bool byRow) {
-  Map out;
-  for (const auto& [key, cell] : cells) {
-    int line = byRow ? key.first : key.second;
-    if (delta < 0 && line >= at && line < at - delta) continue;
-    if (line >= at) line += delta;
-    auto k = byRow ? std::make_pair(line, key.second) : std::make_pair(key.first, line);
-    out.emplace(k, cell);
-  }
-  return out;
-}
-
 void ShiftRange(int& a, int& b, int at, int delta, bool* gone) {
   *gone = false;
   if (delta > 0) {
@@ -120,58 +241,78 @@ void ShiftMerges(std::vector<CellRange>& merges, int at, int delta, bool byRow) 
 }
 }  // namespace
 
+void Sheet::Shift(int at, int delta, bool byRow) {
+  const auto gone = [&](int line) { return delta < 0 && line >= at && line < at - delta; };
+  const auto moved = [&](int line) { return line >= at ? line + delta : line; };
+  std::map<int, Row> rows;
+  for (auto& [row, cells] : mRows) {
+    if (byRow) {
+      if (gone(row)) {
+        for (const Cell& c : cells) Drop(c);
+        continue;
+      }
+      rows.emplace_hint(rows.end(), moved(row), std::move(cells));
+      continue;
+    }
+    // Columns keep their order when they move: the cells left stay sorted.
+    Row kept;
+    kept.reserve(cells.size());
+    for (Cell c : cells) {
+      if (gone(c.column)) {
+        Drop(c);
+        continue;
+      }
+      c.column = moved(c.column);
+      kept.push_back(c);
+    }
+    if (!kept.empty()) rows.emplace_hint(rows.end(), row, std::move(kept));
+  }
+  mRows = std::move(rows);
+  mLastRow = nullptr;
+  ShiftMerges(mMerges, at, delta, byRow);
+  if (!byRow) {
+    std::map<int, double> w;
+    for (auto [c, width] : mWidths)
+      if (!gone(c)) w[moved(c)] = width;
+    mWidths = w;
+  }
+  Tidy();
+}
+
 void Sheet::InsertRows(int row, int count) {
   if (row < 1 || count < 1) return;
-  mCells = Shifted(mCells, row, count, true);
-  ShiftMerges(mMerges, row, count, true);
+  Shift(row, count, true);
 }
 
 void Sheet::DeleteRows(int row, int count) {
   if (row < 1 || count < 1) return;
-  mCells = Shifted(mCells, row, -count, true);
-  ShiftMerges(mMerges, row, -count, true);
+  Shift(row, -count, true);
 }
 
 void Sheet::InsertColumns(int column, int count) {
   if (column < 1 || count < 1) return;
-  mCells = Shifted(mCells, column, count, false);
-  ShiftMerges(mMerges, column, count, false);
-  std::map<int, double> w;
-  for (auto [c, width] : mWidths) w[c >= column ? c + count : c] = width;
-  mWidths = w;
+  Shift(column, count, false);
 }
 
 void Sheet::DeleteColumns(int column, int count) {
   if (column < 1 || count < 1) return;
-  mCells = Shifted(mCells, column, -count, false);
-  ShiftMerges(mMerges, column, -count, false);
-  std::map<int, double> w;
-  for (auto [c, width] : mWidths) {
-    if (c >= column && c < column + count) continue;
-    w[c >= column ? c - count : c] = width;
-  }
-  mWidths = w;
+  Shift(column, -count, false);
 }
 
 int Sheet::MaxRow() const {
-  int n = mCells.empty() ? 0 : mCells.rbegin()->first.first;
+  int n = mRows.empty() ? 0 : mRows.rbegin()->first;
   return mStream ? std::max(n, mStream->LastRow()) : n;
 }
 
 std::vector<int> Sheet::Rows(int from) const {
   std::vector<int> rows;
-  for (auto it = mCells.lower_bound({from, INT_MIN}); it != mCells.end();) {
-    const int row = it->first.first;
-    rows.push_back(row);
-    if (row == INT_MAX) break;
-    it = mCells.lower_bound({row + 1, INT_MIN});
-  }
+  for (auto it = mRows.lower_bound(from); it != mRows.end(); ++it) rows.push_back(it->first);
   return rows;
 }
 
 int Sheet::MaxColumn() const {
   int n = mStream ? mStream->LastColumn() : 0;
-  for (const auto& [k, c] : mCells) n = std::max(n, k.second);
+  for (const auto& [row, cells] : mRows) n = std::max(n, cells.back().column);
   return n;
 }
 
@@ -250,7 +391,11 @@ Status Workbook::CopySheet(int index, const QString& name, int before) {
   if (!from) return Status::Fail(ErrNotFound, QStringLiteral("没有第%1个工作表").arg(index));
   if (Status s = AddSheet(name, before); !s) return s;
   Sheet* to = SheetNamed(name);
-  to->mCells = from->mCells;
+  to->mRows = from->mRows;
+  to->mLastRow = nullptr;
+  to->mTexts = from->mTexts;
+  to->mStyles = from->mStyles;
+  to->mStyleIds = from->mStyleIds;
   to->mMerges = from->mMerges;
   to->mWidths = from->mWidths;
   to->mPage = from->mPage;
@@ -364,47 +509,11 @@ class StyleTable {
   // The number of the cell format of `s` (0: the default).
   int Index(const CellStyle& s) {
     if (s == CellStyle()) return 0;
-    QByteArray font = "<font>";
-    if (s.bold) font += "<b/>";
-    font += "<sz val=\"" + Num(s.fontSize > 0 ? s.fontSize : 11) + "\"/>";
-    if (s.color >= 0) font += "<color rgb=\"" + Argb(s.color) + "\"/>";
-    font += "<name val=\"" + Esc(s.fontName.isEmpty() ? QStringLiteral("宋体") : s.fontName) +
-            "\"/><family val=\"3\"/><charset val=\"134\"/></font>";
-    QByteArray border = "<border>";
-    for (auto [on, side] : {std::pair{s.borderLeft, "left"}, std::pair{s.borderRight, "right"},
-                            std::pair{s.borderTop, "top"}, std::pair{s.borderBottom, "bottom"}})
-      border += on ? QByteArray("<") + side + " style=\"thin\"><color indexed=\"64\"/></" + side + ">"
-                   : QByteArray("<") + side + "/>";
-    border += "<diagonal/></border>";
-    int fmt = -1;
-    const QString f = s.numberFormat.isEmpty() ? QStringLiteral("General") : s.numberFormat;
-    for (auto [id, text] : kBuiltinFormats)
-      if (f == QLatin1String(text)) fmt = id;
-    if (fmt < 0) {
-      if (!mCustomFormats.contains(f)) {
-        const int id = 164 + int(mCustomFormats.size());
-        mCustomFormats[f] = id;
-        mNumFmts += "<numFmt numFmtId=\"" + QByteArray::number(id) + "\" formatCode=\"" + Esc(f) + "\"/>";
-      }
-      fmt = mCustomFormats[f];
-    }
-    const int fontId = IndexIn(mFonts, font), borderId = IndexIn(mBorders, border);
-    QByteArray xf = "<xf numFmtId=\"" + QByteArray::number(fmt) + "\" fontId=\"" + QByteArray::number(fontId) +
-                    "\" fillId=\"0\" borderId=\"" + QByteArray::number(borderId) + "\" xfId=\"0\"";
-    if (fmt) xf += " applyNumberFormat=\"1\"";
-    if (fontId) xf += " applyFont=\"1\"";
-    if (borderId) xf += " applyBorder=\"1\"";
-    const char* h = HorizontalName(s.horizontal);
-    const char* v = VerticalName(s.vertical);
-    if (h || v) {
-      xf += " applyAlignment=\"1\"><alignment";
-      if (h) xf += QByteArray(" horizontal=\"") + h + "\"";
-      if (v) xf += QByteArray(" vertical=\"") + v + "\"";
-      xf += "/></xf>";
-    } else {
-      xf += "/>";
-    }
-    return IndexIn(mXfs, xf);
+    const auto known = mByStyle.constFind(s);
+    if (known != mByStyle.cend()) return *known;
+    const int xf = Make(s);
+    mByStyle.insert(s, xf);
+    return xf;
   }
 
   // The styles part without its XML declaration.
@@ -423,21 +532,69 @@ class StyleTable {
   }
 
  private:
-  static int IndexIn(QList<QByteArray>& list, const QByteArray& item) {
-    int i = int(list.indexOf(item));
-    if (i < 0) {
-      list << item;
-      i = int(list.size()) - 1;
-    }
-    return i;
+  // The cell format of a style not met before, and the fonts, borders and
+  // formats it is made of.
+  int Make(const CellStyle& s);
+  static int IndexIn(QList<QByteArray>& list, QHash<QByteArray, int>& ids, const QByteArray& item) {
+    const auto it = ids.constFind(item);
+    if (it != ids.cend()) return *it;
+    list << item;
+    ids.insert(item, int(list.size()) - 1);
+    return int(list.size()) - 1;
   }
   QList<QByteArray> mFonts{
       "<font><sz val=\"11\"/><name val=\"宋体\"/><family val=\"3\"/><charset val=\"134\"/></font>"};
   QList<QByteArray> mBorders{"<border><left/><right/><top/><bottom/><diagonal/></border>"};
   QList<QByteArray> mXfs{"<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"};
+  QHash<QByteArray, int> mFontIds{{mFonts[0], 0}}, mBorderIds{{mBorders[0], 0}}, mXfIds{{mXfs[0], 0}};
+  QHash<CellStyle, int> mByStyle;
   QHash<QString, int> mCustomFormats;
   QByteArray mNumFmts;
 };
+
+int StyleTable::Make(const CellStyle& s) {
+  QByteArray font = "<font>";
+  if (s.bold) font += "<b/>";
+  font += "<sz val=\"" + Num(s.fontSize > 0 ? s.fontSize : 11) + "\"/>";
+  if (s.color >= 0) font += "<color rgb=\"" + Argb(s.color) + "\"/>";
+  font += "<name val=\"" + Esc(s.fontName.isEmpty() ? QStringLiteral("宋体") : s.fontName) +
+          "\"/><family val=\"3\"/><charset val=\"134\"/></font>";
+  QByteArray border = "<border>";
+  for (auto [on, side] : {std::pair{s.borderLeft, "left"}, std::pair{s.borderRight, "right"},
+                          std::pair{s.borderTop, "top"}, std::pair{s.borderBottom, "bottom"}})
+    border += on ? QByteArray("<") + side + " style=\"thin\"><color indexed=\"64\"/></" + side + ">"
+                 : QByteArray("<") + side + "/>";
+  border += "<diagonal/></border>";
+  int fmt = -1;
+  const QString f = s.numberFormat.isEmpty() ? QStringLiteral("General") : s.numberFormat;
+  for (auto [id, text] : kBuiltinFormats)
+    if (f == QLatin1String(text)) fmt = id;
+  if (fmt < 0) {
+    if (!mCustomFormats.contains(f)) {
+      const int id = 164 + int(mCustomFormats.size());
+      mCustomFormats[f] = id;
+      mNumFmts += "<numFmt numFmtId=\"" + QByteArray::number(id) + "\" formatCode=\"" + Esc(f) + "\"/>";
+    }
+    fmt = mCustomFormats[f];
+  }
+  const int fontId = IndexIn(mFonts, mFontIds, font), borderId = IndexIn(mBorders, mBorderIds, border);
+  QByteArray xf = "<xf numFmtId=\"" + QByteArray::number(fmt) + "\" fontId=\"" + QByteArray::number(fontId) +
+                  "\" fillId=\"0\" borderId=\"" + QByteArray::number(borderId) + "\" xfId=\"0\"";
+  if (fmt) xf += " applyNumberFormat=\"1\"";
+  if (fontId) xf += " applyFont=\"1\"";
+  if (borderId) xf += " applyBorder=\"1\"";
+  const char* h = HorizontalName(s.horizontal);
+  const char* v = VerticalName(s.vertical);
+  if (h || v) {
+    xf += " applyAlignment=\"1\"><alignment";
+    if (h) xf += QByteArray(" horizontal=\"") + h + "\"";
+    if (v) xf += QByteArray(" vertical=\"") + v + "\"";
+    xf += "/></xf>";
+  } else {
+    xf += "/>";
+  }
+  return IndexIn(mXfs, mXfIds, xf);
+}
 
 // ---------------------------------------------------------------------------
 // RowStream
@@ -458,17 +615,58 @@ void AppendNumber(QByteArray& out, int n) {
   const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
   out.append(digits, end - digits);
 }
-// `s` as element text: markup escaped, only the characters XML allows.
-void AppendText(QByteArray& out, const QString& s) {
-  const QByteArray u = XmlText(s).toUtf8();
-  qsizetype from = 0;
-  for (qsizetype i = 0; i < u.size(); ++i) {
-    const char* entity = u[i] == '&' ? "&amp;" : u[i] == '<' ? "&lt;" : u[i] == '>' ? "&gt;" : nullptr;
-    if (!entity) continue;
-    out.append(u.constData() + from, i - from).append(entity);
-    from = i + 1;
+// `s` as text of a part in UTF-8: markup escaped (quotes too with
+// `quotes`), only the characters XML allows (the rare text with others goes
+// through XmlText first).
+void AppendEscaped(QByteArray& out, QStringView s, bool quotes) {
+  const qsizetype at = out.size();
+  // At most six bytes for a UTF-16 unit (an entity; a pair of units is four).
+  const qsizetype need = at + 6 * s.size();
+  if (out.capacity() < need) out.reserve(std::max(need, 2 * out.capacity()));
+  out.resize(need);
+  char* p = out.data() + at;
+  const auto put = [&p](const char* text, int n) {
+    std::memcpy(p, text, size_t(n));
+    p += n;
+  };
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i].unicode();
+    if (c < 0x80) {
+      if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') break;
+      if (c == u'&') put("&amp;", 5);
+      else if (c == u'<') put("&lt;", 4);
+      else if (c == u'>') put("&gt;", 4);
+      else if (c == u'"' && quotes) put("&quot;", 6);
+      else *p++ = char(c);
+    } else if (c < 0x800) {
+      *p++ = char(0xC0 | (c >> 6));
+      *p++ = char(0x80 | (c & 0x3F));
+    } else if (QChar::isHighSurrogate(c)) {
+      if (i + 1 == s.size() || !s[i + 1].isLowSurrogate()) break;
+      const char32_t u = QChar::surrogateToUcs4(c, s[++i].unicode());
+      *p++ = char(0xF0 | (u >> 18));
+      *p++ = char(0x80 | ((u >> 12) & 0x3F));
+      *p++ = char(0x80 | ((u >> 6) & 0x3F));
+      *p++ = char(0x80 | (u & 0x3F));
+    } else if (QChar::isLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
+      break;
+    } else {
+      *p++ = char(0xE0 | (c >> 12));
+      *p++ = char(0x80 | ((c >> 6) & 0x3F));
+      *p++ = char(0x80 | (c & 0x3F));
+    }
+    if (i + 1 == s.size()) {
+      out.resize(p - out.constData());
+      return;
+    }
   }
-  out.append(u.constData() + from, u.size() - from);
+  if (s.isEmpty()) {
+    out.resize(at);
+    return;
+  }
+  // A character that XML forbids: the text again without such characters.
+  out.resize(at);
+  AppendEscaped(out, XmlText(s.toString()), quotes);
 }
 }  // namespace
 
@@ -503,7 +701,7 @@ void RowStream::Text(int column, const QString& text, int style) {
   if (mRowBad) return;
   const bool keep = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
   mRow.append(keep ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">" : " t=\"inlineStr\"><is><t>");
-  AppendText(mRow, text);
+  AppendEscaped(mRow, text, false);
   mRow.append("</t></is></c>");
 }
 
@@ -584,19 +782,102 @@ Status Workbook::Save() {
   return SaveAs(mPath);
 }
 
+namespace {
+
+// The parts of a large workbook go through one scratch file (in the
+// system's temporary folder, removed after the save) once those held in
+// memory pass kHeldParts: a county's workbook is hundreds of megabytes of
+// markup, which the package reads back from the file as it packs the parts.
+constexpr qsizetype kHeldParts = qsizetype(8) << 20;
+
+class PartScratch {
+ public:
+  // Appends `bytes`; a file that cannot be made or written fails the save.
+  Status Append(const QByteArray& bytes) {
+    if (!mFile) {
+      mFile = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tarvokin-parts-XXXXXX.xml"));
+      if (!mFile->open()) return Status::Fail(ErrFile, QStringLiteral("无法建立临时文件：%1").arg(mFile->errorString()));
+    }
+    if (mFile->write(bytes) != bytes.size())
+      return Status::Fail(ErrFile, QStringLiteral("无法写入临时文件 %1：%2").arg(mFile->fileName(), mFile->errorString()));
+    mSize += bytes.size();
+    return Status::Ok();
+  }
+  // Ends the writing: the file is complete for the package to read.
+  Status Finish() {
+    if (mFile && !mFile->flush())
+      return Status::Fail(ErrFile, QStringLiteral("无法写入临时文件 %1：%2").arg(mFile->fileName(), mFile->errorString()));
+    return Status::Ok();
+  }
+  qint64 Size() const { return mSize; }
+  QString Path() const { return mFile ? mFile->fileName() : QString(); }
+
+ private:
+  std::unique_ptr<QTemporaryFile> mFile;
+  qint64 mSize = 0;
+};
+
+// One part as it is written: in memory, or from `from` on in the scratch
+// file once it has been appended there.
+struct PartText {
+  QByteArray bytes;
+  qint64 from = -1;
+};
+
+// The shared strings of the workbook, numbered in the order the sheets meet
+// them; the texts stay with their sheets while the workbook is saved.
+class SharedStrings {
+ public:
+  int Add(QStringView s) {
+    const quint32 hash = TextHash(s);
+    const qint64 found = mIds.Find(hash, [&](quint32 id) { return mTexts[id] == s; });
+    if (found >= 0) return int(found);
+    mIds.Insert(hash, quint32(mTexts.size()));
+    mTexts.push_back(s);
+    return int(mTexts.size()) - 1;
+  }
+  const std::vector<QStringView>& Texts() const { return mTexts; }
+
+ private:
+  std::vector<QStringView> mTexts;
+  IdTable mIds;
+};
+
+}  // namespace
+
 Status Workbook::SaveAs(const QString& path) {
   if (!mOpen) return Status::Fail(ErrNoDocument, QStringLiteral("没有打开的工作簿"));
   if (!mStyles) mStyles = std::make_unique<StyleTable>();
   StyleTable& styles = *mStyles;
-  QList<QString> strings;
-  QHash<QString, int> stringIndex;
+  SharedStrings strings;
   Package pk;
+  PartScratch scratch;
+  qsizetype held = 0;
+  // Appends what is written of `part` to the scratch file.
+  const auto spill = [&](PartText& part) {
+    if (part.from < 0) part.from = scratch.Size();
+    const Status s = scratch.Append(part.bytes);
+    part.bytes.truncate(0);  // its room kept for the rest of the part
+    return s;
+  };
+  // Hands `part` to the package: in memory while the parts held stay small.
+  const auto finish = [&](const std::string& name, PartText& part) {
+    if (part.from < 0 && held + part.bytes.size() <= kHeldParts) {
+      held += part.bytes.size();
+      pk.SetPart(name, part.bytes);
+      return Status::Ok();
+    }
+    if (Status s = spill(part); !s) return s;
+    pk.SetPartFromFile(name, {}, scratch.Path(), {}, part.from, scratch.Size() - part.from);
+    return Status::Ok();
+  };
   QByteArray sheetsXml, wbRels, overrides;
   for (int i = 0; i < SheetCount(); ++i) {
     const Sheet& sh = *mSheets[size_t(i)];
     const QByteArray n = QByteArray::number(i + 1);
-    QByteArray x =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+    PartText part;
+    QByteArray& x = part.bytes;
+    x = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
     if (sh.mPage.pagesWide > 0) x += "<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>";
@@ -612,30 +893,64 @@ Status Workbook::SaveAs(const QString& path) {
       x += "</cols>";
     }
     x += "<sheetData>";
+    // The cell formats and shared strings of the sheet's styles and texts,
+    // found once for each.
+    std::vector<int> xfOf(sh.mStyles.size(), -1), stringOf(sh.mTexts.Size(), -1);
     int row = 0;
-    for (const auto& [key, cell] : sh.mCells) {
-      if (key.first != row) {
-        if (row) x += "</row>";
-        row = key.first;
-        x += "<row r=\"" + QByteArray::number(row) + "\">";
-      }
-      const int s = styles.Index(cell.style);
-      x += "<c r=\"" + Utf8(CellRef(key.second, key.first)) + "\"";
-      if (s) x += " s=\"" + QByteArray::number(s) + "\"";
-      if (cell.value.typeId() == QMetaType::Double) {
-        x += "><v>" + Num(cell.value.toDouble()) + "</v></c>";
-      } else if (!cell.value.isNull() && !cell.value.toString().isEmpty()) {
-        const QString t = cell.value.toString();
-        if (!stringIndex.contains(t)) {
-          stringIndex[t] = int(strings.size());
-          strings << t;
+    for (const auto& [r, cells] : sh.mRows) {
+      row = r;
+      // The row written in place: room for its tags and the longest cell
+      // (a reference, a style, a type and a value of some 80 bytes) for each
+      // of its cells.
+      char digits[16];
+      const int rowLength = int(std::to_chars(digits, digits + sizeof digits, r).ptr - digits);
+      const qsizetype at = x.size(), room = 32 + qsizetype(cells.size()) * (96 + rowLength);
+      if (x.capacity() < at + room) x.reserve(std::max(at + room, 2 * x.capacity()));
+      x.resize(at + room);
+      char* p = x.data() + at;
+      const auto put = [&p](const char* text, size_t n) {
+        std::memcpy(p, text, n);
+        p += n;
+      };
+      const auto number = [&p](int n) { p = std::to_chars(p, p + 16, n).ptr; };
+      put("<row r=\"", 8);
+      put(digits, size_t(rowLength));
+      put("\">", 2);
+      for (const Sheet::Cell& c : cells) {
+        int& xf = xfOf[c.style];
+        if (xf < 0) xf = styles.Index(sh.mStyles[c.style]);
+        put("<c r=\"", 6);
+        char letters[8];
+        int n = 0;
+        for (int col = c.column; col > 0; col = (col - 1) / 26) letters[n++] = char('A' + (col - 1) % 26);
+        while (n) *p++ = letters[--n];
+        put(digits, size_t(rowLength));
+        *p++ = '"';
+        if (xf) {
+          put(" s=\"", 4);
+          number(xf);
+          *p++ = '"';
         }
-        x += " t=\"s\"><v>" + QByteArray::number(stringIndex[t]) + "</v></c>";
-      } else {
-        x += "/>";
+        if (c.kind == Sheet::kNumber) {
+          const QByteArray v = Num(c.number);
+          put("><v>", 4);
+          put(v.constData(), size_t(v.size()));
+          put("</v></c>", 8);
+        } else if (c.kind == Sheet::kText && !sh.mTexts.At(c.text).isEmpty()) {
+          int& si = stringOf[c.text];
+          if (si < 0) si = strings.Add(sh.mTexts.At(c.text));
+          put(" t=\"s\"><v>", 10);
+          number(si);
+          put("</v></c>", 8);
+        } else {
+          put("/>", 2);
+        }
       }
+      put("</row>", 6);
+      x.resize(p - x.constData());
+      if (!sh.mStream && x.size() >= kFlushAt && (part.from >= 0 || held + x.size() > kHeldParts))
+        if (Status s = spill(part); !s) return s;
     }
-    if (row) x += "</row>";
     // A streamed sheet: the rows of its scratch file follow its own cells,
     // which must all lie above them.
     QByteArray tail;
@@ -663,9 +978,9 @@ Status Workbook::SaveAs(const QString& path) {
       after += QByteArray(" orientation=\"") + (sh.mPage.landscape ? "landscape" : "portrait") + "\"/>";
     }
     after += "</worksheet>";
-    const std::string part = "xl/worksheets/sheet" + n.toStdString() + ".xml";
-    if (sh.mStream) pk.SetPartFromFile(part, x, rowsFile, tail);
-    else pk.SetPart(part, x);
+    const std::string name = "xl/worksheets/sheet" + n.toStdString() + ".xml";
+    if (sh.mStream) pk.SetPartFromFile(name, x, rowsFile, tail);
+    else if (Status s = finish(name, part); !s) return s;
     sheetsXml += "<sheet name=\"" + Esc(sh.Name()) + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
     wbRels += "<Relationship Id=\"rId" + n +
               "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
@@ -704,14 +1019,21 @@ Status Workbook::SaveAs(const QString& path) {
              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
              "<bookViews><workbookView activeTab=\"" + QByteArray::number(std::max(0, mActive - 1)) +
              "\"/></bookViews><sheets>" + sheetsXml + "</sheets></workbook>");
-  QByteArray sst = head + "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"" +
-                   QByteArray::number(strings.size()) + "\" uniqueCount=\"" + QByteArray::number(strings.size()) + "\">";
-  for (const QString& s : strings) {
+  PartText sst;
+  const QByteArray count = QByteArray::number(qsizetype(strings.Texts().size()));
+  sst.bytes = head + "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"" + count +
+              "\" uniqueCount=\"" + count + "\">";
+  for (QStringView s : strings.Texts()) {
     const bool keep = !s.isEmpty() && (s.front().isSpace() || s.back().isSpace());
-    sst += QByteArray("<si><t") + (keep ? " xml:space=\"preserve\"" : "") + ">" + Esc(s) + "</t></si>";
+    sst.bytes += keep ? "<si><t xml:space=\"preserve\">" : "<si><t>";
+    AppendEscaped(sst.bytes, s, true);
+    sst.bytes += "</t></si>";
+    if (sst.bytes.size() >= kFlushAt && (sst.from >= 0 || held + sst.bytes.size() > kHeldParts))
+      if (Status st = spill(sst); !st) return st;
   }
-  sst += "</sst>";
-  pk.SetPart("xl/sharedStrings.xml", sst);
+  sst.bytes += "</sst>";
+  if (Status s = finish("xl/sharedStrings.xml", sst); !s) return s;
+  if (Status s = scratch.Finish(); !s) return s;
   pk.SetPart("xl/styles.xml", head + styles.Xml());
   if (Status s = pk.Write(path); !s) return s;
   mPath = QFileInfo(path).absoluteFilePath();
@@ -812,6 +1134,7 @@ Status Workbook::OpenXlsx(const QString& path) {
     const auto broken = [&](const QString& what) {
       return Status::Fail(ErrFormat, QStringLiteral("工作簿 %1 的工作表“%2”中%3，不予读取").arg(path, sheet->Name(), what));
     };
+    std::vector<qint64> styleOf(xfStyles.size(), -1);  // the sheet's style of each cell format
     int rowNo = 0;
     for (pugi::xml_node row : ws.child("sheetData").children("row")) {
       if (const pugi::xml_attribute r = row.attribute("r")) {
@@ -832,13 +1155,17 @@ Status Workbook::OpenXlsx(const QString& path) {
         colNo = cc;
         const QByteArray t = c.attribute("t").value();
         const QString v = Str(c.child("v").text().get());
-        Sheet::Cell& cell = sheet->mCells[{rr, cc}];
+        Sheet::Cell& cell = sheet->Make(rr, cc);
         const size_t si = c.attribute("s").as_uint();
-        if (si < xfStyles.size()) cell.style = xfStyles[si];
+        if (si < xfStyles.size()) {
+          if (styleOf[si] < 0) styleOf[si] = sheet->StyleId(xfStyles[si]);
+          cell.style = quint32(styleOf[si]);
+        }
         if (t == "s") {
           int index = 0;
-          if (v.isEmpty()) cell.value = QString();  // no string named: an empty cell
-          else if (ParseNumber(v.toLatin1(), 0, int(shared.size()) - 1, &index)) cell.value = shared.at(index);
+          if (v.isEmpty()) sheet->SetValue(cell, Sheet::kText, {}, 0);  // no string named: an empty cell
+          else if (ParseNumber(v.toLatin1(), 0, int(shared.size()) - 1, &index))
+            sheet->SetValue(cell, Sheet::kText, shared.at(index), 0);
           else
             return broken(QStringLiteral("单元格%1引用的共享字符串“%2”不存在（共有%3个）")
                               .arg(CellRef(cc, rr), v)
@@ -846,10 +1173,14 @@ Status Workbook::OpenXlsx(const QString& path) {
         } else if (t == "inlineStr") {
           QString s;
           for (pugi::xpath_node tn : c.child("is").select_nodes(".//t")) s += Str(tn.node().text().get());
-          cell.value = s;
-        } else if (t == "str" || t == "e") cell.value = v;
-        else if (t == "b") cell.value = QString(v == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-        else if (!v.isEmpty()) cell.value = v.toDouble();
+          sheet->SetValue(cell, Sheet::kText, s, 0);
+        } else if (t == "str" || t == "e") {
+          sheet->SetValue(cell, Sheet::kText, v, 0);
+        } else if (t == "b") {
+          sheet->SetValue(cell, Sheet::kText, v == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), 0);
+        } else if (!v.isEmpty()) {
+          sheet->SetValue(cell, Sheet::kNumber, {}, v.toDouble());
+        }
       }
     }
     if (const pugi::xml_node page = ws.child("pageSetup")) {

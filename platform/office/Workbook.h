@@ -7,20 +7,28 @@
 // Legacy .xls workbooks are read (cells only) through libfreexl; saving always
 // writes the .xlsx format.
 //
+// A sheet keeps its cells compactly: a cell is its column, the number of its
+// style among the sheet's styles and its value, a text kept once per sheet
+// however many cells hold it. A workbook of millions of cells is saved
+// through a scratch file once its parts outgrow a few megabytes.
+//
 // A sheet of hundreds of thousands of rows is written through its RowStream:
 // its rows go to a scratch file as they come and into the sheet's part when
 // the workbook is saved, so memory stays flat in the number of rows.
 //
 // Rows and columns count from 1.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "platform/office/Status.h"
+#include "platform/office/TextPool.h"
 
 class QTemporaryFile;
 
@@ -39,6 +47,7 @@ struct CellStyle {
   bool borderLeft = false, borderRight = false, borderTop = false, borderBottom = false;
   bool operator==(const CellStyle&) const = default;
 };
+size_t qHash(const CellStyle& s, size_t seed = 0);
 
 class StyleTable;
 
@@ -108,14 +117,21 @@ class Sheet {
 
   void SetText(int row, int column, const QString& text);
   void SetNumber(int row, int column, double value);
+  // The value and the style of the cell at once.
+  void SetText(int row, int column, const QString& text, const CellStyle& style);
+  void SetNumber(int row, int column, double value, const CellStyle& style);
   void Clear(int row, int column);
   // A QString, a double, or null for an empty cell.
   QVariant Value(int row, int column) const;
   // The value as text: numbers in their shortest exact form ("5", "2.25").
   QString Text(int row, int column) const;
   CellStyle Style(int row, int column) const;
-  // The style of the cell, made when the cell does not exist yet.
-  CellStyle& StyleRef(int row, int column);
+  // Gives the cell `style`; the cell is made (without a value) when it does
+  // not exist yet.
+  void SetStyle(int row, int column, const CellStyle& style);
+  // Changes the style of every cell of the range through `edit`, making the
+  // cells that do not exist yet.
+  void EditStyles(const CellRange& range, const std::function<void(CellStyle&)>& edit);
 
   // Merges the range (a range overlapping an earlier merge replaces it).
   void Merge(const CellRange& range);
@@ -155,13 +171,41 @@ class Sheet {
 
  private:
   friend class Workbook;
+  enum Kind : quint32 { kNone, kText, kNumber };
   struct Cell {
-    QVariant value;
-    CellStyle style;
+    int column;
+    quint32 style : 30;  // in mStyles
+    quint32 kind : 2;
+    union {
+      double number;
+      quint32 text;  // in mTexts
+    };
   };
-  using Key = std::pair<int, int>;  // row, column
+  using Row = std::vector<Cell>;  // rising columns
+
+  const Cell* Find(int row, int column) const;
+  Cell& Make(int row, int column);
+  // The cells of row `row`, nullptr when it has none (made with `make`).
+  Row* RowAt(int row, bool make);
+  quint32 StyleId(const CellStyle& style);
+  void SetValue(Cell& cell, Kind kind, QStringView text, double number);
+  // The cell's value gone: its text, if any, one use less.
+  void Drop(const Cell& cell);
+  // Drops the texts no cell holds when they outweigh the rest.
+  void Tidy();
+  // Moves rows (byRow) or columns at or after `at` by `delta`; with delta <
+  // 0 the |delta| lines from `at` on go away first.
+  void Shift(int at, int delta, bool byRow);
+
   QString mName;
-  std::map<Key, Cell> mCells;
+  std::map<int, Row> mRows;  // by number; none empty
+  // The row met last: cells mostly come row by row.
+  mutable int mLastRowNumber = 0;
+  mutable Row* mLastRow = nullptr;
+  quint32 mLastStyle = 0;  // the style given last
+  TextPool mTexts;
+  std::vector<CellStyle> mStyles{CellStyle()};
+  QHash<CellStyle, quint32> mStyleIds{{CellStyle(), 0}};
   std::vector<CellRange> mMerges;
   std::map<int, double> mWidths;
   PageSetup mPage;

@@ -215,6 +215,8 @@ TEST_F(JetDb, FunctionsFollowVb) {
       {"select CLng(2.5), clng(3.5), CInt('-2.5'), CLng('12')", "2|4|-2|12"},
       {"select Len('林权证号'), Left('内蒙古林',2), Mid('内蒙古林',2,2), Mid('内蒙古林',3), Right('内蒙古林',1)",
        "4|内蒙|蒙古|古林|林"},
+      {"select Len('9901010101'), Left('99010101',6), Left('ab',5), Left('ab',0), Len(''), Len(12345), Left(12345,2)",
+       "10|990101|ab||0|5|12"},
       {"select IsNumeric('12'), IsNumeric(' 1,200 '), IsNumeric('1a'), IsNumeric(Null), IsNull(Null)",
        "-1|-1|0|0|-1"},
       {"select Format(7,\"00000\"), Format('12','00000'), Format(#2009-5-1#,'yyyy年mm月dd日')",

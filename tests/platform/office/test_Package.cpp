@@ -138,6 +138,43 @@ TEST(Package, AStreamedSheetOfThreeHundredThousandRowsIsWrittenInFlatMemory) {
   EXPECT_TRUE(sheet.endsWith("</worksheet>"));
 }
 
+// A part from a file takes its head, the bytes of the range of the file
+// asked for (the whole file by default) and its tail; a range past the
+// file's end fails the write.
+TEST(Package, APartFromAFileTakesTheRangeAskedFor) {
+  QTemporaryDir dir;
+  const QString scratch = dir.filePath(QStringLiteral("scratch"));
+  {
+    QFile f(scratch);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("0123456789");
+  }
+  const struct {
+    qint64 offset, length;
+    const char* part;  // nullptr: the write fails
+  } cases[] = {{0, -1, "<0123456789>"}, {2, 3, "<234>"}, {7, -1, "<789>"},
+               {10, 0, "<>"},           {8, 3, nullptr}, {11, -1, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.offset << "+" << c.length);
+    office::Package pk;
+    pk.SetPart("a.xml", "first");
+    pk.SetPartFromFile("b.xml", "<", scratch, ">", c.offset, c.length);
+    const QString path = dir.filePath(QStringLiteral("p.zip"));
+    QFile::remove(path);
+    const office::Status written = pk.Write(path);
+    if (!c.part) {
+      EXPECT_FALSE(written);
+      EXPECT_FALSE(QFile::exists(path));
+      continue;
+    }
+    ASSERT_TRUE(written) << written.text.toStdString();
+    office::Package back;
+    ASSERT_TRUE(back.Read(path));
+    EXPECT_EQ(back.Part("b.xml"), QByteArray(c.part));
+    EXPECT_EQ(back.Part("a.xml"), QByteArray("first"));
+  }
+}
+
 }  // namespace
 
 namespace {

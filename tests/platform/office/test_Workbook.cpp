@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <string_view>
 
+#include "platform/office/Package.h"
 #include "platform/office/Workbook.h"
 #include "tests/support/CraftedWorkbook.h"
 
@@ -25,14 +26,17 @@ TEST(Workbook, CellsStylesMergesAndWidthsSurviveSaveAndOpen) {
   Sheet* s = w.SheetAt(1);
   s->SetText(1, 1, QStringLiteral("007"));
   s->SetNumber(2, 3, 2.25);
-  office::CellStyle& st = s->StyleRef(1, 1);
+  office::CellStyle st;
   st.numberFormat = QStringLiteral("@");
   st.fontName = QStringLiteral("黑体");
   st.fontSize = 16;
   st.bold = true;
   st.horizontal = 3;
   st.vertical = 2;
-  s->StyleRef(2, 3).numberFormat = QStringLiteral("0.0");
+  s->SetStyle(1, 1, st);
+  office::CellStyle oneDecimal;
+  oneDecimal.numberFormat = QStringLiteral("0.0");
+  s->SetStyle(2, 3, oneDecimal);
   s->Merge({1, 1, 1, 4});
   s->SetBorders({3, 1, 4, 2});
   s->SetColumnWidth(2, 12.5);
@@ -88,7 +92,8 @@ TEST(Workbook, TextsKeepCharactersOutsideTheBmpAndLoseOnlyControlCharacters) {
   const std::pair<std::u16string_view, std::u16string_view> cases[] = {
       {u"张𠮷"sv, u"张𠮷"sv},           {u"𠮷"sv, u"𠮷"sv},
       {u"𩸽 与 𠮷 "sv, u"𩸽 与 𠮷 "sv}, {u"前\x01中\x1F后"sv, u"前中后"sv},
-      {u"甲\0乙"sv, u"甲乙"sv},         {u"行一\n\t行二"sv, u"行一\n\t行二"sv}};
+      {u"甲\0乙"sv, u"甲乙"sv},         {u"行一\n\t行二"sv, u"行一\n\t行二"sv},
+      {u"<&\"é'>"sv, u"<&\"é'>"sv},     {u"孤\xD800立\xDC00"sv, u"孤立"sv}};
   auto text = [](std::u16string_view v) { return QString::fromUtf16(v.data(), qsizetype(v.size())); };
   QTemporaryDir dir;
   Workbook w;
@@ -257,4 +262,89 @@ TEST(Workbook, RowsCellsAndSharedStringsBeyondTheSheetRefuseTheWorkbook) {
   EXPECT_EQ(s->Rows(), (std::vector<int>{1, 7, office::RowStream::kMaxRows}));
   EXPECT_EQ(s->Rows(2), (std::vector<int>{7, office::RowStream::kMaxRows}));
   EXPECT_TRUE(s->Rows(office::RowStream::kMaxRows + 1).empty());
+}
+
+// A sheet keeps each distinct text once for all the cells that hold it: a
+// text rewritten over and over, cleared or replaced by a number leaves the
+// other cells' texts whole, also once the texts no cell holds are dropped.
+TEST(Workbook, RewrittenAndClearedCellsLeaveTheOtherCellsTextsWhole) {
+  Workbook w;
+  ASSERT_TRUE(w.New());
+  Sheet* s = w.SheetAt(1);
+  const QString kept = QStringLiteral("红山镇一村");
+  for (int r = 1; r <= 100; ++r) s->SetText(r, 1, kept);
+  // 100 cells rewritten a thousand times: megabytes of texts no cell holds,
+  // among which the texts of column 3, written once.
+  for (int round = 0; round < 1000; ++round) {
+    for (int r = 1; r <= 100; ++r) s->SetText(r, 2, QStringLiteral("第%1轮第%2行的文字").arg(round).arg(r));
+    if (round == 10)
+      for (int r = 1; r <= 100; ++r) s->SetText(r, 3, QStringLiteral("只写一次%1").arg(r));
+  }
+  s->SetText(1, 1, QStringLiteral("另一村"));  // one holder of `kept` less
+  s->SetNumber(2, 2, 2.5);
+  s->Clear(3, 2);
+  s->SetText(4, 2, kept);
+  s->SetText(5, 2, QString());
+  const auto check = [&](const Sheet& b) {
+    EXPECT_EQ(b.Text(1, 1), QStringLiteral("另一村"));
+    for (int r = 2; r <= 100; ++r) EXPECT_EQ(b.Text(r, 1), kept) << r;
+    EXPECT_EQ(b.Value(2, 2), QVariant(2.5));
+    EXPECT_TRUE(b.Value(3, 2).isNull());
+    EXPECT_EQ(b.Text(4, 2), kept);
+    EXPECT_TRUE(b.Text(5, 2).isEmpty());
+    for (int r = 6; r <= 100; ++r) EXPECT_EQ(b.Text(r, 2), QStringLiteral("第999轮第%1行的文字").arg(r)) << r;
+    for (int r = 1; r <= 100; ++r) EXPECT_EQ(b.Text(r, 3), QStringLiteral("只写一次%1").arg(r)) << r;
+  };
+  check(*s);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("t.xlsx"));
+  ASSERT_TRUE(w.SaveAs(path));
+  Workbook back;
+  ASSERT_TRUE(back.Open(path));
+  check(*back.SheetAt(1));
+}
+
+// Lines drawn over a range give every cell its borders and keep what else
+// each cell's style had; a text met in several sheets is one shared string.
+TEST(Workbook, BordersOverARangeKeepEachCellsOwnStyle) {
+  Workbook w;
+  ASSERT_TRUE(w.New());
+  ASSERT_TRUE(w.AddSheet(QStringLiteral("第二")));
+  Sheet* s = w.SheetAt(1);
+  office::CellStyle bold;
+  bold.fontName = QStringLiteral("黑体");
+  bold.fontSize = 12;
+  bold.bold = true;
+  office::CellStyle decimal;
+  decimal.numberFormat = QStringLiteral("0.0");
+  s->SetText(1, 1, QStringLiteral("甲"), bold);
+  s->SetNumber(1, 2, 1.5, decimal);
+  s->SetText(2, 2, QStringLiteral("乙"), bold);
+  s->SetBorders({1, 1, 2, 3});
+  w.SheetAt(2)->SetText(1, 1, QStringLiteral("乙"));
+  w.SheetAt(2)->SetText(2, 1, QStringLiteral("丙"));
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("b.xlsx"));
+  ASSERT_TRUE(w.SaveAs(path));
+
+  office::CellStyle boxed;
+  boxed.borderLeft = boxed.borderRight = boxed.borderTop = boxed.borderBottom = true;
+  office::CellStyle boldBoxed = bold, decimalBoxed = decimal;
+  boldBoxed.borderLeft = boldBoxed.borderRight = boldBoxed.borderTop = boldBoxed.borderBottom = true;
+  decimalBoxed.borderLeft = decimalBoxed.borderRight = decimalBoxed.borderTop = decimalBoxed.borderBottom = true;
+  const struct {
+    int row, column;
+    const office::CellStyle& style;
+  } cells[] = {{1, 1, boldBoxed}, {1, 2, decimalBoxed}, {1, 3, boxed},
+               {2, 1, boxed},     {2, 2, boldBoxed},    {2, 3, boxed}};
+  Workbook back;
+  ASSERT_TRUE(back.Open(path));
+  for (const Sheet* sheet : {static_cast<const Sheet*>(s), static_cast<const Sheet*>(back.SheetAt(1))})
+    for (const auto& c : cells) EXPECT_EQ(sheet->Style(c.row, c.column), c.style) << c.row << "," << c.column;
+  EXPECT_EQ(back.SheetAt(1)->Value(1, 2), QVariant(1.5));
+  EXPECT_EQ(back.SheetAt(2)->Text(1, 1), QStringLiteral("乙"));
+
+  office::Package parts;
+  ASSERT_TRUE(parts.Read(path));
+  EXPECT_TRUE(parts.Part("xl/sharedStrings.xml").contains("count=\"3\" uniqueCount=\"3\""));
 }

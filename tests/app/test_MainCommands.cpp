@@ -318,7 +318,7 @@ TEST_F(MainCommands, TheManualIsTheBuiltUserGuideAndTheCommandOpensIt) {
     ASSERT_GE(at, 0) << h.toStdString();
   }
   EXPECT_EQ(doc.TableCount(), tables);
-  EXPECT_EQ(doc.CellText(1, 1, 1), QStringLiteral("part of the window"));
+  EXPECT_EQ(doc.CellText(1, 1, 1), QStringLiteral("窗口部分"));
   for (const QString& p : paragraphs) {
     SCOPED_TRACE(p.toStdString());
     EXPECT_FALSE(p.contains(QStringLiteral("**")) || p.contains(QLatin1Char('`')) || p.startsWith(QLatin1Char('#')) ||

@@ -259,9 +259,9 @@ TEST_F(LibreOffice, TheManualOpensUnderItsDocName) {
   ASSERT_TRUE(QFileInfo::exists(manual));
   ASSERT_TRUE(Convert({manual}));
   const QString text = PdfText(manual);
-  EXPECT_HAS(text, "Tarvokin用户手册");
-  EXPECT_HAS(text, "2.1Whateachrolesees");
-  EXPECT_HAS(text, "partofthewindowclerk(经办人)head(负责人)");
+  EXPECT_HAS(text, "Tarvokin林权登记系统用户手册");
+  EXPECT_HAS(text, "2.1各角色看到的内容");
+  EXPECT_HAS(text, "窗口部分经办人负责人");
   EXPECT_HAS(text, "当前用户角色无权进行此操作！");
 }
 

@@ -677,16 +677,60 @@ void SqliteSession::Bind(sqlite3_stmt* st, int index, const QVariant& v) {
 
 bool SqliteSession::BindAll(sqlite3_stmt* st, const QVariantList& params, Error* error) const {
   if (params.isEmpty()) return true;
-  const int marks = sqlite3_bind_parameter_count(st);
-  if (marks != params.size()) {
-    *error = MakeError(DB_E_ERRORSINCOMMAND,
-                       QStringLiteral("The statement has %1 parameter marks for %2 values.")
-                           .arg(marks)
-                           .arg(params.size()));
-    return false;
-  }
+  if (!SameCount(st, params, error)) return false;
   for (int i = 0; i < params.size(); ++i) Bind(st, i + 1, params[i]);
   return true;
+}
+
+bool SqliteSession::SameCount(sqlite3_stmt* st, const QVariantList& params, Error* error) const {
+  const int marks = sqlite3_bind_parameter_count(st);
+  if (marks == params.size()) return true;
+  *error = MakeError(DB_E_ERRORSINCOMMAND,
+                     QStringLiteral("The statement has %1 parameter marks for %2 values.")
+                         .arg(marks)
+                         .arg(params.size()));
+  return false;
+}
+
+bool SqliteSession::BindForRun(sqlite3_stmt* st, const QVariantList& params, Error* error) {
+  if (params.isEmpty()) return true;
+  if (!SameCount(st, params, error)) return false;
+  // Room for every text's UTF-8, made first: the buffer must not move once
+  // a text in it is bound.
+  qsizetype room = 0;
+  for (const QVariant& v : params)
+    if (v.typeId() == QMetaType::QString)
+      room += mUtf8.requiredSpace(static_cast<const QString*>(v.constData())->size());
+  if (mBoundTexts.size() < room) mBoundTexts.resize(room);
+  char* out = mBoundTexts.data();
+  for (int i = 0; i < params.size(); ++i) {
+    const QVariant& v = params[i];
+    if (v.typeId() != QMetaType::QString) {
+      Bind(st, i + 1, v);
+      continue;
+    }
+    const QString& text = *static_cast<const QString*>(v.constData());
+    char* end = mUtf8.appendToBuffer(out, text);
+    if (mUtf8.hasError()) {
+      // A lone surrogate: written as QString::toUtf8 writes it, which takes
+      // no more room.
+      mUtf8.resetState();
+      const QByteArray utf8 = text.toUtf8();
+      std::memcpy(out, utf8.constData(), size_t(utf8.size()));
+      end = out + utf8.size();
+    }
+    // An empty text is bound as one, never as Null.
+    sqlite3_bind_text(st, i + 1, end == out ? "" : out, int(end - out), SQLITE_STATIC);
+    out = end;
+  }
+  return true;
+}
+
+bool SqliteSession::RunBound(sqlite3_stmt* st, qint64* affected, Error* error) {
+  const bool ok = Run(st, affected, error);
+  // Its texts are bound where the next run's go.
+  sqlite3_clear_bindings(st);
+  return ok;
 }
 
 QVariant StoredValue(int storage, ValueKind kind, qint64 integer, double real, const char* p,
@@ -748,7 +792,7 @@ bool SqliteSession::Exec(const QString& sql, qint64* affected, Error* error,
   // A statement run before runs again on its kept prepared form.
   if (const auto it = mCache.find(sql); it != mCache.end() && it->second.whole) {
     sqlite3_stmt* st = Lookup(sql, error);
-    return st && BindAll(st, params, error) && Run(st, affected, error);
+    return st && BindForRun(st, params, error) && RunBound(st, affected, error);
   }
   const QByteArray text = sql.toUtf8();
   const char* p = text.constData();
@@ -766,7 +810,7 @@ bool SqliteSession::Exec(const QString& sql, qint64* affected, Error* error,
     }
     p = tail;
     if (!raw) continue;  // blanks or a comment
-    if (first && !BindAll(raw, params, error)) return false;
+    if (first && !BindForRun(raw, params, error)) return false;
     // A lone statement that changes no schema is kept for the next time
     // (a schema change must be counted each time it is prepared).
     if (first && schemaChanges == mSchemaChanges &&
@@ -774,11 +818,12 @@ bool SqliteSession::Exec(const QString& sql, qint64* affected, Error* error,
     {
       sqlite3_stmt* kept = Keep(sql, std::move(st));
       mCache.at(sql).whole = true;
-      return Run(kept, affected, error);
+      return RunBound(kept, affected, error);
     }
-    first = false;
     int step;
     while ((step = sqlite3_step(raw)) == SQLITE_ROW) {}
+    if (first) sqlite3_clear_bindings(raw);
+    first = false;
     if (step != SQLITE_DONE) {
       *error = ErrorFor(step);
       NoteAutomaticRollback(*error);

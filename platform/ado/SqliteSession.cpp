@@ -352,12 +352,17 @@ QDateTime ParseIsoDate(const char* p, int n) {
 bool IsoDateKey(const char* p, int n, quint64* key) {
   if ((n != 10 && n != 19) || p[4] != '-' || p[7] != '-') return false;
   const int y = Digits(p, 4), mo = Digits(p + 5, 2), d = Digits(p + 8, 2);
-  if (y < 0 || mo < 0 || d < 0 || !QDate::isValid(y, mo, d)) return false;
+  // A day of the Gregorian calendar (which has no year 0), as QDate has it:
+  // this runs for every date of every row read.
+  if (y <= 0 || mo < 1 || mo > 12 || d < 1) return false;
+  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (d > kDays[mo - 1] + (mo == 2 && leap ? 1 : 0)) return false;
   int h = 0, mi = 0, sec = 0;
   if (n == 19) {
     if ((p[10] != ' ' && p[10] != 'T') || p[13] != ':' || p[16] != ':') return false;
     h = Digits(p + 11, 2), mi = Digits(p + 14, 2), sec = Digits(p + 17, 2);
-    if (h < 0 || mi < 0 || sec < 0 || !QTime::isValid(h, mi, sec)) return false;
+    if (h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 || sec > 59) return false;
   }
   *key = ((((quint64(y) * 13 + mo) * 32 + d) * 24 + h) * 60 + mi) * 60 + sec;
   return true;

@@ -27,10 +27,6 @@ struct SqliteDbCloser { void operator()(sqlite3* db) const; };
 struct SqliteStmtFinalizer { void operator()(sqlite3_stmt* st) const; };
 using SqliteStmtPtr = std::unique_ptr<sqlite3_stmt, SqliteStmtFinalizer>;
 
-// How a stored value is read into a QVariant; chosen per field from its
-// declared type.
-enum class ValueKind : unsigned char { Auto, Int, BigInt, Double, Bool, Date, Text, Blob };
-
 // The ADO field for a declared column type ("VARCHAR(50)", "DATETIME",
 // "Long", "Memo", …; Jet's and SQL's names both): type code, defined size,
 // the fixed/long attributes and how values are read.

@@ -56,6 +56,9 @@ TEST(RowStore, PackedValuesReadAsTheColumnReaderReadsThem) {
       Text("2009-05-01 00:00:00"), Text("2009-05-01"), Text("2009-05-01T08:30:00"),
       Text("2009-02-30"), Text("2009/5/1"), Text("no date"), Text("12"),
       Text("9999-12-31 23:59:59"), Text("0001-01-01 00:00:00"), Text("2009-05-01 24:00:00"),
+      Text("2000-02-29"), Text("1900-02-29"), Text("2004-02-29 12:00:00"), Text("2004-02-29 12:00:00"),
+      Text("2004-02-29 13:00:00"), Text("2003-02-29"), Text("0000-01-01"), Text("2009-00-10"), Text("2009-13-01"), Text("2009-04-31"),
+      Text("2009-12-31"), Text("2009-05-01 23:60:00"), Text("2009-05-01 23:59:60"),
       Blob(""), Blob(QByteArray("a\0b", 3)), Blob(QByteArray(300, '\0')),
   };
   const ValueKind kinds[] = {ValueKind::Auto, ValueKind::Int,  ValueKind::BigInt, ValueKind::Double,

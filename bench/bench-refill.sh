@@ -20,8 +20,10 @@
 # (taskset -c $CORE).
 # 5,000 households (about 10,000 patches, 800,000 rows) by default; the
 # county of 50,000 households (about 100,000 patches, 7.9 million rows) with
-# HOUSEHOLDS=50000 (about 15 minutes a round).
-# Usage: bench/bench-refill.sh [build folder]   (HOUSEHOLDS=5000, ROUNDS=3, SEED=20240601, CORE=2)
+# HOUSEHOLDS=50000 INSERTS=0 (the rows that "ours inserts" holds would take
+# some 8 GB; the peer's take about 3 GB).
+# Usage: bench/bench-refill.sh [build folder]
+#        (HOUSEHOLDS=5000, ROUNDS=3, SEED=20240601, CORE=2, INSERTS=1)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-${TARVOKIN_BUILD_DIR:-$ROOT/build}}
@@ -30,6 +32,7 @@ HOUSEHOLDS=${HOUSEHOLDS:-5000}
 SEED=${SEED:-20240601}
 ROUNDS=${ROUNDS:-3}
 CORE=${CORE:-2}
+INSERTS=${INSERTS:-1}
 export QT_QPA_PLATFORM=offscreen
 for exe in tools/mkcounty bench/bench_registers; do
   [ -x "$BUILD/$exe" ] || { echo "build $exe first (scripts/build --target $(basename $exe))"; exit 1; }
@@ -54,6 +57,7 @@ run_ours() {
   fresh ours
   line=$("${pin[@]}" "$BUILD/bench/bench_registers" refill "$WORK/ours" 2>/dev/null); echo "  $line"
   refill+=("$(seconds "$line")")
+  [ "$INSERTS" = 1 ] || return 0
   fresh inserts
   line=$("${pin[@]}" "$BUILD/bench/bench_registers" inserts "$WORK/rows" "$WORK/inserts" 2>/dev/null); echo "  $line"
   inserts+=("$(seconds "$line")")
@@ -70,7 +74,9 @@ for r in $(seq "$ROUNDS"); do
   if (( r % 2 )); then run_ours; run_peer; else run_peer; run_ours; fi
 done
 # The tables of the last round's runs hold the same rows.
-/usr/bin/python3 - "$WORK"/{rows,ours,inserts,peer}/林权.fpd <<'PY'
+written=("$WORK"/{rows,ours,peer}/林权.fpd)
+[ "$INSERTS" = 1 ] && written+=("$WORK/inserts/林权.fpd")
+/usr/bin/python3 - "${written[@]}" <<'PY'
 import hashlib, sqlite3, sys
 def digest(path):
     h = hashlib.sha256()
@@ -89,6 +95,8 @@ p = statistics.median(peer)
 print("medians of %d rounds on core %s; load (1 min) at the rounds' starts: %s" % (len(peer), sys.argv[5], sys.argv[4]))
 print("  %-40s %8.2f s   <- peer" % ("python3 sqlite3 executemany", p))
 for name, xs in (("ours refill (whole)", refill), ("ours inserts (the writing only)", inserts)):
+    if not xs:
+        continue
     m = statistics.median(xs)
     print("  %-40s %8.2f s   ratio %.2f   (samples: %s)" % (name, m, m / p, ", ".join("%.2f" % x for x in xs)))
 PY

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include <QtEndian>
 
@@ -28,9 +29,44 @@ T Load(const unsigned char* p) {
   return v;
 }
 
+// Mapped blocks of the last size that stores no longer need, kept (up to
+// kPooledBlocks, 32 MB) for the next stores: a query after a query fills
+// pages made already instead of mapping and making new ones, which costs as
+// much as packing the rows. Shared by the stores of every thread. Never
+// destroyed: a store may be freed by a static destructor at exit.
+constexpr size_t kPooledBlocks = 64;
+
+class BlockPool {
+ public:
+  char* Take() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mFree.empty()) return nullptr;
+    char* p = mFree.back();
+    mFree.pop_back();
+    return p;
+  }
+  // False when the pool is full (the caller unmaps the block).
+  bool Give(char* p) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mFree.size() >= kPooledBlocks) return false;
+    mFree.push_back(p);
+    return true;
+  }
+
+ private:
+  std::mutex mMutex;
+  std::vector<char*> mFree;
+};
+
+BlockPool& Pool() {
+  static auto* pool = new BlockPool;
+  return *pool;
+}
+
 }  // namespace
 
 RowStore::Block::Block(qsizetype size) : mData(nullptr), mSize(size), mMapped(size >= kMappedBlockBytes) {
+  if (size == kLastBlockBytes && (mData = Pool().Take())) return;
   if (mMapped) {
     void* p = mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
                    -1, 0);
@@ -45,6 +81,7 @@ RowStore::Block::Block(qsizetype size) : mData(nullptr), mSize(size), mMapped(si
 
 RowStore::Block::~Block() {
   if (!mData) return;
+  if (mMapped && mSize == kLastBlockBytes && Pool().Give(mData)) return;
   if (mMapped)
     munmap(mData, size_t(mSize));
   else

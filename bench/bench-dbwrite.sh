@@ -4,7 +4,8 @@
 #   insert: EditInsert row by row in one transaction into a Jet (SQLite) file,
 #           beside one prepared statement with the values bound, in one
 #           transaction, on a fresh file of the same table (the C API's best
-#           fair setting: same library, same journal and sync defaults);
+#           fair setting: same library, same journal and sync defaults, the
+#           connection opened for one thread as ours is);
 #           both sides' rows are made before the clock starts (the texts a
 #           caller hands EditInsert, the C strings the direct side binds);
 #   select: "select *" of that file into one recordset, beside stepping every

@@ -121,6 +121,10 @@ struct Db {
 
 bool Exec(sqlite3* h, const char* sql) { return sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
+// A connection used by one thread, as the data-access class opens its own:
+// no lock taken around every call.
+constexpr int kOneThread = SQLITE_OPEN_NOMUTEX;
+
 // The rows EditInsert writes, as the table stores them (the date in its
 // stored form), through one prepared statement.
 void BM_CApiInsert(benchmark::State& state) {
@@ -140,9 +144,8 @@ void BM_CApiInsert(benchmark::State& state) {
     state.PauseTiming();
     QFile::remove(file);
     Db db;
-    if (sqlite3_open_v2(path.constData(), &db.h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-            SQLITE_OK ||
-        !Exec(db.h, kCreate)) {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kOneThread;
+    if (sqlite3_open_v2(path.constData(), &db.h, flags, nullptr) != SQLITE_OK || !Exec(db.h, kCreate)) {
       state.SkipWithError("cannot create the database");
       return;
     }
@@ -178,8 +181,8 @@ BENCHMARK(BM_CApiInsert)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond
 // its storage class.
 void BM_CApiSelect(benchmark::State& state) {
   Db db;
-  if (sqlite3_open_v2(QFile::encodeName(PathFor(state.range(0))).constData(), &db.h, SQLITE_OPEN_READONLY, nullptr) !=
-      SQLITE_OK) {
+  const QByteArray path = QFile::encodeName(PathFor(state.range(0)));
+  if (sqlite3_open_v2(path.constData(), &db.h, SQLITE_OPEN_READONLY | kOneThread, nullptr) != SQLITE_OK) {
     state.SkipWithError("no database");
     return;
   }

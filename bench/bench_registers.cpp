@@ -9,7 +9,12 @@
 //     the public-welfare work table refilled from the register;
 //   workbook <project folder> <out.xlsx>
 //     the public-welfare workbook written whole from the table as it stands
-//     (a table longer than a sheet goes on over further sheets).
+//     (a table longer than a sheet goes on over further sheets);
+//   inserts <refilled project folder> <project folder>
+//     the rows of the first project's work table written into the second's
+//     as the refill writes them: the table emptied, then one insert with
+//     bound values per row through the data-access class, in one
+//     transaction (the rows read before the clock starts).
 // Each prints its time and the process's peak resident memory (getrusage's
 // maxrss: run each in its own process).
 #include <QApplication>
@@ -18,10 +23,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "coords/CoordinateGlobals.h"
 #include "data/Settings.h"
@@ -114,6 +122,46 @@ void Dump(const QString& ledger, const QString& json) {
   out.write(QJsonDocument(sheets).toJson(QJsonDocument::Compact));
 }
 
+// The rows of the work table 公益林 in the order they were written, each
+// repeated text shared (the coordinates are most of what is left).
+struct WorkRows {
+  QStringList columns;
+  std::vector<QVariantList> values;
+};
+
+std::optional<WorkRows> ReadWorkRows() {
+  WorkRows rows;
+  QSet<QString> texts;
+  const bool read = myDbProject().ReadRows(
+      QStringLiteral("select * from 公益林 order by rowid"), {}, &rows.columns,
+      [&](const QVector<QVariant>& values) {
+        QVariantList row(values.begin(), values.end());
+        for (QVariant& v : row)
+          if (v.typeId() == QMetaType::QString) v = *texts.insert(v.toString());
+        rows.values.push_back(std::move(row));
+        return true;
+      },
+      true);
+  if (!read) return std::nullopt;
+  return rows;
+}
+
+// Writes `rows` as the refill does: one transaction that empties the table
+// and runs one insert text with each row's values.
+bool WriteWorkRows(const WorkRows& rows) {
+  VBDbOper& db = myDbProject();
+  QStringList marks;
+  for (qsizetype i = 0; i < rows.columns.size(); ++i) marks << QStringLiteral("?");
+  const QString insert = QStringLiteral("insert into 公益林 (%1) values (%2)")
+                             .arg(rows.columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+  if (!db.Connection.BeginTrans()) return false;
+  bool ok = db.Query(QStringLiteral("delete from 公益林"), {}, false);
+  for (size_t i = 0; ok && i < rows.values.size(); ++i) ok = db.Query(insert, rows.values[i], false);
+  if (ok && db.Connection.CommitTrans()) return true;
+  db.Connection.RollbackTrans();
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,7 +171,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QStringList args = app.arguments().mid(1);
   if (args.size() < 2 || (args[0] != QLatin1String("refill") && args.size() < 3)) {
-    std::fprintf(stderr, "usage: bench_registers ledger|refill|workbook <project folder> [<out.xlsx> [rows.json]]\n");
+    std::fprintf(stderr, "usage: bench_registers ledger|refill|workbook|inserts <project folder> "
+                         "[<out.xlsx> [rows.json] | <project folder>]\n");
     return 2;
   }
   std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -153,6 +202,17 @@ int main(int argc, char** argv) {
                 written.sheets[2], t.elapsed() / 1000.0, PeakRssMb(),
                 written.status ? "" : qPrintable(QStringLiteral(" (failed: ") + written.status.text + QLatin1Char(')')));
     return written.status ? 0 : 1;
+  }
+  if (args[0] == QLatin1String("inserts")) {
+    const std::optional<WorkRows> rows = ReadWorkRows();
+    if (!rows || !myDbProject().OpenDataBaseAccess(args[2] + QStringLiteral("/林权.fpd"),
+                                                   mySettings().DatabasePassword(), true))
+      return 1;
+    t.start();
+    const bool written = WriteWorkRows(*rows);
+    std::printf("ours welfare inserts: %lld rows, %.2f s, peak %.0f MB%s\n", qlonglong(rows->values.size()),
+                t.elapsed() / 1000.0, PeakRssMb(), written ? "" : " (failed)");
+    return written ? 0 : 1;
   }
   myMoNormal().LoadSysProjection();
   myExportCoordinateSystem() = mySysCoordinateSystem();

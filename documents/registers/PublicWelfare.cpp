@@ -6,6 +6,8 @@
 #include <QVector>
 #include <algorithm>
 #include <array>
+#include <string_view>
+#include <unordered_map>
 
 #include "data/VBDbOper.h"
 #include "documents/excel/VBExcel.h"
@@ -70,13 +72,19 @@ void ReadFeatures(const mo::MapLayer* layer, QHash<QString, mo::Shape>* out) {
 // One row of 公益林 being built: values by the position in TableColumns().
 struct Row {
   QVector<QVariant> v = QVector<QVariant>(TableColumns().size());
+  // The column is found by its name as written, without making a QString of
+  // it: this runs for every value of millions of rows.
   void Set(const char16_t* column, const QVariant& value) {
-    static QHash<QString, int> at = [] {
-      QHash<QString, int> h;
-      for (int i = 0; i < TableColumns().size(); ++i) h.insert(TableColumns()[i], i);
+    static const std::unordered_map<std::u16string_view, int> at = [] {
+      std::unordered_map<std::u16string_view, int> h;
+      for (int i = 0; i < TableColumns().size(); ++i) {
+        const QString& name = TableColumns()[i];
+        h.emplace(std::u16string_view(reinterpret_cast<const char16_t*>(name.utf16()), size_t(name.size())), i);
+      }
       return h;
     }();
-    v[at.value(QString::fromUtf16(column))] = value;
+    const auto it = at.find(column);
+    v[it == at.end() ? 0 : it->second] = value;
   }
 };
 
@@ -433,7 +441,7 @@ RefillResult BuildWorkTable(const RefillInputs& in, const Progress& progress) {
         r.Set(u"横坐标", OrNull(xy.value(0)));
         r.Set(u"纵坐标", OrNull(xy.value(1)));
       }
-      if (exec(insert, QVariantList(r.v.begin(), r.v.end()))) ++result.rows;
+      if (exec(insert, r.v)) ++result.rows;
     }
     ++result.patches;
     if (progress) progress(p + 1, n);

@@ -445,29 +445,35 @@ class JetProvider : public Provider {
   }
 
   // `sql` with its parameter marks numbered (see jet::NumberParameterMarks);
-  // false when they are not as many as the values.
-  // A text met before is numbered as then.
+  // false when they are not as many as the values. A text is numbered once:
+  // a batch runs the same statement with new values row after row.
   bool Numbered(const QString& sql, const QVariantList& params, QString* out, Error* error) {
-    int marks = 0;
-    if (const auto it = mNumbered.constFind(sql); it != mNumbered.constEnd()) {
-      *out = it->first;
-      marks = it->second;
-    } else {
-      QString message;
-      if (!jet::NumberParameterMarks(sql, out, &marks, &message)) {
-        *error = mSession->MakeError(DB_E_ERRORSINCOMMAND, message);
-        return false;
+    // The rows of a batch hand over one and the same text.
+    if ((sql.constData() != mLastNumbered.constData() || sql.size() != mLastNumbered.size()) &&
+        sql != mLastNumbered) {
+      auto it = mNumberings.constFind(sql);
+      if (it == mNumberings.constEnd()) {
+        if (mNumberings.size() >= kTranslations) mNumberings.clear();
+        Numbering n;
+        n.ok = jet::NumberParameterMarks(sql, &n.sql, &n.marks, &n.error);
+        it = mNumberings.insert(sql, n);
       }
-      if (mNumbered.size() >= kTranslations) mNumbered.clear();
-      mNumbered.insert(sql, {*out, marks});
+      mLastNumbered = it.key();
+      mLastNumbering = *it;
     }
-    if (marks != params.size()) {
+    const Numbering& n = mLastNumbering;
+    if (!n.ok) {
+      *error = mSession->MakeError(DB_E_ERRORSINCOMMAND, n.error);
+      return false;
+    }
+    if (n.marks != params.size()) {
       *error = mSession->MakeError(
           DB_E_ERRORSINCOMMAND, QStringLiteral("The statement has %1 parameter marks for %2 values.")
-                                    .arg(marks)
+                                    .arg(n.marks)
                                     .arg(params.size()));
       return false;
     }
+    *out = n.sql;
     return true;
   }
 
@@ -920,10 +926,19 @@ class JetProvider : public Provider {
   QSet<QString> mTempTables;
   int mCookie = 0, mTempCookie = 0;
   quint64 mCheckedIn = 0;  // the transaction in which the schema was found current (0: none)
+  // Texts with parameter marks as numbered (or the reason they cannot be),
+  // and the text last asked for with its numbering.
+  struct Numbering {
+    bool ok = false;
+    QString sql;
+    int marks = 0;
+    QString error;  // when it does not number
+  };
+  QHash<QString, Numbering> mNumberings;
+  QString mLastNumbered;
+  Numbering mLastNumbering{true, {}, 0, {}};  // of the empty text, to begin with
   // Statements already translated or shaped (dropped with the schema).
   QHash<QString, jet::Translation> mTranslations;
-  // Texts with parameter marks -> numbered, with their count (kept with any schema).
-  QHash<QString, std::pair<QString, int>> mNumbered;
   QHash<QString, InsertColumns> mHeads;  // insert text before the values -> their columns
   QHash<QString, QString> mShapes;       // Jet text with parameters -> SQLite text ("": not so)
   jet::InsertRow mRow;  // scratch of RunInsertRow, kept for its buffers

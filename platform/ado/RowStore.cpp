@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+
+#include <QtEndian>
 
 #include "platform/ado/SqliteSession.h"
 
@@ -19,25 +22,6 @@ constexpr qsizetype kFirstBlockBytes = 16 * 1024;
 constexpr qsizetype kLastBlockBytes = 512 * 1024;
 constexpr qsizetype kMappedBlockBytes = 256 * 1024;
 
-// A packed value: a tag byte (how it is stored below, and in the high
-// nibble the ValueKind it reads as), then its bytes: whole numbers in 1, 2, 4
-// or 8 bytes, reals in 8, texts and blobs as their length (1 byte up to 255,
-// else 4) and their bytes; the text of a valid date read as a date as its
-// key.
-enum Tag : unsigned char {
-  kNull,
-  kInt8,
-  kInt16,
-  kInt32,
-  kInt64,
-  kReal,
-  kShortText,
-  kText,
-  kShortBlob,
-  kBlob,
-  kDateKey,  // a date text kept as its IsoDateKey, in 5 bytes
-};
-
 template <typename T>
 T Load(const unsigned char* p) {
   T v;
@@ -45,9 +29,44 @@ T Load(const unsigned char* p) {
   return v;
 }
 
+// Mapped blocks of the last size that stores no longer need, kept (up to
+// kPooledBlocks, 32 MB) for the next stores: a query after a query fills
+// pages made already instead of mapping and making new ones, which costs as
+// much as packing the rows. Shared by the stores of every thread. Never
+// destroyed: a store may be freed by a static destructor at exit.
+constexpr size_t kPooledBlocks = 64;
+
+class BlockPool {
+ public:
+  char* Take() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mFree.empty()) return nullptr;
+    char* p = mFree.back();
+    mFree.pop_back();
+    return p;
+  }
+  // False when the pool is full (the caller unmaps the block).
+  bool Give(char* p) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mFree.size() >= kPooledBlocks) return false;
+    mFree.push_back(p);
+    return true;
+  }
+
+ private:
+  std::mutex mMutex;
+  std::vector<char*> mFree;
+};
+
+BlockPool& Pool() {
+  static auto* pool = new BlockPool;
+  return *pool;
+}
+
 }  // namespace
 
 RowStore::Block::Block(qsizetype size) : mData(nullptr), mSize(size), mMapped(size >= kMappedBlockBytes) {
+  if (size == kLastBlockBytes && (mData = Pool().Take())) return;
   if (mMapped) {
     void* p = mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
                    -1, 0);
@@ -62,6 +81,7 @@ RowStore::Block::Block(qsizetype size) : mData(nullptr), mSize(size), mMapped(si
 
 RowStore::Block::~Block() {
   if (!mData) return;
+  if (mMapped && mSize == kLastBlockBytes && Pool().Give(mData)) return;
   if (mMapped)
     munmap(mData, size_t(mSize));
   else
@@ -78,6 +98,7 @@ void RowStore::clear() {
   mKeyed = false;
   mUnpacked.clear();
   mDates = StoredDates();
+  mLastDateLength = 0;
 }
 
 void RowStore::swap(RowStore& other) noexcept {
@@ -91,6 +112,9 @@ void RowStore::swap(RowStore& other) noexcept {
   std::swap(mRowStart, other.mRowStart);
   std::swap(mCells, other.mCells);
   std::swap(mDates, other.mDates);
+  std::swap(mLastDate, other.mLastDate);
+  std::swap(mLastDateLength, other.mLastDateLength);
+  std::swap(mLastDateKey, other.mLastDateKey);
 }
 
 void RowStore::push_back(QVector<QVariant> row, QVariant key) {
@@ -172,92 +196,32 @@ char* RowStore::Grow(qsizetype more) {
   return mTail + sofar;
 }
 
-void RowStore::Begin(bool keyed) {
-  // The packed rows of a store all have a key or none: one query packs them.
-  Q_ASSERT(mHandles.isEmpty() || mKeyed == keyed);
-  mKeyed = keyed;
-  mRowStart = mUsed;
-  Stage(2);  // the number of values, written by End
-  mRowStart = mUsed - 2;  // Stage may have begun a block
-  mCells = 0;
-}
-
-void RowStore::AddKey(qint64 key) {
-  AddInteger(key, ValueKind::BigInt);
-  --mCells;  // the key is not one of the row's values
-}
-
-void RowStore::AddNull() {
-  *Stage(1) = char(kNull);
-  ++mCells;
-}
-
-void RowStore::AddInteger(qint64 v, ValueKind kind) {
-  const unsigned char k = static_cast<unsigned char>(kind) << 4;
-  if (v >= -128 && v <= 127) {
-    char* at = Stage(2);
-    at[0] = char(k | kInt8);
-    at[1] = char(qint8(v));
-  } else if (v >= -32768 && v <= 32767) {
-    const qint16 x = qint16(v);
-    char* at = Stage(3);
-    at[0] = char(k | kInt16);
-    std::memcpy(at + 1, &x, 2);
-  } else if (v >= INT_MIN && v <= INT_MAX) {
-    const qint32 x = qint32(v);
-    char* at = Stage(5);
-    at[0] = char(k | kInt32);
-    std::memcpy(at + 1, &x, 4);
-  } else {
-    char* at = Stage(9);
-    at[0] = char(k | kInt64);
-    std::memcpy(at + 1, &v, 8);
+bool RowStore::DateKey(const char* p, int n, quint64* key) {
+  // A date text has 10 or 19 bytes: compared at a size known here.
+  if (n == mLastDateLength &&
+      (n == 19 ? std::memcmp(p, mLastDate, 19) == 0 : n == 10 && std::memcmp(p, mLastDate, 10) == 0)) {
+    *key = mLastDateKey;
+    return true;
   }
-  ++mCells;
+  if (!IsoDateKey(p, n, key) || *key >= (quint64(1) << 40)) return false;
+  std::memcpy(mLastDate, p, size_t(n));  // 10 or 19 bytes
+  mLastDateLength = n;
+  mLastDateKey = *key;
+  return true;
 }
 
-void RowStore::AddReal(double v, ValueKind kind) {
-  char* at = Stage(9);
-  at[0] = char((static_cast<unsigned char>(kind) << 4) | kReal);
-  std::memcpy(at + 1, &v, 8);
-  ++mCells;
-}
-
-void RowStore::AddBytes(unsigned char shortTag, unsigned char longTag, const void* p, int n) {
-  if (n <= 255) {
-    char* at = Stage(2 + n);
-    at[0] = char(shortTag);
-    at[1] = char(quint8(n));
-    if (n) std::memcpy(at + 2, p, size_t(n));
-  } else {
-    const quint32 length = quint32(n);
-    char* at = Stage(5 + qsizetype(n));
-    at[0] = char(longTag);
-    std::memcpy(at + 1, &length, 4);
-    std::memcpy(at + 5, p, size_t(n));
-  }
-  ++mCells;
-}
-
-void RowStore::AddText(const char* p, int n, ValueKind kind) {
+void RowStore::AddDateText(const char* p, int n) {
   quint64 key = 0;
-  if (kind == ValueKind::Date && IsoDateKey(p, n, &key) && key < (quint64(1) << 40)) {
+  if (DateKey(p, n, &key)) {
     char* at = Stage(6);
     at[0] = char(kDateKey);
-    for (int i = 0; i < 5; ++i) at[1 + i] = char(quint8(key >> (8 * i)));
+    const quint64 bytes = qToLittleEndian(key);  // its low five bytes, lowest first
+    std::memcpy(at + 1, &bytes, 5);
     ++mCells;
     return;
   }
-  const unsigned char k = static_cast<unsigned char>(kind) << 4;
+  const unsigned char k = KindBits(ValueKind::Date);
   AddBytes(k | kShortText, k | kText, p, n);
-}
-
-void RowStore::AddBlob(const void* p, int n) { AddBytes(kShortBlob, kBlob, p, n); }
-
-void RowStore::End() {
-  const quint16 cells = quint16(mCells);
-  std::memcpy(mTail + mRowStart, &cells, 2);
-  mHandles.push_back((quint64(mBlocks.size() - 1) << 32) | quint64(mRowStart));
 }
 
 QVariant RowStore::Decode(const unsigned char*& p, bool make) const {
@@ -276,8 +240,9 @@ QVariant RowStore::Decode(const unsigned char*& p, bool make) const {
       return make ? StoredValue(SQLITE_FLOAT, kind, 0, real, nullptr, 0) : QVariant();
     }
     case kDateKey: {
-      quint64 key = 0;
-      for (int i = 0; i < 5; ++i) key |= quint64(p[i]) << (8 * i);
+      quint64 bytes = 0;
+      std::memcpy(&bytes, p, 5);
+      const quint64 key = qFromLittleEndian(bytes);
       p += 5;
       return make ? mDates.Of(key) : QVariant();
     }

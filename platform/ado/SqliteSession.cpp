@@ -352,12 +352,17 @@ QDateTime ParseIsoDate(const char* p, int n) {
 bool IsoDateKey(const char* p, int n, quint64* key) {
   if ((n != 10 && n != 19) || p[4] != '-' || p[7] != '-') return false;
   const int y = Digits(p, 4), mo = Digits(p + 5, 2), d = Digits(p + 8, 2);
-  if (y < 0 || mo < 0 || d < 0 || !QDate::isValid(y, mo, d)) return false;
+  // A day of the Gregorian calendar (which has no year 0), as QDate has it:
+  // this runs for every date of every row read.
+  if (y <= 0 || mo < 1 || mo > 12 || d < 1) return false;
+  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (d > kDays[mo - 1] + (mo == 2 && leap ? 1 : 0)) return false;
   int h = 0, mi = 0, sec = 0;
   if (n == 19) {
     if ((p[10] != ' ' && p[10] != 'T') || p[13] != ':' || p[16] != ':') return false;
     h = Digits(p + 11, 2), mi = Digits(p + 14, 2), sec = Digits(p + 17, 2);
-    if (h < 0 || mi < 0 || sec < 0 || !QTime::isValid(h, mi, sec)) return false;
+    if (h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 || sec > 59) return false;
   }
   *key = ((((quint64(y) * 13 + mo) * 32 + d) * 24 + h) * 60 + mi) * 60 + sec;
   return true;
@@ -681,16 +686,60 @@ void SqliteSession::Bind(sqlite3_stmt* st, int index, const QVariant& v) {
 
 bool SqliteSession::BindAll(sqlite3_stmt* st, const QVariantList& params, Error* error) const {
   if (params.isEmpty()) return true;
-  const int marks = sqlite3_bind_parameter_count(st);
-  if (marks != params.size()) {
-    *error = MakeError(DB_E_ERRORSINCOMMAND,
-                       QStringLiteral("The statement has %1 parameter marks for %2 values.")
-                           .arg(marks)
-                           .arg(params.size()));
-    return false;
-  }
+  if (!SameCount(st, params, error)) return false;
   for (int i = 0; i < params.size(); ++i) Bind(st, i + 1, params[i]);
   return true;
+}
+
+bool SqliteSession::SameCount(sqlite3_stmt* st, const QVariantList& params, Error* error) const {
+  const int marks = sqlite3_bind_parameter_count(st);
+  if (marks == params.size()) return true;
+  *error = MakeError(DB_E_ERRORSINCOMMAND,
+                     QStringLiteral("The statement has %1 parameter marks for %2 values.")
+                         .arg(marks)
+                         .arg(params.size()));
+  return false;
+}
+
+bool SqliteSession::BindForRun(sqlite3_stmt* st, const QVariantList& params, Error* error) {
+  if (params.isEmpty()) return true;
+  if (!SameCount(st, params, error)) return false;
+  // Room for every text's UTF-8, made first: the buffer must not move once
+  // a text in it is bound.
+  qsizetype room = 0;
+  for (const QVariant& v : params)
+    if (v.typeId() == QMetaType::QString)
+      room += mUtf8.requiredSpace(static_cast<const QString*>(v.constData())->size());
+  if (mBoundTexts.size() < room) mBoundTexts.resize(room);
+  char* out = mBoundTexts.data();
+  for (int i = 0; i < params.size(); ++i) {
+    const QVariant& v = params[i];
+    if (v.typeId() != QMetaType::QString) {
+      Bind(st, i + 1, v);
+      continue;
+    }
+    const QString& text = *static_cast<const QString*>(v.constData());
+    char* end = mUtf8.appendToBuffer(out, text);
+    if (mUtf8.hasError()) {
+      // A lone surrogate: written as QString::toUtf8 writes it, which takes
+      // no more room.
+      mUtf8.resetState();
+      const QByteArray utf8 = text.toUtf8();
+      std::memcpy(out, utf8.constData(), size_t(utf8.size()));
+      end = out + utf8.size();
+    }
+    // An empty text is bound as one, never as Null.
+    sqlite3_bind_text(st, i + 1, end == out ? "" : out, int(end - out), SQLITE_STATIC);
+    out = end;
+  }
+  return true;
+}
+
+bool SqliteSession::RunBound(sqlite3_stmt* st, qint64* affected, Error* error) {
+  const bool ok = Run(st, affected, error);
+  // Its texts are bound where the next run's go.
+  sqlite3_clear_bindings(st);
+  return ok;
 }
 
 QVariant StoredValue(int storage, ValueKind kind, qint64 integer, double real, const char* p,
@@ -752,7 +801,7 @@ bool SqliteSession::Exec(const QString& sql, qint64* affected, Error* error,
   // A statement run before runs again on its kept prepared form.
   if (const auto it = mCache.find(sql); it != mCache.end() && it->second.whole) {
     sqlite3_stmt* st = Lookup(sql, error);
-    return st && BindAll(st, params, error) && Run(st, affected, error);
+    return st && BindForRun(st, params, error) && RunBound(st, affected, error);
   }
   const QByteArray text = sql.toUtf8();
   const char* p = text.constData();
@@ -770,7 +819,7 @@ bool SqliteSession::Exec(const QString& sql, qint64* affected, Error* error,
     }
     p = tail;
     if (!raw) continue;  // blanks or a comment
-    if (first && !BindAll(raw, params, error)) return false;
+    if (first && !BindForRun(raw, params, error)) return false;
     // A lone statement that changes no schema is kept for the next time
     // (a schema change must be counted each time it is prepared).
     if (first && schemaChanges == mSchemaChanges &&
@@ -778,11 +827,12 @@ bool SqliteSession::Exec(const QString& sql, qint64* affected, Error* error,
     {
       sqlite3_stmt* kept = Keep(sql, std::move(st));
       mCache.at(sql).whole = true;
-      return Run(kept, affected, error);
+      return RunBound(kept, affected, error);
     }
-    first = false;
     int step;
     while ((step = sqlite3_step(raw)) == SQLITE_ROW) {}
+    if (first) sqlite3_clear_bindings(raw);
+    first = false;
     if (step != SQLITE_DONE) {
       *error = ErrorFor(step);
       NoteAutomaticRollback(*error);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <QHash>
 #include <QString>
+#include <QStringEncoder>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -25,10 +26,6 @@ namespace ado::detail {
 struct SqliteDbCloser { void operator()(sqlite3* db) const; };
 struct SqliteStmtFinalizer { void operator()(sqlite3_stmt* st) const; };
 using SqliteStmtPtr = std::unique_ptr<sqlite3_stmt, SqliteStmtFinalizer>;
-
-// How a stored value is read into a QVariant; chosen per field from its
-// declared type.
-enum class ValueKind : unsigned char { Auto, Int, BigInt, Double, Bool, Date, Text, Blob };
 
 // The ADO field for a declared column type ("VARCHAR(50)", "DATETIME",
 // "Long", "Memo", …; Jet's and SQL's names both): type code, defined size,
@@ -167,6 +164,10 @@ class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
   // Binds `params` to marks 1…n; false with *error when the statement has
   // another number of marks.
   bool BindAll(sqlite3_stmt* st, const QVariantList& params, Error* error) const;
+  // The same for a statement stepped to its end at once by RunBound, which
+  // unbinds it: its texts are bound from the session's buffer, not copied.
+  bool BindForRun(sqlite3_stmt* st, const QVariantList& params, Error* error);
+  bool RunBound(sqlite3_stmt* st, qint64* affected, Error* error);
   static QVariant ReadValue(sqlite3_stmt* st, int column, ValueKind kind);
 
  private:
@@ -213,6 +214,8 @@ class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
   void BeforeStatement();
   static int Authorize(void* self, int action, const char*, const char*, const char*, const char*);
   bool EndLostLevel();
+  // False with *error when `st` has another number of marks than `params`.
+  bool SameCount(sqlite3_stmt* st, const QVariantList& params, Error* error) const;
   // False with the refusal when the transaction is lost.
   bool CheckNotLost(Error* error) const;
 
@@ -229,6 +232,9 @@ class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
   std::function<void()> mBeforeNext;
   quint64 mOthers = 0;
   bool mDirect = false;  // in ExecDirect: schema changes not counted
+  // The UTF-8 of the texts BindForRun bound last.
+  QStringEncoder mUtf8{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
+  QByteArray mBoundTexts;
 };
 
 }  // namespace ado::detail

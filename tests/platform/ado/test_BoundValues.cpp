@@ -112,6 +112,39 @@ TEST_F(BoundJet, BoundValuesAreStoredAsTheirLiteralsWouldBe) {
             QStringLiteral("6|4.5|2011-02-03T04:05:06.000|integer|text;6|4.5|2011-02-03T04:05:06.000|integer|text"));
 }
 
+// Bound texts are stored as their UTF-8, each whole beside the others of
+// its row, an empty text as an empty text; a lone surrogate is written as
+// QString::toUtf8 writes it.
+TEST_F(BoundJet, BoundTextsAreStoredAsGiven) {
+  const QString longText = QString(3000, QChar(u'林')) + QStringLiteral("end");
+  const struct {
+    QVariant a, b;
+  } rows[] = {
+      {QStringLiteral("短"), longText},
+      {QString(), QStringLiteral("")},
+      {QStringLiteral("😀 x"), QString::fromUtf16(u"a\xD800" u"b")},
+      {QString::fromUtf16(u"\xDC00"), 7},
+  };
+  int n = 0;
+  for (const auto& r : rows)
+    ASSERT_TRUE(mDb.Execute(QStringLiteral("insert into 林户 (编号, 组社, 序号) values (?, ?, ?)"),
+                            {r.a, r.b, ++n}))
+        << n;
+  ado::Recordset rs;
+  ASSERT_TRUE(mDb.OpenRecordset(QStringLiteral("select 编号, 组社, 编号 is null, 组社 is null from 林户 "
+                                               "where 序号 <= 4 and 编号 not like 'H_' order by 序号"),
+                                &rs));
+  for (const auto& r : rows) {
+    ASSERT_FALSE(rs.Eof());
+    const auto stored = [](const QVariant& v) { return QString::fromUtf8(v.toString().toUtf8()); };
+    EXPECT_EQ(rs.Fields(0).Value().toString(), stored(r.a));
+    EXPECT_EQ(rs.Fields(1).Value().toString(), stored(r.b));
+    EXPECT_EQ(rs.Fields(2).Value().toInt() + rs.Fields(3).Value().toInt(), 0);
+    rs.MoveNext();
+  }
+  EXPECT_TRUE(rs.Eof());
+}
+
 // As many values as marks, or the statement does not run.
 TEST_F(BoundJet, MarksAndValuesDifferingInNumberFail) {
   const struct {
@@ -131,6 +164,30 @@ TEST_F(BoundJet, MarksAndValuesDifferingInNumberFail) {
                                    {QStringLiteral("H1")}, &rs));
   }
   EXPECT_EQ(Rows(QStringLiteral("select count(*) from 林户")), QStringLiteral("2"));
+}
+
+// A statement run row after row takes each run's own values, also when the
+// caller alternates texts or changes a text in place between runs; one that
+// cannot run is refused alike each time.
+TEST_F(BoundJet, StatementsRunAgainTakeEachRunsValues) {
+  QString insert = QStringLiteral("insert into 林户 (编号, 序号) values (?, ?)");
+  const QString update = QStringLiteral("update 林户 set 组社 = ? where 编号 = ?");
+  for (int i = 3; i <= 6; ++i) {
+    ASSERT_TRUE(mDb.Execute(update, {QStringLiteral("组%1").arg(i - 1), QStringLiteral("H%1").arg(i - 1)}));
+    ASSERT_TRUE(mDb.Execute(insert, {QStringLiteral("H%1").arg(i), i}));
+  }
+  // The same string, of the same length, now names another column.
+  insert.replace(QStringLiteral("序号"), QStringLiteral("组社"));
+  ASSERT_TRUE(mDb.Execute(insert, {QStringLiteral("H7"), QStringLiteral("七组")}));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(mDb.Execute(update, {QStringLiteral("x")}));
+    EXPECT_EQ(mDb.LastError().Description, QStringLiteral("The statement has 2 parameter marks for 1 values."));
+    EXPECT_FALSE(mDb.Execute(QStringLiteral("update 林户 set 组社 = ?1 where 编号 = ?"),
+                             {QStringLiteral("x"), QStringLiteral("H3")}));
+    EXPECT_EQ(mDb.LastError().Number, ado::DB_E_ERRORSINCOMMAND);
+  }
+  EXPECT_EQ(Rows(QStringLiteral("select 编号, 组社, 序号 from 林户 order by 编号")),
+            QStringLiteral("H1|一组|1;H2|组2|2;H3|组3|3;H4|组4|4;H5|组5|5;H6|<null>|6;H7|七组|<null>"));
 }
 
 // A forward-only read gives the rows, values and column names a recordset of

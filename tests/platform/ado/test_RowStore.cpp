@@ -56,6 +56,9 @@ TEST(RowStore, PackedValuesReadAsTheColumnReaderReadsThem) {
       Text("2009-05-01 00:00:00"), Text("2009-05-01"), Text("2009-05-01T08:30:00"),
       Text("2009-02-30"), Text("2009/5/1"), Text("no date"), Text("12"),
       Text("9999-12-31 23:59:59"), Text("0001-01-01 00:00:00"), Text("2009-05-01 24:00:00"),
+      Text("2000-02-29"), Text("1900-02-29"), Text("2004-02-29 12:00:00"), Text("2004-02-29 12:00:00"),
+      Text("2004-02-29 13:00:00"), Text("2003-02-29"), Text("0000-01-01"), Text("2009-00-10"), Text("2009-13-01"), Text("2009-04-31"),
+      Text("2009-12-31"), Text("2009-05-01 23:60:00"), Text("2009-05-01 23:59:60"),
       Blob(""), Blob(QByteArray("a\0b", 3)), Blob(QByteArray(300, '\0')),
   };
   const ValueKind kinds[] = {ValueKind::Auto, ValueKind::Int,  ValueKind::BigInt, ValueKind::Double,
@@ -85,28 +88,44 @@ TEST(RowStore, PackedValuesReadAsTheColumnReaderReadsThem) {
 
 // Many rows, some far longer than a block: every row keeps its key and its
 // values wherever its block begins and ends.
+// Also when a store takes the blocks of one freed before it, and while
+// another store is filled beside it.
 TEST(RowStore, RowsAcrossManyBlocksKeepTheirKeysAndValues) {
-  RowStore s;
   const int rows = 60000;
-  auto note = [](int i) {
-    return i % 10000 == 7 ? QByteArray(300000 + i, 'x') : QByteArray::number(i * 7919) + "号";
+  auto note = [](int pass, int i) {
+    return i % 10000 == 7 ? QByteArray(300000 + i, char('x' + pass))
+                          : QByteArray::number(i * 7919 + pass) + "号";
   };
-  for (int i = 0; i < rows; ++i) {
-    s.Begin(true);
-    s.AddKey(qint64(i) * 1000003);
-    s.AddInteger(i, ValueKind::Int);
-    const QByteArray t = note(i);
-    s.AddText(t.constData(), int(t.size()), ValueKind::Text);
-    if (i % 3) s.AddReal(i / 4.0, ValueKind::Double); else s.AddNull();
-    s.End();
+  auto fill = [&](RowStore& s, int pass) {
+    for (int i = 0; i < rows; ++i) {
+      s.Begin(true);
+      s.AddKey(qint64(i) * 1000003 + pass);
+      s.AddInteger(i, ValueKind::Int);
+      const QByteArray t = note(pass, i);
+      s.AddText(t.constData(), int(t.size()), ValueKind::Text);
+      if (i % 3) s.AddReal(i / 4.0 + pass, ValueKind::Double); else s.AddNull();
+      s.End();
+    }
+  };
+  auto check = [&](const RowStore& s, int pass) {
+    ASSERT_EQ(s.size(), rows);
+    for (int i = 0; i < rows; ++i) {
+      ASSERT_EQ(s.Key(i), QVariant(qint64(i) * 1000003 + pass)) << pass << ' ' << i;
+      ASSERT_EQ(s.At(i, 0), QVariant(i)) << pass << ' ' << i;
+      ASSERT_EQ(s.At(i, 1).toString(), QString::fromUtf8(note(pass, i))) << pass << ' ' << i;
+      ASSERT_EQ(s.At(i, 2), i % 3 ? QVariant(i / 4.0 + pass) : QVariant()) << pass << ' ' << i;
+    }
+  };
+  {
+    RowStore first;
+    fill(first, 0);
+    check(first, 0);
   }
-  ASSERT_EQ(s.size(), rows);
-  for (int i = 0; i < rows; ++i) {
-    ASSERT_EQ(s.Key(i), QVariant(qint64(i) * 1000003)) << i;
-    ASSERT_EQ(s.At(i, 0), QVariant(i)) << i;
-    ASSERT_EQ(s.At(i, 1).toString(), QString::fromUtf8(note(i))) << i;
-    ASSERT_EQ(s.At(i, 2), i % 3 ? QVariant(i / 4.0) : QVariant()) << i;
-  }
+  RowStore second, third;
+  fill(second, 1);
+  fill(third, 2);
+  check(second, 1);
+  check(third, 2);
 }
 
 // A row changed in place is unpacked once and keeps its key; deletions leave

@@ -1,53 +1,359 @@
 #include "platform/mo/PngWriter.h"
 
-#include <png.h>
+#include <zlib.h>
 
 #include <QIODevice>
 #include <QImage>
-#include <csetjmp>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <queue>
+#include <utility>
+#include <vector>
 
 namespace mo {
 
 namespace {
 
-void Write(png_structp png, png_bytep data, png_size_t size) {
-  auto* device = static_cast<QIODevice*>(png_get_io_ptr(png));
-  if (device->write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size)) png_error(png, "write failed");
-}
-void Flush(png_structp) {}
-// Failures come back as false, without words on stderr.
-[[noreturn]] void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void Warn(png_structp, png_const_charp) {}
+// ---- deflate (RFC 1951) ---------------------------------------------------
 
-// libpng leaves by longjmp: nothing with a destructor lives in this frame.
-bool Encode(const QImage& rgba, QIODevice* device) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Warn);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, info ? &info : nullptr);
-    return false;
+// A token of a block: a literal byte (below 256), or a match of `length`
+// bytes `distance` back, kept as length << 16 | distance.
+using Token = uint32_t;
+Token Match(int length, int distance) { return Token(length) << 16 | Token(distance); }
+
+constexpr std::array<int, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                             31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::array<int, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                              2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::array<int, 30> kDistanceBase = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
+                                               33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
+                                               1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr std::array<int, 30> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                                6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr int kLiteralCodes = 286, kDistanceCodes = 30, kLengthCodes = 19;
+constexpr int kMaxDistance = 32768;
+
+template <size_t N>
+int CodeOf(const std::array<int, N>& base, int value) {
+  return int(std::upper_bound(base.begin(), base.end(), value) - base.begin()) - 1;
+}
+
+// Code lengths of a Huffman code for the frequencies (0: no code), none
+// longer than `limit`. At least two symbols get a code, so that the code is
+// complete, as readers require.
+std::vector<int> CodeLengths(std::vector<uint32_t> freq, int limit) {
+  const int n = int(freq.size());
+  int used = int(std::count_if(freq.begin(), freq.end(), [](uint32_t f) { return f > 0; }));
+  for (int i = 0; used < 2 && i < n; ++i)
+    if (freq[i] == 0) {
+      freq[i] = 1;
+      ++used;
+    }
+  for (;;) {
+    // The two lightest trees joined until one is left; a node's depth is
+    // its parent's plus one, and parents come after their children.
+    std::vector<int> parent(size_t(2 * n), -1);
+    using Node = std::pair<uint64_t, int>;
+    std::priority_queue<Node, std::vector<Node>, std::greater<Node>> trees;
+    for (int i = 0; i < n; ++i)
+      if (freq[size_t(i)] > 0) trees.push({freq[size_t(i)], i});
+    int next = n;
+    while (trees.size() > 1) {
+      const Node a = trees.top();
+      trees.pop();
+      const Node b = trees.top();
+      trees.pop();
+      parent[size_t(a.second)] = parent[size_t(b.second)] = next;
+      trees.push({a.first + b.first, next++});
+    }
+    std::vector<int> depth(size_t(next), 0);
+    for (int i = next - 2; i >= 0; --i)
+      if (parent[size_t(i)] >= 0) depth[size_t(i)] = depth[size_t(parent[size_t(i)])] + 1;
+    std::vector<int> lengths(size_t(n), 0);
+    int longest = 0;
+    for (int i = 0; i < n; ++i)
+      if (freq[size_t(i)] > 0) longest = std::max(longest, lengths[size_t(i)] = depth[size_t(i)]);
+    if (longest <= limit) return lengths;
+    // Flatter frequencies give a shallower tree; all equal fits any limit here.
+    for (uint32_t& f : freq)
+      if (f > 0) f = (f + 1) / 2;
   }
-  png_set_write_fn(png, device, Write, Flush);
-  png_set_IHDR(png, info, png_uint_32(rgba.width()), png_uint_32(rgba.height()), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (rgba.dotsPerMeterX() > 0 && rgba.dotsPerMeterY() > 0)
-    png_set_pHYs(png, info, png_uint_32(rgba.dotsPerMeterX()), png_uint_32(rgba.dotsPerMeterY()),
-                 PNG_RESOLUTION_METER);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, 1);
-  png_write_info(png, info);
-  for (int y = 0; y < rgba.height(); ++y) png_write_row(png, rgba.constScanLine(y));
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
+}
+
+// The canonical codes of the lengths, bit-reversed: the stream is written
+// from the lowest bit, a Huffman code from its highest.
+std::vector<uint32_t> Codes(const std::vector<int>& lengths) {
+  std::array<int, 16> count{};
+  for (int len : lengths) ++count[size_t(len)];
+  count[0] = 0;
+  std::array<uint32_t, 16> next{};
+  uint32_t code = 0;
+  for (int bits = 1; bits < 16; ++bits) next[size_t(bits)] = code = (code + uint32_t(count[size_t(bits - 1)])) << 1;
+  std::vector<uint32_t> codes(lengths.size(), 0);
+  for (size_t i = 0; i < lengths.size(); ++i) {
+    const int len = lengths[i];
+    if (len == 0) continue;
+    const uint32_t c = next[size_t(len)]++;
+    uint32_t reversed = 0;
+    for (int b = 0; b < len; ++b) reversed |= ((c >> b) & 1u) << (len - 1 - b);
+    codes[i] = reversed;
+  }
+  return codes;
+}
+
+// Bits from the lowest up, into bytes.
+class BitSink {
+ public:
+  void Put(uint32_t bits, int count) {
+    mAcc |= uint64_t(bits) << mCount;
+    mCount += count;
+    if (mCount >= 32) {
+      const uint32_t word = uint32_t(mAcc);
+      const char bytes[4] = {char(word), char(word >> 8), char(word >> 16), char(word >> 24)};
+      mOut.append(bytes, 4);
+      mAcc >>= 32;
+      mCount -= 32;
+    }
+  }
+  // To the next byte, the rest of this one zero.
+  void Align() {
+    for (; mCount > 0; mCount -= 8, mAcc >>= 8) mOut.append(char(mAcc & 0xFF));
+    mCount = 0;
+    mAcc = 0;
+  }
+  QByteArray& Bytes() { return mOut; }
+
+ private:
+  QByteArray mOut;
+  uint64_t mAcc = 0;
+  int mCount = 0;
+};
+
+// One block with its own (dynamic) Huffman codes.
+void WriteBlock(BitSink& out, const std::vector<Token>& tokens, bool last) {
+  std::vector<uint32_t> literalFreq(kLiteralCodes, 0), distanceFreq(kDistanceCodes, 0);
+  for (Token t : tokens) {
+    if (t < 256) {
+      ++literalFreq[t];
+    } else {
+      ++literalFreq[size_t(257 + CodeOf(kLengthBase, int(t >> 16)))];
+      ++distanceFreq[size_t(CodeOf(kDistanceBase, int(t & 0xFFFF)))];
+    }
+  }
+  literalFreq[256] = 1;  // the end of the block
+  const std::vector<int> literalLen = CodeLengths(literalFreq, 15), distanceLen = CodeLengths(distanceFreq, 15);
+  const std::vector<uint32_t> literalCode = Codes(literalLen), distanceCode = Codes(distanceLen);
+  int literals = kLiteralCodes, distances = kDistanceCodes;
+  while (literals > 257 && literalLen[size_t(literals - 1)] == 0) --literals;
+  while (distances > 1 && distanceLen[size_t(distances - 1)] == 0) --distances;
+
+  // Both lists of lengths as one sequence, runs coded with 16 (the length
+  // before, 3-6 times), 17 (zeros, 3-10) and 18 (zeros, 11-138).
+  std::vector<int> lengths(literalLen.begin(), literalLen.begin() + literals);
+  lengths.insert(lengths.end(), distanceLen.begin(), distanceLen.begin() + distances);
+  struct Item {
+    int symbol, extraBits, extra;
+  };
+  std::vector<Item> items;
+  for (size_t i = 0; i < lengths.size();) {
+    const int v = lengths[i];
+    int run = 1;
+    while (i + size_t(run) < lengths.size() && lengths[i + size_t(run)] == v) ++run;
+    i += size_t(run);
+    if (v == 0) {
+      for (; run >= 11; run -= std::min(run, 138)) items.push_back({18, 7, std::min(run, 138) - 11});
+      if (run >= 3) {
+        items.push_back({17, 3, run - 3});
+        run = 0;
+      }
+    } else {
+      items.push_back({v, 0, 0});
+      --run;
+      for (; run >= 3; run -= std::min(run, 6)) items.push_back({16, 2, std::min(run, 6) - 3});
+    }
+    for (; run > 0; --run) items.push_back({v, 0, 0});
+  }
+  std::vector<uint32_t> lengthFreq(kLengthCodes, 0);
+  for (const Item& it : items) ++lengthFreq[size_t(it.symbol)];
+  const std::vector<int> lengthLen = CodeLengths(lengthFreq, 7);
+  const std::vector<uint32_t> lengthCode = Codes(lengthLen);
+  static constexpr std::array<int, kLengthCodes> kOrder = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
+                                                           11, 4,  12, 3, 13, 2, 14, 1, 15};
+  int orderCount = kLengthCodes;
+  while (orderCount > 4 && lengthLen[size_t(kOrder[size_t(orderCount - 1)])] == 0) --orderCount;
+
+  out.Put(last ? 1 : 0, 1);
+  out.Put(2, 2);  // dynamic Huffman codes
+  out.Put(uint32_t(literals - 257), 5);
+  out.Put(uint32_t(distances - 1), 5);
+  out.Put(uint32_t(orderCount - 4), 4);
+  for (int i = 0; i < orderCount; ++i) out.Put(uint32_t(lengthLen[size_t(kOrder[size_t(i)])]), 3);
+  for (const Item& it : items) {
+    out.Put(lengthCode[size_t(it.symbol)], lengthLen[size_t(it.symbol)]);
+    if (it.extraBits) out.Put(uint32_t(it.extra), it.extraBits);
+  }
+  for (Token t : tokens) {
+    if (t < 256) {
+      out.Put(literalCode[t], literalLen[t]);
+      continue;
+    }
+    const int length = int(t >> 16), distance = int(t & 0xFFFF);
+    const int lc = CodeOf(kLengthBase, length), dc = CodeOf(kDistanceBase, distance);
+    out.Put(literalCode[size_t(257 + lc)], literalLen[size_t(257 + lc)]);
+    if (kLengthExtra[size_t(lc)]) out.Put(uint32_t(length - kLengthBase[size_t(lc)]), kLengthExtra[size_t(lc)]);
+    out.Put(distanceCode[size_t(dc)], distanceLen[size_t(dc)]);
+    if (kDistanceExtra[size_t(dc)])
+      out.Put(uint32_t(distance - kDistanceBase[size_t(dc)]), kDistanceExtra[size_t(dc)]);
+  }
+  out.Put(literalCode[256], literalLen[256]);
+}
+
+// `bytes` bytes repeated from `distance` back, as matches of at most 258
+// bytes and at least 3.
+void AddMatch(std::vector<Token>& tokens, int bytes, int distance) {
+  while (bytes > 0) {
+    const int take = bytes <= 258 ? bytes : (bytes - 258 >= 3 ? 258 : bytes - 3);
+    tokens.push_back(Match(take, distance));
+    bytes -= take;
+  }
+}
+
+// The tokens of one unfiltered row of RGBA pixels (filter byte 0 first).
+// Map pictures are flat colours: a pixel is mostly the one before it or the
+// one above it, so runs of whole pixels repeated from there are the matches,
+// and every other pixel goes as its four bytes.
+void AddRow(std::vector<Token>& tokens, const uint32_t* row, const uint32_t* above, int width) {
+  tokens.push_back(0);
+  const int stride = 4 * width + 1;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(row);
+  for (int x = 0; x < width;) {
+    int up = 0, left = 0;
+    if (above)
+      while (x + up < width && row[x + up] == above[x + up]) ++up;
+    if (x > 0)
+      while (x + left < width && row[x + left] == row[x - 1]) ++left;
+    if (up == 0 && left == 0) {
+      for (int b = 0; b < 4; ++b) tokens.push_back(bytes[4 * x + b]);
+      ++x;
+    } else if (left >= up) {
+      AddMatch(tokens, 4 * left, 4);
+      x += left;
+    } else {
+      AddMatch(tokens, 4 * up, stride);
+      x += up;
+    }
+  }
+}
+
+// ---- PNG (ISO/IEC 15948) --------------------------------------------------
+
+void PutBig32(QByteArray& b, uint32_t v) {
+  const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  b.append(bytes, 4);
+}
+
+bool WriteChunk(QIODevice* device, const char* type, const QByteArray& data) {
+  QByteArray chunk;
+  chunk.reserve(data.size() + 12);
+  PutBig32(chunk, uint32_t(data.size()));
+  chunk.append(type, 4);
+  chunk.append(data);
+  const auto* typed = reinterpret_cast<const Bytef*>(chunk.constData() + 4);
+  PutBig32(chunk, uint32_t(crc32(crc32(0, nullptr, 0), typed, uInt(data.size() + 4))));
+  return device->write(chunk) == chunk.size();
+}
+
+// Row y of `image` (of a 32-bit format) as RGBA bytes, not premultiplied.
+void RgbaRow(const QImage& image, int y, uint32_t* out) {
+  const int w = image.width();
+  const QImage::Format format = image.format();
+  if (format == QImage::Format_RGBA8888) {
+    std::memcpy(out, image.constScanLine(y), size_t(w) * 4);
+    return;
+  }
+  const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+  const bool opaque = format == QImage::Format_RGB32;
+  const bool premultiplied = format == QImage::Format_ARGB32_Premultiplied;
+  auto* bytes = reinterpret_cast<uint8_t*>(out);
+  for (int x = 0; x < w; ++x) {
+    const QRgb v = src[x];
+    const int alpha = opaque ? 255 : qAlpha(v);
+    if (premultiplied && alpha != 255) {
+      // A translucent pixel: the row goes through Qt's own conversion.
+      const QImage line(image.constScanLine(y), w, 1, image.bytesPerLine(), format);
+      std::memcpy(out, line.convertToFormat(QImage::Format_RGBA8888).constScanLine(0), size_t(w) * 4);
+      return;
+    }
+    bytes[4 * x] = uint8_t(qRed(v));
+    bytes[4 * x + 1] = uint8_t(qGreen(v));
+    bytes[4 * x + 2] = uint8_t(qBlue(v));
+    bytes[4 * x + 3] = uint8_t(alpha);
+  }
+}
+
+bool Encode(const QImage& image, QIODevice* device) {
+  const int w = image.width(), h = image.height();
+  static const char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+  if (device->write(kSignature, 8) != 8) return false;
+  QByteArray header;
+  PutBig32(header, uint32_t(w));
+  PutBig32(header, uint32_t(h));
+  header.append("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA, deflate, no interlace
+  if (!WriteChunk(device, "IHDR", header)) return false;
+  if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
+    QByteArray phys;
+    PutBig32(phys, uint32_t(image.dotsPerMeterX()));
+    PutBig32(phys, uint32_t(image.dotsPerMeterY()));
+    phys.append('\x01');  // per metre
+    if (!WriteChunk(device, "pHYs", phys)) return false;
+  }
+
+  // One zlib stream over the rows, in blocks of about 64k tokens, handed on
+  // in chunks of about 256 KiB.
+  BitSink out;
+  out.Bytes().append("\x78\x01", 2);
+  const bool above = 4 * w + 1 <= kMaxDistance;
+  std::vector<uint32_t> row(static_cast<size_t>(w)), last(static_cast<size_t>(w));
+  std::vector<Token> tokens;
+  tokens.reserve((1 << 16) + 4 * size_t(w) + 1);
+  uLong adler = adler32(0, nullptr, 0);
+  static const Bytef kNoFilter = 0;
+  for (int y = 0; y < h; ++y) {
+    RgbaRow(image, y, row.data());
+    adler = adler32(adler, &kNoFilter, 1);
+    adler = adler32(adler, reinterpret_cast<const Bytef*>(row.data()), uInt(4 * w));
+    AddRow(tokens, row.data(), above && y > 0 ? last.data() : nullptr, w);
+    std::swap(row, last);
+    if (tokens.size() >= (1u << 16) || y == h - 1) {
+      WriteBlock(out, tokens, y == h - 1);
+      tokens.clear();
+    }
+    if (out.Bytes().size() >= (1 << 18)) {
+      if (!WriteChunk(device, "IDAT", out.Bytes())) return false;
+      out.Bytes().clear();
+    }
+  }
+  out.Align();
+  PutBig32(out.Bytes(), uint32_t(adler));
+  return WriteChunk(device, "IDAT", out.Bytes()) && WriteChunk(device, "IEND", QByteArray());
 }
 
 }  // namespace
 
 bool WritePng(const QImage& image, QIODevice* device) {
   if (image.isNull() || !device || !device->isWritable()) return false;
-  return Encode(image.convertToFormat(QImage::Format_RGBA8888), device);
+  switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBA8888:
+      return Encode(image, device);
+    default:
+      return Encode(image.convertToFormat(QImage::Format_RGBA8888), device);
+  }
 }
 
 }  // namespace mo

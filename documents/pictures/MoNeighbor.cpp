@@ -11,6 +11,7 @@
 #include "map/core/MoNormal.h"
 #include "platform/mo/Line.h"
 #include "platform/mo/MoRecordset.h"
+#include "platform/mo/Points.h"
 #include "platform/mo/Renderers.h"
 #include "platform/mo/Rings.h"
 #include "platform/mo/Symbol.h"
@@ -162,7 +163,9 @@ void MoNeighbor::OnAfterTrackingLayerDraw(QPainter*) {
   marker.SetColor(255);
   marker.SetOutline(true);
   marker.SetOutlineColor(65280);
-  for (const mo::Point& v : vertices) mMap->DrawShape(v, marker);
+  // All markers in one call: one figure of the symbol is made and copied to
+  // every vertex.
+  mMap->DrawShape(mo::Points(vertices), marker);
 
   mo::TextSymbol number;
   QFont font = number.Font();

@@ -4,6 +4,7 @@
 
 #include <QIODevice>
 #include <QImage>
+#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -36,9 +37,23 @@ constexpr std::array<int, 30> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3, 
 constexpr int kLiteralCodes = 286, kDistanceCodes = 30, kLengthCodes = 19;
 constexpr int kMaxDistance = 32768;
 
-template <size_t N>
-int CodeOf(const std::array<int, N>& base, int value) {
-  return int(std::upper_bound(base.begin(), base.end(), value) - base.begin()) - 1;
+// The code of a match's length (3-258) and of its distance (1-32768), from
+// tables made once: every match of a picture looks them up twice.
+template <size_t N, int Max>
+struct CodeTable {
+  explicit CodeTable(const std::array<int, N>& base) {
+    for (int v = 0; v <= Max; ++v)
+      code[size_t(v)] = uint8_t(std::max<ptrdiff_t>(0, std::upper_bound(base.begin(), base.end(), v) - base.begin() - 1));
+  }
+  std::array<uint8_t, Max + 1> code;
+};
+int LengthCode(int length) {
+  static const CodeTable<29, 258> table(kLengthBase);
+  return table.code[size_t(length)];
+}
+int DistanceCode(int distance) {
+  static const CodeTable<30, 32768> table(kDistanceBase);
+  return table.code[size_t(distance)];
 }
 
 // Code lengths of a Huffman code for the frequencies (0: no code), none
@@ -139,8 +154,8 @@ void WriteBlock(BitSink& out, const std::vector<Token>& tokens, bool last) {
     if (t < 256) {
       ++literalFreq[t];
     } else {
-      ++literalFreq[size_t(257 + CodeOf(kLengthBase, int(t >> 16)))];
-      ++distanceFreq[size_t(CodeOf(kDistanceBase, int(t & 0xFFFF)))];
+      ++literalFreq[size_t(257 + LengthCode(int(t >> 16)))];
+      ++distanceFreq[size_t(DistanceCode(int(t & 0xFFFF)))];
     }
   }
   literalFreq[256] = 1;  // the end of the block
@@ -201,7 +216,7 @@ void WriteBlock(BitSink& out, const std::vector<Token>& tokens, bool last) {
       continue;
     }
     const int length = int(t >> 16), distance = int(t & 0xFFFF);
-    const int lc = CodeOf(kLengthBase, length), dc = CodeOf(kDistanceBase, distance);
+    const int lc = LengthCode(length), dc = DistanceCode(distance);
     out.Put(literalCode[size_t(257 + lc)], literalLen[size_t(257 + lc)]);
     if (kLengthExtra[size_t(lc)]) out.Put(uint32_t(length - kLengthBase[size_t(lc)]), kLengthExtra[size_t(lc)]);
     out.Put(distanceCode[size_t(dc)], distanceLen[size_t(dc)]);
@@ -275,22 +290,22 @@ void RgbaRow(const QImage& image, int y, uint32_t* out) {
     return;
   }
   const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-  const bool opaque = format == QImage::Format_RGB32;
-  const bool premultiplied = format == QImage::Format_ARGB32_Premultiplied;
-  auto* bytes = reinterpret_cast<uint8_t*>(out);
+  const QRgb opaque = format == QImage::Format_RGB32 ? 0xFF000000u : 0;
+  QRgb alphas = 0xFF000000u;
   for (int x = 0; x < w; ++x) {
-    const QRgb v = src[x];
-    const int alpha = opaque ? 255 : qAlpha(v);
-    if (premultiplied && alpha != 255) {
-      // A translucent pixel: the row goes through Qt's own conversion.
-      const QImage line(image.constScanLine(y), w, 1, image.bytesPerLine(), format);
-      std::memcpy(out, line.convertToFormat(QImage::Format_RGBA8888).constScanLine(0), size_t(w) * 4);
-      return;
-    }
-    bytes[4 * x] = uint8_t(qRed(v));
-    bytes[4 * x + 1] = uint8_t(qGreen(v));
-    bytes[4 * x + 2] = uint8_t(qBlue(v));
-    bytes[4 * x + 3] = uint8_t(alpha);
+    const QRgb v = src[x] | opaque;
+    alphas &= v;
+    // 0xAARRGGBB to the bytes R, G, B, A.
+    const uint32_t rgba = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+      out[x] = rgba;
+    else
+      out[x] = qbswap(rgba);
+  }
+  if (format == QImage::Format_ARGB32_Premultiplied && (alphas >> 24) != 0xFF) {
+    // Translucent pixels: the row goes through Qt's own conversion.
+    const QImage line(image.constScanLine(y), w, 1, image.bytesPerLine(), format);
+    std::memcpy(out, line.convertToFormat(QImage::Format_RGBA8888).constScanLine(0), size_t(w) * 4);
   }
 }
 

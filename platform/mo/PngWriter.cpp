@@ -4,7 +4,6 @@
 
 #include <QIODevice>
 #include <QImage>
-#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -34,7 +33,7 @@ constexpr std::array<int, 30> kDistanceBase = {1,   2,   3,   4,   5,   7,    9,
                                                1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr std::array<int, 30> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                                 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-constexpr int kLiteralCodes = 286, kDistanceCodes = 30, kLengthCodes = 19;
+constexpr int kLiteralCodes = 286, kDistanceCodes = 30, kCodeLengthCodes = 19;
 constexpr int kMaxDistance = 32768;
 
 // The code of a match's length (3-258) and of its distance (1-32768), from
@@ -191,23 +190,23 @@ void WriteBlock(BitSink& out, const std::vector<Token>& tokens, bool last) {
     }
     for (; run > 0; --run) items.push_back({v, 0, 0});
   }
-  std::vector<uint32_t> lengthFreq(kLengthCodes, 0);
-  for (const Item& it : items) ++lengthFreq[size_t(it.symbol)];
-  const std::vector<int> lengthLen = CodeLengths(lengthFreq, 7);
-  const std::vector<uint32_t> lengthCode = Codes(lengthLen);
-  static constexpr std::array<int, kLengthCodes> kOrder = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
-                                                           11, 4,  12, 3, 13, 2, 14, 1, 15};
-  int orderCount = kLengthCodes;
-  while (orderCount > 4 && lengthLen[size_t(kOrder[size_t(orderCount - 1)])] == 0) --orderCount;
+  std::vector<uint32_t> codeLengthFreq(kCodeLengthCodes, 0);
+  for (const Item& it : items) ++codeLengthFreq[size_t(it.symbol)];
+  const std::vector<int> codeLengthLen = CodeLengths(codeLengthFreq, 7);
+  const std::vector<uint32_t> codeLengthCode = Codes(codeLengthLen);
+  static constexpr std::array<int, kCodeLengthCodes> kOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                               11, 4,  12, 3, 13, 2, 14, 1, 15};
+  int orderCount = kCodeLengthCodes;
+  while (orderCount > 4 && codeLengthLen[size_t(kOrder[size_t(orderCount - 1)])] == 0) --orderCount;
 
   out.Put(last ? 1 : 0, 1);
   out.Put(2, 2);  // dynamic Huffman codes
   out.Put(uint32_t(literals - 257), 5);
   out.Put(uint32_t(distances - 1), 5);
   out.Put(uint32_t(orderCount - 4), 4);
-  for (int i = 0; i < orderCount; ++i) out.Put(uint32_t(lengthLen[size_t(kOrder[size_t(i)])]), 3);
+  for (int i = 0; i < orderCount; ++i) out.Put(uint32_t(codeLengthLen[size_t(kOrder[size_t(i)])]), 3);
   for (const Item& it : items) {
-    out.Put(lengthCode[size_t(it.symbol)], lengthLen[size_t(it.symbol)]);
+    out.Put(codeLengthCode[size_t(it.symbol)], codeLengthLen[size_t(it.symbol)]);
     if (it.extraBits) out.Put(uint32_t(it.extra), it.extraBits);
   }
   for (Token t : tokens) {
@@ -236,6 +235,18 @@ void AddMatch(std::vector<Token>& tokens, int bytes, int distance) {
   }
 }
 
+// How many of the n pixels from `a` on equal those from `b`, two at a time.
+int SamePixels(const uint32_t* a, const uint32_t* b, int n) {
+  int k = 0;
+  for (uint64_t x, y; k + 2 <= n; k += 2) {
+    std::memcpy(&x, a + k, 8);
+    std::memcpy(&y, b + k, 8);
+    if (x != y) break;
+  }
+  while (k < n && a[k] == b[k]) ++k;
+  return k;
+}
+
 // The tokens of one unfiltered row of RGBA pixels (filter byte 0 first).
 // Map pictures are flat colours: a pixel is mostly the one before it or the
 // one above it, so runs of whole pixels repeated from there are the matches,
@@ -245,11 +256,10 @@ void AddRow(std::vector<Token>& tokens, const uint32_t* row, const uint32_t* abo
   const int stride = 4 * width + 1;
   const auto* bytes = reinterpret_cast<const uint8_t*>(row);
   for (int x = 0; x < width;) {
-    int up = 0, left = 0;
-    if (above)
-      while (x + up < width && row[x + up] == above[x + up]) ++up;
-    if (x > 0)
-      while (x + left < width && row[x + left] == row[x - 1]) ++left;
+    // The pixels from x on that repeat the one before x are those that
+    // equal their own left neighbours.
+    const int up = above ? SamePixels(row + x, above + x, width - x) : 0;
+    const int left = x > 0 ? SamePixels(row + x, row + x - 1, width - x) : 0;
     if (up == 0 && left == 0) {
       for (int b = 0; b < 4; ++b) tokens.push_back(bytes[4 * x + b]);
       ++x;
@@ -261,6 +271,33 @@ void AddRow(std::vector<Token>& tokens, const uint32_t* row, const uint32_t* abo
       x += up;
     }
   }
+}
+
+// The Adler-32 checksum of a zlib stream (RFC 1950) carried on over a row's
+// filter byte (0) and its pixels' bytes. It is summed a pixel at a time:
+// over bytes x1..xn, s1 grows by their sum and s2 by n * s1 plus the sum of
+// (n - i + 1) * xi, and a pixel j of the row (from 0) has its byte t at
+// weight 4 (width - j) - t.
+uint32_t AdlerOfRow(uint32_t adler, const uint32_t* row, int width) {
+  constexpr uint64_t kBase = 65521;
+  uint64_t s1 = adler & 0xFFFF, s2 = adler >> 16;
+  s2 = (s2 + s1) % kBase;  // the filter byte
+  // In pieces short enough that no sum runs over 64 bits.
+  constexpr int kPiece = 1 << 16;
+  for (int begin = 0; begin < width; begin += kPiece) {
+    const int n = std::min(kPiece, width - begin);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(row + begin);
+    uint64_t sum = 0, weighted = 0, offsets = 0;
+    for (int j = 0; j < n; ++j) {
+      const uint8_t* b = bytes + 4 * j;
+      sum += uint32_t(b[0]) + b[1] + b[2] + b[3];
+      weighted += sum;  // each pixel's sum counted once more for every pixel from it on
+      offsets += uint32_t(b[1]) + 2u * b[2] + 3u * b[3];
+    }
+    s2 = (s2 + 4 * uint64_t(n) * s1 + 4 * weighted - offsets) % kBase;
+    s1 = (s1 + sum) % kBase;
+  }
+  return uint32_t(s2 << 16 | s1);
 }
 
 // ---- PNG (ISO/IEC 15948) --------------------------------------------------
@@ -279,34 +316,6 @@ bool WriteChunk(QIODevice* device, const char* type, const QByteArray& data) {
   const auto* typed = reinterpret_cast<const Bytef*>(chunk.constData() + 4);
   PutBig32(chunk, uint32_t(crc32(crc32(0, nullptr, 0), typed, uInt(data.size() + 4))));
   return device->write(chunk) == chunk.size();
-}
-
-// Row y of `image` (of a 32-bit format) as RGBA bytes, not premultiplied.
-void RgbaRow(const QImage& image, int y, uint32_t* out) {
-  const int w = image.width();
-  const QImage::Format format = image.format();
-  if (format == QImage::Format_RGBA8888) {
-    std::memcpy(out, image.constScanLine(y), size_t(w) * 4);
-    return;
-  }
-  const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-  const QRgb opaque = format == QImage::Format_RGB32 ? 0xFF000000u : 0;
-  QRgb alphas = 0xFF000000u;
-  for (int x = 0; x < w; ++x) {
-    const QRgb v = src[x] | opaque;
-    alphas &= v;
-    // 0xAARRGGBB to the bytes R, G, B, A.
-    const uint32_t rgba = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
-    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
-      out[x] = rgba;
-    else
-      out[x] = qbswap(rgba);
-  }
-  if (format == QImage::Format_ARGB32_Premultiplied && (alphas >> 24) != 0xFF) {
-    // Translucent pixels: the row goes through Qt's own conversion.
-    const QImage line(image.constScanLine(y), w, 1, image.bytesPerLine(), format);
-    std::memcpy(out, line.convertToFormat(QImage::Format_RGBA8888).constScanLine(0), size_t(w) * 4);
-  }
 }
 
 bool Encode(const QImage& image, QIODevice* device) {
@@ -331,28 +340,37 @@ bool Encode(const QImage& image, QIODevice* device) {
   BitSink out;
   out.Bytes().append("\x78\x01", 2);
   const bool above = 4 * w + 1 <= kMaxDistance;
-  std::vector<uint32_t> row(static_cast<size_t>(w)), last(static_cast<size_t>(w));
   std::vector<Token> tokens;
   tokens.reserve((1 << 16) + 4 * size_t(w) + 1);
-  uLong adler = adler32(0, nullptr, 0);
-  static const Bytef kNoFilter = 0;
-  for (int y = 0; y < h; ++y) {
-    RgbaRow(image, y, row.data());
-    adler = adler32(adler, &kNoFilter, 1);
-    adler = adler32(adler, reinterpret_cast<const Bytef*>(row.data()), uInt(4 * w));
-    AddRow(tokens, row.data(), above && y > 0 ? last.data() : nullptr, w);
-    std::swap(row, last);
-    if (tokens.size() >= (1u << 16) || y == h - 1) {
-      WriteBlock(out, tokens, y == h - 1);
-      tokens.clear();
-    }
-    if (out.Bytes().size() >= (1 << 18)) {
-      if (!WriteChunk(device, "IDAT", out.Bytes())) return false;
-      out.Bytes().clear();
+  uint32_t adler = 1;
+  // The rows in strips of about 16k pixels, each converted to RGBA by Qt,
+  // not premultiplied (a strip that small is converted in this thread).
+  const int stripRows = std::max(1, (1 << 14) / w);
+  QImage strip, lastStrip;
+  const uint32_t* last = nullptr;
+  for (int y0 = 0; y0 < h; y0 += stripRows) {
+    const int rows = std::min(stripRows, h - y0);
+    std::swap(strip, lastStrip);
+    strip = QImage(image.constScanLine(y0), w, rows, image.bytesPerLine(), image.format())
+                .convertToFormat(QImage::Format_RGBA8888);
+    for (int i = 0; i < rows; ++i) {
+      const auto* row = reinterpret_cast<const uint32_t*>(strip.constScanLine(i));
+      adler = AdlerOfRow(adler, row, w);
+      AddRow(tokens, row, above ? last : nullptr, w);
+      last = row;
+      const bool end = y0 + i == h - 1;
+      if (tokens.size() >= (1u << 16) || end) {
+        WriteBlock(out, tokens, end);
+        tokens.clear();
+      }
+      if (out.Bytes().size() >= (1 << 18)) {
+        if (!WriteChunk(device, "IDAT", out.Bytes())) return false;
+        out.Bytes().clear();
+      }
     }
   }
   out.Align();
-  PutBig32(out.Bytes(), uint32_t(adler));
+  PutBig32(out.Bytes(), adler);
   return WriteChunk(device, "IDAT", out.Bytes()) && WriteChunk(device, "IEND", QByteArray());
 }
 
@@ -367,6 +385,7 @@ bool WritePng(const QImage& image, QIODevice* device) {
     case QImage::Format_RGBA8888:
       return Encode(image, device);
     default:
+      // Formats whose rows cannot be taken apart (a colour table), and the rest.
       return Encode(image.convertToFormat(QImage::Format_RGBA8888), device);
   }
 }

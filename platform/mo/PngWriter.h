@@ -3,12 +3,11 @@
 // rows unfiltered, deflated by a coder of our own made for map pictures.
 // They are flat colours on a plain ground, where a pixel mostly repeats the
 // one before it or the one above it: the coder looks for nothing else, and
-// codes the runs and the other pixels' bytes with Huffman codes of each
-// block's own. That is several times faster than zlib's fastest level, in a
-// file of about the same size (a form's neighbour sketch of 1153 x 753
-// pixels takes about 2 ms); pictures of another kind come out larger than
-// zlib would make them, never wrong. The pixels are those Qt's own PNG
-// writer stores.
+// codes those runs and the other pixels' bytes with Huffman codes of each
+// block's own. A form's neighbour sketch (1153 x 753) is coded in less than
+// half the time zlib's fastest level takes, in a file about a tenth larger;
+// pictures of another kind come out larger than zlib would make them, never
+// wrong. The pixels are those Qt's own PNG writer stores.
 
 class QImage;
 class QIODevice;

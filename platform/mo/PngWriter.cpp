@@ -266,6 +266,12 @@ void AddRow(std::vector<Token>& tokens, const uint32_t* row, const uint32_t* abo
     } else if (left >= up) {
       AddMatch(tokens, 4 * left, 4);
       x += left;
+    } else if (x + 1 < width && up > 8 && SamePixels(row + x + 1, row + x, width - x - 1) >= up - 1) {
+      // A run that goes on in this row as well, as on a plain ground: one
+      // pixel from above, then the run along the row, whose matches code
+      // in a few bits where those from a row back carry a long distance.
+      AddMatch(tokens, 4, stride);
+      ++x;
     } else {
       AddMatch(tokens, 4 * up, stride);
       x += up;

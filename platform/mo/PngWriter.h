@@ -5,9 +5,10 @@
 // one before it or the one above it: the coder looks for nothing else, and
 // codes those runs and the other pixels' bytes with Huffman codes of each
 // block's own. A form's neighbour sketch (1153 x 753) is coded in less than
-// half the time zlib's fastest level takes, in a file about a tenth larger;
-// pictures of another kind come out larger than zlib would make them, never
-// wrong. The pixels are those Qt's own PNG writer stores.
+// half the time zlib's fastest level takes, in a file of about the same size
+// (which packs to two thirds of it in a document); pictures of another kind
+// come out larger than zlib would make them, never wrong. The pixels are
+// those Qt's own PNG writer stores.
 
 class QImage;
 class QIODevice;

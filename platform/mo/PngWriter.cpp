@@ -247,35 +247,43 @@ int SamePixels(const uint32_t* a, const uint32_t* b, int n) {
   return k;
 }
 
-// The tokens of one unfiltered row of RGBA pixels (filter byte 0 first).
+// The tokens of one unfiltered row of RGBA pixels (filter byte 0 first);
+// `above` is the row before it, null when it is out of a match's reach.
 // Map pictures are flat colours: a pixel is mostly the one before it or the
-// one above it, so runs of whole pixels repeated from there are the matches,
-// and every other pixel goes as its four bytes.
+// one above it, so runs of whole pixels repeated from there are the matches.
+// Where both runs are short, a patterned fill may repeat its own pixels 8
+// back (Qt's patterns are 8 by 8). Every other pixel goes as its four bytes.
 void AddRow(std::vector<Token>& tokens, const uint32_t* row, const uint32_t* above, int width) {
   tokens.push_back(0);
   const int stride = 4 * width + 1;
+  constexpr int kShort = 8, kPeriod = 8;
   const auto* bytes = reinterpret_cast<const uint8_t*>(row);
   for (int x = 0; x < width;) {
     // The pixels from x on that repeat the one before x are those that
     // equal their own left neighbours.
     const int up = above ? SamePixels(row + x, above + x, width - x) : 0;
     const int left = x > 0 ? SamePixels(row + x, row + x - 1, width - x) : 0;
-    if (up == 0 && left == 0) {
+    int length = std::max(up, left), distance = left >= up ? 4 : stride;
+    if (length < kShort && x >= kPeriod) {
+      if (const int n = SamePixels(row + x, row + x - kPeriod, width - x); n > length) {
+        length = n;
+        distance = 4 * kPeriod;
+      }
+    }
+    if (length == 0) {
       for (int b = 0; b < 4; ++b) tokens.push_back(bytes[4 * x + b]);
       ++x;
-    } else if (left >= up) {
-      AddMatch(tokens, 4 * left, 4);
-      x += left;
-    } else if (x + 1 < width && up > 8 && SamePixels(row + x + 1, row + x, width - x - 1) >= up - 1) {
+      continue;
+    }
+    if (distance == stride && x + 1 < width && up > kShort &&
+        SamePixels(row + x + 1, row + x, width - x - 1) >= up - 1) {
       // A run that goes on in this row as well, as on a plain ground: one
       // pixel from above, then the run along the row, whose matches code
       // in a few bits where those from a row back carry a long distance.
-      AddMatch(tokens, 4, stride);
-      ++x;
-    } else {
-      AddMatch(tokens, 4 * up, stride);
-      x += up;
+      length = 1;
     }
+    AddMatch(tokens, 4 * length, distance);
+    x += length;
   }
 }
 

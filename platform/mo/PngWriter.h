@@ -2,9 +2,9 @@
 // PNG files of exported maps: 8-bit RGBA with the image's resolution (pHYs),
 // rows unfiltered, deflated by a coder of our own made for map pictures.
 // They are flat colours on a plain ground, where a pixel mostly repeats the
-// one before it or the one above it: the coder looks for nothing else, and
-// codes those runs and the other pixels' bytes with Huffman codes of each
-// block's own. A form's neighbour sketch (1153 x 753) is coded in less than
+// one before it or the one above it, or, in a patterned fill, the one 8
+// before it: the coder looks for nothing else, and codes those runs and the
+// other pixels' bytes with Huffman codes of each block's own. A form's neighbour sketch (1153 x 753) is coded in less than
 // half the time zlib's fastest level takes, in a file of about the same size
 // (which packs to two thirds of it in a document); pictures of another kind
 // come out larger than zlib would make them, never wrong. The pixels are

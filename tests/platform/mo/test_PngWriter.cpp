@@ -102,6 +102,8 @@ TEST(PngWriter, CodesEveryKindOfPictureThatReadsBackAsQtWouldStoreIt) {
       {"runs of 65 pixels after a new colour: 260 bytes, one match too long and one too short",
        image(396, 4, QImage::Format_RGB32, [](int x, int y) { return qRgb(x / 66 * 40, y, 0); })},
       {"noise: literals only, in many blocks and chunks", image(400, 400, QImage::Format_RGB32, noise)},
+      {"a diagonal hatch: runs from 8 pixels back",
+       image(200, 16, QImage::Format_RGB32, [](int x, int y) { return (x + y) % 8 ? qRgb(255, 255, 255) : qRgb(0, 90, 0); })},
       {"red values counted as the Fibonacci numbers: codes held to 15 bits",
        image(10944, 1, QImage::Format_RGB32,
              [&fibonacci](int x, int) { return qRgb(100 + fibonacci[size_t(x * 7919 % 10944)], (x & 1) * 255, 0); })},
@@ -126,22 +128,39 @@ TEST(PngWriter, CodesEveryKindOfPictureThatReadsBackAsQtWouldStoreIt) {
   }
 }
 
-TEST(PngWriter, SketchesComeOutAboutAsSmallAsZlibMakesThem) {
-  // Line art of a form's picture: the file stays within a quarter of zlib's
-  // fastest level.
-  const QImage art = LineArt(1153, 753);
-  const QByteArray ours = Png(art);
-  const QImage rgba = art.convertToFormat(QImage::Format_RGBA8888);
-  QByteArray rows;
-  for (int y = 0; y < rgba.height(); ++y)
-    rows.append('\0').append(reinterpret_cast<const char*>(rgba.constScanLine(y)), rgba.width() * 4);
-  uLongf packed = compressBound(uLong(rows.size()));
-  QByteArray zlib(qsizetype(packed), Qt::Uninitialized);
-  ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(zlib.data()), &packed, reinterpret_cast<const Bytef*>(rows.constData()),
-                      uLong(rows.size()), 1),
-            Z_OK);
-  EXPECT_LT(double(ours.size()), 1.25 * double(packed)) << ours.size() << " against " << packed;
-  EXPECT_EQ(Read(ours).convertToFormat(QImage::Format_RGBA8888), rgba);
+// Map pictures stay within a quarter of zlib's fastest level: the line art
+// of a form's sketch, and a patterned fill.
+TEST(PngWriter, MapPicturesComeOutAboutAsSmallAsZlibMakesThem) {
+  QImage hatch(1000, 600, QImage::Format_ARGB32_Premultiplied);
+  hatch.fill(Qt::white);
+  {
+    QPainter p(&hatch);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1));
+    for (Qt::BrushStyle style : {Qt::BDiagPattern, Qt::DiagCrossPattern, Qt::Dense5Pattern}) {
+      p.setBrush(QBrush(Qt::darkGreen, style));
+      p.drawEllipse(QPointF(300 * int(style) % 1000, 300), 280, 250);
+    }
+  }
+  const struct {
+    const char* what;
+    QImage art;
+  } cases[] = {{"a form's sketch", LineArt(1153, 753)}, {"patterned fills", hatch}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QByteArray ours = Png(c.art);
+    const QImage rgba = c.art.convertToFormat(QImage::Format_RGBA8888);
+    QByteArray rows;
+    for (int y = 0; y < rgba.height(); ++y)
+      rows.append('\0').append(reinterpret_cast<const char*>(rgba.constScanLine(y)), rgba.width() * 4);
+    uLongf packed = compressBound(uLong(rows.size()));
+    QByteArray zlib(qsizetype(packed), Qt::Uninitialized);
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(zlib.data()), &packed,
+                        reinterpret_cast<const Bytef*>(rows.constData()), uLong(rows.size()), 1),
+              Z_OK);
+    EXPECT_LT(double(ours.size()), 1.25 * double(packed)) << ours.size() << " against " << packed;
+    EXPECT_EQ(Read(ours).convertToFormat(QImage::Format_RGBA8888), rgba);
+  }
 }
 
 TEST(PngWriter, FailsOnADeviceThatCannotTakeIt) {

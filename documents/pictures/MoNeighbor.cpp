@@ -1,5 +1,6 @@
 #include "documents/pictures/MoNeighbor.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QVariantList>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "map/core/MoNormal.h"
 #include "platform/mo/Line.h"
 #include "platform/mo/MoRecordset.h"
+#include "platform/mo/Points.h"
 #include "platform/mo/Renderers.h"
 #include "platform/mo/Rings.h"
 #include "platform/mo/Symbol.h"
@@ -17,9 +19,15 @@
 
 namespace {
 
-// The label of a neighbour: field `field` of its row of 视图_林相图层.
+// The label of a neighbour: field `field` of its row of 视图_林相图层. Only
+// that column is read (the view joins a hundred columns of six tables);
+// when it cannot be, the whole row is, which names a field the view lacks
+// "" and shows the database's own error.
 QString NeighbourLabel(const QString& id, const QString& field) {
   ado::Recordset rs;
+  if (myDbProject().Query(QStringLiteral("select [%1] from 视图_林相图层 where 图斑编号=?").arg(field),
+                          QVariantList{id}, rs, false))
+    return rs.Eof() ? QString() : myVBNormal().FieldValue(rs.Fields(0));
   if (!myDbProject().Query(QStringLiteral("select * from 视图_林相图层 where 图斑编号=?"), QVariantList{id}, rs,
                            true) ||
       rs.Eof())
@@ -61,6 +69,23 @@ std::vector<int> MoNeighbor::NumberedVertices(const std::vector<mo::Point>& vert
 
 QStringList MoNeighbor::Ini(mo::Map* pMap, const mo::MapLayer& pMapLayer, const QString& pFeatureID,
                             const QString& pFieldName, const QString& SavePictruePath) {
+  return Draw(pMap, pMapLayer, pFeatureID, pFieldName, [&](double scale) {
+    pMap->ExportMap(mo::moExportPNG, SavePictruePath, scale);
+  });
+}
+
+QStringList MoNeighbor::Ini(mo::Map* pMap, const mo::MapLayer& pMapLayer, const QString& pFeatureID,
+                            const QString& pFieldName, QByteArray* picture) {
+  if (picture) picture->clear();
+  return Draw(pMap, pMapLayer, pFeatureID, pFieldName, [&](double scale) {
+    QBuffer buffer(picture);
+    if (picture && buffer.open(QIODevice::WriteOnly) && !pMap->ExportMapTo(mo::moExportPNG, &buffer, scale))
+      picture->clear();
+  });
+}
+
+QStringList MoNeighbor::Draw(mo::Map* pMap, const mo::MapLayer& pMapLayer, const QString& pFeatureID,
+                             const QString& pFieldName, const std::function<void(double scale)>& exportPicture) {
   if (!pMap) return {};
   const QString quoted = VBDbOper::TextLiteral(pFeatureID);
   const RecordsetPtr found = pMapLayer.SearchExpression(QStringLiteral("图斑编号=") + quoted);
@@ -115,7 +140,7 @@ QStringList MoNeighbor::Ini(mo::Map* pMap, const mo::MapLayer& pMapLayer, const 
   pMap->SetExtent(pMap->FullExtent());
   pMap->Refresh();
   const double scale = ExportDpi * vb::Screen::TwipsPerPixelX() / 1440.0;
-  pMap->ExportMap(mo::moExportPNG, SavePictruePath, scale);
+  exportPicture(scale);
   mPatch.reset();
   return labels;
 }
@@ -138,7 +163,9 @@ void MoNeighbor::OnAfterTrackingLayerDraw(QPainter*) {
   marker.SetColor(255);
   marker.SetOutline(true);
   marker.SetOutlineColor(65280);
-  for (const mo::Point& v : vertices) mMap->DrawShape(v, marker);
+  // All markers in one call: one figure of the symbol is made and copied to
+  // every vertex.
+  mMap->DrawShape(mo::Points(vertices), marker);
 
   mo::TextSymbol number;
   QFont font = number.Font();

@@ -12,10 +12,12 @@
 // map's after-tracking-layer-draw event while Ini exports the picture, as a
 // PNG at print resolution; afterwards redraws of the map draw nothing more.
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -40,6 +42,10 @@ class MoNeighbor : public QObject {
   // no picture is written and the map is left as it was.
   QStringList Ini(mo::Map* pMap, const mo::MapLayer& pMapLayer, const QString& pFeatureID,
                   const QString& pFieldName, const QString& SavePictruePath);
+  // The same with the PNG put into `picture` in place of a file (empty when
+  // none is made).
+  QStringList Ini(mo::Map* pMap, const mo::MapLayer& pMapLayer, const QString& pFeatureID,
+                  const QString& pFieldName, QByteArray* picture);
 
   static constexpr int ExportDpi = 300;
   // The ring distance: the larger side of the patch's extent / 20, rounded
@@ -60,6 +66,9 @@ class MoNeighbor : public QObject {
   const std::optional<mo::MapLayer>& Arcs() const { return mArcs; }
 
  private:
+  // Draws the sketch and has `exportPicture` write it at that scale.
+  QStringList Draw(mo::Map* pMap, const mo::MapLayer& pMapLayer, const QString& pFeatureID,
+                   const QString& pFieldName, const std::function<void(double scale)>& exportPicture);
   void OnAfterTrackingLayerDraw(QPainter* hDC);
 
   QPointer<mo::Map> mMap;

@@ -238,14 +238,20 @@ void PatchForms::DrawPatchPicture(const LayerRef& polygonLayer, const LayerRef& 
   mAddFeatures.Add(mMap2.get(), mySysCoordinateSystem(), shape, 0);
 }
 
-QString PatchForms::Sketch(mo::Map* map, const LayerRef& polygonLayer, const QString& id) {
-  if (!polygonLayer) return QString();
-  // The batches run without the single form's own check of the folder.
-  QDir().mkpath(vb::App::Path() + QStringLiteral("/TEMP"));
-  const QString path = myVBFile().NotRepeatFilePath(vb::App::Path() + QStringLiteral("/TEMP/Temp.png"));
-  mNeighbor.Ini(map, *polygonLayer, id, QStringLiteral("法定代表人"), path);
+QByteArray PatchForms::Sketch(mo::Map* map, const LayerRef& polygonLayer, const QString& id, bool keepFile) {
+  if (!polygonLayer) return QByteArray();
+  const QString field = QStringLiteral("法定代表人");
+  QByteArray png;
+  if (keepFile) {
+    QDir().mkpath(vb::App::Path() + QStringLiteral("/TEMP"));
+    const QString path = myVBFile().NotRepeatFilePath(vb::App::Path() + QStringLiteral("/TEMP/Temp.png"));
+    mNeighbor.Ini(map, *polygonLayer, id, field, path);
+    if (QFile file(path); file.open(QIODevice::ReadOnly)) png = file.readAll();
+  } else {
+    mNeighbor.Ini(map, *polygonLayer, id, field, &png);
+  }
   vb::DoEvents();
-  return path;
+  return png;
 }
 
 QString PatchForms::WritePatchSurveyCard(const LayerRef& polygonLayer, const LayerRef& lineLayer, const QString& id) {
@@ -309,7 +315,7 @@ PatchForms::Result PatchForms::WriteApplicationForm(const LayerRef& polygonLayer
   word.SetPlaces(ApplicationFormPlaces());
   const QString templateName = PatchFormTemplates::ApplicationFormName();
   if (!OpenForm(word, templateName, result.error)) return {Result::Failed, QString(), result.error};
-  const ScratchPicture sketch(Sketch(mMap3.get(), polygonLayer, id), !targetPath.isEmpty());
+  const QByteArray sketch = Sketch(mMap3.get(), polygonLayer, id, targetPath.isEmpty());
 
   Steps steps;
   steps(word.SetVisible(false));
@@ -352,7 +358,7 @@ PatchForms::Result PatchForms::WriteApplicationForm(const LayerRef& polygonLayer
   steps(word.AddTextToTable(Text(rs, "共有权利人", 0, 0), 1, 11, 2));
   steps(word.SetVisible(true));
   steps(word.SelectTableUnit(1, 10, 2));
-  steps(word.AddPicture(sketch.path));
+  steps(word.AddPictureData(sketch));
   return Finish(word, steps.first, targetPath, Text(rs, "单位或个人", 0, 0), id, templateName);
 }
 
@@ -364,7 +370,7 @@ PatchForms::Result PatchForms::WriteSurveyRegistrationForm(const LayerRef& polyg
   VBWordOper word;
   const QString templateName = PatchFormTemplates::SurveyRegistrationFormName();
   if (!OpenForm(word, templateName, result.error)) return {Result::Failed, QString(), result.error};
-  const ScratchPicture sketch(Sketch(mMap2.get(), polygonLayer, id), !targetPath.isEmpty());
+  const QByteArray sketch = Sketch(mMap2.get(), polygonLayer, id, targetPath.isEmpty());
 
   Steps steps;
   steps(word.SetVisible(false));
@@ -419,7 +425,7 @@ PatchForms::Result PatchForms::WriteSurveyRegistrationForm(const LayerRef& polyg
                      true, kSong, 14, 0, 0, 4));
   steps(word.SetVisible(true));
   steps(word.SelectTableUnit(1, 2, 1));
-  steps(word.AddPicture(sketch.path));
+  steps(word.AddPictureData(sketch));
   const QStringList points = Columns(BoundaryPoints::GetPoints2(polygonLayer, lineLayer, id, Raw(rs, "图斑类型")));
   steps(word.AddTextToTable(points.value(0), 1, 2, 2));
   steps(word.AddTextToTable(points.value(1), 1, 2, 3));

@@ -119,8 +119,10 @@ class PatchForms : public QObject {
   // Tells a failure of a form that goes to the user, or where a form is that
   // no application opened; its path.
   static QString HandToUser(const Result& r);
-  // The neighbour sketch of `id` on `map`, its picture's path ("" for none).
-  QString Sketch(mo::Map* map, const LayerRef& polygonLayer, const QString& id);
+  // The neighbour sketch of `id` on `map`, its PNG (empty for none). A form
+  // of its own keeps the picture in TEMP as well; the village exports make
+  // it in memory only.
+  QByteArray Sketch(mo::Map* map, const LayerRef& polygonLayer, const QString& id, bool keepFile);
 
   std::unique_ptr<mo::Map> mMap2, mMap3;
   MoAddFeatures mAddFeatures;

@@ -123,6 +123,12 @@ Status VBWordOper::AddPicture(const QString& path) {
   return Selection1->InsertPicture(path);
 }
 
+Status VBWordOper::AddPictureData(const QByteArray& png) {
+  if (!Selection1) return NoDocument();
+  if (png.isEmpty()) return Status::Ok();
+  return Selection1->InsertPictureData(png);
+}
+
 Status VBWordOper::SelectTableUnit(int table, int row, int column) {
   if (!Selection1) return NoDocument();
   Forget();

@@ -83,6 +83,8 @@ class VBWordOper {
                          int fontSize = 0, int bold = 0, int underline = 0, int alignment = 0);
   // Nothing happens when no file exists at `path`.
   office::Status AddPicture(const QString& path);
+  // The same from a PNG's bytes; nothing happens when there are none.
+  office::Status AddPictureData(const QByteArray& png);
   office::Status SelectTableUnit(int table, int row, int column);
   office::Status AddTextToTable(const QString& text, int table, int row, int column, bool SetStyle = false,
                                 const QString& fontName = QString(), int fontSize = 0, int bold = 0,

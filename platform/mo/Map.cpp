@@ -997,8 +997,20 @@ bool Map::ExportMapAtRatio(int exportType, const QString& path, double scale, do
   return ratio > 0 && ExportPicture(exportType, path, scale, 0, ratio);
 }
 
+bool Map::ExportMapTo(int exportType, QIODevice* device, double scale) {
+  return device && device->isWritable() && WritePicture(exportType, device, scale, logicalDpiX() * scale, 0);
+}
+
 bool Map::ExportPicture(int exportType, const QString& path, double scale, double dpi, double ratio) {
   if (path.isEmpty() || !(scale > 0) || width() <= 0 || height() <= 0) return false;
+  if (exportType < moExportEMF || exportType > moExportPDF) return false;
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  return WritePicture(exportType, &file, scale, dpi, ratio) && file.commit();
+}
+
+bool Map::WritePicture(int exportType, QIODevice* device, double scale, double dpi, double ratio) {
+  if (!(scale > 0) || width() <= 0 || height() <= 0) return false;
   if (exportType < moExportEMF || exportType > moExportPDF) return false;
   const QSize size(std::max(1, qRound(width() * scale)), std::max(1, qRound(height() * scale)));
   const bool onPaper = ratio > 0;
@@ -1010,8 +1022,6 @@ bool Map::ExportPicture(int exportType, const QString& path, double scale, doubl
     dpi = size.width() / (ground / ratio);
   }
   if (!(dpi > 0)) return false;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
   struct PaperScope {
     bool& flag;
     bool before;
@@ -1021,7 +1031,7 @@ bool Map::ExportPicture(int exportType, const QString& path, double scale, doubl
   switch (exportType) {
     case moExportEMF: {
       QSvgGenerator svg;
-      svg.setOutputDevice(&file);
+      svg.setOutputDevice(device);
       svg.setSize(size);
       svg.setViewBox(QRect(QPoint(0, 0), size));
       svg.setResolution(qRound(dpi));
@@ -1032,7 +1042,7 @@ bool Map::ExportPicture(int exportType, const QString& path, double scale, doubl
       break;
     }
     case moExportPDF: {
-      QPdfWriter pdf(&file);
+      QPdfWriter pdf(device);
       pdf.setResolution(qRound(dpi));
       const QSizeF points = QSizeF(size) * (72.0 / dpi);
       pdf.setPageLayout(
@@ -1055,11 +1065,11 @@ bool Map::ExportPicture(int exportType, const QString& path, double scale, doubl
       // The picture says its resolution, so that it is placed at the map's size.
       img.setDotsPerMeterX(qRound(dpi / 0.0254));
       img.setDotsPerMeterY(qRound(dpi / 0.0254));
-      if (alpha ? !WritePng(img, &file) : !img.save(&file, exportType == moExportBMP ? "BMP" : "JPG")) return false;
+      if (alpha ? !WritePng(img, device) : !img.save(device, exportType == moExportBMP ? "BMP" : "JPG")) return false;
       break;
     }
   }
-  return file.commit();
+  return true;
 }
 
 void Map::OutputMap(QPainter& painter, const QRectF& deviceRect) {

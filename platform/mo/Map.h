@@ -22,6 +22,7 @@
 //
 // Listeners connected to one signal are called in the order they connected.
 
+#include <QIODevice>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -189,6 +190,9 @@ class Map : public QWidget {
   // as a metre of 39.37 inches, as PrintScale counts); symbols keep their
   // size on paper. False also when the map shows nothing.
   bool ExportMapAtRatio(int exportType, const QString& path, double scale, double ratio);
+  // ExportMap into an open device, e.g. a buffer for a picture that is used
+  // at once and never kept as a file. False when the device cannot be written.
+  bool ExportMapTo(int exportType, QIODevice* device, double scale);
   // Into the device rectangle of a painter (printing, previews).
   void OutputMap(QPainter& painter, const QRectF& deviceRect);
   void CopyMap(double scale);
@@ -248,6 +252,7 @@ class Map : public QWidget {
   // The picture of both exports: at `dpi`, or with `ratio` > 0 at the
   // resolution that gives the ground shown that ratio on paper.
   bool ExportPicture(int exportType, const QString& path, double scale, double dpi, double ratio);
+  bool WritePicture(int exportType, QIODevice* device, double scale, double dpi, double ratio);
 
   struct Impl;
   std::unique_ptr<Impl> d;

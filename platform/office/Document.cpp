@@ -889,10 +889,19 @@ Status Document::InsertPicture(const QString& pngPath, int widthTwips, int heigh
   if (!d->open) return Status::Fail(ErrNoDocument, QStringLiteral("没有打开的文档"));
   QFile f(pngPath);
   if (!f.open(QIODevice::ReadOnly)) return Status::Fail(ErrFile, QStringLiteral("无法读取图片 %1").arg(pngPath));
-  const QByteArray png = f.readAll();
+  return InsertPng(f.readAll(), pngPath, widthTwips, heightTwips);
+}
+
+Status Document::InsertPictureData(const QByteArray& png, int widthTwips, int heightTwips) {
+  if (!d->open) return Status::Fail(ErrNoDocument, QStringLiteral("没有打开的文档"));
+  return InsertPng(png, QString(), widthTwips, heightTwips);
+}
+
+Status Document::InsertPng(const QByteArray& png, const QString& source, int widthTwips, int heightTwips) {
   int w = 0, h = 0, ppmX = 0, ppmY = 0;
   if (!PngSize(png, &w, &h, &ppmX, &ppmY))
-    return Status::Fail(ErrFormat, QStringLiteral("不是PNG图片: %1").arg(pngPath));
+    return Status::Fail(ErrFormat, source.isEmpty() ? QStringLiteral("不是PNG图片")
+                                                    : QStringLiteral("不是PNG图片: %1").arg(source));
   // EMU: 914400 to the inch, 635 to the twip.
   const double dpiX = ppmX > 0 ? ppmX * 0.0254 : 96.0, dpiY = ppmY > 0 ? ppmY * 0.0254 : 96.0;
   qint64 cx = widthTwips > 0 ? qint64(widthTwips) * 635 : qint64(w / dpiX * 914400.0);

@@ -119,6 +119,8 @@ class Document {
   // its natural size (by its resolution, 96 dpi when it has none) unless a
   // size in twips is given.
   Status InsertPicture(const QString& pngPath, int widthTwips = 0, int heightTwips = 0);
+  // The same from the PNG file's bytes.
+  Status InsertPictureData(const QByteArray& png, int widthTwips = 0, int heightTwips = 0);
   // Marks a named place at the selection's start.
   Status AddPlace(const QString& name);
 
@@ -146,6 +148,9 @@ class Document {
   Status SetCellFormat(int table, int row, int column, const RunFormat& format);
 
  private:
+  // `source` names the picture in the error text ("" for none).
+  Status InsertPng(const QByteArray& png, const QString& source, int widthTwips, int heightTwips);
+
   struct Impl;
   std::unique_ptr<Impl> d;
   Position mAnchor, mActive;

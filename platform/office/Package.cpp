@@ -1,5 +1,6 @@
 #include "platform/office/Package.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -216,7 +217,16 @@ int Package::RemoveLeftovers(const QString& folder) {
   const QDir dir(folder);
   const qint64 now = QDateTime::currentSecsSinceEpoch();
   int removed = 0;
-  for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+  // Every document written runs this on its folder, which may hold a
+  // village's forms: the names are read as they come, and only the hidden
+  // ones are looked at further.
+  DIR* entries = ::opendir(QFile::encodeName(folder).constData());
+  if (!entries) return 0;
+  QStringList hidden;
+  while (const dirent* e = ::readdir(entries))
+    if (e->d_name[0] == '.') hidden << QFile::decodeName(e->d_name);
+  ::closedir(entries);
+  for (const QString& name : hidden) {
     const QRegularExpressionMatch m = re.match(name);
     if (!m.hasMatch()) continue;
     const QString path = dir.filePath(name);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -16,10 +17,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <utility>
 
 #include "documents/registers/frmExportPatchForms.h"
 #include "platform/ctl/ProgressBar.h"
 #include "platform/office/Document.h"
+#include "platform/office/Package.h"
+#include "platform/vb/App.h"
 #include "platform/vb/Ansi.h"
 #include "tests/documents/word/PatchFormsFixture.h"
 #include "tests/support/ScriptedResponder.h"
@@ -133,6 +137,30 @@ TEST_P(ExportPatchForms, EveryPatchOfTheVillageGetsItsForm) {
   ASSERT_TRUE(doc.Open(Doc(QStringLiteral("张三"), QStringLiteral("7"))));
   ExpectP1(GetParam(), doc);
   EXPECT_TRUE(f.Opened.isEmpty());  // nothing is handed to the desktop
+}
+
+// Each form of the village carries its picture (the neighbour sketch or the
+// patch drawn), made in memory or removed once the form holds it: TEMP keeps
+// no picture of the run.
+TEST_P(ExportPatchForms, EveryFormCarriesItsPictureAndTempKeepsNone) {
+  ScriptedResponder quiet;
+  const QDir temp(vb::App::Path() + QStringLiteral("/TEMP"));
+  const QStringList pictures = temp.entryList({QStringLiteral("*.png")}, QDir::Files);
+  auto w = Ready();
+  QTest::mouseClick(w->Command1, Qt::LeftButton);
+  EXPECT_EQ(w->Label2->text(), QStringLiteral("提示:导出完毕！共导出3份文档。"));
+  for (const auto& [holder, number] : {std::pair{"张三", "7"}, std::pair{"李四", "8"}, std::pair{"李四", "10"}}) {
+    SCOPED_TRACE(number);
+    office::Package doc;
+    ASSERT_TRUE(doc.Read(Doc(QString::fromUtf8(holder), QString::fromUtf8(number))));
+    const QImage picture = QImage::fromData(doc.Part("word/media/image1.png"), "PNG");
+    ASSERT_FALSE(picture.isNull());
+    int drawn = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) drawn += picture.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(drawn, 100);
+  }
+  EXPECT_EQ(temp.entryList({QStringLiteral("*.png")}, QDir::Files), pictures);
 }
 
 // A document that cannot be written is logged; the others are written and

@@ -100,6 +100,28 @@ TEST_F(PatchFormsTest, NeighbourSketchLabelsEachArcWithTheNeighboursHolder) {
   QFile::remove(again);
 }
 
+// The sketch kept in memory is the picture written to a file. A label field
+// the view lacks labels every arc with nothing, without a message.
+TEST_F(PatchFormsTest, NeighbourSketchInMemoryAndWithAFieldTheViewLacks) {
+  MoNeighbor& n = forms.Neighbor();
+  const QString png = QDir::temp().filePath(QStringLiteral("moneighbor-file.png"));
+  QFile::remove(png);
+  const QStringList labels = n.Ini(forms.Map3(), *Polygons(), QStringLiteral("P1"), QStringLiteral("法定代表人"), png);
+  QByteArray picture("old");
+  EXPECT_EQ(n.Ini(forms.Map3(), *Polygons(), QStringLiteral("P1"), QStringLiteral("法定代表人"), &picture), labels);
+  QFile file(png);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(picture, file.readAll());
+  file.close();
+  QFile::remove(png);
+
+  EXPECT_EQ(n.Ini(forms.Map3(), *Polygons(), QStringLiteral("P1"), QStringLiteral("没有的字段"), &picture),
+            (QStringList{QString(), QString()}));
+  EXPECT_GT(RedPixels(QImage::fromData(picture, "PNG")), 100);
+  EXPECT_TRUE(n.Ini(forms.Map3(), *Polygons(), QStringLiteral("PX"), QStringLiteral("法定代表人"), &picture).isEmpty());
+  EXPECT_TRUE(picture.isEmpty());
+}
+
 // A patch without a polygon feature: no labels, no picture, the map as it was.
 TEST_F(PatchFormsTest, NeighbourSketchOfAMissingPatchLeavesTheMap) {
   const QString png = QDir::temp().filePath(QStringLiteral("moneighbor-none.png"));

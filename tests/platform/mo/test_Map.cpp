@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
@@ -767,6 +768,16 @@ TEST_F(MapTest, ExportsWriteReadablePicturesAndLeaveTheMapAsItWas) {
       EXPECT_LT(corner.green(), 60) << c.file;
     }
   }
+  // Into a device: the same picture as the file, drawn the same way.
+  QByteArray png;
+  QBuffer buffer(&png);
+  EXPECT_FALSE(map->ExportMapTo(moExportPNG, &buffer, 2.0)) << "a device not open";
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(map->ExportMapTo(moExportPNG, &buffer, 2.0));
+  EXPECT_EQ(log.Take(), (std::vector<QString>{"before 0", "after 0", "before tracking", "after tracking"}));
+  QFile file(mDir.filePath("map.png"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(png, file.readAll());
   ExpectRect(map->Extent(), before.Left(), before.Top(), before.Right(), before.Bottom());
   map->repaint();
   EXPECT_EQ(log.Take(), kTrackingOnly) << "the layers on screen were not touched";

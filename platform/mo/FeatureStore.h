@@ -1,9 +1,17 @@
 #pragma once
 // The records of one dataset with their indexes: what every layer, dataset
 // and recordset of that dataset reads and edits. A shapefile's records stay
-// in its files (checked when it opens, see shp::ShapeReader) until they are
-// changed, its shapes until they are first asked for; a store of values
-// made elsewhere holds them in memory. Opening the
+// in its files until they are changed, its shapes until they are first
+// asked for; a store of values made elsewhere holds them in memory.
+//
+// A small shapefile (up to 16 MiB of shapes) has every record checked when
+// it opens (see shp::ShapeReader), and a damaged one is refused. A bigger
+// one opens on its headers: each record is checked when it is read, and
+// all of them at the first question that needs every record's box (a
+// spatial search, the extent, a commit), or from what an earlier check of
+// the same unchanged files kept. A damaged record found so reads as a null
+// shape, Damage() names it, and the files are not written while it would
+// be lost. Opening the
 // same shapefile twice gives the same store, so an edit made through one
 // layer is seen by every other layer and recordset of that file at once.
 //
@@ -73,6 +81,10 @@ class FeatureStore {
   // elsewhere): not Updatable, every edit and commit refused. Holds are
   // counted; each is let go with held = false.
   static void HoldReadOnly(const QString& shpPath, bool held);
+
+  // The first damaged record of the files found so far ("record 3: a
+  // coordinate is not a finite number"); "" when none is.
+  QString Damage() const;
 
   int RecordCount() const;  // record numbers 0 .. RecordCount() - 1
   bool Live(int fid) const;  // in range and not deleted

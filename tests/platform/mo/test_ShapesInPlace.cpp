@@ -220,6 +220,60 @@ TEST_F(InPlace, ABigSetIsCheckedAndReadInParallel) {
   }
 }
 
+// A set too big to be checked whole when it opens opens on its headers and
+// still never hands out or writes back a damaged record: whether the record
+// is read first or every record is checked first (by the first question
+// that needs their boxes), it reads null, Damage() names it, the extent and
+// searches leave it out, and no commit loses it; replaced by an edit, it is
+// written.
+TEST_F(InPlace, ABigSetNamesItsDamagedRecordWhenItIsReadOrChecked) {
+  const QString shp = Path("huge.shp");
+  shp::FileSet set = MakeSet(moShapeTypePolygon, 5, 4);
+  // A ring of 1.1 million vertices takes the .shp past what is checked at
+  // opening.
+  set.shapes[3] = *shp::FromShape(ShapeAt(moShapeTypePolygon, 100, 0, 1'100'000), moShapeTypePolygon);
+  ASSERT_TRUE(shp::Write(shp, set));
+  QByteArray s = Bytes(shp);
+  ASSERT_GT(s.size(), 16 << 20);
+  PutDouble(s, RecordAt(shp, 1) + 8 + 48 + 16 * 2 + 8, std::numeric_limits<double>::infinity());
+  Put(shp, s);
+  const QString why = "record 2: a coordinate is not a finite number";
+
+  for (const bool readFirst : {true, false}) {
+    SCOPED_TRACE(readFirst ? "the damaged record read first" : "every record checked first");
+    QString error;
+    auto store = FeatureStore::OfShapefile(shp, &error);
+    ASSERT_TRUE(store) << error.toStdString();
+    EXPECT_EQ(store->LiveCount(), 4);
+    EXPECT_EQ(store->Value(1, 0), QVariant("R1"));
+    EXPECT_EQ(store->GeometryOf(2).VertexCount(), 7);
+    EXPECT_EQ(store->Damage(), "");
+    if (readFirst) {
+      EXPECT_TRUE(store->GeometryOf(1).IsNull());
+      EXPECT_EQ(store->Damage(), why);
+    }
+    EXPECT_EQ(store->Candidates(Rectangle(-5, 5, 200, -5)), (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(store->Damage(), why);
+    EXPECT_TRUE(store->ExtentOf(1).IsEmpty());
+    EXPECT_DOUBLE_EQ(store->Extent().MinX(), -1);
+    EXPECT_TRUE(store->GeometryOf(1).IsNull());
+    EXPECT_EQ(store->GeometryOf(3).VertexCount(), 1'100'001);
+
+    ASSERT_TRUE(store->Remove(0));
+    EXPECT_FALSE(store->Commit(&error));
+    EXPECT_EQ(error, why);
+    EXPECT_EQ(Bytes(shp), s);
+    ASSERT_TRUE(store->Restore(0));
+    if (readFirst) continue;
+    ASSERT_TRUE(store->SetRecord(1, {"R1", 3}, ShapeAt(moShapeTypePolygon, 10, 0, 5)));
+    ASSERT_TRUE(store->Commit(&error)) << error.toStdString();
+  }
+  const auto written = shp::Read(shp);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->shapes[1].VertexCount(), 6);
+  EXPECT_EQ(written->shapes[3].xy, set.shapes[3].xy);
+}
+
 // Another program cuts the files short after the layer opened: what is lost
 // reads null or empty, and nothing is written from it.
 TEST_F(InPlace, ASetCutShortAfterItOpenedIsNotWrittenBackWrong) {

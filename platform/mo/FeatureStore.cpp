@@ -7,7 +7,9 @@
 #include <QtDebug>
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <map>
 #include <thread>
 #include <unordered_map>
@@ -207,6 +209,9 @@ struct FeatureStore::Impl {
   shp::SetStamp files;
 
   mutable SpatialIndex spatial;
+  // The tree over the files' records, being built on a thread of its own
+  // from the boxes the check found; searches scan every box meanwhile.
+  mutable std::future<SpatialIndex> building;
   mutable std::vector<std::unique_ptr<FieldIndex>> indexes;  // by field; null until asked
   mutable Rectangle extent;
   mutable bool extentKnown = false;
@@ -452,14 +457,51 @@ struct FeatureStore::Impl {
     return ix.get();
   }
 
-  void EnsureSpatial() const {
-    if (spatial.IsBuilt() && !spatial.NeedsRebuild()) return;
+  ~Impl() { StopBuilding(); }
+
+  // The spatial index can answer now: built, or taken from the thread that
+  // built it. The first time a shapefile's records are still those of its
+  // files, the tree is built beside the program (a search then scans every
+  // box, which for one search costs less than the tree); else, and once too
+  // many records changed, it is built here.
+  bool SpatialReady() const {
+    if (building.valid()) {
+      if (building.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+      spatial = building.get();
+      // What changed since it opened is answered from the side list.
+      for (const auto& [fid, bytes] : changed) spatial.Touch(fid);
+      for (int fid = reader->Count(); fid < Count(); ++fid) spatial.Touch(fid);
+    }
+    if (spatial.IsBuilt() && !spatial.NeedsRebuild()) return true;
+    EnsureChecked();
+    if (!spatial.IsBuilt() && reader && source.empty()) {
+      const shp::ShapeReader* files = reader.get();
+      building = std::async(std::launch::async, [files] {
+        std::vector<SpatialIndex::Entry> entries;
+        entries.reserve(std::size_t(files->Count()));
+        for (int i = 0; i < files->Count(); ++i) {
+          if (files->IsNull(i) || files->Damaged(i)) continue;
+          const shp::Bounds b = files->BoxOf(i);
+          entries.push_back({{b.xmin, b.ymin, b.xmax, b.ymax}, i});
+        }
+        SpatialIndex index;
+        index.Build(std::move(entries));
+        return index;
+      });
+      return false;
+    }
     std::vector<SpatialIndex::Entry> entries;
     entries.reserve(std::size_t(Count()));
     SpatialIndex::Box b;
     for (int fid = 0; fid < Count(); ++fid)
       if (Live(fid) && BoxOf(fid, &b)) entries.push_back({b, fid});
     spatial.Build(std::move(entries));
+    return true;
+  }
+  // The tree being built is not wanted (the records were renumbered).
+  void StopBuilding() const {
+    if (building.valid()) building.wait();
+    building = {};
   }
 
   // Record `fid` now holds these bytes and this geometry (fid == Count():
@@ -850,6 +892,7 @@ bool FeatureStore::Commit(QString* error) {
   d->remaps.push_back(std::move(remap));
   ++d->generation;
   d->indexes.clear();
+  d->StopBuilding();
   d->spatial.Clear();
   return true;
 }
@@ -869,8 +912,24 @@ int FeatureStore::MapId(int fid, int generation) const {
 std::vector<int> FeatureStore::Candidates(const Rectangle& area) const {
   std::vector<int> ids;
   if (area.IsEmpty()) return ids;
-  d->EnsureSpatial();
   const SpatialIndex::Box q{area.MinX(), area.MinY(), area.MaxX(), area.MaxY()};
+  if (!d->SpatialReady()) {
+    // Every box, those of the files' records as the check found them.
+    SpatialIndex::Box box;
+    if (!d->reader || !d->source.empty()) {
+      for (int fid = 0; fid < d->Count(); ++fid)
+        if (d->Live(fid) && d->BoxOf(fid, &box) && box.Meets(q)) ids.push_back(fid);
+      return ids;
+    }
+    d->reader->Meeting({q.xmin, q.ymin, q.xmax, q.ymax}, &ids);
+    ids.erase(std::remove_if(ids.begin(), ids.end(),
+                             [this](int fid) { return !d->Live(fid) || d->changed.count(fid); }),
+              ids.end());
+    for (const auto& [fid, bytes] : d->changed)
+      if (d->Live(fid) && d->BoxOf(fid, &box) && box.Meets(q)) ids.push_back(fid);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
   d->spatial.Query(
       q,
       [this](int fid, SpatialIndex::Box* b) { return d->Live(fid) && d->BoxOf(fid, b); },

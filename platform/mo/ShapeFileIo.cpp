@@ -1573,6 +1573,16 @@ Bounds ShapeReader::BoxOf(int i) const {
   return {b.xmin, b.ymin, b.xmax, b.ymax};
 }
 
+void ShapeReader::Meeting(const Bounds& q, std::vector<int>* out) const {
+  if (!mChecked) return;
+  // A null box's NaN meets nothing.
+  for (int i = 0; i < mCount; ++i) {
+    const Box& b = mBoxAt[size_t(i)];
+    if (b.xmin <= q.xmax && q.xmin <= b.xmax && b.ymin <= q.ymax && q.ymin <= b.ymax)
+      out->push_back(i);
+  }
+}
+
 const char* ShapeReader::Content(int i) const {
   if (!mCursor) mCursor = std::make_unique<Cursor>(*this);
   return mCursor->Content(i);

@@ -213,6 +213,9 @@ class ShapeReader {
   // The box of record i's vertices (Geometry::ComputeBox) as the check
   // found it; 0s for a null or damaged one and before the check.
   Bounds BoxOf(int i) const;
+  // The records whose boxes meet q, ascending (once checked; null and
+  // damaged ones have none).
+  void Meeting(const Bounds& q, std::vector<int>* out) const;
   // Record i as Read gives it; a null record when the file no longer holds
   // it (changed in place since it was checked) or it is damaged, and then
   // *why, when given, says what is wrong ("record 3: ...").

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -272,6 +273,47 @@ TEST_F(InPlace, ABigSetNamesItsDamagedRecordWhenItIsReadOrChecked) {
   ASSERT_TRUE(written);
   EXPECT_EQ(written->shapes[1].VertexCount(), 6);
   EXPECT_EQ(written->shapes[3].xy, set.shapes[3].xy);
+}
+
+// A spatial search finds the records whose boxes meet the area as they are
+// now, records moved, added and removed since the layer opened included:
+// the first one (which scans every box while the tree is built beside it),
+// those answered from the tree, and those after a pack renumbered them.
+TEST_F(InPlace, SpatialSearchesFindTheRecordsAsTheyAreNow) {
+  const Rectangle oldPlace(45, 5, 75, -5), newPlace(1995, 55, 2005, 45), added(2995, 55, 3005, 45),
+      all(-100, 100, 4000, -100);
+  const Rectangle areas[] = {oldPlace, newPlace, added, all};
+  auto edited = [&](const QString& shp) {
+    auto s = FeatureStore::OfShapefile(shp);
+    EXPECT_TRUE(s);
+    EXPECT_TRUE(s->SetRecord(5, {"R5", 15}, ShapeAt(moShapeTypePolygon, 2000, 50, 6)));
+    EXPECT_EQ(s->Append({"新", 1}, ShapeAt(moShapeTypePolygon, 3000, 50, 6)), 400);
+    EXPECT_TRUE(s->Remove(7));
+    return s;
+  };
+  // What every record's own box gives.
+  auto expected = [](const FeatureStore& s, const Rectangle& area) {
+    std::vector<int> ids;
+    for (int fid = 0; fid < s.RecordCount(); ++fid)
+      if (s.Live(fid) && s.ExtentOf(fid).Intersects(area)) ids.push_back(fid);
+    return ids;
+  };
+  for (const Rectangle& area : areas) {
+    const QString shp = Path(QString("grid%1.shp").arg(int(&area - areas)));
+    ASSERT_TRUE(shp::Write(shp, MakeSet(moShapeTypePolygon, 5, 400)));
+    auto s = edited(shp);
+    const std::vector<int> first = s->Candidates(area);
+    EXPECT_EQ(first, expected(*s, area));
+    EXPECT_FALSE(first.empty());
+    // Later searches, the tree done meanwhile.
+    for (int round = 0; round < 3; ++round) {
+      QThread::msleep(10);
+      for (const Rectangle& a : areas) ASSERT_EQ(s->Candidates(a), expected(*s, a));
+    }
+    QString error;
+    ASSERT_TRUE(s->Commit(&error)) << error.toStdString();
+    for (const Rectangle& a : areas) EXPECT_EQ(s->Candidates(a), expected(*s, a));
+  }
 }
 
 // Another program cuts the files short after the layer opened: what is lost

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs every test; ends with CTest's summary.
+# Sets up the machine, builds, and runs every test; ends with CTest's summary,
+# then the time of each step and the slowest tests.
 # The tests labelled `server` talk to a private PostgreSQL server that is
 # started here (data folder in the build tree) and stopped at the end.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")" && pwd)
 BUILD=${TARVOKIN_BUILD_DIR:-$ROOT/build}
+START=$SECONDS
 "$ROOT/scripts/setup"
+SETUP_DONE=$SECONDS
 "$ROOT/scripts/build"
+BUILD_DONE=$SECONDS
 export QT_QPA_PLATFORM=offscreen
 PGDIR=$BUILD/pgserver
 XVFB_PID=
@@ -33,8 +37,18 @@ done
 # shellcheck disable=SC1091
 source "$PGDIR/env"
 rc=0
-ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" -LE xvfb "$@" || rc=$?
+LOG=$BUILD/test-times.log
+ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" -LE xvfb "$@" 2>&1 | tee "$LOG" ||
+  rc=$?
 # The globe's web engine on Xvfb's software GL has now and then crashed while
 # starting up, before any test code ran: those few tests get up to three tries.
-ctest --test-dir "$BUILD" --output-on-failure -L xvfb --repeat until-pass:3 "$@" || rc=$?
+ctest --test-dir "$BUILD" --output-on-failure -L xvfb --repeat until-pass:3 "$@" 2>&1 |
+  tee -a "$LOG" || rc=$?
+END=$SECONDS
+echo
+echo "times: setup $((SETUP_DONE - START)) s, build $((BUILD_DONE - SETUP_DONE)) s," \
+  "tests $((END - BUILD_DONE)) s, in all $((END - START)) s (load: $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "the slowest tests:"
+sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/\2 s  \1/p' "$LOG" |
+  sort -rn | awk 'NR <= 5'
 exit $rc

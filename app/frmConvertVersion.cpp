@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/DataVersion.h"
-#include "coords/windows/MainWindowLink.h"
+#include "coordwin/MainWindowLink.h"
 #include "data/Settings.h"
 #include "foundation/VBDialog.h"
 #include "platform/vb/App.h"

@@ -14,7 +14,7 @@
 #include "app/frmConvertVersion.h"
 #include "coords/CoordinateGlobals.h"
 #include "coords/MoSiteFormat.h"
-#include "coords/windows/frmSetProjectProjection.h"
+#include "coordwin/frmSetProjectProjection.h"
 #include "data/ParameterStores.h"
 #include "data/ProjectLock.h"
 #include "data/ProjectUnit.h"

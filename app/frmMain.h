@@ -19,7 +19,7 @@
 #include <memory>
 #include <optional>
 
-#include "coords/windows/MainWindowLink.h"
+#include "coordwin/MainWindowLink.h"
 #include "platform/ctl/TreeView.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MapLayer.h"

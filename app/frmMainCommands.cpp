@@ -8,6 +8,7 @@
 // the role sees: the clerk's commands refuse the head and any unknown role,
 // and an unknown role has no rights at all.
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QUrl>
@@ -172,14 +173,19 @@ void OpenHelpPage() {
   myVBApi().RunWeb(url.toString());
 }
 
-// 联机帮助: the user manual, opened with the desktop's handler for its type.
+// 联机帮助: the user manual (a Word document that the build writes from the
+// user's guide), opened with the desktop's handler for its type; where the
+// desktop has none, the user is told where it is.
 void OpenManual() {
   const QString manual = vb::App::Path() + QStringLiteral("/Model/用户手册.doc");
   if (!QFileInfo(manual).isFile()) {
     vb::MsgBox(QStringLiteral("找不到用户手册：") + manual, vb::vbInformation, QStringLiteral("提示"));
     return;
   }
-  myVBApi().RunFile(manual);
+  if (!myVBApi().RunFile(manual))
+    vb::MsgBox(QStringLiteral("用户手册在：\n") + QDir::toNativeSeparators(manual) +
+                   QStringLiteral("\n没有能打开它的应用程序，请用Word或WPS打开它。"),
+               vb::vbInformation, QStringLiteral("提示"));
 }
 
 struct Entry {

@@ -2,8 +2,9 @@
 # 导出工程 and 导入工程 of a township of about 12,000 patches (bench_project_transfer):
 # a synthetic county of 17,000 households made by tools/mkcounty, whose
 # second township's households are moved into the first (so that one
-# township holds ~12,000 patches), exported as a project and imported back,
-# beside SQLite's insert-select and OGR doing the same copies in the same run.
+# township holds ~12,000 patches), exported as a project, deleted from a copy
+# of the county as 删除 deletes it and imported back, beside SQLite's
+# insert-select and OGR doing the same copies in the same run.
 # Usage: bench/bench-project-transfer.sh [build folder]   (ROUNDS=3)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)

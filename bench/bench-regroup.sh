@@ -1,24 +1,29 @@
 #!/usr/bin/env bash
 # The regroup of every household (certificates and contracts, as an import
 # batch runs it: one transaction, each household a savepoint in it) on the
-# synthetic counties of 5,000 and 50,000 households (about 10,000 and
-# 100,000 patches; made once by tools/mkcounty, kept under $DATA, the same
-# counties as bench-register.sh). There is no peer program for the register's
-# own rules, so the bound is the goal: at most 3 s for the larger county, and
-# a growth of at most 1.1 x the growth of the county (linear). Both sizes run
-# in alternated rounds; the best round of each is printed with the load.
+# synthetic counties of 5,000, 50,000 and 150,000 households (about 10,000,
+# 100,000 and 300,000 patches; made once by tools/mkcounty, kept under $DATA,
+# the same counties as bench-register.sh), beside its floor: the statements
+# the regroup runs for each household (savepoint, the household's one query,
+# release), prepared once and run through the SQLite C API on the same file
+# in the same process, every column of every row read. The counties are
+# grouped already, so the regroup reads and writes nothing else. Goals: at
+# most 2 s for the county of 50,000 households, and the time a household
+# flat across the sizes (linear). Each round runs ours, then the floor, on
+# every size; the best round of each is printed with the load.
 # Run time: about 2 minutes on a quiet machine once the counties exist
-# (making them takes about 3 minutes more the first time).
+# (making them takes about 7 minutes more the first time, most of it the
+# county of 150,000).
 # Usage: bench/bench-regroup.sh [build folder]
-#   SIZES="5000 50000" the counties (households), SEED=20240601, ROUNDS=2,
-#   CORE=N pins both to one core (taskset -c N).
+#   SIZES="5000 50000 150000" the counties (households), SEED=20240601,
+#   ROUNDS=3, CORE=N pins both to one core (taskset -c N).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-${TARVOKIN_BUILD_DIR:-$ROOT/build}}
 DATA=${DATA:-/tmp/tarvokin-peers/register}
-SIZES=${SIZES:-5000 50000}
+SIZES=${SIZES:-5000 50000 150000}
 SEED=${SEED:-20240601}
-ROUNDS=${ROUNDS:-2}
+ROUNDS=${ROUNDS:-3}
 PIN=()
 [ -n "${CORE:-}" ] && PIN=(taskset -c "$CORE")
 export QT_QPA_PLATFORM=offscreen
@@ -38,31 +43,34 @@ trap 'rm -f "$results"' EXIT
 for round in $(seq "$ROUNDS"); do
   for n in $SIZES; do
     county=$DATA/county-$n-$SEED
-    ms=$("${PIN[@]}" "$BUILD/bench/bench_register" "$county" --benchmark_filter=BM_RegroupAll \
-           --benchmark_format=json 2>/dev/null |
-         /usr/bin/python3 -c 'import json,sys; b=json.load(sys.stdin)["benchmarks"][0]; print(b["real_time"]*{"ms":1,"us":1e-3,"ns":1e-6,"s":1e3}[b["time_unit"]], int(b["households"]))')
-    echo "$n $ms" >>"$results"
+    "${PIN[@]}" "$BUILD/bench/bench_register" "$county" --benchmark_filter='BM_RegroupAll' \
+        --benchmark_format=json 2>/dev/null |
+      /usr/bin/python3 -c '
+import json, sys
+for b in json.load(sys.stdin)["benchmarks"]:
+    ms = b["real_time"] * {"ms": 1, "us": 1e-3, "ns": 1e-6, "s": 1e3}[b["time_unit"]]
+    who = "floor" if b["name"].startswith("BM_RegroupAllFloor") else "ours"
+    print(sys.argv[1], who, ms, int(b["households"]))' "$n" >>"$results"
   done
 done
 echo "load: $(uptime | sed 's/.*load average: //')"
 /usr/bin/python3 - "$results" <<'PY'
 import sys
-best = {}
+best, households = {}, {}
 for line in open(sys.argv[1]):
-    n, ms, households = line.split()
-    n, ms = int(n), float(ms)
-    best[n] = min(best.get(n, (ms, households))[0], ms), households
-sizes = sorted(best)
-print(f"{'households':>10s} {'ours ms':>10s} {'us/household':>13s} {'bound':>12s} {'ratio':>6s}")
-first = sizes[0]
+    n, who, ms, count = line.split()
+    key = (int(n), who)
+    best[key] = min(best.get(key, float("inf")), float(ms))
+    households[int(n)] = int(count)
+sizes = sorted(households)
+us = lambda n, who: 1000 * best[(n, who)] / households[n]
+print(f"{'households':>10s} {'ours ms':>9s} {'us/hh':>6s} {'floor ms':>9s} {'us/hh':>6s} "
+      f"{'ours/floor':>10s} {'us/hh vs ' + str(sizes[0]):>14s}")
 for n in sizes:
-    ms, households = best[n]
-    line = f"{n:10d} {ms:10.1f} {1000 * ms / int(households):13.1f}"
-    if n == sizes[-1]:
-        line += f" {'3000 ms':>12s} {ms / 3000:6.2f}"
-    print(line)
-    if n != first:
-        growth = ms / best[first][0]
-        print(f"{'':10s} growth x{growth:.2f} for x{n / first:.0f} households "
-              f"(bound x{1.1 * n / first:.1f}; ratio {growth / (1.1 * n / first):.2f})")
+    growth = f"x{us(n, 'ours') / us(sizes[0], 'ours'):.2f} (floor x{us(n, 'floor') / us(sizes[0], 'floor'):.2f})"
+    print(f"{n:10d} {best[(n, 'ours')]:9.1f} {us(n, 'ours'):6.1f} {best[(n, 'floor')]:9.1f} "
+          f"{us(n, 'floor'):6.1f} {best[(n, 'ours')] / best[(n, 'floor')]:10.2f} {growth:>14s}")
+if 50000 in households:
+    print(f"goal: at most 2000 ms for 50000 households: {best[(50000, 'ours')]:.0f} ms "
+          f"(ratio {best[(50000, 'ours')] / 2000:.2f})")
 PY

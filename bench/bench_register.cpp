@@ -2,12 +2,14 @@
 // bench/bench-register.sh, which builds the counties and runs the peers):
 // the project opened until the trees of the clerk are filled, each tree
 // loaded alone, the household tree's query read, a search by 图斑编号, a
-// pick on the main map, and the regroup of every household. The peak
-// resident memory of the process after the open is the counter "peak_rss_mb".
+// pick on the main map, and the regroup of every household beside its floor:
+// the regroup's own statements through the SQLite C API. The peak resident
+// memory of the process after the open is the counter "peak_rss_mb".
 //
 // Usage: bench_register <project folder> [google-benchmark flags]
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QDir>
@@ -84,11 +86,15 @@ struct Window {
   std::unique_ptr<frmMain> main;
 };
 
+// Made on first use; closed in main while the application and the
+// process-wide objects it uses still live.
+std::unique_ptr<Window> gWindow;
 Window& Opened() {
-  static Window w;
-  static const bool open = w.Open();
-  if (!open) qFatal("the project does not open: %s", qPrintable(gProject));
-  return w;
+  if (!gWindow) {
+    gWindow = std::make_unique<Window>();
+    if (!gWindow->Open()) qFatal("the project does not open: %s", qPrintable(gProject));
+  }
+  return *gWindow;
 }
 
 void BM_OpenProjectWithTrees(benchmark::State& state) {
@@ -286,6 +292,58 @@ void BM_RegroupAll(benchmark::State& state) {
   state.counters["households"] = double(households.size());
 }
 
+// The floor of the regroup of a county whose households are grouped already
+// (where a regroup reads and writes nothing else): the statements it runs for
+// each household, prepared once on a connection of their own and run through
+// the SQLite C API in one transaction, each household a savepoint, every
+// column of every row read.
+void BM_RegroupAllFloor(benchmark::State& state) {
+  Opened();
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(QFile::encodeName(gProject).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_close(db);
+    state.SkipWithError("the project database does not open");
+    return;
+  }
+  const QByteArray link = mFunction::HouseholdLinkQuery().toUtf8();
+  const char* const sql[] = {
+      "savepoint household",
+      link.constData(),
+      "release household",
+      "select 编号 from 林户",
+  };
+  std::vector<sqlite3_stmt*> st;
+  for (const char* s : sql) {
+    sqlite3_stmt* p = nullptr;
+    if (sqlite3_prepare_v2(db, s, -1, &p, nullptr) != SQLITE_OK) state.SkipWithError(sqlite3_errmsg(db));
+    st.push_back(p);
+  }
+  std::vector<std::string> households;
+  while (!state.error_occurred() && sqlite3_step(st[3]) == SQLITE_ROW)
+    households.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st[3], 0)));
+  qint64 values = 0;
+  for (auto _ : state) {
+    if (state.error_occurred()) break;
+    sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
+    for (const std::string& id : households)
+      for (int i = 0; i < 3; ++i) {
+        sqlite3_bind_text(st[i], 1, id.data(), int(id.size()), SQLITE_STATIC);
+        while (sqlite3_step(st[i]) == SQLITE_ROW)
+          for (int c = 0, n = sqlite3_column_count(st[i]); c < n; ++c)
+            values += sqlite3_column_type(st[i], c) == SQLITE_INTEGER
+                          ? sqlite3_column_int64(st[i], c) != 0
+                          : sqlite3_column_bytes(st[i], c) > 0;
+        sqlite3_reset(st[i]);
+      }
+    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+  }
+  for (sqlite3_stmt* p : st) sqlite3_finalize(p);
+  sqlite3_close(db);
+  state.counters["households"] = double(households.size());
+  state.counters["values"] = double(values);
+}
+
 }  // namespace
 
 BENCHMARK(BM_DrawnMemory)->Iterations(1)->UseRealTime();
@@ -296,6 +354,7 @@ BENCHMARK(BM_SearchById)->Unit(benchmark::kMicrosecond)->Iterations(200)->UseRea
 BENCHMARK(BM_Pick)->Unit(benchmark::kMicrosecond)->Iterations(200)->UseRealTime();
 BENCHMARK(BM_FirstPick)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"drawn", "kept"})->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RegroupAll)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_RegroupAllFloor)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -319,5 +378,6 @@ int main(int argc, char** argv) {
   myMoNormal().LoadSysProjection();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  gWindow.reset();
   return 0;
 }

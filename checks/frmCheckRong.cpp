@@ -14,6 +14,7 @@
 #include "checks/CheckList.h"
 #include "checks/PatchHighlight.h"
 #include "checks/ShowLoaded.h"
+#include "data/ProjectCombos.h"
 #include "data/Roles.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
@@ -232,7 +233,7 @@ void frmCheckRongSet::Form_Load() {
   setWindowTitle(QStringLiteral("修复=>") + FieldName);
   Label1->setText(FieldName + QStringLiteral("："));
   if (mKind == Value) {
-    myVBNormal().ComboAddList2(Combo1, TableName, FieldName, false);
+    ComboAddList2(Combo1, TableName, FieldName, false);
     Combo1->setCurrentIndex(-1);
   }
 }

@@ -14,6 +14,7 @@
 #include "checks/CheckList.h"
 #include "checks/PatchHighlight.h"
 #include "checks/ShowLoaded.h"
+#include "data/ProjectCombos.h"
 #include "data/VBDbOper.h"
 #include "foundation/SingleWindow.h"
 #include "foundation/VBNormal.h"
@@ -156,13 +157,13 @@ void frmCheckRongBatch::Form_Load() {
       combo->clear();
       switch (e.fill) {
         case Editor::Existing:
-          myVBNormal().ComboAddList(combo, QStringLiteral("图斑"), e.tag);
+          ComboAddList(combo, QStringLiteral("图斑"), e.tag);
           break;
         case Editor::Dictionary:
-          myVBNormal().ComboAddList2(combo, QStringLiteral("图斑"), e.tag, false);
+          ComboAddList2(combo, QStringLiteral("图斑"), e.tag, false);
           break;
         case Editor::DictionaryAndExisting:
-          myVBNormal().ComboAddList2(combo, QStringLiteral("图斑"), e.tag, true);
+          ComboAddList2(combo, QStringLiteral("图斑"), e.tag, true);
           break;
         case Editor::None: break;
       }

@@ -13,6 +13,7 @@
 
 #include "checks/BatchWrite.h"
 #include "checks/ShowLoaded.h"
+#include "data/ProjectCombos.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
 #include "foundation/SingleWindow.h"
@@ -98,7 +99,7 @@ frmCheckRong7* frmCheckRong7::ShowFor(QWidget* owner) { return ShowOne<frmCheckR
 void frmCheckRong7::Form_Load() {
   Reset();
   Combo1->clear();
-  myVBNormal().ComboAddList(Combo1, QStringLiteral("合同"), QStringLiteral("使用期"));
+  ComboAddList(Combo1, QStringLiteral("合同"), QStringLiteral("使用期"));
   Combo1->setEditText(QString());
 }
 
@@ -201,7 +202,7 @@ void frmCheckRong13::Form_Load() {
   Text2->clear();
   DTPicker1->SetValue(QVariant());
   Option4->setChecked(true);
-  myVBNormal().ComboAddList2(Combo1, QStringLiteral("林户"), QStringLiteral("组社"), true);
+  ComboAddList2(Combo1, QStringLiteral("林户"), QStringLiteral("组社"), true);
   Combo1->setEditText(QString());
 }
 

@@ -2,8 +2,23 @@
 # library of every source in <folder> (subfolders "main" excluded: they hold
 # executables). Folders that cannot be separated (they call each other) form
 # one library with ALSO.
+# A library may link only libraries declared before it, so the graph has no
+# cycles; the folders and links are kept for the layer check
+# (tarvokin_write_layers).
 function(tarvokin_library name dir)
   cmake_parse_arguments(ARG "" "" "DEPS;ALSO" ${ARGN})
+  set(libs)
+  foreach(dep IN LISTS ARG_DEPS)
+    if(NOT dep MATCHES "::")
+      if(NOT TARGET ${dep})
+        message(FATAL_ERROR "${name} links ${dep}, which is not declared before it")
+      endif()
+      list(APPEND libs ${dep})
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY TARVOKIN_LIBS ${name})
+  set_property(GLOBAL PROPERTY TARVOKIN_DIRS_${name} ${dir} ${ARG_ALSO})
+  set_property(GLOBAL PROPERTY TARVOKIN_DEPS_${name} ${libs})
   set(srcs)
   foreach(d IN ITEMS ${dir} ${ARG_ALSO})
     file(GLOB more CONFIGURE_DEPENDS
@@ -22,6 +37,19 @@ function(tarvokin_library name dir)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
+endfunction()
+
+# tarvokin_write_layers(<file>): the libraries declared so far, with their
+# folders and links, as a script that cmake/CheckLayers.cmake reads.
+function(tarvokin_write_layers file)
+  get_property(libs GLOBAL PROPERTY TARVOKIN_LIBS)
+  set(text "set(TARVOKIN_LIBS ${libs})\n")
+  foreach(lib IN LISTS libs)
+    get_property(dirs GLOBAL PROPERTY TARVOKIN_DIRS_${lib})
+    get_property(deps GLOBAL PROPERTY TARVOKIN_DEPS_${lib})
+    string(APPEND text "set(TARVOKIN_DIRS_${lib} ${dirs})\nset(TARVOKIN_DEPS_${lib} ${deps})\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${file} CONTENT "${text}" @ONLY)
 endfunction()
 
 # tarvokin_tests(<library> <folder> [LABEL <label>]): tests/<folder>/*.cpp as
@@ -54,10 +82,11 @@ function(tarvokin_tests lib dir)
     set(platform xcb)
     set(lock RESOURCE_LOCK xvfb_display)
   endif()
+  # (a test that hangs fails after five minutes instead of holding the run)
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${platform}" LABELS ${label} ${lock})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${platform}" LABELS ${label} ${lock} TIMEOUT 300)
 endfunction()
 
 # tarvokin_sql_databases(<out_var> <srcdir> <outdir>): every <srcdir>/*.sql

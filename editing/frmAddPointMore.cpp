@@ -13,6 +13,7 @@
 
 #include "coords/CoordinateFile.h"
 #include "coords/MoSiteFormat.h"
+#include "coordwin/CoordinateListRows.h"
 #include "editing/BatchPoints.h"
 #include "editing/MoEdit.h"
 #include "editing/frmExactEdit.h"
@@ -246,10 +247,7 @@ void frmAddPointMore::Redraw() {
   if (Map1) Map1->TrackingLayer().Refresh(true);
 }
 
-void frmAddPointMore::Renumber() {
-  ctl::ListItems& items = ListView1->ListItems();
-  for (int i = 1; i <= items.Count(); ++i) items.Item(i).SetText(QString::number(i));
-}
+void frmAddPointMore::Renumber() { CoordinateListRows::Renumber(*ListView1, false); }
 
 void frmAddPointMore::BuildPointSet() {
   mo::Points points;

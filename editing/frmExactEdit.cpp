@@ -12,8 +12,9 @@
 #include <QVBoxLayout>
 
 #include "coords/CoordinateGlobals.h"
-#include "coords/windows/CoordinateListRows.h"
-#include "coords/windows/SiteText.h"
+#include "coordwin/CoordinateListEditor.h"
+#include "coordwin/CoordinateListRows.h"
+#include "coordwin/SiteText.h"
 #include "editing/ExactEditSave.h"
 #include "editing/MoEdit.h"
 #include "platform/mo/Map.h"
@@ -28,7 +29,6 @@ using vb::Screen::PxX;
 using vb::Screen::PxY;
 
 constexpr int kDesignHeightTwips = 5880;
-constexpr int kButtonTwips = 360;
 
 const QString& PartText() {
   static const QString text = QStringLiteral("Part");
@@ -76,15 +76,7 @@ mo::Shape ShapeOfParts(std::vector<mo::Points> parts) {
   return mo::Shape(std::move(shape));
 }
 
-QToolButton* ImageButton(QWidget* parent, const char* name, const QString& glyph,
-                         const QString& tip) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setText(glyph);
-  b->setToolTip(tip);
-  b->setFixedSize(PxX(kButtonTwips), PxY(kButtonTwips));
-  return b;
-}
+constexpr auto& ImageButton = CoordinateListEditor::ImageButton;
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
   auto* b = new QPushButton(caption, parent);
@@ -267,14 +259,9 @@ void frmExactEdit::BuildControls() {
   connect(Check1, &QCheckBox::clicked, this, [this] { Check1_Click(); });
   connect(Check2, &QCheckBox::clicked, this, [this] { Check2_Click(); });
   connect(Command22, &QPushButton::clicked, this, [this] { Command22_Click(); });
-  connect(Command3, &QToolButton::clicked, this, [this] { Command3_Click(); });
-  connect(Command4, &QToolButton::clicked, this, [this] { Command4_Click(); });
-  connect(Command5, &QToolButton::clicked, this, [this] { Command5_Click(); });
-  connect(Command6, &QToolButton::clicked, this, [this] { Command6_Click(); });
-  connect(Command7, &QToolButton::clicked, this, [this] { Command7_Click(); });
-  connect(Command8, &QToolButton::clicked, this, [this] { Command8_Click(); });
-  connect(Command9, &QToolButton::clicked, this, [this] { Command9_Click(); });
-  connect(Command10, &QToolButton::clicked, this, [this] { Command10_Click(); });
+  mList = new CoordinateListEditor(*ListView1, *SiteText1, {.blankNumbers = true, .keepSelectedRow = true}, this);
+  mList->Connect({Command3, Command4, Command5, Command6, Command7, Command8, Command9, Command10});
+  connect(mList, &CoordinateListEditor::Changed, this, [this] { Redraw(); });
   connect(Command13, &QPushButton::clicked, this, [this] { Command13_Click(); });
   connect(Command16, &QPushButton::clicked, this, [this] { Command16_Click(); });
   connect(Command21, &QPushButton::clicked, this, [this] { Command21_Click(); });
@@ -293,7 +280,6 @@ void frmExactEdit::BuildControls() {
   ConnectTrackControls();
   connect(ListView1, &ctl::ListView::ItemClick, this,
           [this](const ctl::ListItem& item) { ListView1_ItemClick(item); });
-  connect(SiteText1, &SiteText::EndEnter, this, [this] { SiteText1_EndEnter(); });
 }
 
 void frmExactEdit::SetFormWidthTwips(int twips) {
@@ -582,81 +568,6 @@ void frmExactEdit::Redraw() {
   if (Map1) Map1->TrackingLayer().Refresh(true);
 }
 
-// ---- the list buttons ---------------------------------------------------------
-
-bool frmExactEdit::AppendEnteredPoint() {
-  const std::optional<mo::Point> p = SiteText1->GetProjPoint();
-  if (!p) return false;
-  ctl::ListItems& items = ListView1->ListItems();
-  const ctl::ListItem item = items.Add(QString::number(items.Count() + 1));
-  SetRow(item, CoordinateText(p->X()), CoordinateText(p->Y()));
-  ListView1->SetSelectedItem(item);
-  item.EnsureVisible();
-  return true;
-}
-
-void frmExactEdit::Renumber() {
-  ctl::ListItems& items = ListView1->ListItems();
-  for (int i = 1; i <= items.Count(); ++i) items.Item(i).SetText(vb::Str(i));
-}
-
-void frmExactEdit::Command3_Click() {
-  AppendEnteredPoint();
-  Redraw();
-}
-
-void frmExactEdit::Command4_Click() {
-  const ctl::ListItem selected = ListView1->SelectedItem();
-  if (!selected) return;
-  if (const std::optional<mo::Point> p = SiteText1->GetProjPoint()) {
-    // The rows from the selected one down move one place on; the new point
-    // takes the selected row's place.
-    const int at = selected.Index();
-    const ctl::ListItem inserted = CoordinateListRows::OpenRow(*ListView1, at);
-    SetRow(inserted, CoordinateText(p->X()), CoordinateText(p->Y()));
-    ListView1->SetSelectedItem(ListView1->ListItems().Item(at + 1));
-    inserted.EnsureVisible();
-    Renumber();
-  }
-  Redraw();
-}
-
-void frmExactEdit::Command5_Click() {
-  const ctl::ListItem selected = ListView1->SelectedItem();
-  if (!selected) return;
-  if (const std::optional<mo::Point> p = SiteText1->GetProjPoint())
-    SetRow(selected, CoordinateText(p->X()), CoordinateText(p->Y()));
-  Redraw();
-}
-
-void frmExactEdit::Command6_Click() {
-  const ctl::ListItem selected = ListView1->SelectedItem();
-  if (!selected) return;
-  ListView1->ListItems().Remove(selected);
-  Renumber();
-  Redraw();
-}
-
-void frmExactEdit::Command7_Click() {
-  ListView1->ListItems().Clear();
-  Redraw();
-}
-
-void frmExactEdit::Command8_Click() {
-  const ctl::ListItem selected = ListView1->SelectedItem();
-  if (!selected) return;
-  SetRow(selected, PartText(), PartText());
-  Redraw();
-}
-
-void frmExactEdit::Command9_Click() {
-  if (CoordinateListRows::MoveSelectedCells(*ListView1, 1)) Redraw();
-}
-
-void frmExactEdit::Command10_Click() {
-  if (CoordinateListRows::MoveSelectedCells(*ListView1, -1)) Redraw();
-}
-
 // ---- the other buttons -------------------------------------------------------
 
 void frmExactEdit::Command13_Click() {
@@ -686,7 +597,7 @@ void frmExactEdit::Command16_Click() {
       LoadEditFeature();
       break;
     case ExactEditSaveResult::After::ClearList:
-      Command7_Click();
+      mList->DeleteAll();
       break;
     case ExactEditSaveResult::After::Redraw:
       Redraw();

@@ -34,6 +34,7 @@ class QLineEdit;
 class QPainter;
 class QPushButton;
 class QToolButton;
+class CoordinateListEditor;
 class SiteText;
 
 class frmExactEdit : public QWidget {
@@ -165,15 +166,7 @@ class frmExactEdit : public QWidget {
   void MoEdit1_HideExactEditForm();
   void MoEdit1_ConfirmDiscardEdits(bool& proceed);
 
-  // Buttons and boxes.
-  void Command3_Click();
-  void Command4_Click();
-  void Command5_Click();
-  void Command6_Click();
-  void Command7_Click();
-  void Command8_Click();
-  void Command9_Click();
-  void Command10_Click();
+  // Buttons and boxes; the list buttons are the list editor's.
   void Command13_Click();
   void Command16_Click();
   void Command21_Click();
@@ -209,19 +202,16 @@ class frmExactEdit : public QWidget {
   void Map1_MouseDown(int button, int shift, double x, double y);
   void Map1_AfterTrackingLayerDraw(QPainter* hDC);
   void ListView1_ItemClick(const ctl::ListItem& item);
-  void SiteText1_EndEnter();
 
   int ShapeType() const;
-  // Appends the entered point as a new last row, selected and in view;
-  // false (nothing added) without an entered point.
-  bool AppendEnteredPoint();
-  // Gives every row of the list its position as " n".
-  void Renumber();
   void Redraw();
   void SetLayerLabel(bool withFeature);
   // The list as the last load or save left it, to tell unsaved edits.
   void KeepSavedRows();
 
+  // Edits ListView1 from SiteText1: the list buttons, numbering " n" and
+  // keeping the selection on the row an insertion moves down.
+  CoordinateListEditor* mList = nullptr;
   mo::Shape mCurPoints;
   mo::Shape mCurLine;
   mo::Shape mCurPolygon;

@@ -6,13 +6,14 @@
 #include <QCheckBox>
 #include <QLabel>
 
-#include "coords/windows/SiteText.h"
+#include "coordwin/CoordinateListEditor.h"
+#include "coordwin/CoordinateListRows.h"
+#include "coordwin/SiteText.h"
 #include "editing/MOSnap.h"
 #include "editing/frmExactEdit.h"
 #include "map/core/MoNormal.h"
 #include "platform/mo/ShapeTypes.h"
 #include "platform/vb/Conversion.h"
-#include "platform/vb/Interaction.h"
 
 namespace {
 
@@ -64,16 +65,11 @@ void frmExactEdit::Map1_MouseDown(int, int shift, double x, double y) {
     SiteText1->SetProjPoint(use);
   } else if (shift == kCtrlShift) {
     if (mWidthTwips == kWideTwips) {
-      ctl::ListItems& items = ListView2->ListItems();
-      const ctl::ListItem item = items.Add(QString::number(items.Count() + 1));
-      item.SetSubItems(1, vb::CStr(use.X()));
-      item.SetSubItems(2, vb::CStr(use.Y()));
-      ListView2->SetSelectedItem(item);
-      item.EnsureVisible();
+      CoordinateListRows::AppendPoint(*ListView2, use);
     } else if (mWidthTwips == kNarrowTwips) {
       // The list takes the point as the entry control gives it back.
       SiteText1->SetProjPoint(use);
-      AppendEnteredPoint();
+      mList->AppendEntered();
     }
   }
   Redraw();
@@ -140,9 +136,3 @@ void frmExactEdit::ListView1_ItemClick(const ctl::ListItem& item) {
   Redraw();
 }
 
-void frmExactEdit::SiteText1_EndEnter() {
-  if (vb::MsgBox(QStringLiteral("确定要追加到最后吗？"), vb::vbYesNo, QStringLiteral("提示")) != vb::vbYes)
-    return;
-  Command3_Click();
-  SiteText1->TextSetFocus();
-}

@@ -16,7 +16,8 @@
 #include "coords/DegreeText.h"
 #include "coords/MoProjection.h"
 #include "coords/MoSiteFormat.h"
-#include "coords/windows/SiteText.h"
+#include "coordwin/CoordinateListRows.h"
+#include "coordwin/SiteText.h"
 #include "editing/VertexSearch.h"
 #include "editing/frmExactEdit.h"
 #include "foundation/VBDialog.h"
@@ -48,12 +49,6 @@ void SetRowXY(ctl::ListView& list, int row, const mo::Point& p) {
   const ctl::ListItem item = list.ListItems().Item(row);
   item.SetSubItems(1, vb::CStr(p.X()));
   item.SetSubItems(2, vb::CStr(p.Y()));
-}
-
-// Every row numbered " 1", " 2", … in list order.
-void NumberRows(ctl::ListView& list) {
-  ctl::ListItems& items = list.ListItems();
-  for (int i = 1; i <= items.Count(); ++i) items.Item(i).SetText(vb::Str(i));
 }
 
 // The vertex row next to `row` along its open line (row − 1, or row + 1
@@ -172,7 +167,7 @@ void frmExactEdit::Command1_Click() {
     }
     AppendRow(*ListView1, vb::CStr(p.X()), vb::CStr(p.Y()));
   }
-  NumberRows(*ListView1);
+  CoordinateListRows::Renumber(*ListView1, true);
   Redraw();
   if (refused > 0)
     vb::MsgBox(QStringLiteral("有%1个点无法换算到系统坐标系（纬度须在-90°至90°之间），没有读入。").arg(refused),
@@ -217,7 +212,7 @@ void frmExactEdit::Command29_Click() {
       }
     }
   }
-  NumberRows(*ListView2);
+  CoordinateListRows::Renumber(*ListView2, true);
   Redraw();
 }
 
@@ -348,7 +343,7 @@ void frmExactEdit::Command33_Click() {
   const ctl::ListItem selected = ListView2->SelectedItem();
   if (!selected) return;
   ListView2->ListItems().Remove(selected);
-  NumberRows(*ListView2);
+  CoordinateListRows::Renumber(*ListView2, true);
   Redraw();
 }
 

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "data/VBDbOper.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Strings.h"
 
@@ -280,15 +279,6 @@ void VBNormal::ComboSetText(QComboBox* mCombo, const QString& Text) const {
   if (i < 0 && mCombo->isEditable()) mCombo->setEditText(Text);
 }
 
-void VBNormal::ComboAddList(QComboBox* mCombo, const QString& TableName, const QString& FieldName,
-                            bool KeepOriginal, const QString& WhereString) const {
-  QString sql = QStringLiteral("select distinct ") + FieldName + QStringLiteral(" from ") + TableName;
-  if (!WhereString.isEmpty()) sql += QStringLiteral(" where ") + WhereString;
-  ado::Recordset rs;
-  if (!myDbProject().Query(sql, rs, true)) return;
-  ComboAddList3(mCombo, rs, FieldName, KeepOriginal);
-}
-
 void VBNormal::ComboAddList3(QComboBox* mCombo, ado::Recordset& rs, const QString& FieldName,
                              bool KeepOriginal) const {
   if (!mCombo || rs.IsNothing()) return;
@@ -302,31 +292,6 @@ void VBNormal::ComboAddList3(QComboBox* mCombo, ado::Recordset& rs, const QStrin
     if (text.trimmed().isEmpty()) continue;
     mCombo->addItem(text);
   }
-}
-
-void VBNormal::ComboAddList2(QComboBox* mCombo, const QString& TableName, const QString& FieldName,
-                             bool ExpandValue) const {
-  if (!mCombo) return;
-  mCombo->clear();
-  const QString dictionary = QStringLiteral("select 值 from 字段值 where 表格='") + TableName +
-                             QStringLiteral("' and 字段='") + FieldName + QStringLiteral("'");
-  auto append = [mCombo](ado::Recordset& rs) {
-    const ado::Field field = rs.Fields(0);
-    for (; !rs.Eof(); rs.MoveNext()) {
-      const QVariant v = field.Value();
-      if (vb::IsNull(v)) continue;
-      const QString text = vb::CStr(v);
-      if (!text.isEmpty()) mCombo->addItem(text);
-    }
-  };
-  ado::Recordset rs;
-  if (myDbProject().Query(dictionary, rs, true)) append(rs);
-  if (!ExpandValue) return;
-  const QString others = QStringLiteral("select distinct ") + FieldName + QStringLiteral(" from ") +
-                         TableName + QStringLiteral(" where ") + FieldName +
-                         QStringLiteral(" not in(") + dictionary + QStringLiteral(")");
-  ado::Recordset more;
-  if (myDbProject().Query(others, more, true)) append(more);
 }
 
 // ---- scratch folder ------------------------------------------------------------

@@ -91,15 +91,9 @@ class VBNormal {
   // Sets the text; a drop-down list selects the item with that text, or
   // nothing when it has none.
   void ComboSetText(QComboBox* mCombo, const QString& Text) const;
-  // Appends the distinct values of a field of the project database (blank
-  // values passed over; with `KeepOriginal`, values already in the list too).
-  void ComboAddList(QComboBox* mCombo, const QString& TableName, const QString& FieldName,
-                    bool KeepOriginal = false, const QString& WhereString = QString()) const;
-  // Empties the list, then appends the dictionary values of the field from
-  // 字段值 and, with `ExpandValue`, the values the table holds beyond them.
-  void ComboAddList2(QComboBox* mCombo, const QString& TableName, const QString& FieldName,
-                     bool ExpandValue = false) const;
-  // The loop of ComboAddList over `rs` from its current row to its end.
+  // Appends the values of `FieldName` in `rs` from its current row to its end
+  // (blank values passed over; with `KeepOriginal`, values already in the
+  // list too).
   void ComboAddList3(QComboBox* mCombo, ado::Recordset& rs, const QString& FieldName,
                      bool KeepOriginal = false) const;
 

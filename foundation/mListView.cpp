@@ -121,4 +121,13 @@ void ExchangeRows(const ctl::ListItem& a, const ctl::ListItem& b) {
   b.SetChecked(checked);
 }
 
+void CheckOnly(const ctl::ListItem& item) {
+  if (item.IsNothing()) return;
+  ctl::ListView& list = *item.Owner();
+  ctl::ListItems& items = list.ListItems();
+  for (int i = 1; i <= items.Count(); ++i) items.Item(i).SetChecked(false);
+  item.SetChecked(true);
+  list.SetSelectedItem(item);
+}
+
 }  // namespace mListView

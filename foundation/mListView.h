@@ -42,4 +42,8 @@ void ColumnClickSort(ctl::ListView& ListView1, const ctl::ColumnHeader& ColumnHe
 // so a caller moves the selection itself.
 void ExchangeRows(const ctl::ListItem& a, const ctl::ListItem& b);
 
+// The row alone checked in its list, and selected: what a click on a row of
+// a list that holds one chosen row does. Nothing for no row.
+void CheckOnly(const ctl::ListItem& item);
+
 }  // namespace mListView

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "coords/CoordinateGlobals.h"
-#include "coords/windows/SiteText.h"
+#include "coordwin/SiteText.h"
 #include "editing/ExactEditSave.h"
 #include "editing/frmExactEdit.h"
 #include "platform/vb/Interaction.h"

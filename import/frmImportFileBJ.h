@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <functional>
 
-#include "coords/windows/frmProjectionList.h"
+#include "coordwin/frmProjectionList.h"
 #include "documents/excel/VBExcelOper.h"
 #include "foundation/VBLog.h"
 #include "import/ArchiveImport.h"

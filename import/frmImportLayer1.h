@@ -24,7 +24,7 @@
 #include <QString>
 #include <memory>
 
-#include "coords/windows/frmProjectionList.h"
+#include "coordwin/frmProjectionList.h"
 #include "import/LayerImportLink.h"
 
 class QLabel;

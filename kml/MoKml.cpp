@@ -486,6 +486,32 @@ QString MoKml::LinkOfCopy(const QString& copy) const {
   return mKmlName + QStringLiteral("_Files/") + FileNameOfPath(copy);
 }
 
+// The fields are found by name once, and each reads the current record;
+// the two systems are made once, as making WGS 84 reads PROJ's database.
+struct MoKml::LayerPass {
+  LayerPass(const mo::MapLayer& layer, const mo::Recordset& records, const ORVEXSymbol& style)
+      : shapeType(layer.ShapeType()),
+        label(records.Fields(style.StyleLabelField)),
+        shape(records.Fields(QStringLiteral("shape"))),
+        own(layer.CoordinateSystem()),
+        wgs84(myMoProjection().New_GeoCoordSys_WGS84()) {
+    for (const QString& name : style.DescriptionPictureFields)
+      if (const mo::Field f = records.Fields(name); !f.IsNothing()) pictures.emplace_back(name, f);
+    for (const QString& name : style.DescriptionTextFields)
+      if (const mo::Field f = records.Fields(name); !f.IsNothing()) texts.emplace_back(name, f);
+  }
+  // The shape in WGS 84, as MoProjection carries a layer's shapes there: a
+  // layer without a system keeps its coordinates.
+  mo::Shape InWgs84(const mo::Shape& s) const {
+    return own.IsNothing() ? MoProjection::Copy(s) : mo::Transform(own, wgs84, s, nullptr);
+  }
+
+  int shapeType;
+  mo::Field label, shape;
+  std::vector<std::pair<QString, mo::Field>> pictures, texts;  // the style's names, in its order
+  mo::CoordSys own, wgs84;
+};
+
 void MoKml::WriteLayer(QXmlStreamWriter& xml, Entry& entry, VBProgressBar& progress) {
   const mo::MapLayer* layer = entry.layer.AsMapLayer();
   if (!layer) return;
@@ -501,18 +527,18 @@ void MoKml::WriteLayer(QXmlStreamWriter& xml, Entry& entry, VBProgressBar& progr
   progress.SetProgressBarChild(count, QStringLiteral("正在生成图层[") + style.KMLLayerName +
                                           QStringLiteral("]..."));
   if (records) {
-    const mo::Field label = records->Fields(style.StyleLabelField);
+    const LayerPass pass(*layer, *records, style);
     const bool model = style.UseModel == 1 && layer->ShapeType() == mo::moShapeTypePoint;
     for (; !records->Eof(); records->MoveNext()) {
       xml.writeStartElement(QStringLiteral("Placemark"));
-      if (!label.IsNothing()) AddElement(xml, QStringLiteral("name"), ValueText(label));
-      WriteDescription(xml, style, *records);
+      if (!pass.label.IsNothing()) AddElement(xml, QStringLiteral("name"), ValueText(pass.label));
+      WriteDescription(xml, style, pass);
       mo::Point wgs84;
       bool isPoint = false;
-      WriteFeatureGeometry(xml, *layer, *records, &wgs84, &isPoint);
+      WriteFeatureGeometry(xml, pass, &wgs84, &isPoint);
       xml.writeEndElement();  // Placemark
       // The model stands beside its feature, in the layer's Folder.
-      if (model && isPoint) WriteModelPlacemark(xml, *records, style, wgs84);
+      if (model && isPoint) WriteModelPlacemark(xml, pass, style, wgs84);
       progress.AddProgressBar(true);
     }
   }
@@ -565,8 +591,7 @@ void MoKml::WriteStyle(QXmlStreamWriter& xml, const mo::MapLayer& layer, const O
   xml.writeEndElement();  // Style
 }
 
-void MoKml::WriteDescription(QXmlStreamWriter& xml, const ORVEXSymbol& style,
-                             const mo::Recordset& records) {
+void MoKml::WriteDescription(QXmlStreamWriter& xml, const ORVEXSymbol& style, const LayerPass& pass) {
   const QString color = DescriptionColorWord(style.DescriptionColor);
   const QString font = QStringLiteral("<p><font color=") + color + QLatin1Char('>');
   const QString fontEnd = QStringLiteral("</font></p>");
@@ -582,9 +607,7 @@ void MoKml::WriteDescription(QXmlStreamWriter& xml, const ORVEXSymbol& style,
            QString::number(style.DescriptionPictureWidth) + QStringLiteral("' />");
   };
 
-  for (const QString& name : style.DescriptionPictureFields) {
-    const mo::Field field = records.Fields(name);
-    if (field.IsNothing()) continue;
+  for (const auto& [name, field] : pass.pictures) {
     const QString photo = ValueText(field);
     const QString heading = font + Html(name) + QLatin1Char(':') + fontEnd;
     if (!photo.isEmpty() && QFileInfo(photo).isFile()) {
@@ -601,27 +624,24 @@ void MoKml::WriteDescription(QXmlStreamWriter& xml, const ORVEXSymbol& style,
       add(image(photo));
     }
   }
-  for (const QString& name : style.DescriptionTextFields) {
-    const mo::Field field = records.Fields(name);
-    if (field.IsNothing()) continue;
+  for (const auto& [name, field] : pass.texts)
     add(font + Html(name) + QLatin1Char('=') + Html(ValueText(field)) + fontEnd);
-  }
   if (text.isEmpty()) return;
   xml.writeStartElement(QStringLiteral("description"));
   AddCData(xml, text);
   xml.writeEndElement();
 }
 
-void MoKml::WriteFeatureGeometry(QXmlStreamWriter& xml, const mo::MapLayer& layer,
-                                 const mo::Recordset& records, mo::Point* wgs84, bool* isPoint) {
+void MoKml::WriteFeatureGeometry(QXmlStreamWriter& xml, const LayerPass& pass, mo::Point* wgs84,
+                                 bool* isPoint) {
   AddElement(xml, QStringLiteral("styleUrl"), QLatin1Char('#') + mStyleId);
-  const mo::Shape shape = records.Fields(QStringLiteral("shape")).Value().value<mo::Shape>();
+  const mo::Shape shape = pass.shape.Value().value<mo::Shape>();
   // A shape of another kind than the layer's, or one that does not carry
   // into WGS 84, gets neither view nor geometry.
-  switch (layer.ShapeType()) {
+  switch (pass.shapeType) {
     case mo::moShapeTypePoint: {
       if (!shape.AsPoint()) return;
-      const mo::Shape w = myMoProjection().GetGeoCoordSys_WGS84Object(&layer, shape);
+      const mo::Shape w = pass.InWgs84(shape);
       const mo::Point* p = w.AsPoint();
       if (!p) return;
       WriteLookAt(xml, *p, QStringLiteral("0"), QStringLiteral("1000"), QStringLiteral("0"),
@@ -635,7 +655,7 @@ void MoKml::WriteFeatureGeometry(QXmlStreamWriter& xml, const mo::MapLayer& laye
     }
     case mo::moShapeTypeLine: {
       if (!shape.AsLine()) return;
-      const mo::Shape w = myMoProjection().GetGeoCoordSys_WGS84Object(&layer, shape);
+      const mo::Shape w = pass.InWgs84(shape);
       const mo::Line* line = w.AsLine();
       if (!line) return;
       // One LineString per part: parts joined in one text would draw a
@@ -662,7 +682,7 @@ void MoKml::WriteFeatureGeometry(QXmlStreamWriter& xml, const mo::MapLayer& laye
     }
     case mo::moShapeTypePolygon: {
       if (!shape.AsPolygon()) return;
-      const mo::Shape w = myMoProjection().GetGeoCoordSys_WGS84Object(&layer, shape);
+      const mo::Shape w = pass.InWgs84(shape);
       const mo::Polygon* polygon = w.AsPolygon();
       if (!polygon) return;
       WriteShapeLookAt(xml, shape.Extent(), polygon->Extent());
@@ -691,11 +711,11 @@ void MoKml::WriteFeatureGeometry(QXmlStreamWriter& xml, const mo::MapLayer& laye
   }
 }
 
-void MoKml::WriteModelPlacemark(QXmlStreamWriter& xml, const mo::Recordset& records,
-                                const ORVEXSymbol& style, const mo::Point& wgs84) {
+void MoKml::WriteModelPlacemark(QXmlStreamWriter& xml, const LayerPass& pass, const ORVEXSymbol& style,
+                                const mo::Point& wgs84) {
   xml.writeStartElement(QStringLiteral("Placemark"));
-  const mo::Field label = records.Fields(style.StyleLabelField);
-  if (!label.IsNothing()) AddElement(xml, QStringLiteral("name"), ValueText(label) + QStringLiteral("_3D"));
+  if (!pass.label.IsNothing())
+    AddElement(xml, QStringLiteral("name"), ValueText(pass.label) + QStringLiteral("_3D"));
   WriteLookAt(xml, wgs84, Number(style.ModelLookatAltitude), Number(style.ModelLookatRange),
               Number(style.ModelLookatTilt), Number(style.ModelLookatHeading));
   xml.writeStartElement(QStringLiteral("Model"));

@@ -44,9 +44,6 @@
 
 class QXmlStreamWriter;
 class VBProgressBar;
-namespace mo {
-class Recordset;
-}
 
 class MoKml : public QObject {
   Q_OBJECT
@@ -133,19 +130,20 @@ class MoKml : public QObject {
   bool WriteKml();
   // Where the file went (or that it was not written), when the dialog asked.
   void Report(bool written) const;
+  // What the placemarks of one layer read, found once for the layer.
+  struct LayerPass;
   // The layer's Folder with its Style and a placemark per record, each one
   // step of the progress window.
   void WriteLayer(QXmlStreamWriter& xml, Entry& entry, VBProgressBar& progress);
   void WriteStyle(QXmlStreamWriter& xml, const mo::MapLayer& layer, const ORVEXSymbol& style);
   // The description of the current record: photos first, then text fields.
-  void WriteDescription(QXmlStreamWriter& xml, const ORVEXSymbol& style,
-                        const mo::Recordset& records);
+  void WriteDescription(QXmlStreamWriter& xml, const ORVEXSymbol& style, const LayerPass& pass);
   // styleUrl, LookAt and geometry of the current record; for a point the
   // point in WGS 84 goes to *wgs84 (for its model placemark).
-  void WriteFeatureGeometry(QXmlStreamWriter& xml, const mo::MapLayer& layer,
-                            const mo::Recordset& records, mo::Point* wgs84, bool* isPoint);
-  void WriteModelPlacemark(QXmlStreamWriter& xml, const mo::Recordset& records,
-                           const ORVEXSymbol& style, const mo::Point& wgs84);
+  void WriteFeatureGeometry(QXmlStreamWriter& xml, const LayerPass& pass, mo::Point* wgs84,
+                            bool* isPoint);
+  void WriteModelPlacemark(QXmlStreamWriter& xml, const LayerPass& pass, const ORVEXSymbol& style,
+                           const mo::Point& wgs84);
   // Copies the model and its textures of a point layer using the model into
   // the photo folder and points the style's links at the copies.
   void CopyModelFiles(Entry& entry);

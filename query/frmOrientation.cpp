@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "coords/CoordinateGlobals.h"
-#include "coords/windows/SiteText.h"
+#include "coordwin/SiteText.h"
 #include "platform/ctl/DrawnIcon.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/Rectangle.h"

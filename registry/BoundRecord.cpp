@@ -4,7 +4,7 @@
 
 #include "data/RecordBuilders.h"
 #include "data/VBDbOper.h"
-#include "foundation/VBSQL.h"
+#include "databound/VBSQL.h"
 #include "platform/ado/Recordset.h"
 
 namespace BoundRecord {

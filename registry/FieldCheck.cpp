@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "data/VBDbOper.h"
+#include "databound/VBSQL.h"
 #include "foundation/VBNormal.h"
-#include "foundation/VBSQL.h"
 #include "platform/ado/Field.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/Types.h"

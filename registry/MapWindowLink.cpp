@@ -1,6 +1,8 @@
 #include "registry/MapWindowLink.h"
 
 #include "data/VBDbOper.h"
+#include "foundation/VBNormal.h"
+#include "platform/ctl/ListView.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MapLayer.h"
 #include "platform/mo/MoRecordset.h"
@@ -23,4 +25,15 @@ mo::Shape ShowPatchOnMap(const MapWindowLink& link, mo::Map* map, const QString&
     if (link.AutoSet) link.AutoSet();
   }
   return shape;
+}
+
+void ShowPatchOfRow(const MapWindowLink& link, mo::Map* map, const ctl::ListView& list,
+                    const ctl::ListItem& row, mo::Shape* polygonShape, mo::Shape* lineShape) {
+  *polygonShape = mo::Shape();
+  *lineShape = mo::Shape();
+  if (link.ClearSelection) link.ClearSelection();
+  const QString type = myVBNormal().GetListViewValue(list, row, QStringLiteral("图斑类型"));
+  bool polygon = false;
+  const mo::Shape shape = ShowPatchOnMap(link, map, row.Tag().toString(), type, &polygon);
+  *(polygon ? polygonShape : lineShape) = shape;
 }

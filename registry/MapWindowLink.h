@@ -9,6 +9,10 @@
 
 #include "platform/mo/Shape.h"
 
+namespace ctl {
+class ListItem;
+class ListView;
+}  // namespace ctl
 namespace mo {
 class Map;
 class MapLayer;
@@ -36,3 +40,10 @@ struct MapWindowLink {
 // extent and the layers' display scales are applied again.
 mo::Shape ShowPatchOnMap(const MapWindowLink& link, mo::Map* map, const QString& patchId,
                          const QString& type, bool* polygon);
+
+// The patch of a row of a patch list (its tag the patch's 编号, its column
+// 图斑类型 the type) shown as ShowPatchOnMap shows it, after the main
+// window's selection is emptied: its shape goes into *polygonShape or
+// *lineShape, and the other one is left Nothing.
+void ShowPatchOfRow(const MapWindowLink& link, mo::Map* map, const ctl::ListView& list,
+                    const ctl::ListItem& row, mo::Shape* polygonShape, mo::Shape* lineShape);

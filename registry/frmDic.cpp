@@ -16,6 +16,7 @@
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
 #include "foundation/VBNormal.h"
+#include "foundation/mListView.h"
 #include "platform/ctl/ListView.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
@@ -224,10 +225,7 @@ void frmDic::Combo1_Click() {
 
 void frmDic::PickRow(const ctl::ListItem& item) {
   if (!item) return;
-  for (int i = 1; i <= ListView1->ListItems().Count(); ++i)
-    ListView1->ListItems().Item(i).SetChecked(false);
-  item.SetChecked(true);
-  ListView1->SetSelectedItem(item);
+  mListView::CheckOnly(item);
 
   const VBNormal& n = myVBNormal();
   mCurrent = {n.GetListViewValue(*ListView1, item, kTable), n.GetListViewValue(*ListView1, item, kField),

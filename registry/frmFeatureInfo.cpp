@@ -1,3 +1,4 @@
+#include "data/ProjectCombos.h"
 #include "registry/frmFeatureInfo.h"
 
 #include <QComboBox>
@@ -19,7 +20,7 @@
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
 #include "foundation/VBNormal.h"
-#include "foundation/VBSQL.h"
+#include "databound/VBSQL.h"
 #include "platform/ctl/DTPicker.h"
 #include "platform/ctl/SSTab.h"
 #include "platform/vb/Conversion.h"
@@ -490,17 +491,16 @@ bool frmFeatureInfo::MayEdit() {
 // ---- loading ----------------------------------------------------------------------
 
 void frmFeatureInfo::FillLists() {
-  const VBNormal& n = myVBNormal();
   for (int i = 0; i < 16; ++i) {
     const QString field = QString::fromUtf16(kCombo3[i]);
     if (i == 2 || i == 3) continue;  // from the chosen village
-    if (i == 13 || i == 15) n.ComboAddList(Combo3[i], kPatch, field);
-    else n.ComboAddList2(Combo3[i], kPatch, field, i == 12);
+    if (i == 13 || i == 15) ComboAddList(Combo3[i], kPatch, field);
+    else ComboAddList2(Combo3[i], kPatch, field, i == 12);
   }
   for (int i = 0; i < 10; ++i) {
     const QString field = QString::fromUtf16(kCombo4[i]);
-    if (i == 6) n.ComboAddList(Combo4[i], kSurvey, field);
-    else n.ComboAddList2(Combo4[i], kSurvey, field);
+    if (i == 6) ComboAddList(Combo4[i], kSurvey, field);
+    else ComboAddList2(Combo4[i], kSurvey, field);
   }
 }
 

@@ -16,11 +16,12 @@
 
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
+#include "databound/VBSQL.h"
 #include "foundation/SingleWindow.h"
 #include "foundation/VBApi.h"
 #include "foundation/VBNormal.h"
-#include "foundation/VBSQL.h"
 #include "foundation/VBString.h"
+#include "foundation/mListView.h"
 #include "platform/ado/Recordset.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Interaction.h"
@@ -230,9 +231,7 @@ double frmGYQLR::RemainingArea(const QString& excludedId) const {
 
 void frmGYQLR::SelectItem(const ctl::ListItem& item) {
   if (item.IsNothing()) return;
-  for (int i = 1; i <= ListView1->ListItems().Count(); ++i) ListView1->ListItems().Item(i).SetChecked(false);
-  item.SetChecked(true);
-  ListView1->SetSelectedItem(item);
+  mListView::CheckOnly(item);
   mCurrentID = item.Tag().toString();
   const VBNormal& normal = myVBNormal();
   txtID->setText(normal.GetListViewValue(*ListView1, item, QStringLiteral("身份证号")));

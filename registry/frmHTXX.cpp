@@ -1,3 +1,4 @@
+#include "data/ProjectCombos.h"
 #include "registry/frmHTXX.h"
 
 #include <QCloseEvent>
@@ -17,9 +18,10 @@
 #include "data/RecordBuilders.h"
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
+#include "databound/VBSQL.h"
 #include "foundation/SingleWindow.h"
 #include "foundation/VBNormal.h"
-#include "foundation/VBSQL.h"
+#include "foundation/mListView.h"
 #include "map/core/MoHighlight.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ctl/DTPicker.h"
@@ -303,7 +305,7 @@ bool frmHTXX::MayEdit() {
 
 void frmHTXX::FillLists() {
   const VBNormal& n = myVBNormal();
-  for (int i : {0, 2, 3, 4, 5, 6}) n.ComboAddList2(Combo1[i], kContract, VBSQL::Tag(Combo1[i]));
+  for (int i : {0, 2, 3, 4, 5, 6}) ComboAddList2(Combo1[i], kContract, VBSQL::Tag(Combo1[i]));
   // The legal representatives of the village's contracts so far.
   Combo1[1]->clear();
   ado::Recordset rs;
@@ -537,18 +539,8 @@ void frmHTXX::Command2_Click() {
 
 void frmHTXX::ChoosePatch(const ctl::ListItem& item) {
   if (item.IsNothing()) return;
-  for (int i = 1; i <= ListView1->ListItems().Count(); ++i)
-    ListView1->ListItems().Item(i).SetChecked(false);
-  item.SetChecked(true);
-  ListView1->SetSelectedItem(item);
-  PolygonShape = mo::Shape();
-  LineShape = mo::Shape();
-  if (mMain.ClearSelection) mMain.ClearSelection();
-
-  const QString type = myVBNormal().GetListViewValue(*ListView1, item, QStringLiteral("图斑类型"));
-  bool polygon = false;
-  const mo::Shape shape = ShowPatchOnMap(mMain, mMap1, item.Tag().toString(), type, &polygon);
-  (polygon ? PolygonShape : LineShape) = shape;
+  mListView::CheckOnly(item);
+  ShowPatchOfRow(mMain, mMap1, *ListView1, item, &PolygonShape, &LineShape);
   RefreshTracking();
 }
 

@@ -1,15 +1,13 @@
 #include "registry/frmHTXXList.h"
 
-#include <QEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "data/VBDbOper.h"
 #include "foundation/SingleWindow.h"
 #include "foundation/VBNormal.h"
+#include "foundation/mListView.h"
 #include "platform/ado/Recordset.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
@@ -37,22 +35,10 @@ QString NotYetText(const QString& function) {
 
 }  // namespace
 
-frmHTXXList::frmHTXXList(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+frmHTXXList::frmHTXXList(QWidget* parent) : RegisterListWindow(parent, QStringLiteral("合同列表")) {
   setObjectName(QStringLiteral("frmHTXXList"));
-  setWindowTitle(QStringLiteral("合同列表"));
-  setAttribute(Qt::WA_DeleteOnClose, false);
-
-  ListView1 = new ctl::ListView(this);
-  ListView1->SetCheckboxes(true);
-  ListView1->SetFullRowSelect(true);
-  ListView1->SetGridLines(true);
-  const QList<QPair<const char*, int>> columns = {
-      {"合同字号", 900}, {"苏木镇", 1600},   {"嘎查村", 1600}, {"林地权属", 900},
-      {"林木权属", 900}, {"合同形式", 1600}, {"联户", 800},    {"状态", 900}};
-  for (const auto& [header, width] : columns)
-    ListView1->ColumnHeaders().Add(QString::fromUtf8(header), width);
+  AddColumns({{"合同字号", 900}, {"苏木镇", 1600}, {"嘎查村", 1600}, {"林地权属", 900},
+              {"林木权属", 900}, {"合同形式", 1600}, {"联户", 800}, {"状态", 900}});
   ListView1->setFixedSize(PxX(9645), PxY(2835));
 
   Command1 = new QPushButton(QStringLiteral("打印"), this);
@@ -71,8 +57,8 @@ frmHTXXList::frmHTXXList(QWidget* parent)
   layout->addWidget(ListView1);
   layout->addLayout(buttons);
 
-  connect(ListView1, &ctl::ListView::ItemClick, this, &frmHTXXList::ChooseRow);
-  connect(ListView1, &ctl::ListView::ItemCheck, this, &frmHTXXList::ChooseRow);
+  connect(ListView1, &ctl::ListView::ItemClick, this, &mListView::CheckOnly);
+  connect(ListView1, &ctl::ListView::ItemCheck, this, &mListView::CheckOnly);
   connect(ListView1, &ctl::ListView::DblClick, this, &frmHTXXList::Command2_Click);
   connect(Command1, &QPushButton::clicked, this, &frmHTXXList::Command1_Click);
   connect(Command2, &QPushButton::clicked, this, &frmHTXXList::Command2_Click);
@@ -92,25 +78,10 @@ frmHTXXList* frmHTXXList::ShowFor(QWidget* owner, const QString& householdId, mo
   w->mMap1 = map;
   w->mMain = main;
   // Listed now, for a window already shown too (another household).
-  w->mActivation.ReloadForShowing(w->isActiveWindow());
+  w->ReloadForShowing();
   ShowCentred(w);
   return w;
 }
-
-void frmHTXXList::ShowAgain() {
-  mActivation.ReloadForShowing(isActiveWindow());
-  show();
-  raise();
-  activateWindow();
-}
-
-bool frmHTXXList::event(QEvent* e) {
-  // Back from another window: the register may have changed meanwhile.
-  mActivation.Event(e);
-  return QWidget::event(e);
-}
-
-void frmHTXXList::Form_Activate() { mActivation.Reload(); }
 
 void frmHTXXList::Reload() {
   mFunction::GroupHouseholdCertificates(SelectID);
@@ -119,14 +90,6 @@ void frmHTXXList::Reload() {
   if (myDbProject().Query(QStringLiteral("select distinct * from 视图_合同 where 林户编号=?"),
                           QVariantList{SelectID}, rs, true))
     myVBNormal().SetListViewValue3(*ListView1, rs, QStringLiteral("编号"));
-}
-
-void frmHTXXList::ChooseRow(const ctl::ListItem& item) {
-  if (item.IsNothing()) return;
-  for (int i = 1; i <= ListView1->ListItems().Count(); ++i)
-    ListView1->ListItems().Item(i).SetChecked(false);
-  item.SetChecked(true);
-  ListView1->SetSelectedItem(item);
 }
 
 void frmHTXXList::Command1_Click() {

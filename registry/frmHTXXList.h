@@ -11,16 +11,14 @@
 
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 #include <functional>
 
-#include "platform/ctl/ListView.h"
+#include "registry/RegisterListWindow.h"
 #include "registry/frmHTXX.h"
-#include "registry/frmLQZList.h"
 
 class QPushButton;
 
-class frmHTXXList : public QWidget {
+class frmHTXXList : public RegisterListWindow {
   Q_OBJECT
  public:
   explicit frmHTXXList(QWidget* parent = nullptr);
@@ -38,29 +36,19 @@ class frmHTXXList : public QWidget {
 
   QString SelectID;  // 林户编号 of the household
 
-  ctl::ListView* ListView1 = nullptr;
+  // ListView1, and the buttons.
   QPushButton* Command1 = nullptr;  // 打印
   QPushButton* Command2 = nullptr;  // 详细(&O)
   QPushButton* Command3 = nullptr;  // 返回(&C)
 
-  // Regroups the household and lists its contracts afresh.
-  void Form_Activate();
-  // Shown again by the contract editor when it closes.
-  void ShowAgain();
-  // A click or a check-box change on a row: that row alone is checked.
-  void ChooseRow(const ctl::ListItem& item);
   void Command1_Click();
   void Command2_Click();
 
- protected:
-  bool event(QEvent* event) override;
-
  private:
-  void Reload();
+  // Regroups the household and lists its contracts (also when the contract
+  // editor shows the list again as it closes).
+  void Reload() override;
 
   QPointer<mo::Map> mMap1;
   frmHTXX::MainLink mMain;
-  // A failing regroup's error box gives the activation back: that is not a
-  // new activation, so the list does not reload and fail again without end.
-  ReloadOnActivation mActivation{[this] { Reload(); }};
 };

@@ -14,9 +14,10 @@
 
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
+#include "databound/VBSQL.h"
 #include "foundation/SingleWindow.h"
 #include "foundation/VBNormal.h"
-#include "foundation/VBSQL.h"
+#include "foundation/mListView.h"
 #include "map/core/MoHighlight.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ctl/DTPicker.h"
@@ -170,18 +171,8 @@ void frmLQZ::Form_Load() {
 
 void frmLQZ::ChoosePatch(const ctl::ListItem& item) {
   if (item.IsNothing()) return;
-  for (int i = 1; i <= ListView1->ListItems().Count(); ++i) ListView1->ListItems().Item(i).SetChecked(false);
-  item.SetChecked(true);
-  ListView1->SetSelectedItem(item);
-
-  SelectPolygonShape = mo::Shape();
-  SelectLineShape = mo::Shape();
-  if (mMain.ClearSelection) mMain.ClearSelection();
-
-  const QString type = myVBNormal().GetListViewValue(*ListView1, item, QStringLiteral("图斑类型"));
-  bool polygon = false;
-  const mo::Shape shape = ShowPatchOnMap(mMain, mMap1, item.Tag().toString(), type, &polygon);
-  (polygon ? SelectPolygonShape : SelectLineShape) = shape;
+  mListView::CheckOnly(item);
+  ShowPatchOfRow(mMain, mMap1, *ListView1, item, &SelectPolygonShape, &SelectLineShape);
   RefreshTracking();
 }
 

@@ -1,11 +1,8 @@
 #include "registry/frmLQZChange.h"
 
-#include <QEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QVariantList>
 
@@ -30,8 +27,6 @@ QPointer<frmLQZChange>& TheWindow() {
   return window;
 }
 
-int Pixels(double twips) { return int(twips / vb::Screen::TwipsPerPixelX() + 0.5); }
-
 // The first column of the first row as a number; false when the query failed.
 bool Count(const QString& sql, const QVariantList& params, qint64* count) {
   ado::Recordset rs;
@@ -55,20 +50,9 @@ bool LinkOf(const QString& patchId, QString* household, QString* certificate) {
 
 }  // namespace
 
-frmLQZChange::frmLQZChange(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
-  setWindowTitle(QStringLiteral("转移小班"));
-  setAttribute(Qt::WA_DeleteOnClose, false);
-
-  ListView1 = new ctl::ListView(this);
-  ListView1->SetCheckboxes(true);
-  ListView1->SetFullRowSelect(true);
-  ListView1->SetGridLines(true);
-  ListView1->ColumnHeaders().Add(QStringLiteral("序号"), 800);
-  ListView1->ColumnHeaders().Add(QStringLiteral("林权证字号"), 3500);
-  ListView1->ColumnHeaders().Add(QStringLiteral("状态"), 800);
-  ListView1->setMinimumSize(Pixels(800 + 3500 + 800 + 600), Pixels(2500));
+frmLQZChange::frmLQZChange(QWidget* parent) : RegisterListWindow(parent, QStringLiteral("转移小班")) {
+  const int width = AddColumns({{"序号", 800}, {"林权证字号", 3500}, {"状态", 800}});
+  ListView1->setMinimumSize(vb::Screen::PxX(width + 600), vb::Screen::PxX(2500));
 
   Label1 = new QLabel(QStringLiteral("提示:选择要转移到的林权证后点击[转移]"), this);
   Label1->setStyleSheet(QStringLiteral("color: red"));
@@ -100,19 +84,12 @@ frmLQZChange* frmLQZChange::ShowFor(QWidget* owner, const QString& patchId) {
   SingleWindowOf(w, owner, [owner] { return new frmLQZChange(owner); });
   w->SelectID = patchId;
   w->SetStatus(QStringLiteral("提示:选择要转移到的林权证后点击[转移]"));
-  w->mActivation.ReloadForShowing(w->isActiveWindow());
+  w->ReloadForShowing();
   ShowCentred(w);
   return w;
 }
 
-bool frmLQZChange::event(QEvent* e) {
-  mActivation.Event(e);
-  return QWidget::event(e);
-}
-
 void frmLQZChange::SetStatus(const QString& text) { Label1->setText(text); }
-
-void frmLQZChange::Form_Activate() { mActivation.Reload(); }
 
 void frmLQZChange::Reload() {
   ListView1->ListItems().Clear();

@@ -12,15 +12,13 @@
 
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
-#include "platform/ctl/ListView.h"
-#include "registry/frmLQZList.h"
+#include "registry/RegisterListWindow.h"
 
 class QLabel;
 class QPushButton;
 
-class frmLQZChange : public QWidget {
+class frmLQZChange : public RegisterListWindow {
   Q_OBJECT
  public:
   explicit frmLQZChange(QWidget* parent = nullptr);
@@ -44,8 +42,7 @@ class frmLQZChange : public QWidget {
   // failure; nothing is changed then.
   static QString MovePatch(const QString& patchId, const QString& certificateId);
 
-  // The controls, for driving the window.
-  ctl::ListView* ListView1 = nullptr;
+  // The controls, for driving the window (and ListView1).
   QLabel* Label1 = nullptr;         // status line
   QPushButton* Command1 = nullptr;  // 转移
   QPushButton* Command2 = nullptr;  // 返回
@@ -53,21 +50,16 @@ class frmLQZChange : public QWidget {
   // The certificate the patch was on when the list was read ("" when none).
   QString CurrentCertificate() const { return mCurrentCertificate; }
 
-  // Lists the household's certificates afresh.
-  void Form_Activate();
   // A click or a check-box change on a row: checked when it is a valid
   // target, otherwise left unchecked with the reason on the status line.
   void ChooseTarget(const ctl::ListItem& item);
   // Moves the patch into the checked row's certificate and closes.
   void Command1_Click();
 
- protected:
-  bool event(QEvent* event) override;
-
  private:
   void SetStatus(const QString& text);
-  void Reload();
+  // Lists the household's certificates.
+  void Reload() override;
 
   QString mCurrentCertificate;
-  ReloadOnActivation mActivation{[this] { Reload(); }};
 };

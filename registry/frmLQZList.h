@@ -9,39 +9,13 @@
 
 #include <QPointer>
 #include <QString>
-#include <QWidget>
-#include <functional>
-#include <utility>
 
-#include "platform/ctl/ListView.h"
+#include "registry/RegisterListWindow.h"
 #include "registry/frmLQZ.h"
 
-class QEvent;
 class QPushButton;
 
-// The reload of a window that shows its data afresh each time it becomes the
-// active window. A box that the reload itself shows (a provider's error)
-// takes the activation away and gives it back; that return is not a new
-// activation, so a failing reload does not repeat without end.
-class ReloadOnActivation {
- public:
-  explicit ReloadOnActivation(std::function<void()> reload) : mReload(std::move(reload)) {}
-  // Reloads now, for a window about to be shown; when it is not the active
-  // window yet (`active` false), the activation that the showing brings does
-  // not reload a second time.
-  void ReloadForShowing(bool active);
-  // Reloads unless a reload is running already.
-  void Reload();
-  // To be called from the window's event(): reloads on its activation.
-  void Event(const QEvent* event);
-
- private:
-  std::function<void()> mReload;
-  bool mReloading = false;
-  bool mSkipActivation = false;
-};
-
-class frmLQZList : public QWidget {
+class frmLQZList : public RegisterListWindow {
   Q_OBJECT
  public:
   explicit frmLQZList(QWidget* parent = nullptr);
@@ -56,31 +30,18 @@ class frmLQZList : public QWidget {
 
   QString SelectID;  // 编号 of the household
 
-  // The controls, for driving the window.
-  ctl::ListView* ListView1 = nullptr;
+  // The controls, for driving the window (and ListView1).
   QPushButton* Command1 = nullptr;  // 详细
   QPushButton* Command2 = nullptr;  // 返回
 
-  // Regroups the household and lists its certificates afresh.
-  void Form_Activate();
-  // Shows the hidden list again (the certificate window opened from it has
-  // closed), regrouped and reloaded.
-  void ShowAgain();
-  // A click or a check-box change on a row: it alone is checked and selected.
-  void ChooseRow(const ctl::ListItem& item);
   // Opens the selected row's certificate and hides the list; nothing
   // without a selected row.
   void Command1_Click();
 
- protected:
-  bool event(QEvent* event) override;
-
  private:
-  // Reloads at once and shows the window.
-  void ShowLoaded();
-  void Reload();
+  // Regroups the household and lists its certificates.
+  void Reload() override;
 
   QPointer<mo::Map> mMap;
   frmLQZ::MainLink mMain;
-  ReloadOnActivation mActivation{[this] { Reload(); }};
 };

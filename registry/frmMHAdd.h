@@ -15,7 +15,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "foundation/VBSQL.h"
+#include "databound/VBSQL.h"
 
 class QComboBox;
 class QLabel;

@@ -21,6 +21,7 @@
 #include "foundation/VBDialog.h"
 #include "foundation/VBFile.h"
 #include "foundation/VBNormal.h"
+#include "foundation/mListView.h"
 #include "platform/ado/Recordset.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
@@ -153,10 +154,7 @@ void frmMHFJ::LoadList() {
 
 void frmMHFJ::SelectItem(const ctl::ListItem& item) {
   if (item.IsNothing()) return;
-  for (int i = 1; i <= ListView1->ListItems().Count(); ++i)
-    ListView1->ListItems().Item(i).SetChecked(false);
-  item.SetChecked(true);
-  ListView1->SetSelectedItem(item);
+  mListView::CheckOnly(item);
   const VBNormal& normal = myVBNormal();
   mCurrentID = item.Tag().toString();
   mCurrentExpand = normal.GetListViewValue(*ListView1, item, QStringLiteral("扩展名"));

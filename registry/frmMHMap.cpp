@@ -16,6 +16,7 @@
 #include "data/VBDbOper.h"
 #include "foundation/SingleWindow.h"
 #include "foundation/VBNormal.h"
+#include "foundation/mListView.h"
 #include "map/core/MoHighlight.h"
 #include "platform/ado/Recordset.h"
 #include "platform/mo/Map.h"
@@ -248,20 +249,11 @@ void frmMHMap::Text1_Change() {
 
 void frmMHMap::ChooseRow(const ctl::ListItem& item) {
   if (item.IsNothing()) return;
-  for (int i = 1; i <= ListView1->ListItems().Count(); ++i)
-    ListView1->ListItems().Item(i).SetChecked(false);
-  item.SetChecked(true);
-  ListView1->SetSelectedItem(item);
+  mListView::CheckOnly(item);
   Command3_Click();
   PickedPatchID = item.Tag().toString();
   Text1->setText(item.Text());
-  ClearHighlight();
-  if (mMain.ClearSelection) mMain.ClearSelection();
-
-  const QString type = myVBNormal().GetListViewValue(*ListView1, item, QStringLiteral("图斑类型"));
-  bool polygon = false;
-  const mo::Shape shape = ShowPatchOnMap(mMain, mMap1, PickedPatchID, type, &polygon);
-  (polygon ? PickedPolygonShape : PickedLineShape) = shape;
+  ShowPatchOfRow(mMain, mMap1, *ListView1, item, &PickedPolygonShape, &PickedLineShape);
   RefreshTracking();
 }
 

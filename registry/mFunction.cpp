@@ -6,7 +6,7 @@
 // model only when the statement succeeded, so the model always mirrors the
 // database and the passes share it. What other households hold is read from
 // the database through the indexes of 林户图斑 (by certificate, by contract),
-// for all the household's slots in one query; nothing reads a whole table.
+// in the query of the link rows itself; nothing reads a whole table.
 //
 // Sharing: a "申请" certificate or a contract of patches on "申请"
 // certificates serves one key group of one household. In the packing walk a
@@ -30,9 +30,9 @@
 #include <vector>
 
 #include "data/VBDbOper.h"
+#include "databound/VBSQL.h"
 #include "foundation/VBApi.h"
 #include "foundation/VBNormal.h"
-#include "foundation/VBSQL.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Strings.h"
 
@@ -118,18 +118,13 @@ class Regroup {
 
   // Reads the household's link rows with their patches' keys, and what is
   // known at once of their slots: each certificate's state, whether each
-  // contract exists, and the link rows of other households on each.
+  // contract exists, and the link rows of other households on each (counted
+  // through the indexes of 林户图斑 by certificate and by contract).
   bool Load() {
-    const QString sql = QStringLiteral(
-        "select l.图斑编号, l.图斑号, l.林权证编号, l.合同编号, t.编号, t.嘎查村编号, t.林地权属, "
-        "t.林木权属, (select count(*) from 共有权利人 g where g.图斑编号 = l.图斑编号), c.编号, "
-        "c.状态, h.编号, h.合同形式, trim(t.林木权属) from ((林户图斑 l left join 图斑 t on t.编号 = l.图斑编号) left join 林权证 c "
-        "on c.编号 = l.林权证编号) left join 合同 h on h.编号 = l.合同编号 where l.林户编号 = ?");
     mRows.clear();
     // A slot is learned here only where the link row holds its id as it is
     // looked up (trimmed); another is read when it is first asked for.
-    std::vector<QString> certificates, contracts;
-    const bool read = Rows(sql, {mHousehold}, [&](const QVector<QVariant>& v) {
+    return Rows(HouseholdLinkQuery(), {mHousehold}, [&](const QVector<QVariant>& v) {
       Row r;
       r.patch = v[0].toString();
       r.number = v[1].toLongLong();
@@ -148,16 +143,14 @@ class Regroup {
         std::optional<QString> state;
         if (!v[9].isNull()) state = Text(v[10]);
         mStates.insert(r.certificate, state);
-        certificates.push_back(r.certificate);
+        mForeignCertificates.insert(r.certificate, v[14].toInt());
       }
       if (!r.contract.isEmpty() && v[3].toString() == r.contract && !mContracts.contains(r.contract)) {
         mContracts.insert(r.contract, !v[11].isNull());
-        contracts.push_back(r.contract);
+        mForeignContracts.insert(r.contract, v[15].toInt());
       }
       mRows.push_back(r);
     });
-    if (!read) return false;
-    return LoadForeign(certificates, contracts);
   }
   bool HasRows() const { return !mRows.empty(); }
 
@@ -292,8 +285,7 @@ class Regroup {
   // The rows of a query, one at a time (no recordset is made for them).
   bool Rows(const QString& sql, const QVariantList& params,
             const std::function<void(const QVector<QVariant>&)>& row) {
-    QStringList columns;
-    return mDb.ReadRows(sql, params, &columns, [&](const QVector<QVariant>& v) {
+    return mDb.ReadRows(sql, params, nullptr, [&](const QVector<QVariant>& v) {
       row(v);
       return true;
     });
@@ -353,27 +345,6 @@ class Regroup {
       return false;
     *valid = !rs.Eof();
     mContracts.insert(id, *valid);
-    return true;
-  }
-
-  // The link rows of other households on the certificates and contracts
-  // given (held as they are by this household's link rows), read in one
-  // query.
-  bool LoadForeign(const std::vector<QString>& certificates, const std::vector<QString>& contracts) {
-    if (certificates.empty() && contracts.empty()) return true;
-    QHash<QString, int> onCertificate, onContract;
-    if (!Rows(QStringLiteral("select 林权证编号, 合同编号 from 林户图斑 where (林权证编号 in (select "
-                             "林权证编号 from 林户图斑 where 林户编号 = ?) or 合同编号 in (select "
-                             "合同编号 from 林户图斑 where 林户编号 = ?)) and 林户编号 <> ?"),
-              {mHousehold, mHousehold, mHousehold}, [&](const QVector<QVariant>& v) {
-                if (!v[0].isNull()) ++onCertificate[v[0].toString()];
-                if (!v[1].isNull()) ++onContract[v[1].toString()];
-              }))
-      return false;
-    for (const QString& id : certificates)
-      if (!mForeignCertificates.contains(id)) mForeignCertificates.insert(id, onCertificate.value(id, 0));
-    for (const QString& id : contracts)
-      if (!mForeignContracts.contains(id)) mForeignContracts.insert(id, onContract.value(id, 0));
     return true;
   }
 
@@ -607,6 +578,18 @@ bool VillageNames(const QString& villageCode, QString* township, QString* villag
 }
 
 }  // namespace
+
+const QString& HouseholdLinkQuery() {
+  static const QString sql = QStringLiteral(
+      "select l.图斑编号, l.图斑号, l.林权证编号, l.合同编号, t.编号, t.嘎查村编号, t.林地权属, "
+      "t.林木权属, (select count(*) from 共有权利人 g where g.图斑编号 = l.图斑编号), c.编号, "
+      "c.状态, h.编号, h.合同形式, trim(t.林木权属), (select count(*) from 林户图斑 x where "
+      "x.林权证编号 = l.林权证编号 and x.林户编号 <> l.林户编号), (select count(*) from 林户图斑 x "
+      "where x.合同编号 = l.合同编号 and x.林户编号 <> l.林户编号) from ((林户图斑 l left join 图斑 "
+      "t on t.编号 = l.图斑编号) left join 林权证 c on c.编号 = l.林权证编号) left join 合同 h on "
+      "h.编号 = l.合同编号 where l.林户编号 = ?");
+  return sql;
+}
 
 bool RegionNames(const QString& villageCode, QString* township, QString* village) {
   return VillageNames(villageCode, township, village);

@@ -26,6 +26,10 @@ namespace mFunction {
 // contracts (GroupHouseholdContracts). Shows nothing of its own; a failing
 // statement shows the provider's error box.
 void GroupHouseholdCertificates(const QString& householdId);
+// The one query a regroup starts with (the household id its parameter): the
+// household's link rows with their patches' keys, certificates and contracts,
+// and the link rows of other households on each certificate and contract.
+const QString& HouseholdLinkQuery();
 // The contract half of the regroup: contract forms from 林木权属, a contract
 // for every patch without one, and the packing of contracts of patches on
 // "申请" certificates. Called by GroupHouseholdCertificates.

@@ -1,8 +1,9 @@
 // analysishost: a host window for trying the analysis tools that no command
 // of the main window opens, as a host window of a county would open them:
 // the project's patch layers on a map, and buttons that open the attribute
-// join window 属性连接工具 (MoLinkData::Show) and the deduct tool 扣除工具 on
-// that map.
+// join window 属性连接工具 (MoLinkData::Show), the deduct tool 扣除工具 and the
+// overlap analysis 重叠分析 (in the system coordinate system of the Model
+// folder) on that map.
 //
 //   analysishost <project database (.fpd)> [role] [more shapefiles...]
 //
@@ -23,6 +24,8 @@
 #include "data/Settings.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
+#include "map/core/MoNormal.h"
+#include "maptools/analysis/frmAnalysisOverLap.h"
 #include "maptools/analysis/frmDeduct.h"
 #include "maptools/analysis/frmLinkData.h"
 #include "platform/mo/DataConnection.h"
@@ -88,9 +91,19 @@ int main(int argc, char** argv) {
     w->SetMap1(map);
     w->show();
   });
+  auto* overlap = new QPushButton(QStringLiteral("重叠分析"), &host);
+  QObject::connect(overlap, &QPushButton::clicked, &host, [&] {
+    myMoNormal().LoadSysProjection();
+    auto* w = new frmAnalysisOverLap(&host);
+    w->Map1 = map;
+    w->show();
+    w->raise();
+    w->activateWindow();
+  });
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(join);
   buttons->addWidget(deduct);
+  buttons->addWidget(overlap);
   buttons->addStretch();
   auto* layout = new QVBoxLayout(&host);
   layout->addLayout(buttons);

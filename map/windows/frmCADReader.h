@@ -15,7 +15,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "coords/windows/frmProjectionList.h"
+#include "coordwin/frmProjectionList.h"
 #include "platform/mo/CoordSys.h"
 
 class frmLegend;

@@ -14,8 +14,9 @@
 #include "coords/CoordinateFile.h"
 #include "coords/CoordinateGlobals.h"
 #include "coords/MoSiteFormat.h"
-#include "coords/windows/CoordinateListRows.h"
-#include "coords/windows/SiteText.h"
+#include "coordwin/CoordinateListEditor.h"
+#include "coordwin/CoordinateListRows.h"
+#include "coordwin/SiteText.h"
 #include "editing/MOSnap.h"
 #include "foundation/VBDialog.h"
 #include "foundation/VBFile.h"
@@ -32,7 +33,6 @@ namespace {
 using vb::Screen::PxX;
 using vb::Screen::PxY;
 
-constexpr int kButtonTwips = 360;
 // Key states of the map's mouse events.
 constexpr int kCtrl = 2;
 constexpr int kCtrlShift = 3;
@@ -73,15 +73,7 @@ std::optional<mo::Point> CellsPoint(const QString& x, const QString& y) {
   return mo::Point(vb::CDbl(x), vb::CDbl(y));
 }
 
-QToolButton* ImageButton(QWidget* parent, const char* name, const QString& glyph,
-                         const QString& tip) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setText(glyph);
-  b->setToolTip(tip);
-  b->setFixedSize(PxX(kButtonTwips), PxY(kButtonTwips));
-  return b;
-}
+constexpr auto& ImageButton = CoordinateListEditor::ImageButton;
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
   auto* b = new QPushButton(caption, parent);
@@ -201,14 +193,9 @@ void frmAnalysisOverLap::BuildControls() {
 
   connect(Combo1, qOverload<int>(&QComboBox::activated), this, [this] { Combo1_Click(); });
   connect(Command1, &QToolButton::clicked, this, [this] { Command1_Click(); });
-  connect(Command3, &QToolButton::clicked, this, [this] { Command3_Click(); });
-  connect(Command4, &QToolButton::clicked, this, [this] { Command4_Click(); });
-  connect(Command5, &QToolButton::clicked, this, [this] { Command5_Click(); });
-  connect(Command6, &QToolButton::clicked, this, [this] { Command6_Click(); });
-  connect(Command7, &QToolButton::clicked, this, [this] { Command7_Click(); });
-  connect(Command8, &QToolButton::clicked, this, [this] { Command8_Click(); });
-  connect(Command9, &QToolButton::clicked, this, [this] { Command9_Click(); });
-  connect(Command10, &QToolButton::clicked, this, [this] { Command10_Click(); });
+  mList = new CoordinateListEditor(*ListView1, *SiteText1, {}, this);
+  mList->Connect({Command3, Command4, Command5, Command6, Command7, Command8, Command9, Command10});
+  connect(mList, &CoordinateListEditor::Changed, this, [this] { Redraw(); });
   connect(Command11, &QToolButton::clicked, this, [this] { Command11_Click(); });
   connect(Check1, &QCheckBox::clicked, this, [this] { Redraw(); });
   connect(Command12, &QPushButton::clicked, this, [this] { Command12_Click(); });
@@ -216,7 +203,6 @@ void frmAnalysisOverLap::BuildControls() {
   connect(Command15, &QPushButton::clicked, this, [this] { close(); });
   connect(ListView1, &ctl::ListView::ItemClick, this,
           [this](const ctl::ListItem& item) { ListView1_ItemClick(item); });
-  connect(SiteText1, &SiteText::EndEnter, this, [this] { SiteText1_EndEnter(); });
 }
 
 // ---- load and unload ----------------------------------------------------------
@@ -306,79 +292,8 @@ std::vector<OverlapShape::Cells> frmAnalysisOverLap::ListRows() const {
 
 void frmAnalysisOverLap::BuildAnalysisShape() { AnalysisShape = OverlapShape::BuildPolygon(ListRows()); }
 
-void frmAnalysisOverLap::Renumber() {
-  ctl::ListItems& items = ListView1->ListItems();
-  for (int i = 1; i <= items.Count(); ++i) items.Item(i).SetText(QString::number(i));
-}
-
 void frmAnalysisOverLap::Redraw() {
   if (Map1) Map1->TrackingLayer().Refresh(true);
-}
-
-bool frmAnalysisOverLap::AppendEnteredPoint() {
-  const std::optional<mo::Point> p = SiteText1->GetProjPoint();
-  if (!p) return false;
-  ctl::ListItems& items = ListView1->ListItems();
-  const ctl::ListItem item = items.Add(QString::number(items.Count() + 1));
-  SetRow(item, CoordinateText(p->X()), CoordinateText(p->Y()));
-  ListView1->SetSelectedItem(item);
-  item.EnsureVisible();
-  return true;
-}
-
-void frmAnalysisOverLap::Command3_Click() {
-  AppendEnteredPoint();
-  Redraw();
-}
-
-void frmAnalysisOverLap::Command4_Click() {
-  const ctl::ListItem selected = ListView1->SelectedItem();
-  if (!selected) return;
-  if (const std::optional<mo::Point> p = SiteText1->GetProjPoint()) {
-    // The rows from the selected one down move one place on.
-    const ctl::ListItem inserted = CoordinateListRows::OpenRow(*ListView1, selected.Index());
-    SetRow(inserted, CoordinateText(p->X()), CoordinateText(p->Y()));
-    ListView1->SetSelectedItem(inserted);
-    inserted.EnsureVisible();
-    Renumber();
-  }
-  Redraw();
-}
-
-void frmAnalysisOverLap::Command5_Click() {
-  const ctl::ListItem selected = ListView1->SelectedItem();
-  if (!selected) return;
-  if (const std::optional<mo::Point> p = SiteText1->GetProjPoint())
-    SetRow(selected, CoordinateText(p->X()), CoordinateText(p->Y()));
-  Redraw();
-}
-
-void frmAnalysisOverLap::Command6_Click() {
-  const ctl::ListItem selected = ListView1->SelectedItem();
-  if (!selected) return;
-  ListView1->ListItems().Remove(selected);
-  Renumber();
-  Redraw();
-}
-
-void frmAnalysisOverLap::Command7_Click() {
-  ListView1->ListItems().Clear();
-  Redraw();
-}
-
-void frmAnalysisOverLap::Command8_Click() {
-  const ctl::ListItem selected = ListView1->SelectedItem();
-  if (!selected) return;
-  SetRow(selected, CoordinateFile::PartText, CoordinateFile::PartText);
-  Redraw();
-}
-
-void frmAnalysisOverLap::Command9_Click() {
-  if (CoordinateListRows::MoveSelectedCells(*ListView1, 1)) Redraw();
-}
-
-void frmAnalysisOverLap::Command10_Click() {
-  if (CoordinateListRows::MoveSelectedCells(*ListView1, -1)) Redraw();
 }
 
 void frmAnalysisOverLap::Command1_Click() {
@@ -399,7 +314,7 @@ void frmAnalysisOverLap::Command1_Click() {
     }
     SetRow(items.Add(), x, y);
   }
-  Renumber();
+  mList->Renumber();
   Redraw();
 }
 
@@ -430,14 +345,6 @@ void frmAnalysisOverLap::ListView1_ItemClick(const ctl::ListItem& item) {
   Redraw();
 }
 
-void frmAnalysisOverLap::SiteText1_EndEnter() {
-  if (vb::MsgBox(QStringLiteral("确定要追加到最后吗？"), vb::vbYesNo, QStringLiteral("提示")) !=
-      vb::vbYes)
-    return;
-  Command3_Click();
-  SiteText1->TextSetFocus();
-}
-
 // ---- the map ----------------------------------------------------------------------
 
 void frmAnalysisOverLap::Map1_MouseDown(int, int shift, double x, double y) {
@@ -452,7 +359,7 @@ void frmAnalysisOverLap::Map1_MouseDown(int, int shift, double x, double y) {
       if (const std::optional<mo::Point> snapped = snap.SnapPoint()) use = *snapped;
     }
     SiteText1->SetProjPoint(use);
-    if (shift == kCtrlShift) AppendEnteredPoint();
+    if (shift == kCtrlShift) mList->AppendEntered();
   }
   Redraw();
 }

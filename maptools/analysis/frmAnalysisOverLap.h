@@ -31,6 +31,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class CoordinateListEditor;
 class SiteText;
 
 namespace mo {
@@ -120,27 +121,17 @@ class frmAnalysisOverLap : public QWidget {
   void Form_Unload();
   void Combo1_Click();
   void Command1_Click();
-  void Command3_Click();
-  void Command4_Click();
-  void Command5_Click();
-  void Command6_Click();
-  void Command7_Click();
-  void Command8_Click();
-  void Command9_Click();
-  void Command10_Click();
   void Command11_Click();
   void Command12_Click();
   void Command13_Click();
-  void SiteText1_EndEnter();
   void Map1_MouseDown(int button, int shift, double x, double y);
   void Map1_AfterTrackingLayerDraw();
   void Map2_AfterTrackingLayerDraw();
 
-  // Appends the entry point as the last row; false without one.
-  bool AppendEnteredPoint();
-  void Renumber();
   void Redraw();
 
+  // Edits ListView1 from SiteText1 (the list buttons and the end of an entry).
+  CoordinateListEditor* mList = nullptr;
   MoNormal mMoNormal;
   bool mLoaded = false;
   QString mLastReport;

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "coords/windows/VertexList.h"
+#include "coordwin/VertexList.h"
 #include "map/core/MoNormal.h"
 #include "platform/ctl/ListView.h"
 #include "platform/mo/Map.h"

@@ -7,7 +7,7 @@
 // The caller sets Map1 and shows the window modeless. While it is open every
 // mouse-down on the map is a pick; closing it takes its drawing off the map.
 
-#include "coords/windows/VertexListWindow.h"
+#include "coordwin/VertexListWindow.h"
 #include "platform/mo/CoordSys.h"
 #include "platform/mo/Shape.h"
 

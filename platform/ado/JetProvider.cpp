@@ -446,12 +446,20 @@ class JetProvider : public Provider {
 
   // `sql` with its parameter marks numbered (see jet::NumberParameterMarks);
   // false when they are not as many as the values.
-  bool Numbered(const QString& sql, const QVariantList& params, QString* out, Error* error) const {
-    QString message;
+  // A text met before is numbered as then.
+  bool Numbered(const QString& sql, const QVariantList& params, QString* out, Error* error) {
     int marks = 0;
-    if (!jet::NumberParameterMarks(sql, out, &marks, &message)) {
-      *error = mSession->MakeError(DB_E_ERRORSINCOMMAND, message);
-      return false;
+    if (const auto it = mNumbered.constFind(sql); it != mNumbered.constEnd()) {
+      *out = it->first;
+      marks = it->second;
+    } else {
+      QString message;
+      if (!jet::NumberParameterMarks(sql, out, &marks, &message)) {
+        *error = mSession->MakeError(DB_E_ERRORSINCOMMAND, message);
+        return false;
+      }
+      if (mNumbered.size() >= kTranslations) mNumbered.clear();
+      mNumbered.insert(sql, {*out, marks});
     }
     if (marks != params.size()) {
       *error = mSession->MakeError(
@@ -914,6 +922,8 @@ class JetProvider : public Provider {
   quint64 mCheckedIn = 0;  // the transaction in which the schema was found current (0: none)
   // Statements already translated or shaped (dropped with the schema).
   QHash<QString, jet::Translation> mTranslations;
+  // Texts with parameter marks -> numbered, with their count (kept with any schema).
+  QHash<QString, std::pair<QString, int>> mNumbered;
   QHash<QString, InsertColumns> mHeads;  // insert text before the values -> their columns
   QHash<QString, QString> mShapes;       // Jet text with parameters -> SQLite text ("": not so)
   jet::InsertRow mRow;  // scratch of RunInsertRow, kept for its buffers

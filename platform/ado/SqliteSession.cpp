@@ -477,8 +477,9 @@ void SqliteSession::Close() {
 
 void SqliteSession::Watch(const QString& path) {
   struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return;
-  mWatched.push_back({path, quint64(st.st_dev), quint64(st.st_ino)});
+  const QByteArray name = QFile::encodeName(path);
+  if (::stat(name.constData(), &st) != 0) return;
+  mWatched.push_back({path, name, quint64(st.st_dev), quint64(st.st_ino)});
   const QString key = QFileInfo(path).canonicalFilePath();
   if (key.isEmpty() || mHeld.contains(key)) return;
   mHeld << key;
@@ -495,7 +496,7 @@ bool SqliteSession::CheckAlive(Error* error, bool always) const {
   if (mDepth > 0 && !always) return true;
   for (const Watched& w : mWatched) {
     struct stat st {};
-    if (::stat(QFile::encodeName(w.path).constData(), &st) != 0 || quint64(st.st_dev) != w.device ||
+    if (::stat(w.name.constData(), &st) != 0 || quint64(st.st_dev) != w.device ||
         quint64(st.st_ino) != w.inode) {
       *error = MakeError(E_FAIL, QStringLiteral("The database file '%1' is no longer available.")
                                      .arg(w.path));
@@ -605,7 +606,10 @@ sqlite3_stmt* SqliteSession::Keep(const QString& sql, SqliteStmtPtr st) {
     if (&oldest->second == mLastEntry) mLastEntry = nullptr;
     mCache.erase(oldest);
   }
-  return mCache.emplace(sql, CachedStmt{std::move(st), ++mUses}).first->second.st.get();
+  const auto kept = mCache.emplace(sql, CachedStmt{std::move(st), ++mUses}).first;
+  mLastSql = kept->first;
+  mLastEntry = &kept->second;
+  return mLastEntry->st.get();
 }
 
 void SqliteSession::ClearCache() {
@@ -789,6 +793,67 @@ bool SqliteSession::Exec(const QString& sql, qint64* affected, Error* error,
   return true;
 }
 
+std::shared_ptr<const SqliteSession::Columns> SqliteSession::ColumnsOf(sqlite3_stmt* st, bool keyed,
+                                                                       bool keep) {
+  const int prepared = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+  // The statement's entry: the last handed out, unless a call in between
+  // (a function of the statement, say) has run another.
+  CachedStmt* entry = mLastEntry && mLastEntry->st.get() == st ? mLastEntry : nullptr;
+  for (auto it = mCache.begin(); !entry && it != mCache.end(); ++it)
+    if (it->second.st.get() == st) entry = &it->second;
+  if (entry && entry->columns && entry->prepared == prepared &&
+      entry->schemaChanges == mSchemaChanges)
+    return entry->columns;
+
+  auto d = std::make_shared<Columns>();
+  const int first = keyed ? 1 : 0;
+  const int n = sqlite3_column_count(st) - first;
+  if (keyed && sqlite3_column_table_name(st, 0)) {
+    d->rowidTable = true;
+    d->schema = Utf8(sqlite3_column_database_name(st, 0));
+    d->table = Utf8(sqlite3_column_table_name(st, 0));
+  }
+  d->oneTable = true;
+  d->fields.reserve(n);
+  d->kinds.fill(ValueKind::Auto, n);
+  d->origins.resize(n);
+  d->fromValues.fill(false, n);
+  for (int i = 0; i < n; ++i) {
+    const int c = i + first;
+    FieldDef f;
+    f.name = Utf8(sqlite3_column_name(st, c));
+    const char* decl = sqlite3_column_decltype(st, c);
+    const char* colTable = sqlite3_column_table_name(st, c);
+    if (colTable) {
+      if (d->schema != Utf8(sqlite3_column_database_name(st, c)) || d->table != Utf8(colTable))
+        d->oneTable = false;
+      d->origins[i] = Utf8(sqlite3_column_origin_name(st, c));
+    }
+    DeclaredType t = decl ? MapDeclaredType(Utf8(decl)) : DeclaredType();
+    if (t.type == 0) d->fromValues[i] = true;
+    f.type = t.type;
+    f.definedSize = t.size;
+    d->kinds[i] = t.kind;
+    f.attributes = t.attributes | adFldUnknownUpdatable | adFldMayBeNull | adFldIsNullable;
+    if (colTable) {
+      int notNull = 0, primaryKey = 0, autoInc = 0;
+      const QByteArray origin = d->origins[i].toUtf8();
+      if (sqlite3_table_column_metadata(mDb.get(), sqlite3_column_database_name(st, c), colTable,
+                                        origin.constData(), nullptr, nullptr, &notNull,
+                                        &primaryKey, &autoInc) == SQLITE_OK &&
+          (notNull || primaryKey))
+        f.attributes &= ~adFldIsNullable;
+    }
+    d->fields.push_back(f);
+  }
+  if (entry && keep) {
+    entry->columns = d;
+    entry->prepared = prepared;
+    entry->schemaChanges = mSchemaChanges;
+  }
+  return d;
+}
+
 bool SqliteSession::Query(const QString& sql, RecordsetData* out, Error* error,
                           const QStringList& transientSchemas, const QVariantList& params,
                           const RowSink* sink) {
@@ -811,55 +876,25 @@ bool SqliteSession::Query(const QString& sql, RecordsetData* out, Error* error,
   // The first step comes before the columns are read: it prepares again a
   // kept statement that a change of the schema (by any connection) made stale.
   int rc = sqlite3_step(st);
-  const int columns = sqlite3_column_count(st);
   const int first = keyed ? 1 : 0;
-  const int n = columns - first;
+  const std::shared_ptr<const Columns> described =
+      ColumnsOf(st, keyed, rc == SQLITE_ROW || rc == SQLITE_DONE);
+  const Columns& d = *described;
+  const int columns = d.fields.size() + first;
+  const int n = d.fields.size();
 
   // One source table: the rowid's table, shared by every column of a table.
-  QString schema, table;
-  bool single = false;
-  if (keyed && sqlite3_column_table_name(st, 0)) {
-    schema = Utf8(sqlite3_column_database_name(st, 0));
-    table = Utf8(sqlite3_column_table_name(st, 0));
-    single = !transientSchemas.contains(schema, Qt::CaseInsensitive) &&
-             schema.compare(QLatin1String("temp"), Qt::CaseInsensitive) != 0;
-  }
+  const QString& schema = d.schema;
+  const QString& table = d.table;
+  const bool single = keyed && d.rowidTable && d.oneTable &&
+                      !transientSchemas.contains(schema, Qt::CaseInsensitive) &&
+                      schema.compare(QLatin1String("temp"), Qt::CaseInsensitive) != 0;
 
-  out->fields.clear();
+  out->fields = d.fields;
   out->rows.clear();
-  out->fields.reserve(n);
-  QVector<ValueKind> kinds(n, ValueKind::Auto);
-  QVector<QString> origins(n);
-  QVector<bool> fromValues(n, false);
-  for (int i = 0; i < n; ++i) {
-    const int c = i + first;
-    FieldDef f;
-    f.name = Utf8(sqlite3_column_name(st, c));
-    const char* decl = sqlite3_column_decltype(st, c);
-    const char* colTable = sqlite3_column_table_name(st, c);
-    if (colTable) {
-      if (single && (schema != Utf8(sqlite3_column_database_name(st, c)) || table != Utf8(colTable)))
-        single = false;
-      origins[i] = Utf8(sqlite3_column_origin_name(st, c));
-    }
-    DeclaredType t = decl ? MapDeclaredType(Utf8(decl)) : DeclaredType();
-    if (t.type == 0) fromValues[i] = true;
-    f.type = t.type;
-    f.definedSize = t.size;
-    kinds[i] = t.kind;
-    f.attributes = t.attributes | adFldUnknownUpdatable | adFldMayBeNull | adFldIsNullable;
-    if (colTable) {
-      int notNull = 0, primaryKey = 0, autoInc = 0;
-      const QByteArray origin = origins[i].toUtf8();
-      if (sqlite3_table_column_metadata(mDb.get(), sqlite3_column_database_name(st, c), colTable,
-                                        origin.constData(), nullptr, nullptr, &notNull,
-                                        &primaryKey, &autoInc) == SQLITE_OK &&
-          (notNull || primaryKey))
-        f.attributes &= ~adFldIsNullable;
-    }
-    out->fields.push_back(f);
-  }
-
+  QVector<ValueKind> kinds = d.kinds;
+  const QVector<QString>& origins = d.origins;
+  QVector<bool> fromValues = d.fromValues;
   DateReader dates;
   QVector<QVariant> row;  // reused for every row handed to a sink
   QVector<ValueKind> cellKinds = kinds;  // how this row's values read

@@ -172,17 +172,39 @@ class SqliteSession : public std::enable_shared_from_this<SqliteSession> {
  private:
   struct Watched {
     QString path;
+    QByteArray name;  // the path as the file system takes it
     quint64 device = 0, inode = 0;
   };
   QString mSource;
   QStringList mHeld;  // canonical paths of the watched files, counted in HoldersOf
   std::unique_ptr<sqlite3, SqliteDbCloser> mDb;
   QVector<Watched> mWatched;
+  // What a query's columns say before any row is read: fields, how values
+  // read, the table column behind each, and the table of the rowid.
+  struct Columns {
+    QVector<FieldDef> fields;
+    QVector<ValueKind> kinds;
+    QVector<QString> origins;  // "" for expressions
+    QVector<bool> fromValues;  // typed by the first value (no declared type)
+    bool rowidTable = false;  // the rowid column is a table's
+    QString schema, table;  // that table's
+    bool oneTable = false;  // every table column is of that table
+  };
   struct CachedStmt {
     SqliteStmtPtr st;
     quint64 used = 0;  // mUses when last handed out
     bool whole = false;  // the whole text of an Exec: one statement
+    // The columns as read after the statement's preparation numbered
+    // `prepared` (SQLite prepares a stale statement again on its own), with
+    // the connection's schema changes then.
+    std::shared_ptr<const Columns> columns = nullptr;
+    int prepared = -1;
+    quint64 schemaChanges = 0;
   };
+  // The columns of `st`, a cached statement stepped once (`keyed`: its first
+  // column is the rowid), read from the statement or kept from its last run;
+  // kept for the next when `keep`.
+  std::shared_ptr<const Columns> ColumnsOf(sqlite3_stmt* st, bool keyed, bool keep);
   // Keeps `st`, the prepared form of `sql`, dropping the least recently
   // used one when too many are kept.
   sqlite3_stmt* Keep(const QString& sql, SqliteStmtPtr st);

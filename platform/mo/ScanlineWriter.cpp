@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace mo::draw {
 
@@ -35,6 +38,29 @@ inline std::int64_t RoundInt64(double v) {
 inline double Clamp(double v, double lo, double hi) { return v >= lo ? (v <= hi ? v : hi) : lo; }
 
 bool Integral(double v) { return v == std::floor(v); }
+
+// n pixels from p set to v; spans are long where the map is close, and the
+// compiler leaves a plain loop of single stores.
+inline void SetPixels(quint32* p, int n, quint32 v) {
+#if defined(__SSE2__)
+  if (n >= 8) {
+    const __m128i q = _mm_set1_epi32(int(v));
+    quint32* const end = p + n;
+    for (; end - p >= 8; p += 8) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), q);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4), q);
+    }
+    if (end - p >= 4) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), q);
+      p += 4;
+    }
+    // The last few again with the four before them.
+    if (p < end) _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 4), q);
+    return;
+  }
+#endif
+  for (int i = 0; i < n; ++i) p[i] = v;
+}
 
 std::optional<quint32> PixelOf(const QColor& c) {
   if (!c.isValid() || c.alpha() != 255) return std::nullopt;
@@ -180,75 +206,92 @@ bool ScanlineWriter::Fill(const QPointF* pts, const int* sizes, int rings, Qt::F
   return true;
 }
 
-void ScanlineWriter::SortEdges(int count) {
-  // By first row: counted into place where the rows are few beside the
-  // edges (a polygon's own height), else sorted.
-  Edge* edges = mEdges.data();
-  int top = edges[0].first, bottom = top;
-  for (int i = 1; i < count; ++i) {
-    top = std::min(top, edges[i].first);
-    bottom = std::max(bottom, edges[i].first);
-  }
-  const size_t rows = size_t(bottom - top) + 1;
-  if (rows > 4 * size_t(count) + 64) {
-    std::sort(edges, edges + count, [](const Edge& a, const Edge& b) { return a.first < b.first; });
-    return;
-  }
-  mStarts.assign(rows + 1, 0);
-  for (int i = 0; i < count; ++i) ++mStarts[size_t(edges[i].first - top) + 1];
-  for (size_t i = 1; i <= rows; ++i) mStarts[i] += mStarts[i - 1];
-  if (mSorted.size() < mEdges.size()) mSorted.resize(mEdges.size());
-  for (int i = 0; i < count; ++i)
-    mSorted[size_t(mStarts[size_t(edges[i].first - top)]++)] = edges[i];
-  mEdges.swap(mSorted);
-}
-
 void ScanlineWriter::FillEdges(int count, Qt::FillRule rule, quint32 pixel) {
   if (count == 0) return;
-  SortEdges(count);
   const Edge* edges = mEdges.data();
-  mActive.clear();
-  int next = 0;
-  int row = edges[0].first;
-  while (next < count || !mActive.empty()) {
-    if (mActive.empty()) row = std::max(row, edges[next].first);
-    for (; next < count && edges[next].first <= row; ++next) {
-      const Edge& e = edges[next];
-      mActive.push_back(Crossing{0, e.c, e.k, e.last, e.wind});
+  int top = edges[0].first, bottom = edges[0].last;
+  for (int i = 1; i < count; ++i) {
+    top = std::min(top, edges[i].first);
+    bottom = std::max(bottom, edges[i].last);
+  }
+  // The crossings of each row, counted: +1 where an edge starts, -1 after
+  // its last row, summed down the rows.
+  const int rows = bottom - top + 1;
+  mRowEnds.assign(size_t(rows) + 1, 0);
+  int* ends = mRowEnds.data();
+  for (int i = 0; i < count; ++i) {
+    ++ends[edges[i].first - top];
+    --ends[edges[i].last - top + 1];
+  }
+  int crossing = 0;
+  for (int r = 0; r < rows; ++r) ends[r] = crossing += ends[r];
+  // Bands of rows with no more crossings together than this (a row's own
+  // may be more): an outline that zigzags over the whole image would need
+  // its edges times the rows at once.
+  constexpr qint64 kBand = 1 << 18;
+  for (int from = 0; from < rows;) {
+    qint64 in = ends[from];
+    int to = from + 1;
+    for (; to < rows && in + ends[to] <= kBand; ++to) in += ends[to];
+    // Where each row's crossings start, then each edge's written in.
+    if (mCrossings.size() < size_t(in)) mCrossings.resize(size_t(in));
+    int start = 0;
+    for (int r = from; r < to; ++r) {
+      const int n = ends[r];
+      ends[r] = start;
+      start += n;
     }
-    // Where each edge crosses the row's centre, left to right (mostly in
-    // the order of the row before, so an insertion sort).
-    const double r = row;
-    for (Crossing& c : mActive) c.x = c.c + r * c.k;
-    for (size_t i = 1; i < mActive.size(); ++i) {
-      if (!(mActive[i - 1].x > mActive[i].x)) continue;
-      const Crossing c = mActive[i];
-      size_t j = i;
-      for (; j > 0 && mActive[j - 1].x > c.x; --j) mActive[j] = mActive[j - 1];
-      mActive[j] = c;
+    Crossing* xs = mCrossings.data();
+    const int first = top + from, last = top + to - 1;
+    for (int i = 0; i < count; ++i) {
+      const Edge& e = edges[i];
+      const int r0 = std::max(e.first, first), r1 = std::min(e.last, last);
+      for (int r = r0; r <= r1; ++r) xs[ends[r - top]++] = Crossing{e.c + double(r) * e.k, e.wind};
     }
-    quint32* line = reinterpret_cast<quint32*>(mBits + row * mStride);
-    if (rule == Qt::OddEvenFill) {
-      for (size_t i = 0; i + 1 < mActive.size(); i += 2)
-        Span(line, mActive[i].x, mActive[i + 1].x, pixel);
-    } else {
-      int winding = 0;
-      double from = 0;
-      for (const Crossing& c : mActive) {
-        const int before = winding;
-        winding += c.wind;
-        if (before == 0)
-          from = c.x;
-        else if (winding == 0)
-          Span(line, from, c.x, pixel);
-      }
+    // (ends[r] is now where row r's crossings end)
+    uchar* bits = mBits + qsizetype(first) * mStride;
+    for (int r = from, begin = 0; r < to; ++r, bits += mStride) {
+      FillRow(reinterpret_cast<quint32*>(bits), xs + begin, ends[r] - begin, rule, pixel);
+      begin = ends[r];
     }
-    // Edges whose last row this was leave.
-    size_t kept = 0;
-    for (const Crossing& c : mActive)
-      if (c.last > row) mActive[kept++] = c;
-    mActive.resize(kept);
-    ++row;
+    // The counts of the rows after the band are still in place.
+    from = to;
+  }
+}
+
+void ScanlineWriter::FillRow(quint32* line, Crossing* xs, int n, Qt::FillRule rule,
+                             quint32 pixel) const {
+  if (n < 2) return;
+  // Two crossings (of opposite windings on every row of closed rings with
+  // no others) bound one span by either rule.
+  if (n == 2 && xs[0].wind + xs[1].wind == 0) {
+    Span(line, std::min(xs[0].x, xs[1].x), std::max(xs[0].x, xs[1].x), pixel);
+    return;
+  }
+  auto left = [](const Crossing& a, const Crossing& b) { return a.x < b.x; };
+  if (n <= 16) {
+    for (int i = 1; i < n; ++i) {
+      const Crossing c = xs[i];
+      int j = i;
+      for (; j > 0 && left(c, xs[j - 1]); --j) xs[j] = xs[j - 1];
+      xs[j] = c;
+    }
+  } else {
+    std::sort(xs, xs + n, left);
+  }
+  if (rule == Qt::OddEvenFill) {
+    for (int i = 0; i + 1 < n; i += 2) Span(line, xs[i].x, xs[i + 1].x, pixel);
+    return;
+  }
+  int winding = 0;
+  double from = 0;
+  for (int i = 0; i < n; ++i) {
+    const int before = winding;
+    winding += xs[i].wind;
+    if (before == 0)
+      from = xs[i].x;
+    else if (winding == 0)
+      Span(line, from, xs[i].x, pixel);
   }
 }
 
@@ -257,13 +300,33 @@ void ScanlineWriter::Span(quint32* row, double from, double to, quint32 pixel) c
   const double lo = mClip.left(), hi = mClip.right() + 1.0;
   const int x0 = CeilInt(Clamp(from - 0.5, lo, hi));
   const int x1 = CeilInt(Clamp(to - 0.5, lo, hi));
-  if (x0 < x1) std::fill(row + x0, row + x1, pixel);
+  if (x0 < x1) SetPixels(row + x0, x1 - x0, pixel);
 }
 
 // --- Lines
 
 void ScanlineWriter::Outline(const QPointF* pts, int n, quint32 pixel) {
-  for (int i = 0; i < n; ++i) Line(pts[i], pts[i + 1 < n ? i + 1 : 0], pixel);
+  if (mClip.isEmpty() || n < 1) return;
+  // A ring within the box the ends are cut to (the usual one) needs no
+  // checks of its segments' ends.
+  const double xlo = -mFar - mDx, ylo = -mFar - mDy, xhi = mWidth + mFar - mDx,
+               yhi = mHeight + mFar - mDy;
+  bool near = true;
+  for (int i = 0; i < n && near; ++i)
+    near = pts[i].x() >= xlo && pts[i].x() <= xhi && pts[i].y() >= ylo && pts[i].y() <= yhi;
+  if (!near) {
+    for (int i = 0; i < n; ++i) Line(pts[i], pts[i + 1 < n ? i + 1 : 0], pixel);
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    const QPointF a = pts[i], b = pts[i + 1 < n ? i + 1 : 0];
+    double ax = a.x() + mDx, ay = a.y() + mDy, bx = b.x() + mDx, by = b.y() + mDy;
+    if (ax > bx || (ax == bx && ay > by)) {
+      std::swap(ax, bx);
+      std::swap(ay, by);
+    }
+    Step(ax, ay, bx, by, pixel);
+  }
 }
 
 void ScanlineWriter::Line(QPointF a, QPointF b, quint32 pixel) {
@@ -283,6 +346,10 @@ void ScanlineWriter::Line(QPointF a, QPointF b, quint32 pixel) {
   const bool inside = ax >= xlo && ax <= xhi && bx >= xlo && bx <= xhi && ay >= ylo && ay <= yhi &&
                       by >= ylo && by <= yhi;
   if (!inside && !CutToBox(ax, ay, bx, by, xlo, ylo, xhi, yhi)) return;
+  Step(ax, ay, bx, by, pixel);
+}
+
+void ScanlineWriter::Step(double ax, double ay, double bx, double by, quint32 pixel) {
   // Along the axis it moves most on, from the smaller end of it.
   const bool alongX = std::abs(bx - ax) >= std::abs(by - ay);
   if (!alongX) {
@@ -325,6 +392,15 @@ void ScanlineWriter::Walk(double a0, double b0, double a1, double b1, quint32 pi
   plot(c0, r0);
   plot(c1, r1);
   if (c0 == c1) return;
+  if (c1 - c0 == 1) {
+    // Each end's neighbour step is the other end: a gap of a row between
+    // them is closed in both columns.
+    if (std::abs(r1 - r0) == 2) {
+      plot(c0, (r0 + r1) / 2);
+      plot(c1, (r0 + r1) / 2);
+    }
+    return;
+  }
   const double k = (b1 - b0) / (a1 - a0);  // |k| <= 1
   const std::int64_t K = RoundInt64(k * kOne);
   const std::int64_t B0 = RoundInt64((b0 + (c0 + 0.5 - a0) * k) * kOne);
@@ -337,7 +413,6 @@ void ScanlineWriter::Walk(double a0, double b0, double a1, double b1, quint32 pi
   // end's column gets the pixel between as well.
   if (const int n = row(c0 + 1); std::abs(n - r0) == 2) plot(c0, (n + r0) / 2);
   if (const int p = row(c1 - 1); std::abs(p - r1) == 2) plot(c1, (p + r1) / 2);
-  if (c1 - c0 < 2) return;
   if (inside) {
     std::int64_t B = B0 + K;
     for (int c = c0 + 1; c < c1; ++c, B += K) put(c, std::clamp(int(B >> 32), lo, hi));

@@ -56,15 +56,19 @@ class ScanlineWriter {
     double c, k;
     int first, last, wind;
   };
-  // An edge met on the row being filled, at x.
+  // Where an edge crosses a row's centre, and its winding.
   struct Crossing {
-    double x, c, k;
-    int last, wind;
+    double x;
+    int wind;
   };
-  // The first `count` of mEdges, sorted by their first rows, then filled.
-  void SortEdges(int count);
+  // Fills the first `count` of mEdges: each row's crossings are gathered,
+  // a band of rows at a time, then ordered and spanned by `rule`.
   void FillEdges(int count, Qt::FillRule rule, quint32 pixel);
+  void FillRow(quint32* line, Crossing* xs, int n, Qt::FillRule rule, quint32 pixel) const;
   void Span(quint32* row, double from, double to, quint32 pixel) const;
+  // The segment from (ax, ay) to (bx, by) in device pixels, its ends in
+  // the order of its reverse's and within the box they are cut to.
+  void Step(double ax, double ay, double bx, double by, quint32 pixel);
   // The walk along the major axis a (x when `alongX`) from (a0, b0) to
   // (a1, b1), a0 <= a1, the minor axis b moving no more than a.
   template <bool alongX>
@@ -76,9 +80,10 @@ class ScanlineWriter {
   double mDx = 0, mDy = 0;  // the painter's move
   double mFar = 0;          // segments are cut to this far past the image
   int mWidth = 0, mHeight = 0;
-  std::vector<Edge> mEdges, mSorted;  // (kept as large as the most needed)
-  std::vector<int> mStarts;
-  std::vector<Crossing> mActive;
+  // (kept as large as the most needed)
+  std::vector<Edge> mEdges;
+  std::vector<int> mRowEnds;  // a row's crossings end where the next row's start
+  std::vector<Crossing> mCrossings;
 };
 
 }  // namespace mo::draw

@@ -18,6 +18,7 @@
 #include "data/Settings.h"
 #include "editing/frmImportData.h"
 #include "map/core/MoShowControl.h"
+#include "platform/office/Document.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ctl/TreeView.h"
 #include "platform/win/Shell.h"
@@ -287,7 +288,62 @@ TEST_F(MainCommands, HelpOpensOnlyWebAddressesAndTheManual) {
   Click("帮助", "联机帮助");
   ASSERT_EQ(opened.size(), 1);
   EXPECT_EQ(opened.front().toLocalFile(), manual);
-  QFile::remove(manual);
+  Restore(QStringLiteral("用户手册.doc"));
+  win::SetShellHandler(before);
+}
+
+// The manual that 联机帮助 opens is the user's guide, written into the
+// built Model folder as a Word document: its headings in order, its tables as
+// tables, no Markdown marks left in the text. The command hands that file to
+// the desktop, and where the desktop has no program for it, says where it is.
+TEST_F(MainCommands, TheManualIsTheBuiltUserGuideAndTheCommandOpensIt) {
+  QFile guide(QStringLiteral(TARVOKIN_TEST_DATA_DIR "/../../docs/user-guide.md"));
+  ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+  QStringList headings;
+  int tables = 0;
+  for (const QString& line : QString::fromUtf8(guide.readAll()).split(QLatin1Char('\n'))) {
+    if (line.startsWith(QLatin1Char('#'))) headings << line.section(QLatin1Char(' '), 1).trimmed();
+    if (line.startsWith(QStringLiteral("|---"))) ++tables;
+  }
+  ASSERT_GE(headings.size(), 10);
+
+  office::Document doc;
+  ASSERT_TRUE(doc.Open(BuiltModel() + QStringLiteral("用户手册.doc")));
+  const QStringList paragraphs = doc.Paragraphs();
+  ASSERT_FALSE(paragraphs.isEmpty());
+  EXPECT_EQ(paragraphs.front(), headings.front());
+  qsizetype at = 0;
+  for (const QString& h : headings) {
+    at = paragraphs.indexOf(h, at);
+    ASSERT_GE(at, 0) << h.toStdString();
+  }
+  EXPECT_EQ(doc.TableCount(), tables);
+  EXPECT_EQ(doc.CellText(1, 1, 1), QStringLiteral("part of the window"));
+  for (const QString& p : paragraphs) {
+    SCOPED_TRACE(p.toStdString());
+    EXPECT_FALSE(p.contains(QStringLiteral("**")) || p.contains(QLatin1Char('`')) || p.startsWith(QLatin1Char('#')) ||
+                 p.startsWith(QLatin1Char('|')) || p.contains(QStringLiteral("](")));
+  }
+
+  QList<QUrl> opened;
+  bool desktopTakes = true;
+  const win::ShellHandler before = win::SetShellHandler([&](const QUrl& u) {
+    opened << u;
+    return desktopTakes;
+  });
+  const QString manual = Model() + QStringLiteral("用户手册.doc");
+  Click("帮助", "联机帮助");
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_EQ(opened.front().toLocalFile(), manual);
+  {
+    desktopTakes = false;
+    ScriptedResponder answers;
+    answers.Msg(vb::vbOK);
+    Click("帮助", "联机帮助");
+    ASSERT_EQ(answers.PromptTexts().size(), 1);
+    EXPECT_TRUE(answers.PromptTexts().front().contains(manual)) << answers.PromptTexts().front().toStdString();
+    EXPECT_TRUE(answers.PromptTexts().front().contains(QStringLiteral("没有能打开它的应用程序")));
+  }
   win::SetShellHandler(before);
 }
 

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "coords/windows/SiteText.h"
+#include "coordwin/SiteText.h"
 #include "query/MeasureWindow.h"
 #include "query/frmOrientation.h"
 #include "tests/app/ProjectMainWindow.h"

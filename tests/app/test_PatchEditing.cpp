@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "app/frmMain.h"
-#include "coords/windows/SiteText.h"
+#include "coordwin/SiteText.h"
 #include "editing/MoEdit.h"
 #include "editing/frmExactEdit.h"
 #include "platform/ctl/ListView.h"

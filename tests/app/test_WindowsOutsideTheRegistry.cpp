@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "controls/querypanel/SelectEdit.h"
-#include "coords/windows/frmProjectionList.h"
+#include "coordwin/frmProjectionList.h"
+#include "databound/frmLog.h"
 #include "editing/frmAddPointMore.h"
 #include "editing/frmExactEdit.h"
-#include "foundation/frmLog.h"
 #include "gps/frmGPXReader.h"
 #include "kml/frmKMLReader.h"
 #include "kml/frmOpenKML.h"

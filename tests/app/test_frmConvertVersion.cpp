@@ -13,7 +13,7 @@
 
 #include "app/DataVersion.h"
 #include "app/frmConvertVersion.h"
-#include "coords/windows/MainWindowLink.h"
+#include "coordwin/MainWindowLink.h"
 #include "data/Settings.h"
 #include "data/VBDbOper.h"
 #include "platform/ado/JetDialect.h"

@@ -29,7 +29,7 @@
 #include "app/frmLogin.h"
 #include "app/frmMain.h"
 #include "coords/MoProjection.h"
-#include "coords/windows/frmSetProjectProjection.h"
+#include "coordwin/frmSetProjectProjection.h"
 #include "data/ParameterStores.h"
 #include "data/ProjectLock.h"
 #include "data/Settings.h"

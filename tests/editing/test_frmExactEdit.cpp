@@ -24,7 +24,7 @@
 #include "data/Settings.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
-#include "coords/windows/SiteText.h"
+#include "coordwin/SiteText.h"
 #include "editing/MoEdit.h"
 #include "editing/frmExactEdit.h"
 #include "platform/mo/CoordSys.h"

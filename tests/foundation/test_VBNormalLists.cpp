@@ -1,16 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QTemporaryDir>
 
-#include "data/VBDbOper.h"
 #include "foundation/VBNormal.h"
 #include "foundation/mListView.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ctl/ListView.h"
 #include "platform/ctl/TreeView.h"
-#include "tests/data/test_DataFixtures.h"
-#include "tests/support/ScriptedResponder.h"
 
 using ctl::ListItem;
 using ctl::Node;
@@ -299,63 +295,4 @@ TEST(Combos, AddListKeepsBlanksAroundValuesAndSkipsBlankValues) {
   ado::Recordset none;
   myVBNormal().ComboAddList3(&c, none, QStringLiteral("值"), false);
   EXPECT_EQ(c.count(), 4);
-}
-
-class ComboTables : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(mDir.isValid());
-    const QString path = mDir.path() + QStringLiteral("/林权.fpd");
-    ASSERT_TRUE(datatest::MakeDatabase(path, {
-        S("create table 字段值 (表格 VarChar(50), 字段 VarChar(50), 值 VarChar(50), 检查 Bit)"),
-        S("create table 图斑 (编号 VarChar(50), 地类 VarChar(50), 林种 VarChar(50))"),
-        S("insert into 字段值 values ('图斑','地类','乔木林地',0)"),
-        S("insert into 字段值 values ('图斑','地类','',0)"),
-        S("insert into 字段值 values ('图斑','地类','灌木林地',0)"),
-        S("insert into 字段值 values ('户主','地类','其他',0)"),
-        S("insert into 图斑 values ('1','乔木林地','防护林')"),
-        S("insert into 图斑 values ('2','未成林地','用材林')"),
-        S("insert into 图斑 values ('3',' 宜林地 ','防护林')"),
-        S("insert into 图斑 values ('4',Null,'  ')"),
-    }));
-    ASSERT_TRUE(myDbProject().OpenDataBaseAccess(path, QString(), true));
-  }
-  void TearDown() override { myDbProject().CloseDataBase(); }
-  QTemporaryDir mDir;
-};
-
-TEST_F(ComboTables, AddListAppendsDistinctValuesOfTheProjectDatabase) {
-  QComboBox c;
-  c.addItem(S("防护林"));
-  myVBNormal().ComboAddList(&c, S("图斑"), S("林种"), true);
-  EXPECT_EQ(Items(c), (QStringList{S("防护林"), S("用材林")}));
-  QComboBox w;
-  myVBNormal().ComboAddList(&w, S("图斑"), S("地类"), false, S("编号<>'1'"));
-  w.model()->sort(0);
-  EXPECT_EQ(Items(w), (QStringList{S(" 宜林地 "), S("未成林地")}));
-}
-
-TEST_F(ComboTables, AddList2PutsDictionaryValuesFirstAndExpandsWithTheTable) {
-  QComboBox c;
-  c.addItem(QStringLiteral("old"));
-  myVBNormal().ComboAddList2(&c, S("图斑"), S("地类"), false);
-  EXPECT_EQ(Items(c), (QStringList{S("乔木林地"), S("灌木林地")}));
-  myVBNormal().ComboAddList2(&c, S("图斑"), S("地类"), true);
-  ASSERT_EQ(c.count(), 4);
-  EXPECT_EQ(Items(c).mid(0, 2), (QStringList{S("乔木林地"), S("灌木林地")}));
-  QStringList rest = Items(c).mid(2);
-  rest.sort();
-  EXPECT_EQ(rest, (QStringList{S(" 宜林地 "), S("未成林地")}));
-  myVBNormal().ComboAddList2(&c, S("图斑"), S("林种"), false);  // no dictionary rows
-  EXPECT_EQ(c.count(), 0);
-}
-
-TEST_F(ComboTables, AFailingStatementAddsNothingAndShowsTheError) {
-  testing_support::ScriptedResponder answers;
-  answers.Msg(vb::vbOK);
-  QComboBox c;
-  myVBNormal().ComboAddList(&c, S("无此表"), S("值"));
-  EXPECT_EQ(c.count(), 0);
-  EXPECT_EQ(answers.Prompts().size(), 1u);
-  EXPECT_EQ(answers.Prompts().front().title, S("错误信息"));
 }

@@ -24,7 +24,7 @@
 
 #include "coords/CoordinateGlobals.h"
 #include "coords/MoProjection.h"
-#include "coords/windows/frmProjectionList.h"
+#include "coordwin/frmProjectionList.h"
 #include "foundation/ROButton.h"
 #include "import/frmImportLayer1.h"
 #include "import/frmImportLayer2.h"

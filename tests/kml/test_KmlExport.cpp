@@ -132,6 +132,43 @@ TEST_F(KmlExport, LibkmlReadsTheLayersBackWithTheirFeaturesAndCoordinates) {
   }
 }
 
+// Each layer's placemarks follow that layer's own style fields and system,
+// whatever the layer written before it had: a layer in degrees without a
+// system comes first, then one in the Gauss-Krüger zone named and described
+// by another field.
+TEST_F(KmlExport, EachLayerUsesItsOwnFieldsAndSystem) {
+  const std::initializer_list<FieldSpec> fields = {{"名称", mo::moString, 20}, {"编号", mo::moString, 20}};
+  MakeLayer("测区", mo::moShapeTypePoint, fields, {{mo::Point(38502000, 4402000), {{"名称", "1号井"}, {"编号", "J1"}}}},
+            SysCs(), Named("水井", "名称"));
+  MakeLayer("样点", mo::moShapeTypePoint, fields, {{mo::Point(118.25, 30.5), {{"名称", "甲"}, {"编号", "P1"}}}},
+            mo::CoordSys(), Named("样点", "编号"));
+  Export(OutPath("two.kml"));
+
+  const std::vector<ReadLayer> layers = ReadWithLibkml(OutPath("two.kml"));
+  ASSERT_EQ(layers.size(), 2u);
+  const auto wgs84 = Cs2cs(SysPrj(), {{38502000, 4402000}});
+  const struct {
+    const char* folder;
+    const char* name;
+    const char* description;
+    std::pair<double, double> at;
+  } expected[] = {
+      {"样点", "P1", "<p><font color=red>编号=P1</font></p>", {118.25, 30.5}},
+      {"水井", "1号井", "<p><font color=red>名称=1号井</font></p>", wgs84.at(0)},
+  };
+  for (size_t i = 0; i < layers.size(); ++i) {
+    SCOPED_TRACE(expected[i].folder);
+    EXPECT_EQ(layers[i].name, QString::fromUtf8(expected[i].folder));
+    ASSERT_EQ(layers[i].features.size(), 1u);
+    const ReadFeature& f = layers[i].features[0];
+    EXPECT_EQ(f.name, QString::fromUtf8(expected[i].name));
+    EXPECT_EQ(f.description, QString::fromUtf8(expected[i].description));
+    ASSERT_EQ(f.vertices.size(), 1u);
+    EXPECT_NEAR(f.vertices[0].first, expected[i].at.first, 1e-7);
+    EXPECT_NEAR(f.vertices[0].second, expected[i].at.second, 1e-7);
+  }
+}
+
 // The frame of the document and the style of each folder: the declaration
 // first, the four namespaces in order, the document's name, and each
 // layer's style from its record (the defaults for a layer whose symbol file

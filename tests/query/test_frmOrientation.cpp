@@ -9,11 +9,11 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "coords/windows/SiteText.h"
+#include "coordwin/SiteText.h"
 #include "platform/mo/Map.h"
 #include "platform/vb/Screen.h"
 #include "query/frmOrientation.h"
-#include "tests/coords/windows/CoordWinFixtures.h"
+#include "tests/coordwin/CoordWinFixtures.h"
 #include "tests/map/core/OpenerFixtures.h"
 
 namespace {

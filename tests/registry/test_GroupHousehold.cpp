@@ -183,6 +183,26 @@ TEST(RegroupRules, EachCaseOnAProjectOfItsOwn) {
          for (int i = 1; i <= 8; ++i) EXPECT_EQ(CertOf(P(i)), QStringLiteral("C1"));
          EXPECT_EQ(Certificates(), 1);
        }},
+      {"a 申请 certificate and a contract that another household's patch holds too: the "
+       "household's patch moves onto its own, the other's keeps them",
+       [] {
+         ProjectFixture::AddCertificate(QStringLiteral("C1"), QStringLiteral("申请"));
+         ProjectFixture::Exec(QStringLiteral("insert into 合同 (编号) values ('K1')"));
+         ProjectFixture::AddPatch(kHH, P(1), 1, kV1, kJT, kJT);
+         ProjectFixture::AddPatch(QStringLiteral("H2"), P(2), 2, kV1, kJT, kJT);
+         ProjectFixture::Exec(QStringLiteral("update 林户图斑 set 林权证编号 = 'C1', 合同编号 = 'K1'"));
+         mFunction::GroupHouseholdCertificates(kHH);
+       },
+       [] {
+         EXPECT_FALSE(CertOf(P(1)).isEmpty());
+         EXPECT_NE(CertOf(P(1)), QStringLiteral("C1"));
+         EXPECT_FALSE(ContractOf(P(1)).isEmpty());
+         EXPECT_NE(ContractOf(P(1)), QStringLiteral("K1"));
+         EXPECT_EQ(CertOf(P(2)), QStringLiteral("C1"));
+         EXPECT_EQ(ContractOf(P(2)), QStringLiteral("K1"));
+         EXPECT_EQ(Certificates(), 2);
+         EXPECT_EQ(Contracts(), 2);
+       }},
       {"a vanished patch that was the last on a 申请 certificate takes it, its pages and its "
        "contract along",
        [] {

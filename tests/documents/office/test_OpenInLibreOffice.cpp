@@ -28,6 +28,7 @@
 #include "platform/mo/Shape.h"
 #include "platform/office/Document.h"
 #include "platform/office/Workbook.h"
+#include "platform/vb/App.h"
 #include "tests/documents/registers/NoticeFixture.h"
 #include "tests/documents/word/PatchFormsFixture.h"
 #include "tests/documents/word/ContractFixture.h"
@@ -249,6 +250,19 @@ TEST_F(LibreOffice, ThePublicNoticeTableOfATownshipOpens) {
   EXPECT_HAS(text, "山脊");
   EXPECT_HAS(text, "SQ-1");
   EXPECT_HAS(text, "12.00");
+}
+
+// The user's manual of the program folder, a Word document under the .doc
+// name that 联机帮助 opens, opens with its headings, tables and messages.
+TEST_F(LibreOffice, TheManualOpensUnderItsDocName) {
+  const QString manual = vb::App::Path() + QStringLiteral("/Model/用户手册.doc");
+  ASSERT_TRUE(QFileInfo::exists(manual));
+  ASSERT_TRUE(Convert({manual}));
+  const QString text = PdfText(manual);
+  EXPECT_HAS(text, "Tarvokin用户手册");
+  EXPECT_HAS(text, "2.1Whateachrolesees");
+  EXPECT_HAS(text, "partofthewindowclerk(经办人)head(负责人)");
+  EXPECT_HAS(text, "当前用户角色无权进行此操作！");
 }
 
 // The three Word forms of one patch, written from a project, open with the

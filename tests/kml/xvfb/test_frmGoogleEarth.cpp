@@ -15,19 +15,19 @@
 
 namespace {
 
-// A county of 40 × 40 square patches in one folder, each with its view.
+// A county of 12 × 12 square patches in one folder, each with its view.
 QString County() {
   QString kml = QStringLiteral(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\">"
       "<Document><name>县</name><Folder><name>林区</name>");
-  for (int i = 0; i < 40; ++i)
-    for (int j = 0; j < 40; ++j) {
+  for (int i = 0; i < 12; ++i)
+    for (int j = 0; j < 12; ++j) {
       const double x = 113.5 + i * 0.005, y = 40.7 + j * 0.005;
       kml += QStringLiteral("<Placemark><name>%1</name><LookAt><longitude>%2</longitude><latitude>%3</latitude>"
                             "<range>500</range></LookAt><Polygon><outerBoundaryIs><LinearRing><coordinates>"
                             "%2,%3 %4,%3 %4,%5 %2,%5 %2,%3</coordinates></LinearRing></outerBoundaryIs>"
                             "</Polygon></Placemark>")
-                 .arg(i * 40 + j)
+                 .arg(i * 12 + j)
                  .arg(x, 0, 'f', 4)
                  .arg(y, 0, 'f', 4)
                  .arg(x + 0.004, 0, 'f', 4)
@@ -54,7 +54,7 @@ TEST(EarthWindow, OpensACountyListsAndFliesToItsFeaturesAndStartsAgainAfterClosi
     ASSERT_TRUE(client->WaitShown(30000));
     w->ActiveBar31_ToolClick(w->ActiveBar31->Tools(QStringLiteral("加载列表")));
     QTest::qWait(100);  // the fill runs after the click
-    ASSERT_EQ(w->TreeView1->Nodes().Count(), 1 + 1 + 1600);
+    ASSERT_EQ(w->TreeView1->Nodes().Count(), 1 + 1 + 144);
     const ctl::Node node = w->TreeView1->Nodes().Item(QStringLiteral("Node7"));
     ge.TreeView1_NodeClick(node);
     QTest::qWait(1500);

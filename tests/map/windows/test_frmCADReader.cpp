@@ -21,7 +21,7 @@
 #include "platform/mo/Map.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
-#include "tests/coords/windows/PickerScript.h"
+#include "tests/coordwin/PickerScript.h"
 #include "tests/map/core/CadDrawings.h"
 #include "tests/map/core/OpenerFixtures.h"
 #include "tests/support/ScriptedDialogs.h"

@@ -12,7 +12,7 @@
 
 #include "coords/CoordinateGlobals.h"
 #include "coords/MoSiteFormat.h"
-#include "coords/windows/SiteText.h"
+#include "coordwin/SiteText.h"
 #include "maptools/analysis/frmAnalysisOverLap.h"
 #include "platform/mo/CoordSys.h"
 #include "platform/mo/DataConnection.h"

@@ -177,6 +177,46 @@ TEST_F(JetFileTest, FieldTypesComeFromDeclaredTypes) {
   EXPECT_FALSE(plain.Fields(QStringLiteral("twice")).Attributes() & ado::adFldUpdatable);
 }
 
+// A statement is prepared once and its fields read once; a table made anew,
+// by this connection or another, gives the same query text its new fields.
+TEST_F(JetFileTest, AQueryRunAgainFollowsItsTableMadeAnew) {
+  const QString query = QStringLiteral("select k, v from T");
+  struct Shape { const char* table; const char* row; int kType; qint64 kSize; bool kNullable; int vType; QVariant v; };
+  const Shape shapes[] = {
+      {"create table T (k Long not null, v VarChar(10))", "insert into T values (1, '5')",
+       ado::adInteger, 4, false, ado::adVarWChar, QStringLiteral("5")},
+      {"create table T (k Text(5), v DateTime)", "insert into T values ('a', '2009-5-1')",
+       ado::adVarWChar, 5, true, ado::adDate, QDateTime(QDate(2009, 5, 1), QTime(0, 0))},
+      {"create table T (k Double, v Long)", "insert into T values (2.5, 5)",
+       ado::adDouble, 8, true, ado::adInteger, 5},
+  };
+  ado::Connection other;
+  ASSERT_TRUE(other.Open(JetString(mPath)));
+  for (int i = 0; i < 3; ++i) {
+    const Shape& s = shapes[i];
+    SCOPED_TRACE(s.table);
+    ado::Connection& maker = i == 1 ? other : db;  // the second made by another connection
+    if (i > 0) ASSERT_TRUE(maker.Execute(QStringLiteral("drop table T")));
+    ASSERT_TRUE(maker.Execute(QString::fromUtf8(s.table)));
+    ASSERT_TRUE(maker.Execute(QString::fromUtf8(s.row)));
+    for (int run = 0; run < 2; ++run) {
+      ado::Recordset rs = Rows(query);
+      ASSERT_EQ(rs.RecordCount(), 1);
+      EXPECT_EQ(rs.Fields(QStringLiteral("k")).Type(), s.kType);
+      EXPECT_EQ(rs.Fields(QStringLiteral("k")).DefinedSize(), s.kSize);
+      EXPECT_EQ(bool(rs.Fields(QStringLiteral("k")).Attributes() & ado::adFldIsNullable), s.kNullable);
+      EXPECT_EQ(rs.Fields(QStringLiteral("v")).Type(), s.vType);
+      EXPECT_EQ(rs.Fields(QStringLiteral("v")).Value(), s.v);
+      QVariant read;
+      ASSERT_TRUE(db.ReadRows(query, {}, nullptr, [&](const QVector<QVariant>& row) {
+        read = row[1];
+        return true;
+      }));
+      EXPECT_EQ(read, s.v);
+    }
+  }
+}
+
 TEST_F(JetFileTest, DatesAndYesNoAreStoredInOneForm) {
   Run(QStringLiteral("create table T (k Long, d DateTime, ok YesNo)"));
   Run(QStringLiteral("insert into T values (1, '2009-5-1', 'True')"));

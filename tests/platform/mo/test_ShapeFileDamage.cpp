@@ -1,9 +1,9 @@
-// Damage that the older checks let through: a .dbf header length that is
-// off (every value read shifted), a record whose own length disagrees with
-// the index, NaN or infinite coordinates, and a damaged record behind sound
-// headers, which used to give a dataset (an empty layer) instead of a
-// refusal with its reason. Header padding that other writers use still
-// reads, and a shape with a coordinate that is not finite is never written.
+// Damaged shapefiles are refused with their reason: a .dbf header length
+// that is off (every value read would be shifted), a record whose own length
+// disagrees with the index, NaN or infinite coordinates, and a damaged record
+// behind sound headers (never an empty layer in place of a refusal). Header
+// padding that other writers use still reads, and a shape with a coordinate
+// that is not finite is never written.
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,0 @@
-#include "coords/windows/MainWindowLink.h"
-
-namespace {
-MainWindowLink* gCurrent = nullptr;
-}
-
-MainWindowLink* MainWindowLink::Current() { return gCurrent; }
-
-void MainWindowLink::SetCurrent(MainWindowLink* link) { gCurrent = link; }

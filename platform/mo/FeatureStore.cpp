@@ -86,6 +86,9 @@ const QString kCheckRecordName = QStringLiteral("check");
 // A set of a .shp up to this size has every record checked when it opens
 // (a few milliseconds); a bigger one as its records are read.
 constexpr qint64 kCheckedAtOpen = 16 << 20;
+// A set of a .shp bigger than this has the shapes a redraw shows read as
+// they are drawn, not kept.
+constexpr qint64 kDrawnFromFiles = 32 << 20;
 
 // The equality index of one field: the hash of each record's key, grouped
 // by its leading bits, with the records changed or added since the build
@@ -729,6 +732,32 @@ void FeatureStore::ReadShapes(const std::vector<int>& fids) const {
     helpers.emplace_back(read, todo.size() * t / threads, todo.size() * (t + 1) / threads);
   read(0, todo.size() / threads);
   for (std::thread& h : helpers) h.join();
+}
+
+FeatureStore::GeometryReader::GeometryReader(const FeatureStore& store) : mStore(*store.d) {
+  if (mStore.reader) mCursor = std::make_unique<shp::ShapeReader::Cursor>(*mStore.reader);
+}
+
+FeatureStore::GeometryReader::~GeometryReader() = default;
+
+const shp::Geometry& FeatureStore::GeometryReader::Of(int fid) {
+  static const shp::Geometry null;
+  if (fid < 0 || fid >= mStore.Count()) return null;
+  if (const shp::Geometry* g = mStore.Parsed(fid)) return *g;
+  const int s = mStore.Source(fid);
+  if (s < 0 || mStore.reader->IsNull(s) || !mCursor->ReadInto(s, &mRead)) return null;
+  return mRead;
+}
+
+bool FeatureStore::DrawsFromFiles() const {
+  return d->reader && d->reader->FileLength() > kDrawnFromFiles;
+}
+
+int FeatureStore::VerticesOf(int fid) const {
+  if (fid < 0 || fid >= d->Count()) return 0;
+  if (const shp::Geometry* g = d->Parsed(fid)) return g->VertexCount();
+  const int s = d->Source(fid);
+  return s < 0 ? 0 : int(d->reader->ContentLength(s) / 16);
 }
 
 Shape FeatureStore::ShapeOf(int fid) const { return shp::ToShape(GeometryOf(fid)); }

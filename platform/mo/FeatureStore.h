@@ -96,8 +96,33 @@ class FeatureStore {
   // for one the file no longer holds (cut short by another program).
   const shp::Geometry& GeometryOf(int fid) const;
   // Reads the shapes of these records that are not read yet, several
-  // threads at once for many (a redraw of the whole layer).
+  // threads at once for many.
   void ReadShapes(const std::vector<int>& fids) const;
+  // Reads shapes without keeping them (a redraw of the whole layer): the
+  // store's own geometry of a record it holds (changed, or read before),
+  // else the record read from the file into the reader's memory, valid
+  // until the next call; a null record as GeometryOf gives one. One reader
+  // a thread, several reading at once while the store is not changed.
+  class GeometryReader {
+   public:
+    explicit GeometryReader(const FeatureStore& store);
+    ~GeometryReader();
+    GeometryReader(const GeometryReader&) = delete;
+    GeometryReader& operator=(const GeometryReader&) = delete;
+    const shp::Geometry& Of(int fid);
+
+   private:
+    const Impl& mStore;
+    std::unique_ptr<shp::ShapeReader::Cursor> mCursor;
+    shp::Geometry mRead;
+  };
+  // A redraw reads this layer's shapes as it draws them rather than keep
+  // them (a shapefile of more than 32 MiB of shapes: kept, they would take
+  // more memory than the rest of the program).
+  bool DrawsFromFiles() const;
+  // The vertices of record fid: those of a shape in memory, else about as
+  // many as the record's size in the file holds (to weigh work by).
+  int VerticesOf(int fid) const;
   Shape ShapeOf(int fid) const;
   Rectangle ExtentOf(int fid) const;  // empty for a null or dead record
   Rectangle Extent() const;           // of every live record; empty when none

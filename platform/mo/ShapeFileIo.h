@@ -204,6 +204,7 @@ class ShapeReader {
   int ShapeType() const { return mShapeType; }          // the layer's: 0, 21, 22, 23, 24
   int FileShapeType() const { return mFileShapeType; }  // the header's code
   int Count() const { return mCount; }
+  qint64 FileLength() const { return mFileLength; }  // as the .shp header states
   // Record i is a null record: after the check, one without a shape; before
   // it, only an index entry of no length is known to be one.
   bool IsNull(int i) const;
@@ -216,6 +217,8 @@ class ShapeReader {
   // The records whose boxes meet q, ascending (once checked; null and
   // damaged ones have none).
   void Meeting(const Bounds& q, std::vector<int>* out) const;
+  // The bytes of record i's content as its index entry states them.
+  qint64 ContentLength(int i) const { return i >= 0 && i < mCount ? Length(i) : 0; }
   // Record i as Read gives it; a null record when the file no longer holds
   // it (changed in place since it was checked) or it is damaged, and then
   // *why, when given, says what is wrong ("record 3: ...").

@@ -35,6 +35,9 @@ LAYER=${LAYER:-$DATA/plain/county100k.shp}
 PROJECT=${PROJECT-/tmp/tarvokin-peers/register/county-50000-20240601}
 REGISTER=$BUILD/bench/bench_register
 BEFORE_REGISTER=${2:+$2/bench/bench_register}
+# A before build without BM_DrawnMemory has no project column.
+[ -z "$BEFORE_REGISTER" ] || "$BEFORE_REGISTER" --benchmark_list_tests 2>/dev/null |
+  grep -q '^BM_DrawnMemory/' || BEFORE_REGISTER=
 ROUNDS=${ROUNDS:-5}
 export QT_QPA_PLATFORM=offscreen
 [ -x "$BENCH" ] || { echo "build bench_layer_search first ($BENCH)"; exit 1; }
@@ -154,7 +157,7 @@ for round in $(seq "$ROUNDS"); do
   if [ -n "$PROJECT" ]; then
     project "$REGISTER" ours
     qgis_project
-    [ -z "$BEFORE" ] || project "$BEFORE_REGISTER" before
+    [ -z "$BEFORE_REGISTER" ] || project "$BEFORE_REGISTER" before
   fi
 done
 echo "load: $(uptime | sed 's/.*load average: //')"
@@ -189,7 +192,8 @@ if ("ours", "project_drawn") in med:
     print(f"{'project (林区.shp), whole process':40}")
     for label, stage in (("before the project", "project_base"), ("project open", "project_open"),
                          ("map drawn at full extent", "project_drawn")):
-        out = f"{'  ' + label:40}" + "".join(f"{med[(c, stage)]:9.1f}" for c in cols)
+        out = f"{'  ' + label:40}" + "".join(
+            f"{med[(c, stage)]:9.1f}" if (c, stage) in med else f"{'-':>9}" for c in cols)
         q = med[("qgis", stage)]
         print(out + f"{q:9.1f}{med[('ours', stage)] / q:7.2f}")
 PY

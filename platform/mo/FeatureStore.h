@@ -102,7 +102,9 @@ class FeatureStore {
   // store's own geometry of a record it holds (changed, or read before),
   // else the record read from the file into the reader's memory, valid
   // until the next call; a null record as GeometryOf gives one. One reader
-  // a thread, several reading at once while the store is not changed.
+  // a thread, several reading at once while the store is not changed (and
+  // ExtentOf and VerticesOf asked beside them, once a search has found the
+  // records: the files are checked then).
   class GeometryReader {
    public:
     explicit GeometryReader(const FeatureStore& store);

@@ -12,9 +12,19 @@
 # opening it and after reading every shape, and print the growth over the
 # baseline; also VmRSS at the end. Medians of ROUNDS rounds, ours and QGIS
 # in turn, each a fresh process; ratios are ours / QGIS.
+# Then the register's project (林区.shp of 100,000 patches) opened and its
+# map drawn at the opened extent, the whole layer, into the map's 1000 x 700
+# pixels:
+#   ours  bench_register BM_DrawnMemory: the project opened as the program
+#         opens it (trees, layers), then the map drawn
+#   QGIS  the same 林区.shp with the ogr provider drawn at its full extent
+#         into a 1000 x 700 image (sequential job, 1-px outlines)
+# both as the peak of the whole process (VmHWM) before and after the draw.
 # With a second build folder its bench_layer_search is measured too.
 # Usage: bench/bench-layer-memory.sh [build folder [before build folder]]
-#        (default: build; ROUNDS=5; LAYER=the plain 100k county)
+#        (default: build; ROUNDS=5; LAYER=the plain 100k county;
+#        PROJECT=the county of 50,000 households made by bench-pick.sh,
+#        PROJECT= for none)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-${TARVOKIN_BUILD_DIR:-$ROOT/build}}
@@ -22,6 +32,12 @@ BENCH=$BUILD/bench/bench_layer_search
 BEFORE=${2:+$2/bench/bench_layer_search}
 DATA=${DATA:-/tmp/tarvokin-peers/county}
 LAYER=${LAYER:-$DATA/plain/county100k.shp}
+PROJECT=${PROJECT-/tmp/tarvokin-peers/register/county-50000-20240601}
+REGISTER=$BUILD/bench/bench_register
+BEFORE_REGISTER=${2:+$2/bench/bench_register}
+# A before build without BM_DrawnMemory has no project column.
+[ -z "$BEFORE_REGISTER" ] || "$BEFORE_REGISTER" --benchmark_list_tests 2>/dev/null |
+  grep -q '^BM_DrawnMemory/' || BEFORE_REGISTER=
 ROUNDS=${ROUNDS:-5}
 export QT_QPA_PLATFORM=offscreen
 [ -x "$BENCH" ] || { echo "build bench_layer_search first ($BENCH)"; exit 1; }
@@ -78,12 +94,73 @@ print("qgis rss_after", status("VmRSS") - base)
 PY
 }
 
+# project <binary> <column>: one process opening the project and drawing it.
+project() {
+  "$1" "$PROJECT" --benchmark_filter='^BM_DrawnMemory/' --benchmark_format=json 2>/dev/null \
+    >"$WORK/project.json"
+  python3 - "$WORK/project.json" "$2" >>"$RESULTS" <<'PY'
+import json, sys
+b = json.load(open(sys.argv[1]))["benchmarks"][0]
+if b.get("error_occurred"):
+    sys.exit(b.get("error_message"))
+print(sys.argv[2], "project_base", b["baseline_MiB"])
+print(sys.argv[2], "project_open", b["baseline_MiB"] + b["open_MiB"])
+print(sys.argv[2], "project_drawn", b["baseline_MiB"] + b["drawn_MiB"])
+PY
+}
+
+qgis_project() {
+  /usr/bin/python3 - "$PROJECT/林区.shp" >>"$RESULTS" 2>/dev/null <<'PY'
+import sys
+from qgis.core import (QgsApplication, QgsVectorLayer, QgsMapSettings, QgsFillSymbol,
+                       QgsSingleSymbolRenderer, QgsMapRendererSequentialJob)
+from qgis.PyQt.QtCore import QSize
+
+def status(key):
+    for line in open("/proc/self/status"):
+        if line.startswith(key + ":"):
+            return int(line.split()[1]) / 1024.0
+
+QgsApplication.setPrefixPath("/usr", True)
+app = QgsApplication([], False)
+app.initQgis()
+base = status("VmHWM")
+layer = QgsVectorLayer(sys.argv[1], "林区", "ogr")
+assert layer.isValid()
+layer.setRenderer(QgsSingleSymbolRenderer(QgsFillSymbol.createSimple(
+    {"color": "181,217,156,255", "outline_color": "60,110,40,255", "outline_width": "1",
+     "outline_width_unit": "Pixel"})))
+opened = status("VmHWM")
+settings = QgsMapSettings()
+settings.setOutputSize(QSize(1000, 700))
+settings.setLayers([layer])
+settings.setExtent(layer.extent())
+job = QgsMapRendererSequentialJob(settings)
+job.start()
+job.waitForFinished()
+assert not job.renderedImage().isNull()
+print("qgis project_base", base)
+print("qgis project_open", opened)
+print("qgis project_drawn", status("VmHWM"))
+PY
+}
+
+[ -z "$PROJECT" ] || [ -f "$PROJECT/林权.fpd" ] ||
+  { echo "no project at $PROJECT (bench/bench-pick.sh makes it; PROJECT= for none)"; exit 1; }
+[ -z "$PROJECT" ] || [ -x "$REGISTER" ] ||
+  { echo "build bench_register first ($REGISTER)"; exit 1; }
 for round in $(seq "$ROUNDS"); do
   echo "round $round of $ROUNDS" >&2
   ours "$BENCH" ours
   qgis
   [ -z "$BEFORE" ] || ours "$BEFORE" before
+  if [ -n "$PROJECT" ]; then
+    project "$REGISTER" ours
+    qgis_project
+    [ -z "$BEFORE_REGISTER" ] || project "$BEFORE_REGISTER" before
+  fi
 done
+echo "load: $(uptime | sed 's/.*load average: //')"
 
 python3 - "$RESULTS" "$LAYER" "$ROUNDS" <<'PY'
 import collections, statistics, sys
@@ -111,4 +188,12 @@ for label, stage, whole in rows:
     q = v("qgis")
     out += f"{q:9.1f}{v('ours') / q:7.2f}" if q > 0 else f"{q:9.1f}"
     print(out)
+if ("ours", "project_drawn") in med:
+    print(f"{'project (林区.shp), whole process':40}")
+    for label, stage in (("before the project", "project_base"), ("project open", "project_open"),
+                         ("map drawn at full extent", "project_drawn")):
+        out = f"{'  ' + label:40}" + "".join(
+            f"{med[(c, stage)]:9.1f}" if (c, stage) in med else f"{'-':>9}" for c in cols)
+        q = med[("qgis", stage)]
+        print(out + f"{q:9.1f}{med[('ours', stage)] / q:7.2f}")
 PY

@@ -15,13 +15,16 @@
 # generator when it is missing.
 # The open + first search rows are timed twice: on every core, and with both
 # programs pinned to one (taskset -c $CPU, default 2).
-# A big set that passed its open check once is opened again from what the
-# check found, kept in the cache folder while its files stay unchanged: the
-# rounds time that (the first open of the whole run, which checks every
-# record and keeps the record, is the warm-up).
+# A big set whose records were all checked once is opened again from what
+# the check found, kept in the cache folder while its files stay unchanged:
+# the open + search rows time that (the first open of the whole run, which
+# keeps the record, is the warm-up). The first-open rows time the open as
+# after the files changed, with nothing kept (an empty cache folder each
+# sample), beside GDAL opening the plain copy (the dataset, its layer and
+# feature count) and, with the search, beside GDAL's open + search.
 # With a second build folder, its bench_layer_search is timed in the same
 # rounds too (a "before" column).
-# Run time: about 3 minutes with ROUNDS=5 once the counties exist (making
+# Run time: about 4 minutes with ROUNDS=5 once the counties exist (making
 # the 300k county takes a minute or two, once).
 # Usage: bench/bench-layer-search.sh [build folder [before build folder]]
 #        (default: build; ROUNDS=5, CPU=2)
@@ -74,12 +77,14 @@ RESULTS=$WORK/results.txt
 # PIN: the command both sides run under (empty: every core).
 PIN=()
 # ours <row> <layer> <benchmark> [binary column]: one sample of our
-# benchmark (or the before build's), in ms.
+# benchmark (or the before build's), in ms; with FRESH=1 nothing is kept
+# from earlier opens.
 ours() {
-  local bin=${4:-$BENCH} col=${5:-ours}
-  BENCH_LAYER=${PLAIN[$2]} BENCH_ID=${ID[$2]} BENCH_POINT=${POINT[$2]} BENCH_WARMUP=$WARM_PLAIN \
-    BENCH_ITERATIONS=1 "${PIN[@]}" "$bin" --benchmark_filter="^$3/" --benchmark_format=json \
-    2>/dev/null >"$WORK/ours.json"
+  local bin=${4:-$BENCH} col=${5:-ours} cache=()
+  [ "${FRESH:-0}" = 1 ] && cache=(XDG_CACHE_HOME="$(mktemp -d -p "$WORK")")
+  env "${cache[@]}" BENCH_LAYER="${PLAIN[$2]}" BENCH_ID="${ID[$2]}" BENCH_POINT="${POINT[$2]}" \
+    BENCH_WARMUP="$WARM_PLAIN" BENCH_ITERATIONS=1 "${PIN[@]}" "$bin" --benchmark_filter="^$3/" \
+    --benchmark_format=json 2>/dev/null >"$WORK/ours.json"
   python3 - "$WORK/ours.json" "$1" "$col" >>"$RESULTS" <<'PY'
 import json, sys
 b = json.load(open(sys.argv[1]))["benchmarks"][0]
@@ -106,6 +111,16 @@ ogr() {
 for round in $(seq "$ROUNDS"); do
   echo "round $round of $ROUNDS" >&2
   for n in 100k 300k; do
+    FRESH=1 ours "first-open-$n" "$n" BM_Open
+    peer "first-open-$n" plain "${PLAIN[$n]}" open -
+    FRESH=1 ours "first-open-search-$n" "$n" BM_OpenAndFirstIdSearch
+    peer "first-open-search-$n" indexed "${INDEXED[$n]}" open-search "${ID[$n]}"
+    PIN=(taskset -c "$CPU")
+    FRESH=1 ours "first-open-$n-1" "$n" BM_Open
+    peer "first-open-$n-1" plain "${PLAIN[$n]}" open -
+    FRESH=1 ours "first-open-search-$n-1" "$n" BM_OpenAndFirstIdSearch
+    peer "first-open-search-$n-1" indexed "${INDEXED[$n]}" open-search "${ID[$n]}"
+    PIN=()
     ours "open-search-$n" "$n" BM_OpenAndFirstIdSearch
     peer "open-search-$n" indexed "${INDEXED[$n]}" open-search "${ID[$n]}"
     ogr "$n"
@@ -119,6 +134,7 @@ for round in $(seq "$ROUNDS"); do
     peer "delete-$n" indexed "${INDEXED[$n]}" delete -
   done
   peer open-search-100k plain "${PLAIN[100k]}" open-search "${ID[100k]}"
+  peer first-open-search-100k plain "${PLAIN[100k]}" open-search "${ID[100k]}"
 done
 
 echo "load: $(uptime | sed 's/.*load average: //')"
@@ -160,6 +176,14 @@ def growth(label, row):
     p = med[(row + "-300k", "indexed")] / med[(row + "-100k", "indexed")]
     print(out + f"{'x%.2f' % p:>11}")
 
+line("first open (nothing kept), 100k", "first-open-100k")
+line(f"  the same on core {cpu} alone", "first-open-100k-1")
+line("first open (nothing kept), 300k", "first-open-300k")
+line(f"  the same on core {cpu} alone", "first-open-300k-1")
+line("first open + first id search, 100k", "first-open-search-100k")
+line(f"  the same on core {cpu} alone", "first-open-search-100k-1")
+line("first open + first id search, 300k", "first-open-search-300k")
+line(f"  the same on core {cpu} alone", "first-open-search-300k-1")
 line("open + first id search, 100k", "open-search-100k")
 line(f"  the same on core {cpu} alone", "open-search-100k-1")
 line("open + first id search, 300k", "open-search-300k")

@@ -25,10 +25,13 @@
 #include "map/core/MoNormal.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ctl/TreeView.h"
+#include "platform/mo/FeatureStore.h"
+#include "platform/mo/GeoDataset.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MapLayer.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/Shape.h"
+#include "platform/mo/VerifiedSets.h"
 #include "platform/vb/Interaction.h"
 #include "registry/mFunction.h"
 
@@ -163,20 +166,25 @@ void BM_SearchById(benchmark::State& state) {
   }
 }
 
-// A pick with tool 选择 on a patch's centre at 1:10,000, which also selects
-// its household's node.
-void BM_Pick(benchmark::State& state) {
-  Window& w = Opened();
-  const QStringList ids = SomePatchIds(20);
+// The centres of the extents of n patches spread over the layer.
+std::vector<std::pair<double, double>> PatchCentres(Window& w, int n) {
   std::vector<std::pair<double, double>> points;
-  mo::Map* map = w.main->Map1();
-  for (const QString& id : ids) {
+  for (const QString& id : SomePatchIds(n)) {
     const auto rs = w.main->ProjectMapLayerPolygon->SearchExpression(QStringLiteral("图斑编号='") + id +
                                                                     QLatin1Char('\''));
     if (!rs || rs->Eof()) continue;
     const mo::Rectangle box = rs->Fields(QStringLiteral("shape")).Value().value<mo::Shape>().Extent();
     points.push_back({(box.Left() + box.Right()) / 2, (box.Top() + box.Bottom()) / 2});
   }
+  return points;
+}
+
+// A pick with tool 选择 on a patch's centre at 1:10,000, which also selects
+// its household's node.
+void BM_Pick(benchmark::State& state) {
+  Window& w = Opened();
+  const std::vector<std::pair<double, double>> points = PatchCentres(w, 20);
+  mo::Map* map = w.main->Map1();
   if (points.empty()) {
     state.SkipWithError("no patch");
     return;
@@ -204,6 +212,68 @@ void BM_Pick(benchmark::State& state) {
     w.main->Map1_MouseDown(1, 0, tx, ty);
     if (!w.main->SelectRecordset) state.SkipWithError("nothing picked");
   }
+}
+
+// The first pick after the project is opened again (untimed), as BM_Pick
+// clicks: range(0) 1 with the map drawn whole at the opened extent first,
+// as the program's first paint draws it, 0 without; range(1) 1 with the
+// layers opened from what an earlier open kept of them (the files
+// unchanged since), 0 as after their files changed (nothing kept).
+void BM_FirstPick(benchmark::State& state) {
+  Window& w = Opened();
+  const bool drawn = state.range(0) != 0, kept = state.range(1) != 0;
+  const std::vector<std::pair<double, double>> points = PatchCentres(w, 20);
+  if (points.empty()) {
+    state.SkipWithError("no patch");
+    return;
+  }
+  const QString keptFolder = mo::shp::VerifiedFolder();
+  mo::Map* map = w.main->Map1();
+  size_t i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // The stores of the project's layers go with it, so that nothing of the
+    // last open is reused.
+    std::weak_ptr<mo::FeatureStore> last = w.main->ProjectMapLayerPolygon->GeoDataset()->Store();
+    w.main->CloseProject();
+    if (!last.expired()) {
+      state.SkipWithError("the layer outlived its project");
+      break;
+    }
+    mo::shp::KeepVerifiedRecords(kept ? keptFolder : QString(), 0);
+    if (!w.Open()) {
+      state.SkipWithError("open failed");
+      break;
+    }
+    // The trees painted, as on screen once the project is open.
+    for (ctl::TreeView& t : w.trees) benchmark::DoNotOptimize(t.grab().size());
+    if (drawn) benchmark::DoNotOptimize(map->LayersImage().constBits());
+    const auto [x, y] = points[i++ % points.size()];
+    map->SetExtent(mo::Rectangle(x - 5000, y + 3500, x + 5000, y - 3500));
+    double tx = 0, ty = 0;
+    map->FromMapPoint(mo::Point(x, y), &tx, &ty);
+    state.ResumeTiming();
+    w.main->Map1_MouseDown(1, 0, tx, ty);
+    if (!w.main->SelectRecordset) state.SkipWithError("nothing picked");
+  }
+  mo::shp::KeepVerifiedRecords(keptFolder, 8 << 20);
+}
+
+// Peak memory of the project opened and its map drawn at the opened (full)
+// extent, over the process before the open (counters in MiB, from VmHWM):
+// only meaningful as the first thing the process does (run it alone).
+void BM_DrawnMemory(benchmark::State& state) {
+  double base = 0, open = 0, drawn = 0;
+  for (auto _ : state) {
+    base = PeakRssMb();
+    Window& w = Opened();
+    open = PeakRssMb();
+    benchmark::DoNotOptimize(w.main->Map1()->LayersImage().constBits());
+    drawn = PeakRssMb();
+  }
+  state.counters["baseline_MiB"] = base;
+  state.counters["open_MiB"] = open - base;
+  state.counters["drawn_MiB"] = drawn - base;
 }
 
 void BM_RegroupAll(benchmark::State& state) {
@@ -276,11 +346,13 @@ void BM_RegroupAllFloor(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_DrawnMemory)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_OpenProjectWithTrees)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_LoadTree)->DenseRange(1, 6)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ReadHouseholdRows)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_SearchById)->Unit(benchmark::kMicrosecond)->Iterations(200)->UseRealTime();
 BENCHMARK(BM_Pick)->Unit(benchmark::kMicrosecond)->Iterations(200)->UseRealTime();
+BENCHMARK(BM_FirstPick)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"drawn", "kept"})->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RegroupAll)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_RegroupAllFloor)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

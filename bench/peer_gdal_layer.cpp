@@ -3,6 +3,9 @@
 // whole. Prints one line per sample: "<step> <milliseconds>". PEER_WARMUP
 // names a layer opened and searched first, outside the timing.
 //
+//   open FILE.shp - SAMPLES
+//       GDALOpenEx and the layer with its feature count (which GDAL takes
+//       from the header)
 //   open-search FILE.shp ID SAMPLES
 //       GDALOpenEx, the layer, SetAttributeFilter("图斑编号"='ID') and every
 //       matching feature read with its geometry and fields (with .ind/.idm
@@ -56,6 +59,24 @@ long Consume(OGRLayer* layer) {
 
 GDALDataset* OpenShp(const std::string& path, bool update) {
   return GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | (update ? GDAL_OF_UPDATE : GDAL_OF_READONLY));
+}
+
+int Open(const std::string& path, int samples) {
+  for (int s = 0; s < samples; ++s) {
+    auto a = Clock::now();
+    GDALDataset* ds = OpenShp(path, false);
+    if (!ds) return 1;
+    OGRLayer* layer = ds->GetLayer(0);
+    const GIntBig n = layer ? layer->GetFeatureCount() : -1;
+    auto b = Clock::now();
+    GDALClose(ds);
+    if (n <= 0) {
+      std::fprintf(stderr, "no features in %s\n", path.c_str());
+      return 1;
+    }
+    std::printf("open %.3f\n", Ms(a, b));
+  }
+  return 0;
 }
 
 int OpenSearch(const std::string& path, const std::string& id, int samples, bool timeOpen) {
@@ -152,7 +173,7 @@ int Delete(const std::string& path, int samples) {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: %s open-search|first-search|delete FILE.shp ID|- SAMPLES\n",
+    std::fprintf(stderr, "usage: %s open|open-search|first-search|delete FILE.shp ID|- SAMPLES\n",
                  argv[0]);
     return 2;
   }
@@ -174,6 +195,7 @@ int main(int argc, char** argv) {
   }
   const std::string step = argv[1];
   const int samples = std::atoi(argv[4]);
+  if (step == "open") return Open(argv[2], samples);
   if (step == "open-search") return OpenSearch(argv[2], argv[3], samples, true);
   if (step == "first-search") return OpenSearch(argv[2], argv[3], samples, false);
   if (step == "delete") return Delete(argv[2], samples);

@@ -41,6 +41,13 @@ struct TreeNodeData {
   quint32 hintEpoch = 0;
 };
 
+// `use` called with a tag's text, without copying a text tag.
+template <class F>
+auto TagText(const QVariant& tag, F use) {
+  if (tag.typeId() == QMetaType::QString) return use(*static_cast<const QString*>(tag.constData()));
+  return use(tag.toString());
+}
+
 // Node storage in blocks of fixed-size slots: a load of tens of thousands
 // of nodes takes a slot per node instead of a heap allocation, and a reload
 // reuses the slots of the nodes it replaced. Handles may outlive their tree,
@@ -198,6 +205,7 @@ class TreeModel : public QAbstractItemModel {
     Compact();
     n->index = static_cast<int>(mAll.size());
     mAll.push_back(n);
+    mTags.push_back(0);
     if (!key.isEmpty()) mByKey.insert(key, n.get());
     ++mCount;
     mByTagValid = false;
@@ -286,8 +294,10 @@ class TreeModel : public QAbstractItemModel {
       n->children.clear();
     }
     mAll.clear();
+    mTags.clear();
     mByKey.clear();
-    mByTag.clear();
+    mTagHeads.assign(1, -1);
+    mTagNext.clear();
     mByTagValid = true;
     mQueue.clear();
     mPendingExpand.clear();
@@ -307,25 +317,43 @@ class TreeModel : public QAbstractItemModel {
   }
   TreeNodeData* Find(const QString& key) const { return mByKey.value(key, nullptr); }
   // Nodes by tag text, in order of addition; the index is made again after
-  // any change of nodes or tags.
+  // any change of nodes or tags: each node in a chain by the hash of its
+  // tag's text (taken when the tag was set, while the text was at hand), in
+  // two arrays, so that making it neither allocates nor reads a node.
   QList<Node> ByTag(const QString& tag) const {
     Compact();
     if (!mByTagValid) {
-      mByTag.clear();
-      mByTag.reserve(static_cast<qsizetype>(mAll.size()));
-      for (const auto& n : mAll)
-        if (!n->tag.isNull()) mByTag[n->tag.toString()].push_back(n.get());
+      const int n = static_cast<int>(mAll.size());
+      int buckets = 16;
+      while (buckets < 2 * n) buckets *= 2;
+      mTagHeads.assign(static_cast<size_t>(buckets), -1);
+      mTagNext.assign(static_cast<size_t>(n), -1);
+      // From the last node, so that each chain runs in order of addition.
+      for (int i = n - 1; i >= 0; --i) {
+        const size_t h = mTags[static_cast<size_t>(i)];
+        if (h == 0) continue;
+        int& head = mTagHeads[h & static_cast<size_t>(buckets - 1)];
+        mTagNext[static_cast<size_t>(i)] = head;
+        head = i;
+      }
       mByTagValid = true;
     }
     QList<Node> out;
-    const auto it = mByTag.constFind(tag);
-    if (it == mByTag.constEnd()) return out;
-    out.reserve(static_cast<qsizetype>(it->size()));
-    for (TreeNodeData* n : *it)
-      if (n->tree) out.push_back(Node(mAll[n->index]));
+    const size_t h = TagHash(tag);
+    for (int i = mTagHeads[h & (mTagHeads.size() - 1)]; i >= 0; i = mTagNext[static_cast<size_t>(i)]) {
+      const std::shared_ptr<TreeNodeData>& node = mAll[static_cast<size_t>(i)];
+      if (mTags[static_cast<size_t>(i)] == h && node->tree &&
+          TagText(node->tag, [&](const QString& text) { return text == tag; }))
+        out.push_back(Node(node));
+    }
     return out;
   }
-  void TagsChanged() { mByTagValid = false; }
+  void TagChanged(TreeNodeData* n) {
+    Compact();
+    mTags[static_cast<size_t>(n->index)] =
+        n->tag.isNull() ? 0 : TagText(n->tag, [](const QString& text) { return TagHash(text); });
+    mByTagValid = false;
+  }
   void Rekey(TreeNodeData* n, const QString& key) {
     if (!n->key.isEmpty()) mByKey.remove(n->key);
     n->key = key;
@@ -370,10 +398,20 @@ class TreeModel : public QAbstractItemModel {
   }
   void Compact() const {
     if (mCompact) return;
-    std::erase_if(mAll, [](const std::shared_ptr<TreeNodeData>& n) { return !n->tree; });
-    for (int i = 0; i < static_cast<int>(mAll.size()); ++i) mAll[i]->index = i;
+    size_t kept = 0;
+    for (size_t i = 0; i < mAll.size(); ++i) {
+      if (!mAll[i]->tree) continue;
+      mAll[kept] = std::move(mAll[i]);
+      mTags[kept] = mTags[i];
+      mAll[kept]->index = static_cast<int>(kept);
+      ++kept;
+    }
+    mAll.resize(kept);
+    mTags.resize(kept);
     mCompact = true;
   }
+  // A tag text's hash, never 0 (0: no tag).
+  static size_t TagHash(const QString& text) { return qHash(text) | 1; }
   QVariant Decoration(const TreeNodeData* n) const {
     ImageList* list = mTree->ImageList();
     if (!list || n->image <= 0) return QVariant();
@@ -394,10 +432,14 @@ class TreeModel : public QAbstractItemModel {
   std::shared_ptr<NodePool> mPool = std::make_shared<NodePool>();
   TreeNodeData mRoot;
   mutable std::vector<std::shared_ptr<TreeNodeData>> mAll;  // in order of addition
+  mutable std::vector<size_t> mTags;  // by node as mAll: its tag's TagHash, 0 without one
   mutable bool mCompact = true;  // mAll holds no removed node and indices are right
   int mCount = 0;
   QHash<QString, TreeNodeData*> mByKey;
-  mutable QHash<QString, std::vector<TreeNodeData*>> mByTag;
+  // The tag index (see ByTag): the first node of each bucket, the next node
+  // of each node's chain.
+  mutable std::vector<int> mTagHeads = std::vector<int>(1, -1);
+  mutable std::vector<int> mTagNext;
   mutable bool mByTagValid = true;
   std::vector<TreeNodeData*> mQueue;
   std::vector<TreeNodeData*> mPendingExpand;
@@ -461,7 +503,7 @@ QVariant Node::Tag() const { return IsNothing() ? QVariant() : d->tag; }
 void Node::SetTag(const QVariant& tag) const {
   if (IsNothing()) return;
   d->tag = tag;
-  ModelOf(d.get())->TagsChanged();
+  ModelOf(d.get())->TagChanged(d.get());
 }
 
 int Node::Image() const { return IsNothing() ? 0 : d->image; }

@@ -7,7 +7,9 @@
 #include <QtDebug>
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <map>
 #include <thread>
 #include <unordered_map>
@@ -81,6 +83,12 @@ QString KeysRecordName(int field, bool numeric) {
       .arg(probe, 8, 16, QLatin1Char('0'));
 }
 const QString kCheckRecordName = QStringLiteral("check");
+// A set of a .shp up to this size has every record checked when it opens
+// (a few milliseconds); a bigger one as its records are read.
+constexpr qint64 kCheckedAtOpen = 16 << 20;
+// A set of a .shp bigger than this has the shapes a redraw shows read as
+// they are drawn, not kept.
+constexpr qint64 kDrawnFromFiles = 32 << 20;
 
 // The equality index of one field: the hash of each record's key, grouped
 // by its leading bits, with the records changed or added since the build
@@ -183,7 +191,9 @@ struct FeatureStore::Impl {
   std::unique_ptr<shp::TableReader> tableReader;
   shp::Table dbf;                                // the layout of a shapefile's table
   std::vector<int> source;                       // after a pack: record -> its record in the readers (-1: none)
-  std::vector<char> deleted;                     // by record
+  // By record; a shapefile's deletion flags are read when first needed.
+  mutable std::vector<char> deleted;
+  mutable bool flagsRead = true;
   std::unordered_map<int, QByteArray> changed;   // table bytes of records changed or added
   mutable std::vector<std::unique_ptr<shp::Geometry>> shapes;  // null (or short): still in the file
   mo::TableDesc table;
@@ -193,19 +203,40 @@ struct FeatureStore::Impl {
   bool dirty = false;
   int generation = 0;
   std::vector<std::vector<int>> remaps;  // [g]: number in generation g -> g + 1
-  int liveCount = 0;
+  mutable int liveCount = 0;
+  // The first damaged record of the files found so far ("record 3: ...").
+  mutable QString damage;
   QString stamp;
   // The files as they were opened, when what their check found is kept
   // (a big set); invalid once the store wrote them.
   shp::SetStamp files;
 
   mutable SpatialIndex spatial;
+  // The tree over the files' records, being built on a thread of its own
+  // from the boxes the check found; searches scan every box meanwhile.
+  mutable std::future<SpatialIndex> building;
   mutable std::vector<std::unique_ptr<FieldIndex>> indexes;  // by field; null until asked
   mutable Rectangle extent;
   mutable bool extentKnown = false;
 
   int Count() const { return count; }
-  bool Deleted(int fid) const { return std::size_t(fid) < deleted.size() && deleted[std::size_t(fid)]; }
+  std::vector<char>& Flags() const {
+    if (!flagsRead) {
+      deleted = tableReader->Deleted();
+      deleted.resize(std::size_t(count), 0);
+      liveCount = int(std::count(deleted.begin(), deleted.end(), 0));
+      flagsRead = true;
+    }
+    return deleted;
+  }
+  int LiveCount() const {
+    Flags();
+    return liveCount;
+  }
+  bool Deleted(int fid) const {
+    const std::vector<char>& flags = Flags();
+    return std::size_t(fid) < flags.size() && flags[std::size_t(fid)];
+  }
   bool Live(int fid) const { return fid >= 0 && fid < Count() && !Deleted(fid); }
   // The readers' record of `fid`; -1 when it is not in them.
   int Source(int fid) const {
@@ -242,17 +273,52 @@ struct FeatureStore::Impl {
     if (!g) {
       const int s = Source(fid);
       if (s < 0 || reader->IsNull(s)) return null;
-      shp::Geometry read = reader->Read(s);
-      // The file no longer holds it (cut short by another program): null
-      // now, and a commit fails rather than write it so.
-      if (read.IsNull()) return null;
+      QString why;
+      shp::Geometry read = reader->Read(s, &why);
+      // Damaged, or the file no longer holds it (cut short by another
+      // program): null now, and a commit fails rather than write it so.
+      if (read.IsNull()) {
+        if (!why.isEmpty()) NoteDamage(why);
+        return null;
+      }
       g = std::make_unique<shp::Geometry>(std::move(read));
     }
     return *g;
   }
+
+  // Every record of the files checked, as the first question that needs
+  // their boxes asks; what a sound check found is kept for the files.
+  void EnsureChecked() const {
+    if (!reader || reader->IsChecked()) return;
+    QString why;
+    if (!reader->CheckRecords(&why)) {
+      NoteDamage(why);
+    } else if (files.IsValid()) {
+      const std::vector<char>& flags = tableReader->Deleted();
+      shp::SaveVerified(key, files, kCheckRecordName,
+                        {reader->Checked(), QByteArray(flags.data(), qsizetype(flags.size()))});
+    }
+  }
+  void NoteDamage(const QString& why) const {
+    if (!damage.isEmpty()) return;
+    damage = why;
+    qWarning("mo: %s: %s", qUtf8Printable(key), qUtf8Printable(why));
+  }
+  // A live record still in the files is damaged: the files cannot be
+  // written without losing it.
+  bool LosesDamaged() const {
+    if (damage.isEmpty() || !reader) return false;
+    for (int fid = 0; fid < Count(); ++fid) {
+      const int s = Source(fid);
+      if (Live(fid) && s >= 0 && !changed.count(fid) && !Parsed(fid) && reader->Damaged(s))
+        return true;
+    }
+    return false;
+  }
   // The record's shape is null, as opposed to not readable.
   bool NullShape(int fid) const {
     if (const shp::Geometry* g = Parsed(fid)) return g->IsNull();
+    EnsureChecked();
     const int s = Source(fid);
     return s < 0 || reader->IsNull(s);
   }
@@ -263,8 +329,9 @@ struct FeatureStore::Impl {
       *b = {g->xmin, g->ymin, g->xmax, g->ymax};
       return true;
     }
+    EnsureChecked();
     const int s = Source(fid);
-    if (s < 0 || reader->IsNull(s)) return false;
+    if (s < 0 || reader->IsNull(s) || reader->Damaged(s)) return false;
     const shp::Bounds r = reader->BoxOf(s);
     *b = {r.xmin, r.ymin, r.xmax, r.ymax};
     return true;
@@ -393,14 +460,51 @@ struct FeatureStore::Impl {
     return ix.get();
   }
 
-  void EnsureSpatial() const {
-    if (spatial.IsBuilt() && !spatial.NeedsRebuild()) return;
+  ~Impl() { StopBuilding(); }
+
+  // The spatial index can answer now: built, or taken from the thread that
+  // built it. The first time a shapefile's records are still those of its
+  // files, the tree is built beside the program (a search then scans every
+  // box, which for one search costs less than the tree); else, and once too
+  // many records changed, it is built here.
+  bool SpatialReady() const {
+    if (building.valid()) {
+      if (building.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+      spatial = building.get();
+      // What changed since it opened is answered from the side list.
+      for (const auto& [fid, bytes] : changed) spatial.Touch(fid);
+      for (int fid = reader->Count(); fid < Count(); ++fid) spatial.Touch(fid);
+    }
+    if (spatial.IsBuilt() && !spatial.NeedsRebuild()) return true;
+    EnsureChecked();
+    if (!spatial.IsBuilt() && reader && source.empty()) {
+      const shp::ShapeReader* files = reader.get();
+      building = std::async(std::launch::async, [files] {
+        std::vector<SpatialIndex::Entry> entries;
+        entries.reserve(std::size_t(files->Count()));
+        for (int i = 0; i < files->Count(); ++i) {
+          if (files->IsNull(i) || files->Damaged(i)) continue;
+          const shp::Bounds b = files->BoxOf(i);
+          entries.push_back({{b.xmin, b.ymin, b.xmax, b.ymax}, i});
+        }
+        SpatialIndex index;
+        index.Build(std::move(entries));
+        return index;
+      });
+      return false;
+    }
     std::vector<SpatialIndex::Entry> entries;
     entries.reserve(std::size_t(Count()));
     SpatialIndex::Box b;
     for (int fid = 0; fid < Count(); ++fid)
       if (Live(fid) && BoxOf(fid, &b)) entries.push_back({b, fid});
     spatial.Build(std::move(entries));
+    return true;
+  }
+  // The tree being built is not wanted (the records were renumbered).
+  void StopBuilding() const {
+    if (building.valid()) building.wait();
+    building = {};
   }
 
   // Record `fid` now holds these bytes and this geometry (fid == Count():
@@ -408,6 +512,7 @@ struct FeatureStore::Impl {
   void Store(int fid, QByteArray record, shp::Geometry g) {
     const bool added = fid == Count();
     if (added) {
+      Flags();
       ++count;
       deleted.push_back(0);
       if (!source.empty()) source.push_back(-1);
@@ -490,9 +595,11 @@ std::shared_ptr<FeatureStore> FeatureStore::OfShapefile(const QString& shpPath, 
   // again at the next open.
   shp::SetStamp files;
   if (shp::RecordsKeptFor(fi.size())) files = shp::StampOfSet(key);
-  // The headers, then the table and the check of every record at once: a
-  // damaged set is refused here, with the reason Read gives. A big set that
-  // passed before, unchanged since, takes what its check found then.
+  // The headers and the table's. A small set has every record checked now:
+  // a damaged one is refused here, with the reason Read gives. A big one
+  // that passed before, unchanged since, takes what its check found then;
+  // else its records are checked as they are read, and all of them at the
+  // first question that needs every record's box.
   std::unique_ptr<shp::ShapeReader> reader = shp::ShapeReader::Open(key, error);
   if (!reader) return nullptr;
   std::unique_ptr<shp::TableReader> table;
@@ -504,20 +611,15 @@ std::shared_ptr<FeatureStore> FeatureStore::OfShapefile(const QString& shpPath, 
     table = shp::TableReader::Open(key, reader->Count(), error, &deleted);
     if (!table) return nullptr;
   } else {
-    QString recordsError;
-    bool recordsSound = false;
-    std::thread check([&] { recordsSound = reader->CheckRecords(&recordsError); });
     table = shp::TableReader::Open(key, reader->Count(), error);
-    check.join();
     if (!table) return nullptr;
-    if (!recordsSound) {
-      if (error) *error = recordsError;
-      return nullptr;
-    }
-    if (files.IsValid()) {
-      const std::vector<char>& deleted = table->Deleted();
-      shp::SaveVerified(key, files, kCheckRecordName,
-                        {reader->Checked(), QByteArray(deleted.data(), qsizetype(deleted.size()))});
+    if (fi.size() <= kCheckedAtOpen) {
+      if (!reader->CheckRecords(error)) return nullptr;
+      if (files.IsValid()) {
+        const std::vector<char>& deleted = table->Deleted();
+        shp::SaveVerified(key, files, kCheckRecordName,
+                          {reader->Checked(), QByteArray(deleted.data(), qsizetype(deleted.size()))});
+      }
     }
   }
 
@@ -530,10 +632,9 @@ std::shared_ptr<FeatureStore> FeatureStore::OfShapefile(const QString& shpPath, 
   d.count = reader->Count();
   d.reader = std::move(reader);
   d.dbf = table->Layout();
-  d.deleted = table->Deleted();
   d.tableReader = std::move(table);
+  d.flagsRead = false;
   d.table = d.dbf.desc;
-  d.liveCount = int(std::count(d.deleted.begin(), d.deleted.end(), 0));
   d.csRead = false;
   const QString shx = shp::Sibling(key, "shx"), dbf = shp::Sibling(key, "dbf");
   d.updatable = fi.isWritable() && !shx.isEmpty() && QFileInfo(shx).isWritable() &&
@@ -564,6 +665,7 @@ std::shared_ptr<FeatureStore> FeatureStore::InMemory(int shapeType, const mo::Ta
   d.rows = std::move(rows);
   d.table = table;
   d.cs = cs;
+  d.deleted.assign(d.shapes.size(), 0);
   d.liveCount = d.Count();
   return s;
 }
@@ -592,13 +694,14 @@ void FeatureStore::HoldReadOnly(const QString& shpPath, bool held) {
   }
 }
 
+QString FeatureStore::Damage() const { return d->damage; }
 int FeatureStore::RecordCount() const { return d->Count(); }
 bool FeatureStore::Live(int fid) const { return d->Live(fid); }
-int FeatureStore::LiveCount() const { return d->liveCount; }
+int FeatureStore::LiveCount() const { return d->LiveCount(); }
 
 std::vector<int> FeatureStore::LiveIds() const {
   std::vector<int> ids;
-  ids.reserve(std::size_t(d->liveCount));
+  ids.reserve(std::size_t(d->LiveCount()));
   for (int fid = 0; fid < d->Count(); ++fid)
     if (d->Live(fid)) ids.push_back(fid);
   return ids;
@@ -629,6 +732,32 @@ void FeatureStore::ReadShapes(const std::vector<int>& fids) const {
     helpers.emplace_back(read, todo.size() * t / threads, todo.size() * (t + 1) / threads);
   read(0, todo.size() / threads);
   for (std::thread& h : helpers) h.join();
+}
+
+FeatureStore::GeometryReader::GeometryReader(const FeatureStore& store) : mStore(*store.d) {
+  if (mStore.reader) mCursor = std::make_unique<shp::ShapeReader::Cursor>(*mStore.reader);
+}
+
+FeatureStore::GeometryReader::~GeometryReader() = default;
+
+const shp::Geometry& FeatureStore::GeometryReader::Of(int fid) {
+  static const shp::Geometry null;
+  if (fid < 0 || fid >= mStore.Count()) return null;
+  if (const shp::Geometry* g = mStore.Parsed(fid)) return *g;
+  const int s = mStore.Source(fid);
+  if (s < 0 || mStore.reader->IsNull(s) || !mCursor->ReadInto(s, &mRead)) return null;
+  return mRead;
+}
+
+bool FeatureStore::DrawsFromFiles() const {
+  return d->reader && d->reader->FileLength() > kDrawnFromFiles;
+}
+
+int FeatureStore::VerticesOf(int fid) const {
+  if (fid < 0 || fid >= d->Count()) return 0;
+  if (const shp::Geometry* g = d->Parsed(fid)) return g->VertexCount();
+  const int s = d->Source(fid);
+  return s < 0 ? 0 : int(d->reader->ContentLength(s) / 16);
 }
 
 Shape FeatureStore::ShapeOf(int fid) const { return shp::ToShape(GeometryOf(fid)); }
@@ -708,7 +837,7 @@ int FeatureStore::Append(const QVariantList& values, const Shape& shape, QString
 
 bool FeatureStore::Remove(int fid) {
   if (!Updatable() || !d->Live(fid)) return false;
-  d->deleted[std::size_t(fid)] = 1;
+  d->Flags()[std::size_t(fid)] = 1;
   --d->liveCount;
   d->extentKnown = false;
   d->dirty = true;
@@ -717,7 +846,7 @@ bool FeatureStore::Remove(int fid) {
 
 bool FeatureStore::Restore(int fid) {
   if (!Updatable() || fid < 0 || fid >= d->Count() || !d->Deleted(fid)) return false;
-  d->deleted[std::size_t(fid)] = 0;
+  d->Flags()[std::size_t(fid)] = 0;
   ++d->liveCount;
   // The field indexes keep deleted records; a spatial index built while it
   // was out lacks it.
@@ -731,6 +860,13 @@ bool FeatureStore::Dirty() const { return d->dirty; }
 bool FeatureStore::Commit(QString* error) {
   if (!d->dirty) return true;
   if (IsHeldReadOnly(d->key)) return d->CanEdit(error);
+  // The records left in the files are copied from there: checked first,
+  // and never written when a damaged one would be lost.
+  d->EnsureChecked();
+  if (d->LosesDamaged()) {
+    if (error) *error = d->damage;
+    return false;
+  }
   shp::StoredShapes out;
   out.shapeType = d->shapeType;
   out.fileShapeType = d->fileShapeType;
@@ -755,15 +891,15 @@ bool FeatureStore::Commit(QString* error) {
         if (std::shared_ptr<FeatureStore> s = it->second.lock()) s->d->stamp = StampOfSet(key);
     });
   }
-  if (d->liveCount == d->Count()) return true;
+  if (d->LiveCount() == d->Count()) return true;
 
   // The files are packed: renumber the records as they are now. Records not
   // changed stay in the files as they were opened (still open to the store).
   std::vector<int> remap(std::size_t(d->Count()), -1);
   std::vector<std::unique_ptr<shp::Geometry>> shapes;
-  shapes.reserve(std::size_t(d->liveCount));
+  shapes.reserve(std::size_t(d->LiveCount()));
   std::vector<int> source;
-  source.reserve(std::size_t(d->liveCount));
+  source.reserve(std::size_t(d->LiveCount()));
   std::unordered_map<int, QByteArray> changed;
   for (int fid = 0; fid < d->Count(); ++fid) {
     if (!d->Live(fid)) continue;
@@ -785,6 +921,7 @@ bool FeatureStore::Commit(QString* error) {
   d->remaps.push_back(std::move(remap));
   ++d->generation;
   d->indexes.clear();
+  d->StopBuilding();
   d->spatial.Clear();
   return true;
 }
@@ -804,8 +941,24 @@ int FeatureStore::MapId(int fid, int generation) const {
 std::vector<int> FeatureStore::Candidates(const Rectangle& area) const {
   std::vector<int> ids;
   if (area.IsEmpty()) return ids;
-  d->EnsureSpatial();
   const SpatialIndex::Box q{area.MinX(), area.MinY(), area.MaxX(), area.MaxY()};
+  if (!d->SpatialReady()) {
+    // Every box, those of the files' records as the check found them.
+    SpatialIndex::Box box;
+    if (!d->reader || !d->source.empty()) {
+      for (int fid = 0; fid < d->Count(); ++fid)
+        if (d->Live(fid) && d->BoxOf(fid, &box) && box.Meets(q)) ids.push_back(fid);
+      return ids;
+    }
+    d->reader->Meeting({q.xmin, q.ymin, q.xmax, q.ymax}, &ids);
+    ids.erase(std::remove_if(ids.begin(), ids.end(),
+                             [this](int fid) { return !d->Live(fid) || d->changed.count(fid); }),
+              ids.end());
+    for (const auto& [fid, bytes] : d->changed)
+      if (d->Live(fid) && d->BoxOf(fid, &box) && box.Meets(q)) ids.push_back(fid);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
   d->spatial.Query(
       q,
       [this](int fid, SpatialIndex::Box* b) { return d->Live(fid) && d->BoxOf(fid, b); },

@@ -1,9 +1,17 @@
 #pragma once
 // The records of one dataset with their indexes: what every layer, dataset
 // and recordset of that dataset reads and edits. A shapefile's records stay
-// in its files (checked when it opens, see shp::ShapeReader) until they are
-// changed, its shapes until they are first asked for; a store of values
-// made elsewhere holds them in memory. Opening the
+// in its files until they are changed, its shapes until they are first
+// asked for; a store of values made elsewhere holds them in memory.
+//
+// A small shapefile (up to 16 MiB of shapes) has every record checked when
+// it opens (see shp::ShapeReader), and a damaged one is refused. A bigger
+// one opens on its headers: each record is checked when it is read, and
+// all of them at the first question that needs every record's box (a
+// spatial search, the extent, a commit), or from what an earlier check of
+// the same unchanged files kept. A damaged record found so reads as a null
+// shape, Damage() names it, and the files are not written while it would
+// be lost. Opening the
 // same shapefile twice gives the same store, so an edit made through one
 // layer is seen by every other layer and recordset of that file at once.
 //
@@ -74,6 +82,10 @@ class FeatureStore {
   // counted; each is let go with held = false.
   static void HoldReadOnly(const QString& shpPath, bool held);
 
+  // The first damaged record of the files found so far ("record 3: a
+  // coordinate is not a finite number"); "" when none is.
+  QString Damage() const;
+
   int RecordCount() const;  // record numbers 0 .. RecordCount() - 1
   bool Live(int fid) const;  // in range and not deleted
   int LiveCount() const;
@@ -84,8 +96,35 @@ class FeatureStore {
   // for one the file no longer holds (cut short by another program).
   const shp::Geometry& GeometryOf(int fid) const;
   // Reads the shapes of these records that are not read yet, several
-  // threads at once for many (a redraw of the whole layer).
+  // threads at once for many.
   void ReadShapes(const std::vector<int>& fids) const;
+  // Reads shapes without keeping them (a redraw of the whole layer): the
+  // store's own geometry of a record it holds (changed, or read before),
+  // else the record read from the file into the reader's memory, valid
+  // until the next call; a null record as GeometryOf gives one. One reader
+  // a thread, several reading at once while the store is not changed (and
+  // ExtentOf and VerticesOf asked beside them, once a search has found the
+  // records: the files are checked then).
+  class GeometryReader {
+   public:
+    explicit GeometryReader(const FeatureStore& store);
+    ~GeometryReader();
+    GeometryReader(const GeometryReader&) = delete;
+    GeometryReader& operator=(const GeometryReader&) = delete;
+    const shp::Geometry& Of(int fid);
+
+   private:
+    const Impl& mStore;
+    std::unique_ptr<shp::ShapeReader::Cursor> mCursor;
+    shp::Geometry mRead;
+  };
+  // A redraw reads this layer's shapes as it draws them rather than keep
+  // them (a shapefile of more than 32 MiB of shapes: kept, they would take
+  // more memory than the rest of the program).
+  bool DrawsFromFiles() const;
+  // The vertices of record fid: those of a shape in memory, else about as
+  // many as the record's size in the file holds (to weigh work by).
+  int VerticesOf(int fid) const;
   Shape ShapeOf(int fid) const;
   Rectangle ExtentOf(int fid) const;  // empty for a null or dead record
   Rectangle Extent() const;           // of every live record; empty when none

@@ -7,9 +7,8 @@ namespace mo {
 
 std::shared_ptr<GeoDataset> GeoDataset::Open(const QString& shpPath, const QString& name,
                                              QString* error) {
-  // Every record is checked now: a set that passes its headers but holds a
-  // damaged record would otherwise give an empty layer later, with the
-  // reason lost.
+  // A small set is checked whole now, and refused with the reason when it
+  // holds a damaged record; a big one as it is read (FeatureStore::Damage).
   std::shared_ptr<FeatureStore> store = FeatureStore::OfShapefile(shpPath, error);
   if (!store) return nullptr;
   auto g = std::make_shared<GeoDataset>();

@@ -245,6 +245,7 @@ class LayerSource {
     Rectangle query = ExtentIn(view, mapCs, layerCs);
     if (query.IsEmpty()) query = mStore->Extent();
     std::vector<int> ids = layer.IdsIn(query);
+    mStore->ReadShapes(ids);  // side by side, before they are carried over
     mProjected = draw::ProjectedGeometries::For(mStore, layerCs, mapCs);
     mProjected->Update(ids);
     for (int fid : ids) {
@@ -262,6 +263,14 @@ class LayerSource {
   const std::vector<int>& Ids() const { return mIds; }
   const shp::Geometry& Of(int fid) const {
     return mProjected ? mProjected->Of(fid) : mStore->GeometryOf(fid);
+  }
+  // The store's geometries are read as they are drawn, not kept (a big
+  // layer, not carried into another system).
+  bool Streamed() const { return !mProjected && mStore->DrawsFromFiles(); }
+  // The shapes of every record shown read into the store side by side, for
+  // the passes that look them up by Of (classes, dots, charts, labels).
+  void ReadAll() const {
+    if (!mProjected) mStore->ReadShapes(mIds);
   }
 
  private:
@@ -367,36 +376,51 @@ class LayerPass {
 
   int FieldIndex(const QString& name) const { return mSrc.Store().TableDesc().IndexOf(name); }
 
-  // The records with one symbol.
-  void DrawIds(const std::vector<int>& ids, const Symbol& s) {
-    if (ids.empty()) return;
+  // A part of n items drawn with symbol s, each item's rows found side by
+  // side from the y range and vertices measure(i, &ymin, &ymax, &vertices)
+  // gives (false: drawn nowhere), widened by how far the symbol reaches.
+  template <class Measure>
+  Part Measured(size_t n, const Symbol& s, const Measure& measure) const {
     double reach = 0;
     for (Kind kind : {Kind::Marker, Kind::Line, Kind::Area})
       reach = std::max(reach, Style(s, kind, mV).Reach());
-    // The geometries are looked up here, once (the store is not shared
-    // between threads), so that the bands only read them; their rows are
-    // found side by side.
-    std::vector<const shp::Geometry*> shapes(ids.size());
-    for (size_t i = 0; i < ids.size(); ++i) shapes[i] = &mSrc.Of(ids[i]);
     Part part;
-    part.rows.resize(ids.size());
+    part.rows.resize(n);
     std::atomic<qint64> work{0};
-    draw::InParallel(int(ids.size()), qint64(ids.size()), [&](int begin, int end) {
+    draw::InParallel(int(n), qint64(n), [&](int begin, int end) {
       qint64 vertices = 0;
       for (int i = begin; i < end; ++i) {
-        if (i + 8 < end) Prefetch(*shapes[size_t(i + 8)]);
-        const shp::Geometry& g = *shapes[size_t(i)];
-        if (g.IsNull() || g.VertexCount() == 0) {
+        double ymin = 0, ymax = 0;
+        if (!measure(size_t(i), &ymin, &ymax, &vertices)) {
           part.rows[size_t(i)] = {kNowhere, kNowhere};
           continue;
         }
-        vertices += g.VertexCount();
-        const double y0 = g.ymax * mA.sy + mA.ty, y1 = g.ymin * mA.sy + mA.ty;
+        const double y0 = ymax * mA.sy + mA.ty, y1 = ymin * mA.sy + mA.ty;
         part.rows[size_t(i)] = {std::min(y0, y1) - reach, std::max(y0, y1) + reach};
       }
       work += vertices;
     });
     part.work = work;
+    return part;
+  }
+
+  // The records with one symbol.
+  void DrawIds(const std::vector<int>& ids, const Symbol& s) {
+    if (ids.empty()) return;
+    // The geometries are looked up here, once (the store is not shared
+    // between threads), so that the bands only read them; their rows are
+    // found side by side.
+    std::vector<const shp::Geometry*> shapes(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) shapes[i] = &mSrc.Of(ids[i]);
+    Part part = Measured(ids.size(), s, [&](size_t i, double* ymin, double* ymax, qint64* n) {
+      if (i + 8 < shapes.size()) Prefetch(*shapes[i + 8]);
+      const shp::Geometry& g = *shapes[i];
+      if (g.IsNull() || g.VertexCount() == 0) return false;
+      *n += g.VertexCount();
+      *ymin = g.ymin;
+      *ymax = g.ymax;
+      return true;
+    });
     part.draw = [this, shapes = std::move(shapes), symbol = s](QPainter& p,
                                                               const std::vector<int>& items) {
       GeometryPainter gp(p, mV);
@@ -411,7 +435,37 @@ class LayerPass {
     mParts.push_back(std::move(part));
   }
 
-  void DrawAll(const Symbol& s) { DrawIds(mSrc.Ids(), s); }
+  // The records with one symbol, read from the store as they are drawn,
+  // each band through a reader of its own, so that a redraw of the whole
+  // layer keeps none of its shapes; the rows come from the records' boxes.
+  void DrawRead(const std::vector<int>& ids, const Symbol& s) {
+    if (ids.empty()) return;
+    const FeatureStore& store = mSrc.Store();
+    Part part = Measured(ids.size(), s, [&](size_t i, double* ymin, double* ymax, qint64* n) {
+      const Rectangle box = store.ExtentOf(ids[i]);
+      if (box.IsEmpty()) return false;
+      *n += store.VerticesOf(ids[i]);
+      *ymin = box.MinY();
+      *ymax = box.MaxY();
+      return true;
+    });
+    part.draw = [this, &store, ids, symbol = s](QPainter& p, const std::vector<int>& items) {
+      GeometryPainter gp(p, mV);
+      SymbolDrawer d(p, mV, gp, symbol);
+      FeatureStore::GeometryReader reader(store);
+      for (int k : items) d.Draw(reader.Of(ids[size_t(k)]));
+    };
+    mParts.push_back(std::move(part));
+  }
+
+  void DrawAll(const Symbol& s) {
+    if (mSrc.Streamed()) {
+      DrawRead(mSrc.Ids(), s);
+    } else {
+      mSrc.ReadAll();
+      DrawIds(mSrc.Ids(), s);
+    }
+  }
 
   // The class of each record in the view by its value of `field`
   // (classOf: a class in [0, classes), else the record is not drawn), the
@@ -422,6 +476,7 @@ class LayerPass {
                    const std::function<int(const QVariant&)>& classOf,
                    const std::function<const Symbol&(int)>& symbolOf) {
     const std::vector<int>& ids = mSrc.Ids();
+    mSrc.ReadAll();
     std::vector<int> classOfId(ids.size());
     draw::InParallel(int(ids.size()), qint64(ids.size()), [&](int begin, int end) {
       FeatureStore::FieldReader reader(mSrc.Store(), field);
@@ -489,6 +544,7 @@ class LayerPass {
   void DrawDots(const DotDensityRenderer& r) {
     const int field = FieldIndex(r.Field());
     if (field < 0 || !(r.DotValue() > 0)) return;
+    mSrc.ReadAll();
     std::vector<QPointF> dots;
     for (int fid : mSrc.Ids()) {
       const shp::Geometry& g = mSrc.Of(fid);
@@ -542,6 +598,7 @@ class LayerPass {
   };
 
   void DrawCharts(const ChartRenderer& r) {
+    mSrc.ReadAll();
     std::vector<int> fields;
     std::vector<QColor> colors;
     for (int i = 0; i < r.FieldCount(); ++i) {
@@ -618,6 +675,7 @@ class LayerPass {
   // only where it overlaps none placed before.
   void PlaceLabels() {
     if (mLabels.empty()) return;
+    mSrc.ReadAll();
     draw::LabelSpace space(mV.device);
     std::vector<PlacedLabel> placed;
     for (const LabelJob& job : mLabels) {

@@ -334,9 +334,7 @@ void MapLayer::SetAreaOfInterest(const Rectangle& area) { d->areaOfInterest = ar
 std::vector<int> MapLayer::IdsIn(const Rectangle& area) const {
   std::shared_ptr<FeatureStore> s = d->Store();
   if (!s) return {};
-  std::vector<int> ids = s->Candidates(area);
-  s->ReadShapes(ids);  // they are drawn next
-  return ids;
+  return s->Candidates(area);
 }
 
 }  // namespace mo

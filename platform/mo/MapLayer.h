@@ -99,8 +99,7 @@ class MapLayer {
   // not found (drawing and Records ignore it). Empty (the default): none.
   Rectangle AreaOfInterest() const;
   void SetAreaOfInterest(const Rectangle& area);
-  // The records of the layer inside `area`, for drawing (live, ascending),
-  // their shapes read.
+  // The records of the layer inside `area`, for drawing (live, ascending).
   std::vector<int> IdsIn(const Rectangle& area) const;
 
   bool operator==(const MapLayer& other) const { return d == other.d; }

@@ -225,7 +225,13 @@ bool ScanRecord(const char* p, qint64 len, int fileType, Bounds* box, quint32* c
   const int layerType = LayerTypeOf(fileType);
   *box = kNullBox;
   *copy = 0;
-  if (g) *g = Geometry();
+  if (g) {  // emptied, keeping its memory for the next record
+    g->shapeType = moShapeTypeNull;
+    g->xy.clear();
+    g->parts.clear();
+    g->z = 0;
+    g->xmin = g->ymin = g->xmax = g->ymax = 0;
+  }
   if (len == 0) return true;  // an empty entry: a null record
   if (len < 4) return Fail(error, QStringLiteral("record too short"));
   const int type = Le32s(p);
@@ -1396,20 +1402,20 @@ std::unique_ptr<TableReader> TableReader::Open(const QString& shpPath, qint64 co
   r->mBlank = r->mLayout.BlankRecord();
   if (deleted && deleted->size() == count) {
     r->mDeleted.assign(deleted->begin(), deleted->end());
-    return r;
-  }
-  // The deletion flags, read in one pass.
-  r->mDeleted.assign(size_t(count), 0);
-  Cursor records(*r);
-  for (int i = 0; i < r->mCount; ++i) {
-    const char* p = records.Record(i);
-    if (!p) {
-      Fail(error, QStringLiteral("cannot read .dbf records"));
-      return nullptr;
-    }
-    r->mDeleted[size_t(i)] = *p == '*';
+    r->mDeletedRead = true;
   }
   return r;
+}
+
+const std::vector<char>& TableReader::Deleted() const {
+  if (mDeletedRead) return mDeleted;
+  // In one pass; records the file no longer holds count as not deleted.
+  mDeleted.assign(size_t(mCount), 0);
+  Cursor records(*this);
+  for (int i = 0; i < mCount; ++i)
+    if (const char* p = records.Record(i)) mDeleted[size_t(i)] = *p == '*';
+  mDeletedRead = true;
+  return mDeleted;
 }
 
 TableReader::~TableReader() = default;
@@ -1438,14 +1444,30 @@ qint64 ShapeReader::Length(int i) const {
   return qint64(Be32(mIndex.constData() + kShpHeader + 8 * qint64(i) + 4)) * 2;
 }
 
+// Where record i of a .shp of `fileLength` bytes would lie by its index
+// entry: false, with *why, when outside the file.
+bool FramedInFile(qint64 offset, qint64 length, qint64 fileLength, int i, QString* why) {
+  if (offset >= kShpHeader && offset + 8 + length <= fileLength) return true;
+  if (why) *why = QStringLiteral("record %1 lies outside the .shp").arg(i + 1);
+  return false;
+}
+
+// The record's own header at p against its index entry.
+bool HeaderFits(const char* p, qint64 length, int i, QString* why) {
+  if (qint64(Be32(p + 4)) * 2 == length) return true;
+  if (why) *why = QStringLiteral("record %1: its length in the .shp differs from the .shx's").arg(i + 1);
+  return false;
+}
+
 bool ShapeReader::CheckRecords(QString* error) {
   mBoxes = std::make_unique_for_overwrite<Box[]>(size_t(mCount));
   mCopy = std::make_unique_for_overwrite<quint32[]>(size_t(mCount));
   mChecked = false;
-  // Records [from, to): the first damaged one and why, or -1.
+  // Records [from, to), with the damaged ones among them and why the first
+  // of them is.
   struct Part {
     int from = 0, to = 0;
-    int damaged = -1;
+    std::vector<int> damaged;
     QString why;
   };
   auto check = [this](Part& part) {
@@ -1455,34 +1477,29 @@ bool ShapeReader::CheckRecords(QString* error) {
       const qint64 offset = Offset(i), length = Length(i);
       Bounds box = kNullBox;
       quint32 copy = 0;
+      QString why;
       // An entry with no content is a null record.
       const bool sound = [&] {
         if (length == 0) return true;
-        if (offset < kShpHeader || offset + 8 + length > mFileLength) {
-          part.why = QStringLiteral("record %1 lies outside the .shp").arg(i + 1);
-          return false;
-        }
+        if (!FramedInFile(offset, length, mFileLength, i, &why)) return false;
         const char* p = ReadWindow(mFile, mFileLength, buffer, &windowFrom, &windowTo, offset,
                                    8 + length, kCheckWindow);
         if (!p) {
-          part.why = QStringLiteral("record %1 cannot be read").arg(i + 1);
+          why = QStringLiteral("record %1 cannot be read").arg(i + 1);
           return false;
         }
-        if (qint64(Be32(p + 4)) * 2 != length) {
-          part.why = QStringLiteral("record %1: its length in the .shp differs from the .shx's")
-                         .arg(i + 1);
-          return false;
-        }
-        QString why;
+        if (!HeaderFits(p, length, i, &why)) return false;
         if (!ScanRecord(p + 8, length, mFileShapeType, &box, &copy, nullptr, &why)) {
-          part.why = QStringLiteral("record %1: ").arg(i + 1) + why;
+          why = QStringLiteral("record %1: ").arg(i + 1) + why;
           return false;
         }
         return true;
       }();
       if (!sound) {
-        part.damaged = i;
-        return;
+        if (part.damaged.empty()) part.why = why;
+        part.damaged.push_back(i);
+        box = kNullBox;
+        copy = 0;
       }
       mBoxes[size_t(i)] = {box.xmin, box.ymin, box.xmax, box.ymax};
       mCopy[size_t(i)] = copy;
@@ -1502,24 +1519,22 @@ bool ShapeReader::CheckRecords(QString* error) {
   for (int t = 1; t < threads; ++t) helpers.emplace_back(check, std::ref(parts[size_t(t)]));
   check(parts[0]);
   for (std::thread& h : helpers) h.join();
-  // The first damaged record of the file, as one pass in order finds it.
-  for (const Part& part : parts) {
-    if (part.damaged < 0) continue;
-    mBoxes.reset();
-    mCopy.reset();
-    mBoxAt = nullptr;
-    mCopyAt = nullptr;
-    return Fail(error, part.why);
-  }
   mBoxAt = mBoxes.get();
   mCopyAt = mCopy.get();
   mKept.reset();
+  mDamaged.clear();
   mChecked = true;
-  return true;
+  // The first damaged record of the file, as one pass in order finds it.
+  QString first;
+  for (const Part& part : parts) {
+    if (first.isEmpty()) first = part.why;
+    mDamaged.insert(mDamaged.end(), part.damaged.begin(), part.damaged.end());
+  }
+  return mDamaged.empty() || Fail(error, first);
 }
 
 QByteArray ShapeReader::Checked() const {
-  if (!mChecked) return {};
+  if (!mChecked || !mDamaged.empty()) return {};
   const qsizetype boxes = qsizetype(mCount) * qsizetype(sizeof(Box));
   QByteArray out(boxes + qsizetype(mCount) * qsizetype(sizeof(quint32)), Qt::Uninitialized);
   std::memcpy(out.data(), mBoxAt, size_t(boxes));
@@ -1537,18 +1552,35 @@ bool ShapeReader::Adopt(std::shared_ptr<const char> kept, QByteArrayView checked
   mCopy.reset();
   mBoxAt = reinterpret_cast<const Box*>(checked.data());
   mCopyAt = reinterpret_cast<const quint32*>(checked.data() + boxes);
+  mDamaged.clear();
   mChecked = true;
   return true;
 }
 
 bool ShapeReader::IsNull(int i) const {
-  return !mChecked || i < 0 || i >= mCount || std::isnan(mBoxAt[size_t(i)].xmin);
+  if (i < 0 || i >= mCount) return true;
+  if (!mChecked) return Length(i) == 0;
+  return std::isnan(mBoxAt[size_t(i)].xmin) && !Damaged(i);
+}
+
+bool ShapeReader::Damaged(int i) const {
+  return !mDamaged.empty() && std::binary_search(mDamaged.begin(), mDamaged.end(), i);
 }
 
 Bounds ShapeReader::BoxOf(int i) const {
-  if (IsNull(i)) return Bounds();
+  if (!mChecked || IsNull(i) || Damaged(i)) return Bounds();
   const Box& b = mBoxAt[size_t(i)];
   return {b.xmin, b.ymin, b.xmax, b.ymax};
+}
+
+void ShapeReader::Meeting(const Bounds& q, std::vector<int>* out) const {
+  if (!mChecked) return;
+  // A null box's NaN meets nothing.
+  for (int i = 0; i < mCount; ++i) {
+    const Box& b = mBoxAt[size_t(i)];
+    if (b.xmin <= q.xmax && q.xmin <= b.xmax && b.ymin <= q.ymax && q.ymin <= b.ymax)
+      out->push_back(i);
+  }
 }
 
 const char* ShapeReader::Content(int i) const {
@@ -1556,22 +1588,33 @@ const char* ShapeReader::Content(int i) const {
   return mCursor->Content(i);
 }
 
-Geometry ShapeReader::Read(int i) const {
+Geometry ShapeReader::Read(int i, QString* why) const {
   if (!mCursor) mCursor = std::make_unique<Cursor>(*this);
-  return mCursor->Read(i);
+  return mCursor->Read(i, why);
 }
 
-const char* ShapeReader::Cursor::Window(int i) {
+const char* ShapeReader::Cursor::Window(int i, QString* why) {
   const ShapeReader& r = mShapes;
   if (r.IsNull(i)) return nullptr;
+  if (r.Damaged(i)) {
+    if (why) *why = QStringLiteral("record %1 is damaged").arg(i + 1);
+    return nullptr;
+  }
   const qint64 offset = r.Offset(i), length = r.Length(i);
+  // Checked records lie in the file; the others are framed here first.
+  if (!r.mChecked && !FramedInFile(offset, length, r.mFileLength, i, why)) return nullptr;
   const char* p = ReadWindow(r.mFile, r.mFileLength, mWindow, &mWindowAt, &mWindowEnd, offset,
                              8 + length, kReadWindow);
-  return p && qint64(Be32(p + 4)) * 2 == length ? p + 8 : nullptr;
+  if (!p) {
+    if (why) *why = QStringLiteral("record %1 cannot be read").arg(i + 1);
+    return nullptr;
+  }
+  return HeaderFits(p, length, i, why) ? p + 8 : nullptr;
 }
 
 const char* ShapeReader::Cursor::Content(int i) {
-  const char* p = Window(i);
+  if (!mShapes.mChecked) return nullptr;
+  const char* p = Window(i, nullptr);
   Bounds box;
   quint32 copy;
   if (!p ||
@@ -1582,14 +1625,22 @@ const char* ShapeReader::Cursor::Content(int i) {
   return p;
 }
 
-Geometry ShapeReader::Cursor::Read(int i) {
+Geometry ShapeReader::Cursor::Read(int i, QString* why) {
   Geometry g;
-  const char* p = Window(i);
+  ReadInto(i, &g, why);
+  return g;
+}
+
+bool ShapeReader::Cursor::ReadInto(int i, Geometry* g, QString* why) {
+  const char* p = Window(i, why);
   Bounds box;
   quint32 copy;
-  if (!p || !ScanRecord(p, mShapes.Length(i), mShapes.mFileShapeType, &box, &copy, &g, nullptr))
-    return Geometry();
-  return g;
+  QString wrong;
+  if (p && ScanRecord(p, mShapes.Length(i), mShapes.mFileShapeType, &box, &copy, g, &wrong))
+    return !g->IsNull();
+  if (p && why) *why = QStringLiteral("record %1: ").arg(i + 1) + wrong;
+  *g = Geometry();
+  return false;
 }
 
 bool Write(const QString& shpPath, const FileSet& set, QString* error) {
@@ -1670,7 +1721,7 @@ bool Write(const QString& shpPath, const StoredShapes& set, QString* error) {
       o.content = ContentSize(g, fileType);
     } else {
       // A stored record was checked when its file was read.
-      if (!set.stored || !set.source)
+      if (!set.stored || !set.source || !set.stored->IsChecked())
         return Fail(error, QStringLiteral("shape %1 is missing").arg(i + 1));
       o.stored = set.source(i);
       const ShapeReader& r = *set.stored;

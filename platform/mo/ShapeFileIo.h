@@ -172,9 +172,10 @@ struct Bounds {
 // .shx; CheckRecords then checks every record as Read does (framing against
 // the .shx, part order, finite coordinates) in one pass over the file,
 // spread over a few threads for a big one, and keeps each record's box.
-// A record's geometry is read from the file when asked for: nothing of the
-// file is kept in memory but the index and the boxes. The file stays open,
-// so a set that Write replaced since still reads as it was opened.
+// Before that pass a record is checked when it is read. A record's geometry
+// is read from the file when asked for: nothing of the file is kept in
+// memory but the index and the boxes. The file stays open, so a set that
+// Write replaced since still reads as it was opened.
 //
 // Const members may be called from one thread at a time.
 class ShapeReader {
@@ -185,9 +186,12 @@ class ShapeReader {
   ShapeReader(const ShapeReader&) = delete;
   ShapeReader& operator=(const ShapeReader&) = delete;
 
-  // False, with *error naming the first damaged record ("record 3: ..."),
-  // as Read refuses the set. Must pass before the records are read.
+  // Checks every record: false, with *error naming the first damaged record
+  // ("record 3: ..."), as Read refuses the set. Records are checked to the
+  // end either way: the sound ones have their boxes, the damaged ones are
+  // kept apart (Damaged) and never read.
   bool CheckRecords(QString* error = nullptr);
+  bool IsChecked() const { return mChecked; }
   // What CheckRecords found (each record's box and copy size), to be kept
   // beside a set that passed; Adopt takes it back for the same unchanged
   // set in place of CheckRecords. False, with nothing taken, when it does
@@ -200,18 +204,31 @@ class ShapeReader {
   int ShapeType() const { return mShapeType; }          // the layer's: 0, 21, 22, 23, 24
   int FileShapeType() const { return mFileShapeType; }  // the header's code
   int Count() const { return mCount; }
+  qint64 FileLength() const { return mFileLength; }  // as the .shp header states
+  // Record i is a null record: after the check, one without a shape; before
+  // it, only an index entry of no length is known to be one.
   bool IsNull(int i) const;
-  // The box of record i's vertices (Geometry::ComputeBox); 0s for a null one.
+  // Record i failed the check (it reads as a null record, and Write refuses
+  // to write it).
+  bool Damaged(int i) const;
+  // The box of record i's vertices (Geometry::ComputeBox) as the check
+  // found it; 0s for a null or damaged one and before the check.
   Bounds BoxOf(int i) const;
+  // The records whose boxes meet q, ascending (once checked; null and
+  // damaged ones have none).
+  void Meeting(const Bounds& q, std::vector<int>* out) const;
+  // The bytes of record i's content as its index entry states them.
+  qint64 ContentLength(int i) const { return i >= 0 && i < mCount ? Length(i) : 0; }
   // Record i as Read gives it; a null record when the file no longer holds
-  // it (changed in place since it was checked).
-  Geometry Read(int i) const;
+  // it (changed in place since it was checked) or it is damaged, and then
+  // *why, when given, says what is wrong ("record 3: ...").
+  Geometry Read(int i, QString* why = nullptr) const;
 
-  // For Write: the bytes of record i's content that can be copied as they
-  // are into a file of the same type (0: it must be read and re-encoded),
-  // and that content, checked again, from a window read around it (valid
-  // until the next call; null when the file no longer holds it).
-  quint32 CopySize(int i) const { return mCopyAt[size_t(i)]; }
+  // For Write, once checked: the bytes of record i's content that can be
+  // copied as they are into a file of the same type (0: it must be read and
+  // re-encoded), and that content, checked again, from a window read around
+  // it (valid until the next call; null when the file no longer holds it).
+  quint32 CopySize(int i) const { return mCopyAt ? mCopyAt[size_t(i)] : 0; }
   const char* Content(int i) const;
 
   // Reads records as Read and Content do, through a window of its own: one
@@ -219,13 +236,16 @@ class ShapeReader {
   class Cursor {
    public:
     explicit Cursor(const ShapeReader& shapes) : mShapes(shapes) {}
-    Geometry Read(int i);
+    Geometry Read(int i, QString* why = nullptr);
+    // Reads record i into g, reusing its memory; false (g null) as Read
+    // gives a null record.
+    bool ReadInto(int i, Geometry* g, QString* why = nullptr);
     const char* Content(int i);
 
    private:
     // Record i's content from the window, its header checked; null when
     // the file no longer holds it.
-    const char* Window(int i);
+    const char* Window(int i, QString* why);
     const ShapeReader& mShapes;
     std::vector<char> mWindow;
     qint64 mWindowAt = -1, mWindowEnd = -1;
@@ -253,6 +273,7 @@ class ShapeReader {
   const Box* mBoxAt = nullptr;
   const quint32* mCopyAt = nullptr;
   std::shared_ptr<const char> mKept;
+  std::vector<int> mDamaged;  // ascending
   bool mChecked = false;
   mutable std::unique_ptr<Cursor> mCursor;  // of Read and Content
 };
@@ -267,8 +288,8 @@ bool Finite(const Geometry& g);
 std::optional<Table> ReadTable(const QString& shpPath, qint64 count, QString* error = nullptr);
 
 // The table of a set read in place: Open reads and checks the header as
-// ReadTable does, and which records are marked deleted; a record's bytes are
-// read from the file when asked for. The file stays open, so a set that
+// ReadTable does; which records are marked deleted is read when first asked
+// for, and a record's bytes when it is asked for. The file stays open, so a set that
 // Write replaced since still reads as it was opened.
 //
 // Const members may be called from one thread at a time.
@@ -287,7 +308,7 @@ class TableReader {
   const Table& Layout() const { return mLayout; }
   int Count() const { return mCount; }
   // Marked deleted in the file, by record.
-  const std::vector<char>& Deleted() const { return mDeleted; }
+  const std::vector<char>& Deleted() const;
   // Record i's bytes (Layout().recordLength of them), valid until the next
   // call; blanks for a set without a .dbf; null when the file no longer
   // holds the record (cut short since it was opened).
@@ -312,7 +333,8 @@ class TableReader {
   Table mLayout;
   int mCount = 0;
   qint64 mHeaderLength = 0;
-  std::vector<char> mDeleted;
+  mutable std::vector<char> mDeleted;
+  mutable bool mDeletedRead = false;
   mutable std::unique_ptr<Cursor> mCursor;  // of Record
   QByteArray mBlank;
 };

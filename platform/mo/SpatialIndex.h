@@ -1,6 +1,7 @@
 #pragma once
-// The spatial index of a layer's records: a packed R-tree (sort-tile-
-// recursive) over the records' bounding boxes, with the records changed or
+// The spatial index of a layer's records: a packed R-tree (the boxes in
+// the order of their centres along a Hilbert curve) over the records'
+// bounding boxes, with the records changed or
 // added since it was packed kept in a side list. A search walks the tree,
 // skips the packed boxes of changed records and tests the side list against
 // their current boxes, so an edit costs nothing here until the side list
@@ -51,8 +52,9 @@ class SpatialIndex {
   };
   static constexpr int kFanout = 16;
 
+  static void Order(std::vector<Entry>& entries);
   template <class T>
-  static std::vector<Node> Pack(std::vector<T>& items);
+  static std::vector<Node> Pack(const std::vector<T>& items);
 
   bool mBuilt = false;
   std::vector<Entry> mEntries;            // in leaf order

@@ -354,6 +354,11 @@ TEST_F(CountyTree, NodesAreFoundByTagAfterEveryChange) {
   EXPECT_TRUE(nodes.ItemsByTag(QStringLiteral("LHID123")).isEmpty());
   EXPECT_TRUE(nodes.ItemsByTag(QStringLiteral("LHID211")).isEmpty());
   EXPECT_EQ(keys(QStringLiteral("LHID221")), QStringList{QStringLiteral("LHID221")});
+  // Nodes added after the removed ones keep their tags when retagged.
+  nodes.Item(QStringLiteral("LHID221")).SetTag(QStringLiteral("moved"));
+  EXPECT_EQ(keys(QStringLiteral("moved")), QStringList{QStringLiteral("LHID221")});
+  EXPECT_TRUE(nodes.ItemsByTag(QStringLiteral("LHID221")).isEmpty());
+  EXPECT_EQ(keys(QStringLiteral("LHID222")), QStringList{QStringLiteral("LHID222")});
   nodes.Clear();
   EXPECT_TRUE(nodes.ItemsByTag(QStringLiteral("LHID221")).isEmpty());
 }

@@ -921,6 +921,76 @@ TEST_F(ShapefileLayers, ThematicMapsOfAnEditedFileDrawAsTheSameRecordsInMemory) 
   }
 }
 
+TEST_F(ShapefileLayers, ABigLayerReadAsItIsDrawnLooksAsTheSameRecordsInMemory) {
+  // Two frames of a million vertices take the .shp past what a redraw
+  // keeps: its shapes are read as they are drawn, band by band, beside the
+  // ones the store holds (one changed, one read before); a removed record
+  // and a null one draw nothing.
+  std::shared_ptr<GeoDataset> ds = mConn.AddGeoDataset(
+      QStringLiteral("大林"), moShapeTypePolygon,
+      TableOf({{"名称", moString, 8}, {"甲", moDouble, 8, 2}, {"乙", moDouble, 8, 2}}));
+  ASSERT_TRUE(ds);
+  auto frame = [](double x0, double y0, double x1, double y1, int n) {
+    shp::Geometry g;
+    g.shapeType = moShapeTypePolygon;
+    const double w = x1 - x0, h = y1 - y0, perimeter = 2 * (w + h);
+    for (int i = 0; i < n; ++i) {
+      double d = perimeter * i / n;
+      double x = x0, y = y0;
+      if (d < w) {
+        x += d;
+      } else if ((d -= w) < h) {
+        x = x1, y += d;
+      } else if ((d -= h) < w) {
+        x = x1 - d, y = y1;
+      } else {
+        y = y1 - (d - w);
+      }
+      g.xy.insert(g.xy.end(), {x, y});
+    }
+    g.xy.insert(g.xy.end(), {x0, y0});
+    g.parts = {0};
+    draw::ComputeBox(g);
+    return g;
+  };
+  std::vector<Record> records = Scattered(moShapeTypePolygon, 120);
+  records.insert(records.begin() + 30, Record{frame(20, 20, 180, 130, 1'050'000), "甲框"});
+  records.insert(records.begin() + 90, Record{frame(60, 5, 140, 145, 1'050'000), "乙框"});
+  FeatureStore& made = *ds->Store();
+  for (const Record& r : records)
+    ASSERT_GE(made.Append({r.name, r.a, r.b}, shp::ToShape(r.g)), 0);
+  ASSERT_GE(made.Append({QStringLiteral("无"), 1, 1}, Shape()), 0);
+  ASSERT_TRUE(made.Commit());
+  ds.reset();
+
+  QString error;
+  std::shared_ptr<FeatureStore> store =
+      FeatureStore::OfShapefile(mDir.filePath(QStringLiteral("大林.shp")), &error);
+  ASSERT_TRUE(store) << error.toStdString();
+  ASSERT_TRUE(store->DrawsFromFiles());
+  EXPECT_EQ(store->GeometryOf(10).xy, records[10].g.xy);  // held from now on
+  records[50] = {frame(100, 60, 110, 70, 40), records[50].name, records[50].a, records[50].b};
+  ASSERT_TRUE(store->SetRecord(50, {records[50].name, records[50].a, records[50].b},
+                               shp::ToShape(records[50].g)));
+  ASSERT_TRUE(store->Remove(70));
+  records.erase(records.begin() + 70);
+  MapLayer file;
+  file.SetGeoDataset(GeoDataset::FromStore(store, QStringLiteral("大林")));
+  MapLayer memory = Layer(moShapeTypePolygon, records);
+  Symbol s = Fill(kGreen, moTransparentFill, true, 0x204080);
+  s.SetSize(3);
+  file.SetSymbol(s);
+  memory.SetSymbol(s);
+
+  const QImage expected = Draw(memory, 200, 150);
+  EXPECT_GT(CountPixels(expected, [](QRgb c) { return !IsWhite(c); }), 4000);
+  for (int bands : {1, 4}) {
+    SCOPED_TRACE(bands);
+    const BandSplit split(bands);
+    EXPECT_EQ(DifferingPixels(Draw(file, 200, 150), expected, 0), 0);
+  }
+}
+
 TEST(DrawBands, OnlyImagesWhoseDrawingCannotChangeAreSplit) {
   const BandSplit split(4);
   QImage img(200, 150, QImage::Format_RGB32);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -217,6 +218,101 @@ TEST_F(InPlace, ABigSetIsCheckedAndReadInParallel) {
     EXPECT_FALSE(FeatureStore::OfShapefile(shp, &error));
     EXPECT_TRUE(error.startsWith(QString("record %1: a coordinate").arg(c.first + 1)))
         << error.toStdString();
+  }
+}
+
+// A set too big to be checked whole when it opens opens on its headers and
+// still never hands out or writes back a damaged record: whether the record
+// is read first or every record is checked first (by the first question
+// that needs their boxes), it reads null, Damage() names it, the extent and
+// searches leave it out, and no commit loses it; replaced by an edit, it is
+// written.
+TEST_F(InPlace, ABigSetNamesItsDamagedRecordWhenItIsReadOrChecked) {
+  const QString shp = Path("huge.shp");
+  shp::FileSet set = MakeSet(moShapeTypePolygon, 5, 4);
+  // A ring of 1.1 million vertices takes the .shp past what is checked at
+  // opening.
+  set.shapes[3] = *shp::FromShape(ShapeAt(moShapeTypePolygon, 100, 0, 1'100'000), moShapeTypePolygon);
+  ASSERT_TRUE(shp::Write(shp, set));
+  QByteArray s = Bytes(shp);
+  ASSERT_GT(s.size(), 16 << 20);
+  PutDouble(s, RecordAt(shp, 1) + 8 + 48 + 16 * 2 + 8, std::numeric_limits<double>::infinity());
+  Put(shp, s);
+  const QString why = "record 2: a coordinate is not a finite number";
+
+  for (const bool readFirst : {true, false}) {
+    SCOPED_TRACE(readFirst ? "the damaged record read first" : "every record checked first");
+    QString error;
+    auto store = FeatureStore::OfShapefile(shp, &error);
+    ASSERT_TRUE(store) << error.toStdString();
+    EXPECT_EQ(store->LiveCount(), 4);
+    EXPECT_EQ(store->Value(1, 0), QVariant("R1"));
+    EXPECT_EQ(store->GeometryOf(2).VertexCount(), 7);
+    EXPECT_EQ(store->Damage(), "");
+    if (readFirst) {
+      EXPECT_TRUE(store->GeometryOf(1).IsNull());
+      EXPECT_EQ(store->Damage(), why);
+    }
+    EXPECT_EQ(store->Candidates(Rectangle(-5, 5, 200, -5)), (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(store->Damage(), why);
+    EXPECT_TRUE(store->ExtentOf(1).IsEmpty());
+    EXPECT_DOUBLE_EQ(store->Extent().MinX(), -1);
+    EXPECT_TRUE(store->GeometryOf(1).IsNull());
+    EXPECT_EQ(store->GeometryOf(3).VertexCount(), 1'100'001);
+
+    ASSERT_TRUE(store->Remove(0));
+    EXPECT_FALSE(store->Commit(&error));
+    EXPECT_EQ(error, why);
+    EXPECT_EQ(Bytes(shp), s);
+    ASSERT_TRUE(store->Restore(0));
+    if (readFirst) continue;
+    ASSERT_TRUE(store->SetRecord(1, {"R1", 3}, ShapeAt(moShapeTypePolygon, 10, 0, 5)));
+    ASSERT_TRUE(store->Commit(&error)) << error.toStdString();
+  }
+  const auto written = shp::Read(shp);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->shapes[1].VertexCount(), 6);
+  EXPECT_EQ(written->shapes[3].xy, set.shapes[3].xy);
+}
+
+// A spatial search finds the records whose boxes meet the area as they are
+// now, records moved, added and removed since the layer opened included:
+// the first one (which scans every box while the tree is built beside it),
+// those answered from the tree, and those after a pack renumbered them.
+TEST_F(InPlace, SpatialSearchesFindTheRecordsAsTheyAreNow) {
+  const Rectangle oldPlace(45, 5, 75, -5), newPlace(1995, 55, 2005, 45), added(2995, 55, 3005, 45),
+      all(-100, 100, 4000, -100);
+  const Rectangle areas[] = {oldPlace, newPlace, added, all};
+  auto edited = [&](const QString& shp) {
+    auto s = FeatureStore::OfShapefile(shp);
+    EXPECT_TRUE(s);
+    EXPECT_TRUE(s->SetRecord(5, {"R5", 15}, ShapeAt(moShapeTypePolygon, 2000, 50, 6)));
+    EXPECT_EQ(s->Append({"新", 1}, ShapeAt(moShapeTypePolygon, 3000, 50, 6)), 400);
+    EXPECT_TRUE(s->Remove(7));
+    return s;
+  };
+  // What every record's own box gives.
+  auto expected = [](const FeatureStore& s, const Rectangle& area) {
+    std::vector<int> ids;
+    for (int fid = 0; fid < s.RecordCount(); ++fid)
+      if (s.Live(fid) && s.ExtentOf(fid).Intersects(area)) ids.push_back(fid);
+    return ids;
+  };
+  for (const Rectangle& area : areas) {
+    const QString shp = Path(QString("grid%1.shp").arg(int(&area - areas)));
+    ASSERT_TRUE(shp::Write(shp, MakeSet(moShapeTypePolygon, 5, 400)));
+    auto s = edited(shp);
+    const std::vector<int> first = s->Candidates(area);
+    EXPECT_EQ(first, expected(*s, area));
+    EXPECT_FALSE(first.empty());
+    // Later searches, the tree done meanwhile.
+    for (int round = 0; round < 3; ++round) {
+      QThread::msleep(10);
+      for (const Rectangle& a : areas) ASSERT_EQ(s->Candidates(a), expected(*s, a));
+    }
+    QString error;
+    ASSERT_TRUE(s->Commit(&error)) << error.toStdString();
+    for (const Rectangle& a : areas) EXPECT_EQ(s->Candidates(a), expected(*s, a));
   }
 }
 

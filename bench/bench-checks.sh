@@ -18,12 +18,9 @@ export QT_QPA_PLATFORM=offscreen
 for exe in tools/mkcounty bench/bench_checks; do
   [ -x "$BUILD/$exe" ] || { echo "build $exe first (scripts/build --target $(basename $exe))"; exit 1; }
 done
-county=$DATA/county-$HOUSEHOLDS-$SEED
-if [ ! -f "$county/林权.fpd" ]; then
-  echo "== making the county of $HOUSEHOLDS households"
-  mkdir -p "$DATA"
-  "$BUILD/tools/mkcounty" "$county" --households "$HOUSEHOLDS" --seed "$SEED" 2>/dev/null
-fi
+# shellcheck source=bench/county.sh
+source "$ROOT/bench/county.sh"
+make_county
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$county/林权.fpd" "$work/林权.fpd"

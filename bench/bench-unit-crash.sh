@@ -29,12 +29,9 @@ command -v ogrinfo >/dev/null || { echo "ogrinfo missing: apt-get install gdal-b
 # The program folder the child reads its settings and templates from.
 export TARVOKIN_HOME=${TARVOKIN_HOME:-$BUILD/bin}
 
-county=$DATA/county-$HOUSEHOLDS-$SEED
-if [ ! -f "$county/林权.fpd" ]; then
-  echo "== making the county of $HOUSEHOLDS households"
-  mkdir -p "$DATA"
-  "$BUILD/tools/mkcounty" "$county" --households "$HOUSEHOLDS" --seed "$SEED" 2>/dev/null
-fi
+# shellcheck source=bench/county.sh
+source "$ROOT/bench/county.sh"
+make_county
 # A patch of the county for the change of a shape and of its attributes.
 patch=$(sqlite3 "$county/林权.fpd" "select 编号 from 图斑 where 图斑类型='面' order by 编号 limit 1;")
 

@@ -21,6 +21,7 @@
 #include "app/frmMain.h"
 #include "import/workbench/WorkbenchPassTable.h"
 #include "import/workbench/frmImportOther.h"
+#include "map/core/LayerOpenError.h"
 #include "platform/vb/App.h"
 #include "platform/vb/WindowsOnScreen.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(vb::App::Title());
   QApplication::setApplicationVersion(vb::App::Version());
   vb::KeepWindowsOnScreen();
+  ShowLayerDamageWhenFound();
   // Qt's own texts (the buttons 是/否 of message boxes, the file dialogs) in
   // Chinese, as every text of the program is.
   QTranslator qtTexts;

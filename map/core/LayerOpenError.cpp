@@ -1,8 +1,17 @@
 #include "map/core/LayerOpenError.h"
 
+#include "platform/mo/FeatureStore.h"
 #include "platform/vb/Interaction.h"
 
 void ShowLayerOpenError(const QString& path, const QString& reason) {
   vb::MsgBox(QStringLiteral("图层文件“%1”无法打开：%2").arg(path, reason), vb::vbCritical,
              QStringLiteral("错误信息"));
+}
+
+void ShowLayerDamageWhenFound() {
+  mo::FeatureStore::WhenDamageFound([](const QString& path, const QString& reason) {
+    vb::MsgBox(QStringLiteral("图层文件“%1”有损坏的记录：%2\n损坏的记录不显示；会使它丢失的保存将被拒绝。")
+                   .arg(path, reason),
+               vb::vbCritical, QStringLiteral("错误信息"));
+  });
 }

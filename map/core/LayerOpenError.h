@@ -8,3 +8,8 @@
 
 // Shows the box "错误信息" naming the file and the reason.
 void ShowLayerOpenError(const QString& path, const QString& reason);
+
+// A big shapefile opens before each of its records is checked; from now on,
+// a damaged record found in one later (while it is drawn or searched) is
+// told in the box "错误信息" too, once for the open layer.
+void ShowLayerDamageWhenFound();

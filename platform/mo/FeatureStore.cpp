@@ -1,5 +1,6 @@
 #include "platform/mo/FeatureStore.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -35,6 +36,12 @@ QString StampOf(const QString& path) {
 QString StampOfSet(const QString& shpPath) {
   return StampOf(shpPath) + QLatin1Char('|') + StampOf(shp::Sibling(shpPath, "shx")) +
          QLatin1Char('|') + StampOf(shp::Sibling(shpPath, "dbf"));
+}
+
+// Who is told of a damaged record found after its layer opened.
+std::function<void(const QString&, const QString&)>& DamageNotice() {
+  static std::function<void(const QString&, const QString&)> tell;
+  return tell;
 }
 
 // Open shapefile stores by canonical path.
@@ -303,6 +310,15 @@ struct FeatureStore::Impl {
     if (!damage.isEmpty()) return;
     damage = why;
     qWarning("mo: %s: %s", qUtf8Printable(key), qUtf8Printable(why));
+    // Told once the drawing or search that found it has finished, so that
+    // a box shown for it interrupts neither.
+    if (DamageNotice() && QCoreApplication::instance())
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(),
+          [shp = path, why] {
+            if (const auto& tell = DamageNotice()) tell(shp, why);
+          },
+          Qt::QueuedConnection);
   }
   // A live record still in the files is damaged: the files cannot be
   // written without losing it.
@@ -695,6 +711,10 @@ void FeatureStore::HoldReadOnly(const QString& shpPath, bool held) {
 }
 
 QString FeatureStore::Damage() const { return d->damage; }
+
+void FeatureStore::WhenDamageFound(std::function<void(const QString&, const QString&)> tell) {
+  DamageNotice() = std::move(tell);
+}
 int FeatureStore::RecordCount() const { return d->Count(); }
 bool FeatureStore::Live(int fid) const { return d->Live(fid); }
 int FeatureStore::LiveCount() const { return d->LiveCount(); }

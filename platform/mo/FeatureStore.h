@@ -37,6 +37,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -85,6 +86,11 @@ class FeatureStore {
   // The first damaged record of the files found so far ("record 3: a
   // coordinate is not a finite number"); "" when none is.
   QString Damage() const;
+  // `tell` is given the .shp and Damage() of each store, once, when a
+  // damaged record is found after the files opened (a big set's), from the
+  // event loop once the work that found it is done. One for the process;
+  // an empty function stops it.
+  static void WhenDamageFound(std::function<void(const QString& shpPath, const QString& why)> tell);
 
   int RecordCount() const;  // record numbers 0 .. RecordCount() - 1
   bool Live(int fid) const;  // in range and not deleted

@@ -12,8 +12,10 @@
 #include <functional>
 #include <limits>
 
+#include "map/core/LayerOpenError.h"
 #include "map/core/MoNormal.h"
 #include "map/core/MoOpenShp.h"
+#include "platform/mo/FeatureStore.h"
 #include "platform/mo/ShapeFileIo.h"
 #include "tests/map/core/OpenerFixtures.h"
 #include "tests/support/ScriptedResponder.h"
@@ -105,4 +107,62 @@ TEST_F(DamagedLayers, AreRefusedWithTheReasonAndNothingIsWrittenBesideThem) {
       EXPECT_TRUE(box.prompt.contains(reason)) << box.prompt.toStdString();
     }
   }
+}
+
+// A shapefile too big to be checked whole as it opens is put on the map; the
+// damaged record found as the layer is drawn is told in "错误信息" with the
+// file and the reason, after the drawing and once for the layer, however
+// often it is drawn again.
+TEST_F(DamagedLayers, ABigOneOpensAndTellsItsDamageOnceWhenFound) {
+  const QString shp = mFolder + "大林班.shp";
+  mo::TableDesc fields;
+  fields.SetFieldCount(1);
+  fields.SetFieldName(0, QStringLiteral("编号"));
+  fields.SetFieldLength(0, 10);
+  mo::shp::FileSet set;
+  set.shapeType = mo::moShapeTypePolygon;
+  set.fileShapeType = 5;
+  set.table = *mo::shp::MakeTable(fields);
+  // A ring of 1.1 million vertices takes the .shp past what is checked at
+  // opening.
+  mo::Points ring;
+  for (int i = 0; i < 1'100'000; ++i) {
+    const double a = 2 * M_PI * i / 1'100'000;
+    ring.Add(mo::Point(100 + 10 * std::cos(a), 10 * std::sin(a)));
+  }
+  for (const mo::Shape& shape :
+       {ShapeAt(mo::moShapeTypePolygon, 0, 0), ShapeAt(mo::moShapeTypePolygon, 20, 0),
+        mo::Shape(mo::Polygon(ring))}) {
+    set.shapes.push_back(*mo::shp::FromShape(shape, mo::moShapeTypePolygon));
+    set.table.records += set.table.BlankRecord();
+  }
+  ASSERT_TRUE(mo::shp::Write(shp, set));
+  QByteArray bytes = ReadBytes(shp);
+  ASSERT_GT(bytes.size(), 16 << 20);
+  const qsizetype second = qsizetype(Be32(ReadBytes(mFolder + "大林班.shx"), 108)) * 2;
+  const double inf = std::numeric_limits<double>::infinity();
+  std::memcpy(bytes.data() + second + 8 + 48 + 16 + 8, &inf, 8);
+  WriteBytes(shp, bytes);
+  const QString why = "record 2: a coordinate is not a finite number";
+
+  testing_support::ScriptedResponder boxes;
+  boxes.Msg(vb::vbOK);
+  ShowLayerDamageWhenFound();
+  const auto map = ShownMap();
+  MoOpenShp opener;
+  const auto layer = opener.AddToMap2(*map, shp, false, true);
+  ASSERT_TRUE(layer);
+  map->SetExtent(map->FullExtent());
+  map->Refresh();
+  EXPECT_EQ(layer->GeoDataset()->Store()->Damage(), why);
+  EXPECT_TRUE(boxes.Prompts().empty()) << "not while drawing";
+  Settle();
+  map->Refresh();
+  Settle();
+  mo::FeatureStore::WhenDamageFound(nullptr);
+
+  ASSERT_EQ(boxes.Prompts().size(), 1u);
+  EXPECT_EQ(boxes.Prompts()[0].title, "错误信息");
+  EXPECT_TRUE(boxes.Prompts()[0].prompt.contains(shp)) << boxes.Prompts()[0].prompt.toStdString();
+  EXPECT_TRUE(boxes.Prompts()[0].prompt.contains(why)) << boxes.Prompts()[0].prompt.toStdString();
 }

@@ -85,9 +85,8 @@ int WriteLedger(const QString& path, office::Status* saved) {
   RegisterSheets::Townships(Register::Ledger, &townships);
   for (const QString& township : townships) {
     QStringList villages;
-    RegisterSheets::Villages(Register::Ledger, township, &villages);
     RegisterSheets::VillageRows read;
-    RegisterSheets::ReadRows(Register::Ledger, township, QString(), false, &read);
+    RegisterSheets::ReadTownship(Register::Ledger, township, false, &villages, &read);
     for (const QString& village : villages) {
       const QString sheet = QStringLiteral("%1_%2").arg(township, village).left(31);
       if (i++ == 0)

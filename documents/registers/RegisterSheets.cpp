@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <algorithm>
 #include <array>
 #include <climits>
 
@@ -342,6 +343,40 @@ bool ReadRows(Register r, const QString& township, const QString& village, bool 
   if (!myDbProject().Query(sql, params, rs, true)) return false;
   const Fields f{rs};
   for (; !rs.Eof(); rs.MoveNext()) (*out)[f(u"嘎查村")].append(l.row(f));
+  return true;
+}
+
+bool ReadTownship(Register r, const QString& township, bool onlyStatus, QStringList* villages, VillageRows* out) {
+  villages->clear();
+  out->clear();
+  const Member& m = Of(r);
+  const Layout& l = LayoutOf(r);
+  // Villages lists the villages in the order the view gives its rows, of
+  // every status: 读序 numbers the rows in that order (and keeps it among
+  // rows the sort ranks equal, as the sort of ReadRows does), 选中 is the
+  // condition on the status that ReadRows puts in its query.
+  const QString sql = QStringLiteral(
+                          "select * from (select row_number() over () as 读序, (状态 = ?) as 选中, * from %1"
+                          " where 苏木镇 = ? and %2)")
+                          .arg(m.view, InCounty()) +
+                      l.order + QStringLiteral(", 读序");
+  ado::Recordset rs;
+  if (!myDbProject().Query(sql, {m.onlyStatus, township, CountyPattern()}, rs, true)) return false;
+  const Fields f{rs};
+  QHash<QString, qint64> firstRead;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const QString village = f(u"嘎查村");
+    const qint64 read = rs.Fields(0).Value().toLongLong();
+    auto it = firstRead.find(village);
+    if (it == firstRead.end())
+      firstRead.insert(village, read);
+    else if (read < *it)
+      *it = read;
+    if (!onlyStatus || rs.Fields(1).Value().toInt() == 1) (*out)[village].append(l.row(f));
+  }
+  *villages = firstRead.keys();
+  std::sort(villages->begin(), villages->end(),
+            [&](const QString& a, const QString& b) { return firstRead.value(a) < firstRead.value(b); });
   return true;
 }
 

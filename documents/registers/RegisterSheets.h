@@ -63,6 +63,10 @@ using VillageRows = QHash<QString, QVector<QStringList>>;
 // is empty; only the rows of the member's status with `onlyStatus`) in one
 // query. False when the query failed (its error box shown).
 bool ReadRows(Register r, const QString& township, const QString& village, bool onlyStatus, VillageRows* out);
+// The villages of `township` as Villages lists them and the rows of every
+// one as ReadRows reads them, from one query (each query of the view joins
+// the whole register).
+bool ReadTownship(Register r, const QString& township, bool onlyStatus, QStringList* villages, VillageRows* out);
 // Writes the sheet `sheetName` of `excel` for the village of `township` from
 // `rows` (the village's rows of ReadRows). False when the workbook has no
 // such sheet.

@@ -22,10 +22,11 @@ bool frmExportVillageRegister::ListVillages(const QString& township, QStringList
 bool frmExportVillageRegister::Plan(QList<SheetJob>* out) {
   const QString township = Township();
   QStringList villages{Village()};
-  if (villages[0].isEmpty() && !RegisterSheets::Villages(mRegister, township, &villages)) return false;
   // The rows of every village exported, read at once.
   auto rows = std::make_shared<RegisterSheets::VillageRows>();
-  if (!RegisterSheets::ReadRows(mRegister, township, Village(), OnlyOption(), rows.get())) return false;
+  if (villages[0].isEmpty() ? !RegisterSheets::ReadTownship(mRegister, township, OnlyOption(), &villages, rows.get())
+                            : !RegisterSheets::ReadRows(mRegister, township, Village(), OnlyOption(), rows.get()))
+    return false;
   const Register r = mRegister;
   for (const QString& village : villages)
     out->append({village, [=](VBExcelOper& excel, const QString& sheet, const Progress& progress) {

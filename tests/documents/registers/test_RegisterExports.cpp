@@ -147,6 +147,28 @@ TEST_F(RegisterExports, TheListsKeepToTheCountyAndNameVillagesWithTheirTownship)
   EXPECT_EQ(w.Combo1->findText(QStringLiteral("外县镇")), -1);
 }
 
+// The window reads a township's villages and rows in one query: the same as
+// the list of villages (in its order, which is not the order of the sorted
+// rows here) and the rows read apart, with the status option or without.
+TEST_F(RegisterExports, ATownshipReadInOneQueryGivesTheVillagesAndRowsReadApart) {
+  // An application of 红旗嘎查 that the accepted register sorts first.
+  ASSERT_TRUE(AddRegisterRow({QStringLiteral("7"), kRedCode, QStringLiteral("一户"), QString(), QStringLiteral("1"),
+                              QStringLiteral("2"), QStringLiteral("集体"), QStringLiteral("有林地"),
+                              QStringLiteral("申请")}));
+  for (Register r : {Register::Issued, Register::Accepted, Register::Ledger})
+    for (const bool onlyStatus : {false, true}) {
+      SCOPED_TRACE(testing::Message() << int(r) << (onlyStatus ? " only" : " all"));
+      QStringList villages, listed;
+      RegisterSheets::VillageRows rows, apart;
+      ASSERT_TRUE(RegisterSheets::ReadTownship(r, kTown, onlyStatus, &villages, &rows));
+      ASSERT_TRUE(RegisterSheets::Villages(r, kTown, &listed));
+      ASSERT_TRUE(RegisterSheets::ReadRows(r, kTown, QString(), onlyStatus, &apart));
+      EXPECT_EQ(villages, listed);
+      EXPECT_EQ(villages, (QStringList{kEast, kRed}));
+      EXPECT_EQ(rows, apart);
+    }
+}
+
 TEST_F(RegisterExports, TheLedgerOfATownshipHasASheetPerVillageWith28ColumnsAndTheFourSidesSplit) {
   frmExportTZ w;
   Export(w, Path(QStringLiteral("台帐.xls")));

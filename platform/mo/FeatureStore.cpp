@@ -90,6 +90,16 @@ QString KeysRecordName(int field, bool numeric) {
       .arg(probe, 8, 16, QLatin1Char('0'));
 }
 const QString kCheckRecordName = QStringLiteral("check");
+
+// What a sound check of every record found, with the deletion flags, kept
+// for the files as they were opened (when they are kept for: a big set).
+void KeepCheck(const QString& key, const shp::SetStamp& files, const shp::ShapeReader& shapes,
+               const shp::TableReader& table) {
+  if (!files.IsValid()) return;
+  const std::vector<char>& deleted = table.Deleted();
+  shp::SaveVerified(key, files, kCheckRecordName,
+                    {shapes.Checked(), QByteArray(deleted.data(), qsizetype(deleted.size()))});
+}
 // A set of a .shp up to this size has every record checked when it opens
 // (a few milliseconds); a bigger one as its records are read.
 constexpr qint64 kCheckedAtOpen = 16 << 20;
@@ -298,13 +308,10 @@ struct FeatureStore::Impl {
   void EnsureChecked() const {
     if (!reader || reader->IsChecked()) return;
     QString why;
-    if (!reader->CheckRecords(&why)) {
+    if (reader->CheckRecords(&why))
+      KeepCheck(key, files, *reader, *tableReader);
+    else
       NoteDamage(why);
-    } else if (files.IsValid()) {
-      const std::vector<char>& flags = tableReader->Deleted();
-      shp::SaveVerified(key, files, kCheckRecordName,
-                        {reader->Checked(), QByteArray(flags.data(), qsizetype(flags.size()))});
-    }
   }
   void NoteDamage(const QString& why) const {
     if (!damage.isEmpty()) return;
@@ -631,11 +638,7 @@ std::shared_ptr<FeatureStore> FeatureStore::OfShapefile(const QString& shpPath, 
     if (!table) return nullptr;
     if (fi.size() <= kCheckedAtOpen) {
       if (!reader->CheckRecords(error)) return nullptr;
-      if (files.IsValid()) {
-        const std::vector<char>& deleted = table->Deleted();
-        shp::SaveVerified(key, files, kCheckRecordName,
-                          {reader->Checked(), QByteArray(deleted.data(), qsizetype(deleted.size()))});
-      }
+      KeepCheck(key, files, *reader, *table);
     }
   }
 

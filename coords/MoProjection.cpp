@@ -20,6 +20,18 @@ QString FolderOf(const QString& path) {
   return folder;
 }
 
+// WGS 84 for the shapes carried into it below, made once: making it reads
+// PROJ's database and leaves every system's kept definition to be made again.
+// Never changed, never handed out (New_GeoCoordSys_WGS84 makes new ones).
+const mo::GeoCoordSys& Wgs84() {
+  static const mo::GeoCoordSys wgs84 = [] {
+    mo::GeoCoordSys g;
+    g.SetType(4326);
+    return g;
+  }();
+  return wgs84;
+}
+
 // The ".prj" of `name` in `folder`: the exact name, else a file whose name
 // differs only in case (sibling files are found without regard to case).
 QString PrjPath(const QString& folder, const QString& name) {
@@ -193,14 +205,14 @@ MoProjection::ShapeHandle MoProjection::GetGeoCoordSys_WGS84Object2(const mo::Co
                                                                     const ShapeHandle& shape,
                                                                     QString* error) const {
   if (cs.IsNothing()) return shape;
-  return Handle(New_GeoCoordSys_WGS84().Transform(cs, Borrowed(shape), error));
+  return Handle(Wgs84().Transform(cs, Borrowed(shape), error));
 }
 
 mo::Shape MoProjection::GetGeoCoordSys_WGS84Object2(const mo::CoordSys& cs,
                                                     const mo::ShapeRef& shape,
                                                     QString* error) const {
   if (cs.IsNothing()) return Copy(shape);
-  return New_GeoCoordSys_WGS84().Transform(cs, shape, error);
+  return Wgs84().Transform(cs, shape, error);
 }
 
 MoProjection& myMoProjection() {

@@ -486,30 +486,25 @@ QString MoKml::LinkOfCopy(const QString& copy) const {
   return mKmlName + QStringLiteral("_Files/") + FileNameOfPath(copy);
 }
 
-// The fields are found by name once, and each reads the current record;
-// the two systems are made once, as making WGS 84 reads PROJ's database.
+// The fields and the layer's system are found once, and each field reads
+// the current record.
 struct MoKml::LayerPass {
   LayerPass(const mo::MapLayer& layer, const mo::Recordset& records, const ORVEXSymbol& style)
       : shapeType(layer.ShapeType()),
         label(records.Fields(style.StyleLabelField)),
         shape(records.Fields(QStringLiteral("shape"))),
-        own(layer.CoordinateSystem()),
-        wgs84(myMoProjection().New_GeoCoordSys_WGS84()) {
+        own(layer.CoordinateSystem()) {
     for (const QString& name : style.DescriptionPictureFields)
       if (const mo::Field f = records.Fields(name); !f.IsNothing()) pictures.emplace_back(name, f);
     for (const QString& name : style.DescriptionTextFields)
       if (const mo::Field f = records.Fields(name); !f.IsNothing()) texts.emplace_back(name, f);
   }
-  // The shape in WGS 84, as MoProjection carries a layer's shapes there: a
-  // layer without a system keeps its coordinates.
-  mo::Shape InWgs84(const mo::Shape& s) const {
-    return own.IsNothing() ? MoProjection::Copy(s) : mo::Transform(own, wgs84, s, nullptr);
-  }
+  mo::Shape InWgs84(const mo::Shape& s) const { return myMoProjection().GetGeoCoordSys_WGS84Object2(own, s); }
 
   int shapeType;
   mo::Field label, shape;
   std::vector<std::pair<QString, mo::Field>> pictures, texts;  // the style's names, in its order
-  mo::CoordSys own, wgs84;
+  mo::CoordSys own;
 };
 
 void MoKml::WriteLayer(QXmlStreamWriter& xml, Entry& entry, VBProgressBar& progress) {

@@ -655,7 +655,8 @@ void Sparse(const QString& path) {
 // record, more scratch folders than stopped runs leave. The opening tells of
 // all in one message, changes nothing of them or of the project, and opens
 // it; an export into a new folder beside the project does not touch them.
-// A journal that can no longer be replayed goes.
+// A journal that can no longer be replayed goes, and so does a stopped
+// conversion's folder that holds nothing of the user's.
 TEST_F(UnitCrash, CraftedRecordsOfEveryKindAreLeftAndToldOnceAndTheProjectOpens) {
   QTemporaryDir dir;
   const QString database = Copy(dir);
@@ -756,6 +757,12 @@ TEST_F(UnitCrash, CraftedRecordsOfEveryKindAreLeftAndToldOnceAndTheProjectOpens)
        "旧文件保存着转换前的原有文件(林区.shp)"},
   };
   for (const auto& c : cases) ASSERT_NO_FATAL_FAILURE(c.craft());
+  // A stopped conversion's own folder that holds only the copies it wrote
+  // (nothing of the user's) goes, without a word.
+  const QString converted = folder + QStringLiteral("/.工程转换-Ab12Cg");
+  ASSERT_TRUE(QDir().mkpath(converted));
+  ASSERT_TRUE(ConversionScratch::MarkOrigin(converted, folder));
+  Write(converted + QStringLiteral("/林区.shp"), "converted");
   // A journal that can no longer be replayed: its first 12 bytes zeroed.
   Write(database + QStringLiteral("-journal"),
         (QByteArray(12, '\0') + QByteArray("\x00\x00\x12\x34\x00\x00\x00\x01\x00\x00\x02\x00\x00\x00\x10\x00", 16))
@@ -766,6 +773,8 @@ TEST_F(UnitCrash, CraftedRecordsOfEveryKindAreLeftAndToldOnceAndTheProjectOpens)
     for (const QString& own : {QStringLiteral("工程/.工程锁"), QStringLiteral("工程/林权.fpd"),
                                QStringLiteral("工程/林权.fpd-journal"), QStringLiteral("工程/其它图层")})
       now.remove(own);
+    for (const QString& key : now.keys())
+      if (key.startsWith(QStringLiteral("工程/.工程转换-Ab12Cg"))) now.remove(key);
     return now;
   };
   // Opens the project with its messages: it opens, and tells once.
@@ -791,6 +800,8 @@ TEST_F(UnitCrash, CraftedRecordsOfEveryKindAreLeftAndToldOnceAndTheProjectOpens)
     EXPECT_TRUE(told.mid(at, told.indexOf(QLatin1Char('\n'), at) - at).contains(QString::fromUtf8(c.why)))
         << told.toStdString();
   }
+  EXPECT_FALSE(told.contains(QStringLiteral(".工程转换-Ab12Cg"))) << told.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(converted) || QFileInfo(converted).isSymLink());
   EXPECT_FALSE(QFileInfo::exists(database + QStringLiteral("-journal")));
   EXPECT_EQ(state(), before);
   EXPECT_EQ(Bytes(folder + QStringLiteral("/林区.shp")), polygons);

@@ -67,10 +67,12 @@ QByteArray ReadKey(const QString& file, bool* missing) {
 }
 
 QByteArray Key() {
+  // Kept for the program folder and the user it was read for.
   static QString cachedFor;
+  static uid_t cachedUser = 0;
   static QByteArray cached;
   const QString file = vb::App::Path() + QStringLiteral("/.记录密钥");
-  if (file == cachedFor && !cached.isEmpty()) return cached;
+  if (file == cachedFor && cachedUser == ::geteuid() && !cached.isEmpty()) return cached;
   bool missing = false;
   QByteArray key = ReadKey(file, &missing);
   if (missing) {
@@ -92,6 +94,7 @@ QByteArray Key() {
   }
   if (key.isEmpty()) return {};
   cachedFor = file;
+  cachedUser = ::geteuid();
   cached = key;
   return key;
 }

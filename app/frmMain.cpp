@@ -7,6 +7,7 @@
 
 #include "app/DataVersion.h"
 #include "app/DialogStartFolder.h"
+#include "app/ProjectLeftovers.h"
 #include "app/Startup.h"
 #include "app/TreeLoaders.h"
 #include "app/VBFileLink.h"
@@ -44,7 +45,6 @@
 #include "maptools/thematic/frmLayerLabel.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/ctl/TreeView.h"
-#include "platform/ado/JetJournal.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MoRecordset.h"
@@ -413,8 +413,8 @@ void frmMain::OpenProjectFile(const QString& given, bool isNew, bool prompt) {
   // An export into this folder that a stop cut short is undone first (its
   // database may be the file set aside), so that the folder holds the old
   // project or the new one whole; a running export's folder is left alone.
-  const QFileInfo projectFolder(QDir::cleanPath(QFileInfo(path).absolutePath()));
-  ExportPlacing::Sweep(projectFolder.absolutePath(), projectFolder.fileName());
+  QStringList leftovers;
+  ProjectLeftovers::SweepExports(path, &leftovers);
   // One installation writes a project at a time: where another holds it, the
   // project opens read-only, and what its folder holds is that one's to finish.
   auto lock = std::make_unique<ProjectLock>();
@@ -422,16 +422,10 @@ void frmMain::OpenProjectFile(const QString& given, bool isNew, bool prompt) {
       QFileInfo(path).isFile() && lock->Take(path) == ProjectLock::State::HeldElsewhere;
   // A change of layers and register that a stop cut short is finished or
   // undone first, so that both agree when they are checked and opened.
-  if (QFileInfo(path).isFile() && !heldElsewhere) {
-    // A record naming files that are not the project's own is left alone and
-    // told; the project opens as it is.
-    QStringList refused;
-    ProjectUnit::Recover(path, mySettings().DatabasePassword(), {}, &refused);
-    if (!refused.isEmpty())
-      Tell(QStringLiteral("工作记录所指的文件不属于本工程,未做处理：\n") + refused.join(QLatin1Char('\n')), prompt);
-    // A zeroed journal that a stop left beside the database goes too.
-    ado::jet::RemoveStaleJournal(path);
-  }
+  if (QFileInfo(path).isFile() && !heldElsewhere) ProjectLeftovers::Recover(path, &leftovers);
+  // What is not provably the program's own is left and told; the project
+  // opens as it is.
+  if (!leftovers.isEmpty()) Tell(ProjectLeftovers::Text(leftovers), prompt);
 
   RecordsetPtr none;
   if (!myMoLayerStandard().AscertainLayer(QStringLiteral("林相图层"), QStringLiteral("面"), none,

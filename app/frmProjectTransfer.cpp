@@ -11,6 +11,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "app/ProjectLeftovers.h"
 #include "app/RegionPicker.h"
 #include "app/frmMain.h"
 #include "data/ParameterStores.h"
@@ -266,6 +267,7 @@ void frmProjectExport::Command1_Click() {
   const bool ok = ProjectTransfer::ExportScope(myDbProject(), scope, store(mMain->ProjectMapLayerPolygon),
                                                store(mMain->ProjectMapLayerLine), target, &counts, &why, &progress);
   Command1->setEnabled(true);
+  if (!counts.left.isEmpty()) Tell(ProjectLeftovers::Text(counts.left));
   if (!ok) {
     Label2->setText(QStringLiteral("提示:导出失败！"));
     Tell(QStringLiteral("导出失败:") + why);

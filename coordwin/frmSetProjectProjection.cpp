@@ -21,7 +21,9 @@
 #include "foundation/SingleWindow.h"
 #include "coords/CoordinateGlobals.h"
 #include "coords/MoProjection.h"
+#include "coordwin/ConversionScratch.h"
 #include "coordwin/MainWindowLink.h"
+#include "data/ProjectRecords.h"
 #include "foundation/VBDialog.h"
 #include "foundation/VBFile.h"
 #include "map/core/MoOpenShp.h"
@@ -185,8 +187,10 @@ bool frmSetProjectProjection::WriteConvertedProject(const QString& sourceFolder,
       why = QStringLiteral("目标目录就是原工程目录,请另选目录！");
       return false;
     }
-    QTemporaryDir scratchDir(target + QStringLiteral(".工程转换-XXXXXX"));
-    if (!scratchDir.isValid()) {
+    // Marked as this installation's, so that an opening of the target after
+    // a stop knows what it may remove (ConversionScratch::Tidy).
+    QTemporaryDir scratchDir(target + ConversionScratch::Prefix() + QStringLiteral("XXXXXX"));
+    if (!scratchDir.isValid() || !ConversionScratch::MarkOrigin(scratchDir.path(), target)) {
       why = QStringLiteral("目标目录无法写入！");
       return false;
     }
@@ -213,7 +217,7 @@ bool frmSetProjectProjection::WriteConvertedProject(const QString& sourceFolder,
     // beside a new layer), the new ones take their place, and the old ones
     // are deleted with the scratch folder. A rename that fails puts every
     // file back where it was.
-    const QString aside = scratch + QStringLiteral("旧文件/");
+    const QString aside = scratch + ConversionScratch::Aside() + QLatin1Char('/');
     if (!QDir().mkpath(aside)) {
       why = QStringLiteral("目标目录无法写入！");
       return false;
@@ -233,7 +237,8 @@ bool frmSetProjectProjection::WriteConvertedProject(const QString& sourceFolder,
         why = QStringLiteral("目标目录中的文件%1无法替换！").arg(QFileInfo(old).fileName());
         return false;
       }
-    const QStringList written = QDir(scratch).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QStringList written = QDir(scratch).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    written.removeAll(ProjectRecords::Origin());
     for (const QString& name : written)
       if (!moves.Move(scratch + name, target + name)) {
         moves.Undo();

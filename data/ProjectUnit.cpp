@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "data/ProjectLock.h"
+#include "data/ProjectRecords.h"
 #include "data/VBDbOper.h"
 
 namespace {
@@ -137,20 +138,25 @@ void Refuse(LeftUnit* u, const QString& what) {
 }
 
 // Reads the intent of `u`; false when there is none (or it is not whole).
-// Entries that are not the unit's own files go to `u->refused`.
-bool ReadIntent(const QString& folder, const RecordCheck& check, LeftUnit* u) {
-  const QString path = u->scratch + QLatin1Char('/') + kIntentFile;
-  const QFileInfo fi(path);
-  if (!fi.exists() && !fi.isSymLink()) return false;
-  // Not a FIFO, a device or a link to one, which a read would wait on.
-  if (fi.isSymLink() || !fi.isFile()) {
-    Refuse(u, kIntentFile);
+// A record that this installation did not seal for this project is refused
+// whole; entries that are not the unit's own files go to `u->refused`.
+bool ReadIntent(const QString& folder, const QString& database, const RecordCheck& check, LeftUnit* u) {
+  QJsonObject o;
+  QString why;
+  switch (ProjectRecords::Open(u->scratch + QLatin1Char('/') + kIntentFile, &o, &why)) {
+    case ProjectRecords::Found::None:
+      return false;
+    case ProjectRecords::Found::Refused:
+      Refuse(u, kIntentFile + QStringLiteral(" ") + why);
+      return true;
+    case ProjectRecords::Found::Sealed:
+      break;
+  }
+  if (o.value(QStringLiteral("unit")).toString() != u->token ||
+      o.value(QStringLiteral("database")).toString() != database) {
+    Refuse(u, kIntentFile + QStringLiteral(" 不是本工程的记录"));
     return true;
   }
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
-  if (o.value(QStringLiteral("unit")).toString() != u->token) return false;
   // Each entry as the record holds it, checked, into `into` or refused.
   auto take = [&](const QJsonValue& v, auto ownFile, QStringList* into) {
     const QString stored = v.toString();
@@ -173,7 +179,20 @@ bool ReadIntent(const QString& folder, const RecordCheck& check, LeftUnit* u) {
   return true;
 }
 
-std::vector<LeftUnit> FindLeft(const QString& folder, const QStringList& otherFolders) {
+const QRegularExpression& ScratchName() {
+  static const QRegularExpression re(QStringLiteral("^\\.工作单元-(.+)$"));
+  return re;
+}
+
+// What stopped units left in the folders of a project: each scratch folder
+// is the unit's own only when this installation made it for this project's
+// database; an empty one of the user's is a unit stopped as it began. A
+// folder with more scratch folders than stopped units leave is told whole
+// (`crowded`), not walked.
+std::vector<LeftUnit> FindLeft(const QString& databasePath, const QStringList& otherFolders,
+                               QStringList* crowded = nullptr) {
+  const QString folder = FolderOf(databasePath);
+  const QString database = ProjectRecords::Canonical(databasePath);
   std::vector<LeftUnit> out;
   QStringList folders{folder};
   for (const QString& other : otherFolders) {
@@ -182,18 +201,31 @@ std::vector<LeftUnit> FindLeft(const QString& folder, const QStringList& otherFo
   }
   const RecordCheck check(folders);
   for (const QString& f : folders) {
-    const QStringList dirs = QDir(f).entryList({kScratchPrefix + QLatin1Char('*')},
-                                               QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    bool more = false;
+    const QStringList dirs = ProjectRecords::Entries(f, ScratchName(), ProjectRecords::kMaxScratch, &more);
+    if (more) {
+      if (crowded)
+        *crowded << QDir::toNativeSeparators(f) +
+                        QStringLiteral(": 工作单元临时目录(%1*)多于 %2 个,未逐一处理")
+                            .arg(kScratchPrefix)
+                            .arg(ProjectRecords::kMaxScratch);
+      continue;
+    }
     for (const QString& d : dirs) {
       LeftUnit u;
       u.token = d.mid(kScratchPrefix.size());
       u.scratch = f + QLatin1Char('/') + d;
+      QString why;
       // A link in place of a scratch folder: its removal would empty the
       // folder it leads to.
       if (QFileInfo(u.scratch).isSymLink())
         Refuse(&u, QStringLiteral("-> ") + QDir::toNativeSeparators(QFileInfo(u.scratch).symLinkTarget()));
+      else if (ProjectRecords::OwnFolder(u.scratch, nullptr) && ProjectRecords::EmptyFolder(u.scratch))
+        ;  // stopped before its record: nothing in it to decide on
+      else if (!ProjectRecords::MadeHere(u.scratch, QStringLiteral("unit"), database, &why))
+        Refuse(&u, why);
       else if (f == folder)
-        u.hasIntent = ReadIntent(folder, check, &u);
+        u.hasIntent = ReadIntent(folder, database, check, &u);
       out.push_back(std::move(u));
     }
   }
@@ -201,8 +233,8 @@ std::vector<LeftUnit> FindLeft(const QString& folder, const QStringList& otherFo
 }
 
 void RemoveFolders(const LeftUnit& u) {
-  for (const QString& s : u.scratchFolders) QDir(s).removeRecursively();
-  QDir(u.scratch).removeRecursively();
+  for (const QString& s : u.scratchFolders) ProjectRecords::RemoveTree(s);
+  ProjectRecords::RemoveTree(u.scratch);
 }
 
 // Puts the prepared files of a committed unit in place; those already moved
@@ -220,15 +252,6 @@ bool RollForward(const LeftUnit& u) {
   }
   for (const QString& f : touched) SyncFolder(f);
   return true;
-}
-
-// The empty scratch folders that a project coordinate conversion stopped
-// before its end leaves in the folder it wrote; one that still holds files
-// keeps them for the user.
-void RemoveEmptyScratch(const QString& folder) {
-  for (const QString& d : QDir(folder).entryList({QStringLiteral(".工程转换-*")},
-                                                 QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-    QDir(folder).rmdir(d);
 }
 
 // Only the installation that holds the project may finish or undo what its
@@ -282,7 +305,7 @@ QString ProjectUnit::PreparedPathFor(const QString& target) {
     const QString own = mFolder + QLatin1Char('/') + kScratchPrefix + mToken;
     for (const QString& s : {own, scratch}) {
       if (mScratch.contains(s)) continue;
-      if (!QDir().mkpath(s)) return QString();
+      if (!MakeScratch(s)) return QString();
       mScratch << s;
     }
   }
@@ -314,26 +337,21 @@ bool ProjectUnit::WriteIntent() {
   for (const QString& r : mRemoved) remove.append(Relative(mFolder, r));
   for (const QString& s : mScratch) scratch.append(Relative(mFolder, s));
   const QJsonObject o{{QStringLiteral("unit"), mToken},
+                      {QStringLiteral("database"), ProjectRecords::Canonical(mDatabasePath)},
                       {QStringLiteral("replace"), replace},
                       {QStringLiteral("remove"), remove},
                       {QStringLiteral("scratch"), scratch}};
   const QString own = mFolder + QLatin1Char('/') + kScratchPrefix + mToken;
   if (!mScratch.contains(own)) {
-    if (!QDir().mkpath(own)) return false;
+    if (!MakeScratch(own)) return false;
     mScratch.prepend(own);
   }
-  // Written whole under another name, then renamed: a recovery reads all of
-  // it or none.
-  const QString path = own + QLatin1Char('/') + kIntentFile;
-  QFile f(path + QStringLiteral(".part"));
-  const QByteArray data = QJsonDocument(o).toJson(QJsonDocument::Compact);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size() ||
-      !f.flush() || ::fsync(f.handle()) != 0)
-    return false;
-  f.close();
-  if (!RenameOver(path + QStringLiteral(".part"), path)) return false;
-  SyncFolder(own);
-  return true;
+  // Sealed, and written whole: a recovery reads all of it or none.
+  return ProjectRecords::Seal(own + QLatin1Char('/') + kIntentFile, o);
+}
+
+bool ProjectUnit::MakeScratch(const QString& path) const {
+  return ProjectRecords::MakeScratch(path, QStringLiteral("unit"), ProjectRecords::Canonical(mDatabasePath));
 }
 
 bool ProjectUnit::Commit() {
@@ -398,7 +416,7 @@ void ProjectUnit::Rollback() {
 
 void ProjectUnit::RemoveScratch() {
   // The database's folder last: its intent file is what a recovery looks at.
-  for (auto s = mScratch.crbegin(); s != mScratch.crend(); ++s) QDir(*s).removeRecursively();
+  for (auto s = mScratch.crbegin(); s != mScratch.crend(); ++s) ProjectRecords::RemoveTree(*s);
   mScratch.clear();
   mReplaced.clear();
   mRemoved.clear();
@@ -408,10 +426,10 @@ bool ProjectUnit::Recover(VBDbOper& db, const QString& databasePath, const QStri
                           QStringList* refused) {
   ProjectLock lock;
   if (!MayRecover(databasePath, &lock)) return false;
-  const QString folder = FolderOf(databasePath);
-  RemoveEmptyScratch(folder);
-  bool ok = true;
-  const std::vector<LeftUnit> left = FindLeft(folder, otherFolders);
+  QStringList crowded;
+  const std::vector<LeftUnit> left = FindLeft(databasePath, otherFolders, &crowded);
+  bool ok = crowded.isEmpty();
+  if (refused) *refused << crowded;
   // A unit's scratch folders beside layers elsewhere go with its intent.
   QSet<QString> withIntent;
   for (const LeftUnit& u : left)
@@ -449,8 +467,11 @@ bool ProjectUnit::Recover(const QString& databasePath, const QString& password,
                           const QStringList& otherFolders, QStringList* refused) {
   ProjectLock lock;
   if (!MayRecover(databasePath, &lock)) return false;
-  RemoveEmptyScratch(FolderOf(databasePath));
-  if (FindLeft(FolderOf(databasePath), otherFolders).empty()) return true;
+  QStringList crowded;
+  if (FindLeft(databasePath, otherFolders, &crowded).empty()) {
+    if (refused) *refused << crowded;
+    return crowded.isEmpty();
+  }
   VBDbOper db;
   if (!db.OpenDataBaseAccess(databasePath, password, false)) return false;
   const bool ok = Recover(db, databasePath, otherFolders, refused);

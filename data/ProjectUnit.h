@@ -60,15 +60,18 @@ class ProjectUnit : public mo::shp::FileStager {
 
   // Finishes or undoes the units that a stopped process left in the folder
   // of `databasePath` (and in `otherFolders`, where layers may lie apart
-  // within it), and removes scratch folders of finished units and the empty
-  // ones of a project coordinate conversion. `db` is open on that database.
-  // False when a unit could not be finished (it stays for the next time),
-  // and when another installation holds the project (ProjectLock): nothing
-  // is touched then, as its units may be under way.
-  // A unit whose record names anything but a layer file (林区.*, 林带.*) or
-  // a scratch folder of its own in those folders, by a relative path without
-  // ".." that no link leads out of them, is not touched: its record, files
-  // and row stay, and `refused` gets one line for each such entry.
+  // within it), and removes scratch folders of finished units. `db` is open
+  // on that database. False when a unit could not be finished (it stays for
+  // the next time), and when another installation holds the project
+  // (ProjectLock): nothing is touched then, as its units may be under way.
+  // A scratch folder is the unit's only when this installation made it for
+  // this very database and its records are sealed (ProjectRecords); a unit
+  // whose record names anything but a layer file (林区.*, 林带.*) or a
+  // scratch folder of its own in those folders, by a relative path without
+  // ".." that no link leads out of them, is not touched either: its record,
+  // files and row stay, and `refused` gets one line for each such entry. A
+  // folder with more scratch folders than stopped units leave is not walked
+  // and gets one line.
   static bool Recover(VBDbOper& db, const QString& databasePath,
                       const QStringList& otherFolders = {}, QStringList* refused = nullptr);
   // The same, opening the database with `password` only when a unit is
@@ -88,6 +91,7 @@ class ProjectUnit : public mo::shp::FileStager {
     QString target, prepared;
   };
   bool Fail(const QString& why);
+  bool MakeScratch(const QString& path) const;
   bool WriteIntent();
   void RemoveScratch();
 

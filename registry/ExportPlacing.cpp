@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "data/ProjectLock.h"
+#include "data/ProjectRecords.h"
 #include "data/ProjectUnit.h"
 
 namespace ExportPlacing {
@@ -78,68 +79,91 @@ void Step(const char* what, int i) {
   ProjectUnit::Mark((QByteArray(what) + '-' + QByteArray::number(i)).constData());
 }
 
-// The record of a placing: the new files with their inode (a file put in
-// place keeps it), the old files moved aside.
+// The record of a placing: the target it was made for (its path and its
+// identity), the new files with what proves them in place (a file put in
+// place keeps its inode; its size and digest are its own), the old files
+// moved aside.
 struct Record {
   QStringList names;
-  QList<qulonglong> inodes;
+  QList<ProjectRecords::FileProof> proofs;
   QStringList aside;
 };
 
-bool WriteRecord(const QString& scratch, const Record& r) {
+const QString kKind = QStringLiteral("export");
+
+bool WriteRecord(const QString& scratch, const QString& target, const Record& r) {
   QJsonArray names, aside;
-  for (int i = 0; i < r.names.size(); ++i) names.append(QJsonArray{r.names[i], QString::number(r.inodes[i])});
+  for (int i = 0; i < r.names.size(); ++i)
+    names.append(QJsonArray{r.names[i], QString::number(r.proofs[i].inode), QString::number(r.proofs[i].size),
+                            QString::fromLatin1(r.proofs[i].sha256)});
   for (const QString& a : r.aside) aside.append(a);
-  const QByteArray data = QJsonDocument(QJsonObject{{QStringLiteral("new"), names}, {QStringLiteral("aside"), aside}})
-                              .toJson(QJsonDocument::Compact);
-  const QString path = scratch + QLatin1Char('/') + kRecord;
-  QFile f(path + QStringLiteral(".part"));
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size() || !f.flush() ||
-      ::fsync(f.handle()) != 0)
-    return false;
-  f.close();
-  if (!RenameOver(path + QStringLiteral(".part"), path)) return false;
-  SyncFolder(scratch);
-  return true;
+  return ProjectRecords::Seal(scratch + QLatin1Char('/') + kRecord,
+                              QJsonObject{{QStringLiteral("target"), ProjectRecords::Canonical(target)},
+                                          {QStringLiteral("targetId"), ProjectRecords::Identity(target)},
+                                          {QStringLiteral("new"), names},
+                                          {QStringLiteral("aside"), aside}});
 }
 
-// False when there is no record that can be read; names not of an export's
-// own files are dropped.
-bool ReadRecord(const QString& scratch, Record* r) {
-  QFile f(scratch + QLatin1Char('/') + kRecord);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+// Reads the record of a placing into `target`: None when there is none;
+// Refused (why says what) when this installation did not seal it for this
+// very target, or it names anything but an export's own files.
+ProjectRecords::Found ReadRecord(const QString& scratch, const QString& target, Record* r, QString* why) {
+  QJsonObject o;
+  const ProjectRecords::Found found = ProjectRecords::Open(scratch + QLatin1Char('/') + kRecord, &o, why);
+  if (found != ProjectRecords::Found::Sealed) return found;
+  auto refuse = [why](const QString& what) {
+    *why = what;
+    return ProjectRecords::Found::Refused;
+  };
+  if (o.value(QStringLiteral("target")).toString() != ProjectRecords::Canonical(target) ||
+      o.value(QStringLiteral("targetId")).toString() != ProjectRecords::Identity(target))
+    return refuse(kRecord + QStringLiteral(" 不是为此目录所写"));
   for (const QJsonValue& v : o.value(QStringLiteral("new")).toArray()) {
-    const QJsonArray pair = v.toArray();
-    const QString name = pair.at(0).toString();
-    bool ok = false;
-    const qulonglong inode = pair.at(1).toString().toULongLong(&ok);
-    if (!Own(name) || !ok) continue;
+    const QJsonArray entry = v.toArray();
+    const QString name = entry.at(0).toString();
+    bool inode = false, size = false;
+    ProjectRecords::FileProof proof;
+    proof.inode = entry.at(1).toString().toULongLong(&inode);
+    proof.size = entry.at(2).toString().toLongLong(&size);
+    proof.sha256 = entry.at(3).toString().toLatin1();
+    if (!Own(name) || !inode || !size || proof.sha256.size() != 64)
+      return refuse(kRecord + QStringLiteral(" 所记文件不属于工程: ") + name);
     r->names << name;
-    r->inodes << inode;
+    r->proofs << proof;
   }
-  for (const QJsonValue& v : o.value(QStringLiteral("aside")).toArray())
-    if (Own(v.toString()) || Companion(v.toString())) r->aside << v.toString();
-  return true;
+  for (const QJsonValue& v : o.value(QStringLiteral("aside")).toArray()) {
+    if (!Own(v.toString()) && !Companion(v.toString()))
+      return refuse(kRecord + QStringLiteral(" 所记文件不属于工程: ") + v.toString());
+    r->aside << v.toString();
+  }
+  return found;
+}
+
+// Whether a plain file (not a link) is at `path`.
+bool PlainFile(const QString& path) {
+  struct stat st;
+  return ::lstat(Native(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Puts the old files back and takes the new ones out: a new file in the
-// target is known by its inode, so that nothing else there is touched.
-// False when a file could not be put back (the record then stays).
+// target is known by its inode, its size and its digest together, so that
+// nothing else there is touched. False when a file could not be put back
+// (the record then stays).
 bool Undo(const QString& scratch, const QString& target, const Record& r) {
   bool ok = true;
   auto isNew = [&](const QString& name) {
-    struct stat st;
     const int i = int(r.names.indexOf(name));
-    return i >= 0 && Exists(target + QLatin1Char('/') + name, &st) && qulonglong(st.st_ino) == r.inodes[i] &&
-           !Exists(scratch + QLatin1Char('/') + name);
+    ProjectRecords::FileProof now;
+    return i >= 0 && !Exists(scratch + QLatin1Char('/') + name) &&
+           ProjectRecords::Prove(target + QLatin1Char('/') + name, &now) && now.inode == r.proofs[i].inode &&
+           now.size == r.proofs[i].size && now.sha256 == r.proofs[i].sha256;
   };
   for (const QString& name : r.aside) {
     const QString old = scratch + QLatin1Char('/') + kAside + QLatin1Char('/') + name;
     const QString t = target + QLatin1Char('/') + name;
     if (!Exists(old)) continue;  // never moved aside
-    if (Exists(t) && !isNew(name)) continue;
-    if (!RenameOver(old, t)) ok = false;
+    // Only a plain file goes back, and never over one the export did not put.
+    if (!PlainFile(old) || (Exists(t) && !isNew(name)) || !RenameOver(old, t)) ok = false;
   }
   for (const QString& name : r.names)
     if (!r.aside.contains(name) && isNew(name) && !QFile::remove(target + QLatin1Char('/') + name)) ok = false;
@@ -160,7 +184,7 @@ Scratch::Scratch(const QString& target) : mTarget(QDir::cleanPath(QFileInfo(targ
   for (int attempt = 0; attempt < 8 && mFd < 0; ++attempt) {
     const QString path = where.absolutePath() + QStringLiteral("/.") + where.fileName() + kMark +
                          QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-    if (!QDir().mkdir(path)) continue;
+    if (!ProjectRecords::MakeScratch(path, kKind, ProjectRecords::Canonical(mTarget))) continue;
     const int fd = ::open(Native(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && Same(fd, path)) {
@@ -174,7 +198,7 @@ Scratch::Scratch(const QString& target) : mTarget(QDir::cleanPath(QFileInfo(targ
 
 Scratch::~Scratch() {
   if (mFd < 0) return;
-  if (!mKeep) QDir(mPath).removeRecursively();
+  if (!mKeep) ProjectRecords::RemoveTree(mPath);
   ::close(mFd);
 }
 
@@ -187,6 +211,8 @@ bool Scratch::Place(QString* error) {
   if (!Exists(mTarget)) {
     if (!RenameOver(mPath, mTarget)) return fail(QStringLiteral("无法创建目录:") + mTarget);
     mKeep = true;
+    // The scratch folder's origin has no meaning in the project it became.
+    QFile::remove(mTarget + QLatin1Char('/') + ProjectRecords::Origin());
     SyncFolder(QFileInfo(mTarget).absolutePath());
     return true;
   }
@@ -205,10 +231,10 @@ bool Scratch::Place(QString* error) {
   Record r;
   for (const QString& name : QDir(mPath).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
     if (!Own(name)) continue;
-    struct stat st;
-    if (!Exists(mPath + QLatin1Char('/') + name, &st)) continue;
+    ProjectRecords::FileProof proof;
+    if (!ProjectRecords::Prove(mPath + QLatin1Char('/') + name, &proof)) continue;
     r.names << name;
-    r.inodes << qulonglong(st.st_ino);
+    r.proofs << proof;
   }
   for (const QString& name : r.names + QStringList{QStringLiteral("林权.fpd-journal"), QStringLiteral("林权.fpd-wal"),
                                                     QStringLiteral("林权.fpd-shm")}) {
@@ -221,7 +247,7 @@ bool Scratch::Place(QString* error) {
     r.aside << name;
   }
   const QString aside = mPath + QLatin1Char('/') + kAside;
-  if (!QDir().mkdir(aside) || !WriteRecord(mPath, r)) return fail(QStringLiteral("无法写入目录:") + mPath);
+  if (!QDir().mkdir(aside) || !WriteRecord(mPath, mTarget, r)) return fail(QStringLiteral("无法写入目录:") + mPath);
   ProjectUnit::Mark("export-recorded");
 
   QString why;
@@ -252,16 +278,33 @@ bool Scratch::Place(QString* error) {
   return true;
 }
 
-int Sweep(const QString& parent, const QString& name) {
+int Sweep(const QString& target, QStringList* left) {
+  const QString cleaned = QDir::cleanPath(QFileInfo(target).absoluteFilePath());
+  const QString folder = QFileInfo(cleaned).absolutePath();
+  const QString name = QFileInfo(cleaned).fileName();
+  if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) return 0;
+  auto tell = [&](const QString& path, const QString& why) {
+    if (left) *left << QDir::toNativeSeparators(path) + QStringLiteral(": ") + why;
+  };
+  // Only this target's own scratch folders: those of other folders beside
+  // it are theirs.
+  const QRegularExpression mine(QStringLiteral("^\\.") + QRegularExpression::escape(name) +
+                                QStringLiteral("\\.导出-[0-9a-f]{8}$"));
+  bool more = false;
+  const QStringList entries = ProjectRecords::Entries(folder, mine, ProjectRecords::kMaxScratch, &more);
+  if (more) {
+    tell(folder, QStringLiteral("导出临时目录(.%1.导出-*)多于 %2 个,未逐一处理").arg(name).arg(ProjectRecords::kMaxScratch));
+    return 0;
+  }
+  const QString canonicalTarget = ProjectRecords::Canonical(cleaned);
   int removed = 0;
-  const QString folder = QDir::cleanPath(QFileInfo(parent).absoluteFilePath());
-  for (const QString& entry : QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-    const QRegularExpressionMatch m = ScratchName().match(entry);
-    if (!m.hasMatch()) continue;
-    const QString target = m.captured(1);
-    if ((!name.isEmpty() && target != name) || target == QStringLiteral(".") || target == QStringLiteral(".."))
-      continue;
+  for (const QString& entry : entries) {
     const QString path = folder + QLatin1Char('/') + entry;
+    QString why;
+    if (!ProjectRecords::OwnFolder(path, &why)) {
+      tell(path, why);
+      continue;
+    }
     const int fd = ::open(Native(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;
     // Held: its export runs.
@@ -269,15 +312,29 @@ int Sweep(const QString& parent, const QString& name) {
       ::close(fd);
       continue;
     }
-    Record r;
-    bool done = true;
-    if (ReadRecord(path, &r)) {
-      const QString t = folder + QLatin1Char('/') + target;
-      const QFileInfo ti(t);
-      // A target that is no plain folder any more is left to the user.
-      done = ti.isDir() && !ti.isSymLink() && Undo(path, t, r);
+    bool done = false;
+    if (ProjectRecords::EmptyFolder(path)) {
+      done = true;  // an export stopped as it began
+    } else if (!ProjectRecords::MadeHere(path, kKind, canonicalTarget, &why)) {
+      tell(path, why);
+    } else {
+      Record r;
+      const QFileInfo ti(cleaned);
+      switch (ReadRecord(path, cleaned, &r, &why)) {
+        case ProjectRecords::Found::None:
+          done = true;  // placed, or never begun placing
+          break;
+        case ProjectRecords::Found::Refused:
+          tell(path, why);
+          break;
+        case ProjectRecords::Found::Sealed:
+          // A target that is no plain folder any more is left to the user.
+          done = ti.isDir() && !ti.isSymLink() && Undo(path, cleaned, r);
+          if (!done) tell(path, QStringLiteral("导出中断,原有文件未能全部放回,保存在其中的") + kAside);
+          break;
+      }
     }
-    if (done && QDir(path).removeRecursively()) ++removed;
+    if (done && ProjectRecords::RemoveTree(path)) ++removed;
     ::close(fd);
   }
   return removed;

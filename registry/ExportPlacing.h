@@ -12,7 +12,11 @@
 // the old files back, so the target holds the old project or the new one.
 //
 // The scratch folder is held by a lock (flock) while its export runs; Sweep
-// acts only on folders whose export is gone.
+// acts only on folders whose export is gone. The folder beside the target may
+// be writable by others: a scratch folder is acted on only when this
+// installation made it for this very target, and its record of the placing
+// only when sealed for it (ProjectRecords); a new file is taken out of the
+// target only when its inode, size and digest are those recorded.
 
 #include <QString>
 #include <QStringList>
@@ -41,10 +45,11 @@ class Scratch {
   bool mKeep = false;  // placed, or its record must stay for Sweep
 };
 
-// Finishes the scratch folders that stopped exports left in `parent` (only
-// those of the target `name` when given): a placing cut short is undone,
-// then the folder removed. Folders of a running export are left alone.
-// Returns how many were removed.
-int Sweep(const QString& parent, const QString& name = QString());
+// Finishes the scratch folders that stopped exports into the folder `target`
+// left beside it: a placing cut short is undone, then the folder removed.
+// Folders of a running export are left alone; anything else that is not
+// provably this target's own is left as it is, with one line in `left`
+// (where, and why). Returns how many were removed.
+int Sweep(const QString& target, QStringList* left = nullptr);
 
 }  // namespace ExportPlacing

@@ -212,8 +212,9 @@ bool ExportScope(VBDbOper& project, const Scope& scope, mo::FeatureStore* polygo
   QStringList patchIds;
   if (!ScopePatchIds(project, scope, &patchIds)) return Fail(error, LastError(project));
 
-  // What stopped exports left beside the target goes first.
-  ExportPlacing::Sweep(QFileInfo(target).absolutePath());
+  // What stopped exports into this target left beside it goes first.
+  counts->left.clear();
+  ExportPlacing::Sweep(target, &counts->left);
   ExportPlacing::Scratch built(target);
   if (!built.Ready()) return Fail(error, QStringLiteral("无法创建目录:") + QFileInfo(target).absolutePath());
   const QString scratch = built.Path();

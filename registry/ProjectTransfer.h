@@ -43,6 +43,9 @@ struct Counts {
   // An import's rows of the nine tables written, and the rows and features
   // passed over (held already, or refused by the database).
   int rows = 0, rowsPassed = 0, featuresPassed = 0;
+  // An export's: what it found beside the target and left alone (not
+  // provably its own), one line each.
+  QStringList left;
 };
 
 // What a scope holds in `project` (`features` not counted). False when a

@@ -4,18 +4,36 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <cstring>
 
 namespace ado::jet {
 
 namespace {
 
-// No bytes, or the header's first 28 bytes (magic, counts, nonce) all zero.
-bool Zeroed(const QString& journal) {
+// SQLite's rollback journal: a header of 28 bytes (the 8 magic bytes, the
+// page count of the first segment, the checksum nonce, the database's
+// initial size in pages, the sector size and the page size, each a 4-byte
+// big-endian number), padded to the sector size. A journal whose header is
+// not well-formed is never replayed: a commit may end one by zeroing it.
+const unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+constexpr int kHeader = 28;
+
+quint32 BigEndian(const QByteArray& bytes, int at) {
+  quint32 v = 0;
+  for (int i = 0; i < 4; ++i) v = v << 8 | quint8(bytes[at + i]);
+  return v;
+}
+
+bool PowerOfTwo(quint32 v, quint32 low, quint32 high) { return v >= low && v <= high && (v & (v - 1)) == 0; }
+
+// Whether the journal can still be replayed: a well-formed header.
+bool Replayable(const QString& journal) {
   QFile f(journal);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  const QByteArray head = f.read(28);
-  for (char c : head)
-    if (c != 0) return false;
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return true;  // unread: not decided
+  // The header alone, whatever the size of the file.
+  const QByteArray head = f.read(kHeader);
+  if (head.size() < kHeader || std::memcmp(head.constData(), kMagic, sizeof kMagic) != 0) return false;
+  if (!PowerOfTwo(BigEndian(head, 24), 512, 65536) || !PowerOfTwo(BigEndian(head, 20), 32, 65536)) return false;
   return true;
 }
 
@@ -34,7 +52,7 @@ bool RemoveStaleJournal(const QString& path) {
   // The write lock: no other connection is in a write transaction, and a
   // journal that SQLite still needs has been played back and deleted by it.
   if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
-    if (::lstat(QFile::encodeName(journal).constData(), &st) == 0 && S_ISREG(st.st_mode) && Zeroed(journal))
+    if (::lstat(QFile::encodeName(journal).constData(), &st) == 0 && S_ISREG(st.st_mode) && !Replayable(journal))
       removed = QFile::remove(journal);
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   }

@@ -6,7 +6,9 @@
 namespace ado::jet {
 
 // Removes the journal of the database file `path` that a stopped process
-// left and SQLite no longer reads: one of no bytes or with a zeroed header.
+// left and that can no longer be replayed: one shorter than its header, with
+// a header that is not well-formed (zeroed in part or whole, sizes
+// that are none). Only its header is read.
 // Done only while no connection writes to the file (its write lock taken
 // first, which also rolls back a journal SQLite still needs). True when a
 // journal was removed.

@@ -6,6 +6,7 @@
 // project opens. The fixture holds a few hundred patches.
 
 #include <gdal.h>
+#include <sys/stat.h>
 #include <ogr_api.h>
 #include <sqlite3.h>
 
@@ -14,8 +15,12 @@
 #include <QMap>
 #include <QProcess>
 #include <QSet>
+#include <functional>
 
 #include "app/DataVersion.h"
+#include "app/ProjectLeftovers.h"
+#include "coordwin/ConversionScratch.h"
+#include "data/ProjectRecords.h"
 #include "data/ProjectUnit.h"
 #include "import/frmImportLayer1.h"
 #include "platform/mo/CoordSys.h"
@@ -593,7 +598,7 @@ TEST_F(UnitCrash, TheOpeningRemovesWhatStoppedRunsLeftBesideTheProject) {
     journal.write(QByteArray(512, '\0'));
   }
   const QString dead = dir.path() + QStringLiteral("/.工程.导出-0badf00d");
-  ASSERT_TRUE(QDir().mkpath(dead));
+  ASSERT_TRUE(ProjectRecords::MakeScratch(dead, QStringLiteral("export"), ProjectRecords::Canonical(folder)));
   QFile(dead + QStringLiteral("/林区.shp")).open(QIODevice::WriteOnly);
   const ExportPlacing::Scratch running(folder);
   ASSERT_TRUE(running.Ready());
@@ -601,6 +606,222 @@ TEST_F(UnitCrash, TheOpeningRemovesWhatStoppedRunsLeftBesideTheProject) {
   EXPECT_FALSE(QFileInfo::exists(database + QStringLiteral("-journal")));
   EXPECT_FALSE(QFileInfo::exists(dead));
   EXPECT_TRUE(QFileInfo::exists(running.Path()));
+}
+
+namespace {
+
+// Every entry under `root` by what identifies it (a file by its inode, size
+// and time of change, a folder by its inode, a link by its target), contents
+// not read: a crafted file may be huge.
+QMap<QString, QString> Identities(const QString& root) {
+  QMap<QString, QString> out;
+  QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) continue;
+    out[QDir(root).relativeFilePath(path)] =
+        S_ISLNK(st.st_mode)   ? QStringLiteral("-> ") + QFileInfo(path).symLinkTarget()
+        : S_ISDIR(st.st_mode) ? QStringLiteral("dir %1").arg(qulonglong(st.st_ino))
+                              : QStringLiteral("%1 %2 %3.%4")
+                                    .arg(qulonglong(st.st_ino))
+                                    .arg(qint64(st.st_size))
+                                    .arg(qint64(st.st_mtim.tv_sec))
+                                    .arg(qint64(st.st_mtim.tv_nsec));
+  }
+  return out;
+}
+
+void Write(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(data);
+}
+
+// A file of 3 GB that holds no block.
+void Sparse(const QString& path) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(f.resize(qint64(3) << 30));
+}
+
+}  // namespace
+
+// Records and scratch folders of every kind crafted in and beside a project
+// (a shared folder: anyone may write them): the user's folders renamed into
+// scratch names, records no one sealed here, sealed for another target,
+// naming the project's own files by their inodes, links, a huge sparse
+// record, more scratch folders than stopped runs leave. The opening tells of
+// all in one message, changes nothing of them or of the project, and opens
+// it; an export into a new folder beside the project does not touch them.
+// A journal that can no longer be replayed goes, and so does a stopped
+// conversion's folder that holds nothing of the user's.
+TEST_F(UnitCrash, CraftedRecordsOfEveryKindAreLeftAndToldOnceAndTheProjectOpens) {
+  QTemporaryDir dir;
+  const QString database = Copy(dir);
+  const QString folder = QFileInfo(database).absolutePath();
+  const QString parent = dir.path();
+  const QString neighbour = parent + QStringLiteral("/邻工程");
+  ASSERT_TRUE(CopyFolder(project->Folder, neighbour));
+  const QString canonical = ProjectRecords::Canonical(folder);
+  auto inode = [](const QString& path) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? QString::number(qulonglong(st.st_ino))
+                                                                   : QString();
+  };
+  // The user's own folder of files, renamed into a scratch name.
+  auto userFolder = [&](const QString& path) {
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/子目录")));
+    Write(path + QStringLiteral("/林区.shp"), "the user's");
+    Write(path + QStringLiteral("/子目录/记录"), "the user's");
+  };
+  const struct {
+    const char* what;
+    QString path;  // the entry crafted, named in the message
+    std::function<void()> craft;
+    const char* why;  // in its line of the message
+  } cases[] = {
+      {"a folder of the user's renamed into a unit's name", folder + QStringLiteral("/.工作单元-aa"),
+       [&] { userFolder(folder + QStringLiteral("/.工作单元-aa")); }, "没有来源记录"},
+      {"a unit's folder with an intent no one sealed", folder + QStringLiteral("/.工作单元-ab"),
+       [&] {
+         const QString s = folder + QStringLiteral("/.工作单元-ab");
+         ASSERT_TRUE(ProjectRecords::MakeScratch(s, QStringLiteral("unit"), ProjectRecords::Canonical(database)));
+         Write(s + QStringLiteral("/intent.json"),
+               R"({"unit":"ab","replace":[],"remove":["林区.shp","林区.dbf"],"scratch":[".工作单元-ab"]})");
+       },
+       "不是本程序在此处所写"},
+      {"a unit's intent of 3 GB", folder + QStringLiteral("/.工作单元-ac"),
+       [&] {
+         const QString s = folder + QStringLiteral("/.工作单元-ac");
+         ASSERT_TRUE(ProjectRecords::MakeScratch(s, QStringLiteral("unit"), ProjectRecords::Canonical(database)));
+         Sparse(s + QStringLiteral("/intent.json"));
+       },
+       "过大"},
+      {"a unit's folder made for another project", folder + QStringLiteral("/.工作单元-ad"),
+       [&] {
+         const QString s = folder + QStringLiteral("/.工作单元-ad");
+         ASSERT_TRUE(ProjectRecords::MakeScratch(s, QStringLiteral("unit"),
+                                                 ProjectRecords::Canonical(neighbour + QStringLiteral("/林权.fpd"))));
+         Write(s + QStringLiteral("/林区.shp"), "prepared");
+       },
+       "不是为此处所建"},
+      {"an export's record naming the project's files by their inodes",
+       parent + QStringLiteral("/.工程.导出-0badf00d"),
+       [&] {
+         const QString s = parent + QStringLiteral("/.工程.导出-0badf00d");
+         ASSERT_TRUE(QDir().mkpath(s));
+         Write(s + QStringLiteral("/.放置记录"),
+               QStringLiteral(R"({"new":[["林权.fpd","%1"],["林区.shp","%2"]],"aside":[]})")
+                   .arg(inode(database), inode(folder + QStringLiteral("/林区.shp")))
+                   .toUtf8());
+       },
+       "没有来源记录"},
+      {"an export's folder with a placing record no one sealed", parent + QStringLiteral("/.工程.导出-0badf00e"),
+       [&] {
+         const QString s = parent + QStringLiteral("/.工程.导出-0badf00e");
+         ASSERT_TRUE(ProjectRecords::MakeScratch(s, QStringLiteral("export"), canonical));
+         Write(s + QStringLiteral("/.放置记录"),
+               QStringLiteral(R"({"new":[["林区.shp","%1"]],"aside":[]})").arg(inode(folder + QStringLiteral("/林区.shp"))).toUtf8());
+       },
+       "不是本程序在此处所写"},
+      {"an export's placing record of 3 GB", parent + QStringLiteral("/.工程.导出-0badf00f"),
+       [&] {
+         const QString s = parent + QStringLiteral("/.工程.导出-0badf00f");
+         ASSERT_TRUE(ProjectRecords::MakeScratch(s, QStringLiteral("export"), canonical));
+         Sparse(s + QStringLiteral("/.放置记录"));
+       },
+       "过大"},
+      {"an export's folder made for the project beside", parent + QStringLiteral("/.工程.导出-0badf010"),
+       [&] {
+         const QString s = parent + QStringLiteral("/.工程.导出-0badf010");
+         ASSERT_TRUE(ProjectRecords::MakeScratch(s, QStringLiteral("export"), ProjectRecords::Canonical(neighbour)));
+         Write(s + QStringLiteral("/林区.shp"), "new");
+       },
+       "不是为此处所建"},
+      {"an export's folder that is a link to the project beside", parent + QStringLiteral("/.工程.导出-0badf011"),
+       [&] { ASSERT_TRUE(QFile::link(neighbour, parent + QStringLiteral("/.工程.导出-0badf011"))); }, "是链接"},
+      {"a folder of the user's renamed into a conversion's name", folder + QStringLiteral("/.工程转换-Ab12Cd"),
+       [&] { userFolder(folder + QStringLiteral("/.工程转换-Ab12Cd")); }, "没有来源记录"},
+      {"a conversion's folder that is a link", folder + QStringLiteral("/.工程转换-Ab12Ce"),
+       [&] { ASSERT_TRUE(QFile::link(neighbour, folder + QStringLiteral("/.工程转换-Ab12Ce"))); }, "是链接"},
+      {"a stopped conversion holding the user's old files", folder + QStringLiteral("/.工程转换-Ab12Cf"),
+       [&] {
+         const QString s = folder + QStringLiteral("/.工程转换-Ab12Cf");
+         ASSERT_TRUE(QDir().mkpath(s + QLatin1Char('/') + ConversionScratch::Aside()));
+         ASSERT_TRUE(ConversionScratch::MarkOrigin(s, folder));
+         Write(s + QStringLiteral("/林区.shp"), "converted");
+         Write(s + QLatin1Char('/') + ConversionScratch::Aside() + QStringLiteral("/林区.shp"), "the user's old");
+       },
+       "旧文件保存着转换前的原有文件(林区.shp)"},
+  };
+  for (const auto& c : cases) ASSERT_NO_FATAL_FAILURE(c.craft());
+  // A stopped conversion's own folder that holds only the copies it wrote
+  // (nothing of the user's) goes, without a word.
+  const QString converted = folder + QStringLiteral("/.工程转换-Ab12Cg");
+  ASSERT_TRUE(QDir().mkpath(converted));
+  ASSERT_TRUE(ConversionScratch::MarkOrigin(converted, folder));
+  Write(converted + QStringLiteral("/林区.shp"), "converted");
+  // A journal that can no longer be replayed: its first 12 bytes zeroed.
+  Write(database + QStringLiteral("-journal"),
+        (QByteArray(12, '\0') + QByteArray("\x00\x00\x12\x34\x00\x00\x00\x01\x00\x00\x02\x00\x00\x00\x10\x00", 16))
+            .leftJustified(512, '\0'));
+
+  auto state = [&] {
+    QMap<QString, QString> now = Identities(parent);
+    for (const QString& own : {QStringLiteral("工程/.工程锁"), QStringLiteral("工程/林权.fpd"),
+                               QStringLiteral("工程/林权.fpd-journal"), QStringLiteral("工程/其它图层")})
+      now.remove(own);
+    for (const QString& key : now.keys())
+      if (key.startsWith(QStringLiteral("工程/.工程转换-Ab12Cg"))) now.remove(key);
+    return now;
+  };
+  // Opens the project with its messages: it opens, and tells once.
+  auto opening = [&] {
+    testing_support::ScriptedResponder responder;
+    responder.Msg(vb::vbOK);
+    main->OpenProjectFile(database, false, true);
+    Settle();
+    EXPECT_EQ(main->ProjectPath(), database);
+    main->CloseProject();
+    EXPECT_EQ(responder.PromptTexts().size(), 1);
+    return responder.PromptTexts().value(0);
+  };
+  const QMap<QString, QString> before = state();
+  const QByteArray polygons = Bytes(folder + QStringLiteral("/林区.shp"));
+  const QString told = opening();
+  EXPECT_TRUE(told.startsWith(ProjectLeftovers::Text({}))) << told.toStdString();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(c.path) + QStringLiteral(": ")))
+        << told.toStdString();
+    const qsizetype at = told.indexOf(QDir::toNativeSeparators(c.path) + QStringLiteral(": "));
+    EXPECT_TRUE(told.mid(at, told.indexOf(QLatin1Char('\n'), at) - at).contains(QString::fromUtf8(c.why)))
+        << told.toStdString();
+  }
+  EXPECT_FALSE(told.contains(QStringLiteral(".工程转换-Ab12Cg"))) << told.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(converted) || QFileInfo(converted).isSymLink());
+  EXPECT_FALSE(QFileInfo::exists(database + QStringLiteral("-journal")));
+  EXPECT_EQ(state(), before);
+  EXPECT_EQ(Bytes(folder + QStringLiteral("/林区.shp")), polygons);
+
+  // An export into a new folder beside the project sweeps only its own
+  // target's scratch folders.
+  ASSERT_TRUE(RunChild({QStringLiteral("export"), database, parent + QStringLiteral("/新工程"), kVillage}, ""));
+  QMap<QString, QString> after = state();
+  for (const QString& key : after.keys())
+    if (key.startsWith(QStringLiteral("新工程"))) after.remove(key);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(Bytes(folder + QStringLiteral("/林区.shp")), polygons);
+
+  // More scratch folders than stopped runs leave: told, not walked.
+  for (int i = 0; i <= ProjectRecords::kMaxScratch; ++i)
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/.工作单元-z%1").arg(i)));
+  const QMap<QString, QString> crowded = state();
+  const QString toldAgain = opening();
+  EXPECT_TRUE(toldAgain.contains(QStringLiteral("多于 %1 个").arg(ProjectRecords::kMaxScratch))) << toldAgain.toStdString();
+  EXPECT_EQ(state(), crowded);
 }
 
 // Records crafted into a project folder: one would empty a folder beside the
@@ -645,9 +866,8 @@ TEST_F(UnitCrash, OpeningAProjectWithRecordsNamingFilesOutsideItTellsAndTouchesN
 
   const QString unit = QDir::toNativeSeparators(folder + QStringLiteral("/.工作单元-"));
   testing_support::ScriptedResponder responder;
-  responder.Msg(vb::vbOK, QStringLiteral("工作记录所指的文件不属于本工程,未做处理：\n") + unit +
-                              QStringLiteral("abc: ../victim/file1\n") + unit +
-                              QStringLiteral("abc: ../victim/dir\n") + unit + QStringLiteral("abd: ../victim/bashrc"));
+  responder.Msg(vb::vbOK, ProjectLeftovers::Text({unit + QStringLiteral("abc: 没有来源记录"),
+                                                  unit + QStringLiteral("abd: 没有来源记录")}));
   main->OpenProjectFile(database, false, true);
   Settle();
   EXPECT_EQ(main->ProjectPath(), database);

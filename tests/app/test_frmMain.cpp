@@ -32,6 +32,7 @@
 #include "coordwin/frmSetProjectProjection.h"
 #include "data/ParameterStores.h"
 #include "data/ProjectLock.h"
+#include "data/ProjectRecords.h"
 #include "data/Settings.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
@@ -319,7 +320,8 @@ TEST_F(MainWindow, AProjectAnotherInstallationHoldsOpensReadOnlyNamingTheHolder)
   const QString folder = mWork.path() + QStringLiteral("/held");
   const QString db = CopyTemplates(folder);
   const QString underWay = folder + QStringLiteral("/.工作单元-5ea1");
-  ASSERT_TRUE(QDir().mkpath(underWay));
+  ASSERT_TRUE(ProjectRecords::MakeScratch(underWay, QStringLiteral("unit"),
+                                          ProjectRecords::Canonical(folder + QStringLiteral("/林权.fpd"))));
   opener_test::WriteBytes(underWay + QStringLiteral("/林区.shp"), QByteArray("prepared"));
   const QString notice =
       QStringLiteral(")。\n工程以只读方式打开:工程数据库、林区图层、林带图层无法写入,只能查看,不能修改、审批。"

@@ -12,10 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <functional>
 
 #include "data/ProjectLock.h"
+#include "data/ProjectRecords.h"
 #include "data/ProjectUnit.h"
 #include "data/Settings.h"
 #include "data/VBDbOper.h"
@@ -154,19 +157,22 @@ TEST(ProjectUnit, ATargetThatCannotBeWrittenLeavesEverythingAsItWas) {
 // Scratch folders that finished or cut-short units left, beside the
 // database and beside the layers, are removed, and so are the empty ones of
 // a coordinate conversion.
-TEST(ProjectUnit, LeftoverScratchFoldersAreRemoved) {
-  Folder f;
-  ASSERT_TRUE(QDir().mkpath(f.dir.path() + QStringLiteral("/.工作单元-12ab")));
-  ASSERT_TRUE(QDir().mkpath(f.layers + QStringLiteral("/.工作单元-34cd")));
-  // A coordinate conversion's: the empty one goes, one with files stays.
-  ASSERT_TRUE(QDir().mkpath(f.dir.path() + QStringLiteral("/.工程转换-AbC123")));
-  const QString kept = f.dir.path() + QStringLiteral("/.工程转换-DeF456");
-  ASSERT_TRUE(QDir().mkpath(kept));
-  Put(kept + QStringLiteral("/林区.shp"), "old");
-  EXPECT_TRUE(ProjectUnit::Recover(f.db, mySettings().DatabasePassword(), {f.layers}));
-  EXPECT_EQ(f.Leftovers(), 1);
-  EXPECT_EQ(Bytes(kept + QStringLiteral("/林区.shp")), QByteArray("old"));
-  EXPECT_EQ(Bytes(f.Near()), QByteArray("old near"));
+// Empty scratch folders of the user's (a unit stopped as it began) go; a
+// folder holding more of them than stopped units leave is told, not walked.
+TEST(ProjectUnit, LeftoverScratchFoldersAreRemovedUpToTheBound) {
+  for (const int count : {ProjectRecords::kMaxScratch, ProjectRecords::kMaxScratch + 1}) {
+    SCOPED_TRACE(count);
+    Folder f;
+    for (int i = 0; i < count; ++i)
+      ASSERT_TRUE(QDir().mkpath(f.dir.path() + QStringLiteral("/.工作单元-%1").arg(i)));
+    ASSERT_TRUE(QDir().mkpath(f.layers + QStringLiteral("/.工作单元-34cd")));
+    QStringList told;
+    const bool within = count <= ProjectRecords::kMaxScratch;
+    EXPECT_EQ(ProjectUnit::Recover(f.db, mySettings().DatabasePassword(), {f.layers}, &told), within);
+    EXPECT_EQ(f.Leftovers(), within ? 0 : count);
+    EXPECT_EQ(told.size(), within ? 0 : 1) << told.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Bytes(f.Near()), QByteArray("old near"));
+  }
 }
 
 namespace {
@@ -189,12 +195,23 @@ struct Crafted {
   // The record of unit `token` (`%V` stands for the victim folder), with a
   // prepared file in its folder; with `committed` its row is in the
   // database too.
-  void Record(const QString& token, const QString& json, bool committed) const {
+  // The folder and its record are sealed as this installation seals its own
+  // (a record it wrote wrongly); with `sealed` false they are written as
+  // another hand would.
+  void Record(const QString& token, const QString& json, bool committed, bool sealed = true) const {
     const QString scratch = project + QStringLiteral("/.工作单元-") + token;
-    ASSERT_TRUE(QDir().mkpath(scratch));
+    if (sealed)
+      ASSERT_TRUE(ProjectRecords::MakeScratch(scratch, QStringLiteral("unit"), ProjectRecords::Canonical(db)));
+    else
+      ASSERT_TRUE(QDir().mkpath(scratch));
     Put(scratch + QStringLiteral("/payload"), "payload");
     Put(scratch + QStringLiteral("/林区.dbf"), "new layer");
-    Put(scratch + QStringLiteral("/intent.json"), QString(json).replace(QStringLiteral("%V"), victim).toUtf8());
+    QJsonObject o = QJsonDocument::fromJson(QString(json).replace(QStringLiteral("%V"), victim).toUtf8()).object();
+    o.insert(QStringLiteral("database"), ProjectRecords::Canonical(db));
+    if (sealed)
+      ASSERT_TRUE(ProjectRecords::Seal(scratch + QStringLiteral("/intent.json"), o));
+    else
+      Put(scratch + QStringLiteral("/intent.json"), QJsonDocument(o).toJson());
     if (!committed) return;
     VBDbOper conn;
     ASSERT_TRUE(conn.OpenDataBaseAccess(db, mySettings().DatabasePassword(), false));
@@ -213,9 +230,9 @@ struct Crafted {
 
 }  // namespace
 
-// A record in the project folder is data that anyone may have written:
-// recovery acts only on the layer files and scratch folders of the unit in
-// the project folder. Any other entry leaves the unit as it is (record,
+// A record in the project folder is data: even one sealed here, recovery
+// acts only on the layer files and scratch folders of the unit in the
+// project folder. Any other entry leaves the unit as it is (record,
 // files, row), is named, and nothing in or outside the project changes.
 TEST(ProjectUnit, ARecordNamingFilesThatAreNotTheProjectsOwnChangesNothing) {
   struct Case {
@@ -245,7 +262,7 @@ TEST(ProjectUnit, ARecordNamingFilesThatAreNotTheProjectsOwnChangesNothing) {
       {"a record that is a FIFO, which a read would wait on", "abk", "", false,
        [](const Crafted& c) {
          const QString scratch = c.project + QStringLiteral("/.工作单元-abk");
-         ASSERT_TRUE(QDir().mkpath(scratch));
+         ASSERT_TRUE(ProjectRecords::MakeScratch(scratch, QStringLiteral("unit"), ProjectRecords::Canonical(c.db)));
          ASSERT_EQ(::mkfifo(QFile::encodeName(scratch + QStringLiteral("/intent.json")).constData(), 0600), 0);
        },
        "intent.json"},
@@ -287,7 +304,7 @@ TEST(ProjectUnit, TheRecoveryLeavesAProjectHeldElsewhereAlone) {
   Folder f;
   const QString underWay = f.dir.path() + QStringLiteral("/.工作单元-77aa");
   const auto startUnit = [&] {
-    ASSERT_TRUE(QDir().mkpath(underWay));
+    ASSERT_TRUE(ProjectRecords::MakeScratch(underWay, QStringLiteral("unit"), ProjectRecords::Canonical(f.db)));
     Put(underWay + QStringLiteral("/林区.dbf"), "prepared");
   };
   startUnit();

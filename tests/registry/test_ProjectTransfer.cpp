@@ -6,6 +6,9 @@
 // whole file set or nothing.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +23,7 @@
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/MoRecordset.h"
 #include "registry/Deletion.h"
+#include "registry/ExportPlacing.h"
 #include "registry/ProjectTransfer.h"
 #include "tests/registry/ProjectFixture.h"
 #include "tests/support/LockHolder.h"
@@ -351,6 +355,58 @@ TEST_F(ProjectTransferTest, AnExportOverAProjectPlacesTheWholeSetOrNothing) {
   EXPECT_EQ(Files(target).keys(), Files(fresh).keys());
   EXPECT_EQ(Sorted(QDir(mOut.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)),
             Sorted({QStringLiteral("新工程"), QStringLiteral("旧工程")}));
+}
+
+}  // namespace
+
+namespace {
+
+// An export over a project killed half-way through putting its files in
+// place leaves its sealed record; the sweep that follows puts the old files
+// back and takes out only the new files it proves by inode, size and digest
+// together: one that has a recorded inode but other bytes (rewritten in place
+// since) stays, the old one is not put over it, and the folder is told.
+TEST_F(ProjectTransferTest, ASweepTakesOutOnlyTheFilesItProvesItPlaced) {
+  const QString target = mOut.path() + QStringLiteral("/旧工程");
+  ProjectTransfer::Counts counts;
+  QString why;
+  ASSERT_TRUE(ProjectTransfer::ExportScope(myDbProject(), {ProjectTransfer::Scope::Village, kVillage2}, &Polygons(),
+                                           &Lines(), target, &counts, &why));
+  const QMap<QString, QByteArray> old = Files(target);
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("TARVOKIN_KILL_AT", "export-in-2", 1);
+    ProjectTransfer::ExportScope(myDbProject(), {ProjectTransfer::Scope::Village, kVillage1}, &Polygons(), &Lines(),
+                                 target, &counts, &why);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  // The new file put in place is rewritten in place: same inode, same size.
+  QString rewritten;
+  const QMap<QString, QByteArray> half = Files(target);
+  for (auto it = half.cbegin(); it != half.cend(); ++it)
+    if (old.contains(it.key()) && old[it.key()] != it.value()) rewritten = it.key();
+  ASSERT_FALSE(rewritten.isEmpty());
+  {
+    QFile f(target + QLatin1Char('/') + rewritten);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.write(QByteArray(int(qMin<qint64>(f.size(), 8)), 'X'));
+  }
+  const QByteArray mine = Files(target)[rewritten];
+
+  QStringList left;
+  ExportPlacing::Sweep(target, &left);
+  EXPECT_EQ(Files(target)[rewritten], mine);
+  QMap<QString, QByteArray> now = Files(target), expected = old;
+  for (const QString& name : {rewritten, QStringLiteral(".工程锁")}) {
+    now.remove(name);
+    expected.remove(name);
+  }
+  EXPECT_EQ(now, expected);
+  ASSERT_EQ(left.size(), 1);
+  EXPECT_TRUE(left.first().contains(QStringLiteral(".旧工程.导出-"))) << left.first().toStdString();
 }
 
 }  // namespace

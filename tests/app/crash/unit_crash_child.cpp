@@ -61,7 +61,7 @@
 #include "import/ArchiveWorkbook.h"
 #include "import/LayerImport.h"
 #include "maptools/analysis/frmLinkData.h"
-#include "platform/ado/JetJournal.h"
+#include "app/ProjectLeftovers.h"
 #include "platform/mo/DataConnection.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/GeoDataset.h"
@@ -309,13 +309,12 @@ int ImportProjectFrom(const QString& database, const QString& source) {
 
 int Check(const QString& database) {
   // As the opening does: an export cut short beside the project first.
-  const QFileInfo folder(QFileInfo(database).absolutePath());
-  ExportPlacing::Sweep(folder.absolutePath(), folder.fileName());
-  if (!ProjectUnit::Recover(database, mySettings().DatabasePassword())) {
-    std::printf("not recovered\n");
+  QStringList told;
+  ProjectLeftovers::SweepExports(database, &told);
+  if (!ProjectLeftovers::Recover(database, &told) || !told.isEmpty()) {
+    std::printf("not recovered: %s\n", qUtf8Printable(told.join(QLatin1Char('\n'))));
     return 1;
   }
-  ado::jet::RemoveStaleJournal(database);
   VBDbOper db;
   if (!db.OpenDataBaseAccess(database, mySettings().DatabasePassword(), false)) {
     std::printf("database not opened\n");

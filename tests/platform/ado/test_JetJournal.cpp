@@ -1,6 +1,7 @@
-// The journal that a stopped process leaves beside a Jet file: one that
-// SQLite no longer reads (no bytes, a zeroed header) is removed; the journal
-// of a transaction that runs stays.
+// The journal that a stopped process leaves beside a Jet file: one that can
+// no longer be replayed (no bytes, a header zeroed in whole or in part or
+// otherwise not well-formed) is removed; the
+// journal of a transaction that runs stays.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -20,21 +21,43 @@ struct Db {
   sqlite3* db = nullptr;
 };
 
-TEST(JetJournal, AZeroedJournalIsRemovedAndALiveOneStays) {
+TEST(JetJournal, AJournalThatCannotBeReplayedIsRemovedAndALiveOneStays) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("林权.fpd"));
   QString error;
   ASSERT_TRUE(ado::jet::CreateDatabaseFile(path, &error)) << error.toStdString();
   ASSERT_TRUE(Db(path).Run("create table t (a)"));
   const QString journal = path + QStringLiteral("-journal");
-  for (const qsizetype size : {qsizetype(0), qsizetype(512)}) {
-    SCOPED_TRACE(size);
+  const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+  auto be = [](quint32 v) {
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(b, 4);
+  };
+  // magic, page count, nonce, initial pages, sector size, page size.
+  auto header = [&](quint32 sector, quint32 page) {
+    return (magic + be(0) + be(0x1234) + be(1) + be(sector) + be(page)).leftJustified(512, '\0');
+  };
+  const struct {
+    const char* what;
+    QByteArray bytes;
+  } stale[] = {
+      {"no bytes", QByteArray()},
+      {"a zeroed header", QByteArray(512, '\0')},
+      {"the first 12 bytes zeroed, not the first 28",
+       (QByteArray(12, '\0') + be(0x1234) + be(1) + be(512) + be(4096)).leftJustified(512, '\0')},
+      {"shorter than its header", magic + be(1)},
+      {"a page size that is none", header(512, 1000)},
+  };
+  for (const auto& c : stale) {
+    SCOPED_TRACE(c.what);
     QFile f(journal);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(size, '\0'));
+    f.write(c.bytes);
     f.close();
-    EXPECT_TRUE(ado::jet::RemoveStaleJournal(path));
+    // Gone, by this or by SQLite itself as the write lock was taken.
+    ado::jet::RemoveStaleJournal(path);
     EXPECT_FALSE(QFile::exists(journal));
+    EXPECT_TRUE(Db(path).Run("select * from t")) << "the database as it was";
   }
   // A writer in its transaction: its journal stays and its commit holds.
   Db writer(path);

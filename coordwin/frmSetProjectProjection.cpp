@@ -22,6 +22,7 @@
 #include "coords/CoordinateGlobals.h"
 #include "coords/MoProjection.h"
 #include "coordwin/MainWindowLink.h"
+#include "data/ProjectLock.h"
 #include "foundation/VBDialog.h"
 #include "foundation/VBFile.h"
 #include "map/core/MoOpenShp.h"
@@ -30,6 +31,7 @@
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/Symbol.h"
 #include "platform/vb/App.h"
+#include "platform/vb/FileModes.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
 
@@ -185,6 +187,14 @@ bool frmSetProjectProjection::WriteConvertedProject(const QString& sourceFolder,
       why = QStringLiteral("目标目录就是原工程目录,请另选目录！");
       return false;
     }
+    // A project that another installation has open is not replaced under it;
+    // the lock is held while the files change.
+    ProjectLock lock;
+    if (!ProjectLock::HeldHere(target + kDatabase) && QFileInfo(target).isDir() &&
+        lock.Take(target + kDatabase) != ProjectLock::State::Held) {
+      why = lock.Notice() + QStringLiteral(",不能写入该目录！");
+      return false;
+    }
     QTemporaryDir scratchDir(target + QStringLiteral(".工程转换-XXXXXX"));
     if (!scratchDir.isValid()) {
       why = QStringLiteral("目标目录无法写入！");
@@ -226,6 +236,9 @@ bool frmSetProjectProjection::WriteConvertedProject(const QString& sourceFolder,
       }
     if (const QString old = myVBFile().ExistingFile(target, kDatabase); !old.isEmpty()) replaced << old;
 
+    // The new files get the modes of those they replace (or of new files there).
+    const QStringList written = QDir(scratch).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : written) vb::FileModes::GiveModeOf(target + name, scratch + name);
     Moves moves;
     for (const QString& old : replaced)
       if (!moves.Move(old, aside + QFileInfo(old).fileName())) {
@@ -233,7 +246,6 @@ bool frmSetProjectProjection::WriteConvertedProject(const QString& sourceFolder,
         why = QStringLiteral("目标目录中的文件%1无法替换！").arg(QFileInfo(old).fileName());
         return false;
       }
-    const QStringList written = QDir(scratch).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& name : written)
       if (!moves.Move(scratch + name, target + name)) {
         moves.Undo();

@@ -17,6 +17,7 @@
 
 #include "data/ProjectLock.h"
 #include "data/VBDbOper.h"
+#include "platform/vb/FileModes.h"
 
 namespace {
 
@@ -233,11 +234,10 @@ void RemoveEmptyScratch(const QString& folder) {
 
 // Only the installation that holds the project may finish or undo what its
 // folder holds: another holder may be in the middle of a unit of its own. Not
-// held here, the lock is taken for the recovery; where no lock can be made
-// the recovery runs as it always did.
+// held here, the lock is taken for the recovery; a lock that cannot be taken
+// counts as held.
 bool MayRecover(const QString& databasePath, ProjectLock* lock) {
-  return ProjectLock::HeldHere(databasePath) ||
-         lock->Take(databasePath) != ProjectLock::State::HeldElsewhere;
+  return ProjectLock::HeldHere(databasePath) || lock->Take(databasePath) == ProjectLock::State::Held;
 }
 
 }  // namespace
@@ -282,7 +282,8 @@ QString ProjectUnit::PreparedPathFor(const QString& target) {
     const QString own = mFolder + QLatin1Char('/') + kScratchPrefix + mToken;
     for (const QString& s : {own, scratch}) {
       if (mScratch.contains(s)) continue;
-      if (!QDir().mkpath(s)) return QString();
+      // In a shared folder it is the others' too: a recovery may be theirs.
+      if (!vb::FileModes::MakeFolders(s)) return QString();
       mScratch << s;
     }
   }
@@ -291,6 +292,7 @@ QString ProjectUnit::PreparedPathFor(const QString& target) {
 
 void ProjectUnit::Replace(const QString& target, const QString& prepared) {
   const QString t = QFileInfo(target).absoluteFilePath();
+  vb::FileModes::GiveModeOf(t, prepared);
   for (Entry& e : mReplaced)
     if (e.target == t) {
       if (e.prepared != prepared) QFile::remove(e.prepared);
@@ -319,7 +321,7 @@ bool ProjectUnit::WriteIntent() {
                       {QStringLiteral("scratch"), scratch}};
   const QString own = mFolder + QLatin1Char('/') + kScratchPrefix + mToken;
   if (!mScratch.contains(own)) {
-    if (!QDir().mkpath(own)) return false;
+    if (!vb::FileModes::MakeFolders(own)) return false;
     mScratch.prepend(own);
   }
   // Written whole under another name, then renamed: a recovery reads all of
@@ -327,9 +329,9 @@ bool ProjectUnit::WriteIntent() {
   const QString path = own + QLatin1Char('/') + kIntentFile;
   QFile f(path + QStringLiteral(".part"));
   const QByteArray data = QJsonDocument(o).toJson(QJsonDocument::Compact);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size() ||
-      !f.flush() || ::fsync(f.handle()) != 0)
-    return false;
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  vb::FileModes::Give(f.handle(), vb::FileModes::For(path));
+  if (f.write(data) != data.size() || !f.flush() || ::fsync(f.handle()) != 0) return false;
   f.close();
   if (!RenameOver(path + QStringLiteral(".part"), path)) return false;
   SyncFolder(own);

@@ -17,6 +17,7 @@
 #include "coordwin/frmSetSysProjection.h"
 #include "tests/coordwin/CoordWinFixtures.h"
 #include "tests/coordwin/WindowShots.h"
+#include "tests/support/LockHolder.h"
 #include "tests/support/ReadOnlyPath.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedResponder.h"
@@ -272,6 +273,37 @@ TEST_F(ProjectProjection, FailedConversionChangesNothing) {
     EXPECT_EQ(Snapshot(target), targetBefore) << r.what;
     EXPECT_TRUE(w.isVisible()) << r.what;
   }
+}
+
+// A target project that another installation holds open is not replaced
+// under it: refused naming the holder, the target as it was; once the holder
+// has gone the conversion goes through.
+TEST_F(ProjectProjection, ATargetAnotherInstallationHoldsIsRefusedNamingTheHolder) {
+  const QString fpd = MakeProject(Work() + "/源", System(kBeijing1954Zone38));
+  const QString target = Work() + "/目标";
+  const QString held = MakeProject(target, System(kCgcs2000Zone38));
+  auto holder = std::make_unique<testing_support::LockHolder>(held);
+  ASSERT_TRUE(holder->Held());
+  const auto before = Snapshot(target);
+  frmSetProjectProjection w;
+  w.show();
+  w.LoadProject(fpd);
+  {
+    ScriptedDialogs dialogs;
+    dialogs.Save(target);
+    ScriptedResponder answers;
+    answers.Msg(vb::vbOK);
+    w.Command3->click();
+    ASSERT_EQ(answers.Prompts().size(), 1u);
+    const QString told = answers.Prompts()[0].prompt;
+    EXPECT_TRUE(told.startsWith("工程转换失败,原工程和目标目录都没有改变。\n工程正由其他用户编辑(")) << told.toStdString();
+    EXPECT_TRUE(told.endsWith("),不能写入该目录！")) << told.toStdString();
+  }
+  EXPECT_EQ(Snapshot(target), before);
+  holder.reset();
+  QString error;
+  EXPECT_TRUE(frmSetProjectProjection::WriteConvertedProject(Work() + "/源", target, System(kCgcs2000Zone38), &error))
+      << error.toStdString();
 }
 
 // The open project's folder is refused as the target, as the source is: its

@@ -22,6 +22,7 @@
 #include "registry/Deletion.h"
 #include "registry/ProjectTransfer.h"
 #include "tests/registry/ProjectFixture.h"
+#include "tests/support/FolderModes.h"
 #include "tests/support/LockHolder.h"
 #include "tests/support/ScriptedResponder.h"
 
@@ -354,3 +355,37 @@ TEST_F(ProjectTransferTest, AnExportOverAProjectPlacesTheWholeSetOrNothing) {
 }
 
 }  // namespace
+
+// An export follows the rule of every file written: a new project in a folder
+// of the user's own is the user's alone, one in a folder shared on purpose
+// the group's too; exported again, files given a mode of their own keep it.
+TEST_F(ProjectTransferTest, AnExportGivesItsFilesTheModesOfTheOneRule) {
+  using namespace testing_support;
+  const mode_t before = ::umask(077);
+  ProjectTransfer::Scope village{ProjectTransfer::Scope::Village, kVillage1};
+  for (const ModePlace& place : kModePlaces) {
+    SCOPED_TRACE(place.what);
+    QTemporaryDir parent;
+    const QByteArray p = QFile::encodeName(parent.path());
+    ASSERT_EQ(::chown(p.constData(), uid_t(-1), OtherGroup()), 0);
+    ASSERT_EQ(::chmod(p.constData(), place.folder), 0);
+    const QString folder = parent.path() + QStringLiteral("/一村工程");
+    ProjectTransfer::Counts counts;
+    QString why;
+    ASSERT_TRUE(ProjectTransfer::ExportScope(myDbProject(), village, &Polygons(), &Lines(), folder, &counts, &why))
+        << why.toStdString();
+    const std::vector<FoundEntry> made = EntriesUnder(parent.path());
+    EXPECT_FALSE(made.empty());
+    for (const FoundEntry& f : made) {
+      EXPECT_EQ(f.mode, f.folder ? place.subfolder : place.file) << f.path.toStdString() << " " << std::oct << f.mode;
+      if (place.group) EXPECT_EQ(f.group, OtherGroup()) << f.path.toStdString();
+    }
+    for (const FoundEntry& f : made)
+      if (!f.folder) ::chmod(QFile::encodeName(parent.path() + QLatin1Char('/') + f.path).constData(), 0640);
+    ASSERT_TRUE(ProjectTransfer::ExportScope(myDbProject(), village, &Polygons(), &Lines(), folder, &counts, &why))
+        << why.toStdString();
+    for (const FoundEntry& f : EntriesUnder(parent.path()))
+      if (!f.folder) EXPECT_EQ(f.mode, mode_t(0640)) << "exported again: " << f.path.toStdString();
+  }
+  ::umask(before);
+}

@@ -156,4 +156,51 @@ class OtherUsers {
   std::vector<gid_t> mPrimary;
 };
 
+// A child as user i that runs `take` (true when it holds what it took) and
+// keeps it until Release() (or the end of the object), then ends: another
+// user's installation holding something meanwhile.
+class HeldAs {
+ public:
+  HeldAs(const OtherUsers& users, int i, const std::function<bool()>& take) {
+    int ready[2], release[2];
+    if (::pipe(ready) != 0) return;
+    if (::pipe(release) != 0) {
+      ::close(ready[0]);
+      ::close(ready[1]);
+      return;
+    }
+    mPid = ::fork();
+    if (mPid == 0) {
+      ::close(release[1]);  // so that the parent's close ends the wait
+      const char ok = users.Become(i) && take() ? 'y' : 'n';
+      char go = 0;
+      if (::write(ready[1], &ok, 1) != 1 || ::read(release[0], &go, 1) < 0) _exit(2);
+      _exit(0);
+    }
+    char ok = 0;
+    mHeld = mPid > 0 && ::read(ready[0], &ok, 1) == 1 && ok == 'y';
+    mRelease = release[1];
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ::close(release[0]);
+  }
+  ~HeldAs() { Release(); }
+  HeldAs(const HeldAs&) = delete;
+  HeldAs& operator=(const HeldAs&) = delete;
+
+  bool Held() const { return mHeld; }
+  // The child lets go and ends (its locks go with it, its files stay).
+  void Release() {
+    if (mRelease >= 0) ::close(mRelease);
+    mRelease = -1;
+    if (mPid > 0) ::waitpid(mPid, nullptr, 0);
+    mPid = -1;
+  }
+
+ private:
+  pid_t mPid = -1;
+  int mRelease = -1;
+  bool mHeld = false;
+};
+
 }  // namespace testing_support

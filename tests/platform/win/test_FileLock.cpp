@@ -105,22 +105,11 @@ TEST(FileLock, AnotherUserOfASharedFolderSeesTheHolderAndTakesTheLockOnceFree) {
   ASSERT_TRUE(users.Made());
   LockFolder f;
   users.Share(f.dir.path());
-  int ready[2], release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
-  const pid_t holder = fork();
-  if (holder == 0) {
-    if (!users.Become(0)) _exit(3);
-    FileLock lock;
-    const char ok = lock.Take(f.Path(), "first user") == FileLock::Result::Taken ? 'y' : 'n';
-    if (write(ready[1], &ok, 1) != 1) _exit(2);
-    char go = 0;
-    if (read(release[0], &go, 1) != 1) _exit(2);
-    _exit(0);  // the lock goes with the process; its file stays behind
-  }
-  char ok = 0;
-  ASSERT_EQ(read(ready[0], &ok, 1), 1);
-  ASSERT_EQ(ok, 'y');
+  testing_support::HeldAs holder(users, 0, [&] {
+    static FileLock lock;  // kept while the child waits
+    return lock.Take(f.Path(), "first user") == FileLock::Result::Taken;
+  });
+  ASSERT_TRUE(holder.Held());
   struct stat st;
   ASSERT_EQ(stat(QFile::encodeName(f.Path()).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, mode_t(0664));
@@ -133,8 +122,7 @@ TEST(FileLock, AnotherUserOfASharedFolderSeesTheHolderAndTakesTheLockOnceFree) {
                ? 0
                : 1;
   }), 0);
-  ASSERT_EQ(write(release[1], "g", 1), 1);
-  waitpid(holder, nullptr, 0);
+  holder.Release();
   ASSERT_TRUE(QFile::exists(f.Path())) << "a holder that died leaves its file";
   EXPECT_EQ(users.Run(1, [&] {
     FileLock other;
@@ -160,8 +148,4 @@ TEST(FileLock, AnotherUserOfASharedFolderSeesTheHolderAndTakesTheLockOnceFree) {
   EXPECT_EQ(users.Run(1, [&] {
     return FileLock().Take(f.Path(), "second user") == FileLock::Result::NotWritable ? 0 : 1;
   }), 0);
-  close(ready[0]);
-  close(ready[1]);
-  close(release[0]);
-  close(release[1]);
 }

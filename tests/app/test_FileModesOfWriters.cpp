@@ -108,22 +108,12 @@ TEST(FileModesOfWriters, EveryWriterFollowsTheOneRuleInAPrivateAndASharedFolder)
     for (const Writer& w : Writers()) {
       SCOPED_TRACE(std::string(place.what) + " folder, " + w.what);
       QTemporaryDir dir;
-      const QByteArray d = QFile::encodeName(dir.path());
-      ASSERT_EQ(::chown(d.constData(), uid_t(-1), OtherGroup()), 0);
-      ASSERT_EQ(::chmod(d.constData(), place.folder), 0);
+      MakeModePlace(dir.path(), place);
       ASSERT_TRUE(w.write(dir.path()));
-      const std::vector<FoundEntry> made = EntriesUnder(dir.path());
-      EXPECT_FALSE(made.empty());
-      for (const FoundEntry& f : made) {
-        EXPECT_EQ(f.mode, f.folder ? place.subfolder : place.file) << f.path.toStdString() << " " << std::oct << f.mode;
-        if (place.group) EXPECT_EQ(f.group, OtherGroup()) << f.path.toStdString();
-      }
-      // Written again over files given a mode of their own: kept.
-      for (const FoundEntry& f : made)
-        if (!f.folder) ::chmod(QFile::encodeName(dir.path() + QLatin1Char('/') + f.path).constData(), 0640);
+      ExpectNewModes(dir.path(), place);
+      GiveOwnModes(dir.path());
       ASSERT_TRUE(w.write(dir.path()));
-      for (const FoundEntry& f : EntriesUnder(dir.path()))
-        if (!f.folder) EXPECT_EQ(f.mode, mode_t(0640)) << "written again: " << f.path.toStdString() << " " << std::oct << f.mode;
+      ExpectOwnModes(dir.path());
     }
   }
   ::umask(before);

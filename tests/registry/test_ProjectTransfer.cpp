@@ -366,26 +366,17 @@ TEST_F(ProjectTransferTest, AnExportGivesItsFilesTheModesOfTheOneRule) {
   for (const ModePlace& place : kModePlaces) {
     SCOPED_TRACE(place.what);
     QTemporaryDir parent;
-    const QByteArray p = QFile::encodeName(parent.path());
-    ASSERT_EQ(::chown(p.constData(), uid_t(-1), OtherGroup()), 0);
-    ASSERT_EQ(::chmod(p.constData(), place.folder), 0);
+    MakeModePlace(parent.path(), place);
     const QString folder = parent.path() + QStringLiteral("/一村工程");
     ProjectTransfer::Counts counts;
     QString why;
     ASSERT_TRUE(ProjectTransfer::ExportScope(myDbProject(), village, &Polygons(), &Lines(), folder, &counts, &why))
         << why.toStdString();
-    const std::vector<FoundEntry> made = EntriesUnder(parent.path());
-    EXPECT_FALSE(made.empty());
-    for (const FoundEntry& f : made) {
-      EXPECT_EQ(f.mode, f.folder ? place.subfolder : place.file) << f.path.toStdString() << " " << std::oct << f.mode;
-      if (place.group) EXPECT_EQ(f.group, OtherGroup()) << f.path.toStdString();
-    }
-    for (const FoundEntry& f : made)
-      if (!f.folder) ::chmod(QFile::encodeName(parent.path() + QLatin1Char('/') + f.path).constData(), 0640);
+    ExpectNewModes(parent.path(), place);
+    GiveOwnModes(parent.path());
     ASSERT_TRUE(ProjectTransfer::ExportScope(myDbProject(), village, &Polygons(), &Lines(), folder, &counts, &why))
         << why.toStdString();
-    for (const FoundEntry& f : EntriesUnder(parent.path()))
-      if (!f.folder) EXPECT_EQ(f.mode, mode_t(0640)) << "exported again: " << f.path.toStdString();
+    ExpectOwnModes(parent.path());
   }
   ::umask(before);
 }

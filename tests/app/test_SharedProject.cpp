@@ -43,20 +43,24 @@ class Installation {
     ::chmod(QFile::encodeName(home + QStringLiteral("/run")).constData(), 0700);
     OtherUsers::PassThrough(QStringLiteral(TARVOKIN_UNIT_CRASH_CHILD));
   }
-  // Starts the main window's opening of `db` as this user.
-  void Open(QProcess& p, const QString& db, const QString& user, bool save = false) const {
+  // Starts the child with `args` as this user (`env` added to its environment).
+  void Start(QProcess& p, const QStringList& args, const QProcessEnvironment& extra = {}) const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TARVOKIN_HOME"), mHome);
     env.insert(QStringLiteral("HOME"), mHome);
     env.insert(QStringLiteral("XDG_DATA_HOME"), mHome + QStringLiteral("/xdg"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), mHome + QStringLiteral("/run"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(extra);
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(mHome);
-    QStringList args = mUsers.As(mIndex);
-    args << QStringLiteral(TARVOKIN_UNIT_CRASH_CHILD) << QStringLiteral("open") << db << user;
+    p.start(QStringLiteral("setpriv"), mUsers.As(mIndex) << QStringLiteral(TARVOKIN_UNIT_CRASH_CHILD) << args);
+  }
+  // Starts the main window's opening of `db` as this user.
+  void Open(QProcess& p, const QString& db, const QString& user, bool save = false) const {
+    QStringList args{QStringLiteral("open"), db, user};
     if (save) args << QStringLiteral("save");
-    p.start(QStringLiteral("setpriv"), args);
+    Start(p, args);
   }
 
  private:
@@ -113,7 +117,7 @@ TEST_F(SharedProject, TwoUsersOfOneGroupTakeTurnsAndTheHoldersSaveKeepsTheFilesT
   QByteArray said;
   ASSERT_TRUE(WaitFor(holder, &said, "saved\n")) << said.toStdString() << holder.readAllStandardError().toStdString();
   EXPECT_TRUE(said.contains("opened " + db.toUtf8() + "\nread-only \n")) << said.toStdString();
-  EXPECT_EQ(NotTheGroups(folder, users.Group()), QStringList()) << "after the holder's save";
+  EXPECT_EQ(NotTheGroups(folder, users.Group()).join(QLatin1Char('\n')).toStdString(), "") << "after the holder's save";
 
   {
     QProcess other;
@@ -140,7 +144,7 @@ TEST_F(SharedProject, TwoUsersOfOneGroupTakeTurnsAndTheHoldersSaveKeepsTheFilesT
   const QByteArray out = other.readAllStandardOutput();
   EXPECT_TRUE(out.contains("opened " + db.toUtf8() + "\nread-only \n"))
       << out.toStdString() << other.readAllStandardError().toStdString();
-  EXPECT_EQ(NotTheGroups(folder, users.Group()), QStringList());
+  EXPECT_EQ(NotTheGroups(folder, users.Group()).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 // A layer file of the shared project that only its owner may read: the other
@@ -158,4 +162,26 @@ TEST_F(SharedProject, ALayerFileTheUserMayNotReadIsToldAsSuch) {
   EXPECT_TRUE(boxes.contains(QStringLiteral("打开工程失败,没有权限读取林区图层文件:") + dbf + QStringLiteral("！")))
       << boxes.toStdString();
   EXPECT_FALSE(boxes.contains(QStringLiteral("标准不符合"))) << boxes.toStdString();
+}
+
+// The first user's save stopped after its commit (killed): the second user,
+// opening the project next, finishes the unit the first left, whose files
+// were the group's from the start.
+TEST_F(SharedProject, AUnitTheFirstUserLeftIsFinishedByTheSecond) {
+  const Installation first(users, 0, work.path() + QStringLiteral("/home-a"));
+  const Installation second(users, 1, work.path() + QStringLiteral("/home-b"));
+  QProcess stopped;
+  QProcessEnvironment kill;
+  kill.insert(QStringLiteral("TARVOKIN_KILL_AT"), QStringLiteral("committed"));
+  first.Start(stopped, {QStringLiteral("add-patch"), db}, kill);
+  ASSERT_TRUE(stopped.waitForFinished(180000));
+  ASSERT_EQ(stopped.exitStatus(), QProcess::CrashExit) << stopped.readAllStandardError().toStdString();
+  ASSERT_FALSE(QDir(folder).entryList({QStringLiteral(".工作单元-*")}, QDir::Dirs | QDir::Hidden).isEmpty());
+
+  QProcess check;
+  second.Start(check, {QStringLiteral("check"), db});
+  ASSERT_TRUE(check.waitForFinished(180000));
+  EXPECT_EQ(check.readAllStandardOutput(), QByteArray("opens\n")) << check.readAllStandardError().toStdString();
+  EXPECT_TRUE(QDir(folder).entryList({QStringLiteral(".工作单元-*")}, QDir::Dirs | QDir::Hidden).isEmpty());
+  EXPECT_EQ(NotTheGroups(folder, users.Group()).join(QLatin1Char('\n')).toStdString(), "");
 }

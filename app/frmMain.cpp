@@ -116,8 +116,10 @@ void KeepProjectPrivate(const QString& database) {
   const QFileInfo folder(db.absolutePath());
   if (!folder.isDir() || (folder.permissions() & (QFile::WriteGroup | QFile::WriteOther))) return;
   vb::App::MakePrivate(folder.absoluteFilePath());
+  // The lock too: nobody else may look into the folder now.
   const QStringList own = {db.fileName(), db.fileName() + QStringLiteral("-journal"),
-                           db.fileName() + QStringLiteral("-wal"), db.fileName() + QStringLiteral("-shm")};
+                           db.fileName() + QStringLiteral("-wal"), db.fileName() + QStringLiteral("-shm"),
+                           QFileInfo(ProjectLock::FileOf(database)).fileName()};
   const QFileInfoList files = QDir(folder.absoluteFilePath()).entryInfoList(QDir::Files | QDir::Hidden);
   for (const QFileInfo& f : files) {
     if (f.isSymLink()) continue;

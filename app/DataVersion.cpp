@@ -7,9 +7,11 @@
 #include <iterator>
 
 #include "data/ParameterStores.h"
+#include "data/ProjectLock.h"
 #include "data/ProjectUnit.h"
 #include "data/VBDbOper.h"
 #include "platform/mo/ShapeFileIo.h"
+#include "platform/vb/FileModes.h"
 
 namespace DataVersion {
 namespace {
@@ -137,8 +139,10 @@ QByteArray Bytes(const QString& path) {
 // Writes `data` over `path` in place (the file keeps its identity).
 bool PutBytes(const QString& path, const QByteArray& data) {
   QFile f(path);
-  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size() &&
-         f.flush();
+  const vb::FileModes::Mode mode = vb::FileModes::For(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  vb::FileModes::Give(f.handle(), mode);
+  return f.write(data) == data.size() && f.flush();
 }
 
 // A copy of `from` at `to`, replacing an older file of that name.
@@ -479,8 +483,16 @@ QString BackupPath(const QString& path, const QString& version) {
 
 Result Convert(const QString& path, const QString& password, const QString& templatePath) {
   Result r;
+  if (!QFileInfo(path).isFile()) return r;
+  // A project that another installation has open is not converted under it.
+  ProjectLock lock;
+  if (!ProjectLock::HeldHere(path) && lock.Take(path) != ProjectLock::State::Held) {
+    r.outcome = Outcome::Held;
+    r.error = lock.Notice();
+    return r;
+  }
   VBDbOper db;
-  if (!QFileInfo(path).isFile() || !db.OpenDataBaseAccess(path, password, false)) return r;
+  if (!db.OpenDataBaseAccess(path, password, false)) return r;
   // A conversion (or another change) that a stop cut short is finished or
   // undone before the version is read.
   ProjectUnit::Recover(db, path);

@@ -35,6 +35,7 @@ enum class Outcome {
   OpenFailed,  // the database did not open; nothing was written
   Refused,     // a version outside KnownVersions(); nothing was written
   Failed,      // a step failed; the database and the layers are as they were
+  Held,        // another installation holds the project (error: who); nothing was written
 };
 
 struct Result {

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include "platform/vb/App.h"
+#include "platform/vb/FileModes.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ QStringList& CommandLineArguments() {
 bool WriteWhole(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
+  if (!vb::FileModes::Open(f)) return false;
   f.write(bytes);
   return f.commit();
 }

@@ -117,6 +117,9 @@ void frmConvertVersion::Command2_Click() {
       vb::MsgBox(QStringLiteral("工程的数据版本[%1]不是可以转换的版本，工程未作改动！").arg(r.versionRead),
                  vb::vbExclamation, QStringLiteral("提示"));
       return;
+    case DataVersion::Outcome::Held:
+      vb::MsgBox(r.error + QStringLiteral(",不能转换！"), vb::vbInformation, QStringLiteral("提示"));
+      return;
     case DataVersion::Outcome::Failed:
       vb::MsgBox(QStringLiteral("转换失败！工程保持转换前的状态。\r\n") + r.error, vb::vbCritical,
                  QStringLiteral("提示"));

@@ -1,5 +1,7 @@
 #include "app/frmMain.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -45,9 +47,11 @@
 #include "maptools/thematic/frmLayerLabel.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/ctl/TreeView.h"
+#include "platform/mo/DataConnection.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MoRecordset.h"
+#include "platform/mo/ShapeFileIo.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
 #include "platform/win/SingleInstance.h"
@@ -86,6 +90,22 @@ bool HoldsProject(const QString& folder) {
   return false;
 }
 
+// Why the project layer `shp` (named `layer` in a message) cannot be read at
+// all: a file of its set this user may not read, or the reader's reason for
+// a damaged one; "" when it reads (then it is the standard that it fails).
+QString UnreadableLayer(const QString& shp, const QString& layer) {
+  for (const QString& ext : {QStringLiteral("shp"), QStringLiteral("shx"), QStringLiteral("dbf")}) {
+    const QString file = ext == QLatin1String("shp") ? shp : mo::shp::Sibling(shp, ext);
+    if (!file.isEmpty() && QFileInfo::exists(file) && ::access(QFile::encodeName(file).constData(), R_OK) != 0)
+      return QStringLiteral("没有权限读取") + layer + QStringLiteral("文件:") + QDir::toNativeSeparators(file);
+  }
+  mo::DataConnection dc;
+  dc.SetDatabase(QFileInfo(shp).absolutePath());
+  if (!dc.Connect()) return QStringLiteral("没有权限读取") + layer + QStringLiteral("所在目录");
+  if (dc.FindGeoDataset(QFileInfo(shp).completeBaseName()) || dc.LastError().isEmpty()) return QString();
+  return layer + QStringLiteral("无法读取:") + dc.LastError();
+}
+
 // A project's folder and its own files (the database with its journal, the
 // two layers with every file of their sets) are the user's alone. The
 // program makes them so; a project made before (or copied in) is tightened
@@ -96,8 +116,10 @@ void KeepProjectPrivate(const QString& database) {
   const QFileInfo folder(db.absolutePath());
   if (!folder.isDir() || (folder.permissions() & (QFile::WriteGroup | QFile::WriteOther))) return;
   vb::App::MakePrivate(folder.absoluteFilePath());
+  // The lock too: nobody else may look into the folder now.
   const QStringList own = {db.fileName(), db.fileName() + QStringLiteral("-journal"),
-                           db.fileName() + QStringLiteral("-wal"), db.fileName() + QStringLiteral("-shm")};
+                           db.fileName() + QStringLiteral("-wal"), db.fileName() + QStringLiteral("-shm"),
+                           QFileInfo(ProjectLock::FileOf(database)).fileName()};
   const QFileInfoList files = QDir(folder.absoluteFilePath()).entryInfoList(QDir::Files | QDir::Hidden);
   for (const QFileInfo& f : files) {
     if (f.isSymLink()) continue;
@@ -365,10 +387,8 @@ void frmMain::NewProject() {
   }
   // Nor over one that another installation has open.
   ProjectLock lock;
-  if (QFileInfo(folder).isDir() &&
-      lock.Take(folder + QStringLiteral("/林权.fpd")) == ProjectLock::State::HeldElsewhere) {
-    Tell(QStringLiteral("该目录中的工程正由其他用户编辑(") + lock.Holder() + QStringLiteral("),不能在其中新建工程！"),
-         true);
+  if (QFileInfo(folder).isDir() && lock.Take(folder + QStringLiteral("/林权.fpd")) != ProjectLock::State::Held) {
+    Tell(QStringLiteral("该目录中的") + lock.Notice() + QStringLiteral(",不能在其中新建工程！"), true);
     return;
   }
   if (QFileInfo(folder).isDir() && HoldsProject(folder) &&
@@ -417,9 +437,10 @@ void frmMain::OpenProjectFile(const QString& given, bool isNew, bool prompt) {
   ProjectLeftovers::SweepExports(path, &leftovers);
   // One installation writes a project at a time: where another holds it, the
   // project opens read-only, and what its folder holds is that one's to finish.
+  // So does a lock that cannot be taken: it may be held for all we know.
   auto lock = std::make_unique<ProjectLock>();
-  const bool heldElsewhere =
-      QFileInfo(path).isFile() && lock->Take(path) == ProjectLock::State::HeldElsewhere;
+  const ProjectLock::State lockState = QFileInfo(path).isFile() ? lock->Take(path) : ProjectLock::State::Held;
+  const bool heldElsewhere = lockState != ProjectLock::State::Held;
   // A change of layers and register that a stop cut short is finished or
   // undone first, so that both agree when they are checked and opened.
   if (QFileInfo(path).isFile() && !heldElsewhere) ProjectLeftovers::Recover(path, &leftovers);
@@ -430,13 +451,19 @@ void frmMain::OpenProjectFile(const QString& given, bool isNew, bool prompt) {
   RecordsetPtr none;
   if (!myMoLayerStandard().AscertainLayer(QStringLiteral("林相图层"), QStringLiteral("面"), none,
                                           folder + QStringLiteral("林区.shp"))) {
-    Tell(QStringLiteral("打开工程失败,林区图层标准不符合！"), prompt);
+    const QString unreadable = UnreadableLayer(folder + QStringLiteral("林区.shp"), QStringLiteral("林区图层"));
+    Tell(QStringLiteral("打开工程失败,") + (unreadable.isEmpty() ? QStringLiteral("林区图层标准不符合") : unreadable) +
+             QStringLiteral("！"),
+         prompt);
     return;
   }
   none.reset();
   if (!myMoLayerStandard().AscertainLayer(QStringLiteral("林相图层"), QStringLiteral("线"), none,
                                           folder + QStringLiteral("林带.shp"))) {
-    Tell(QStringLiteral("打开工程失败,林带图层标准不符合！"), prompt);
+    const QString unreadable = UnreadableLayer(folder + QStringLiteral("林带.shp"), QStringLiteral("林带图层"));
+    Tell(QStringLiteral("打开工程失败,") + (unreadable.isEmpty() ? QStringLiteral("林带图层标准不符合") : unreadable) +
+             QStringLiteral("！"),
+         prompt);
     return;
   }
 
@@ -527,9 +554,10 @@ void frmMain::OpenProjectFile(const QString& given, bool isNew, bool prompt) {
   if (mReadOnlyParts.isEmpty()) return;
   const QString notice = QStringLiteral("工程以只读方式打开:") + mReadOnlyParts.join(QStringLiteral("、")) +
                          QStringLiteral("无法写入,只能查看,不能修改、审批。");
-  if (heldElsewhere)
-    Tell(QStringLiteral("工程正由其他用户编辑(") + mProjectLock->Holder() + QStringLiteral(")。\n") + notice +
-             QStringLiteral("请在其关闭工程后重新打开。"),
+  if (lockState == ProjectLock::State::HeldElsewhere)
+    Tell(mProjectLock->Notice() + QStringLiteral("。\n") + notice + QStringLiteral("请在其关闭工程后重新打开。"), prompt);
+  else if (heldElsewhere && QFileInfo::exists(ProjectLock::FileOf(path)))
+    Tell(mProjectLock->Notice() + QStringLiteral("。\n") + notice + QStringLiteral("请检查工程目录及文件的写入权限。"),
          prompt);
   else
     Tell(notice + QStringLiteral("请检查工程目录及文件的写入权限。"), prompt);

@@ -17,6 +17,7 @@
 
 #include "foundation/VBDialog.h"
 #include "platform/mo/CoordSys.h"
+#include "platform/vb/FileModes.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ void CoordSysLibrary::Save(const QString& folder, Folder& f, bool folderExists) 
     out << name << QByteArray::fromStdString(e.stamp) << QByteArray::fromStdString(e.key);
   // Where the program may not write, the files are read again next run.
   QSaveFile file(IndexPath(folder));
-  if (!file.open(QIODevice::WriteOnly)) return;
+  if (!vb::FileModes::Open(file)) return;
   file.write(content + QCryptographicHash::hash(content, kHash));
   file.commit();
 }

@@ -23,6 +23,7 @@
 #include "coords/MoProjection.h"
 #include "coordwin/ConversionScratch.h"
 #include "coordwin/MainWindowLink.h"
+#include "data/ProjectLock.h"
 #include "data/ProjectRecords.h"
 #include "foundation/VBDialog.h"
 #include "foundation/VBFile.h"
@@ -32,6 +33,7 @@
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/Symbol.h"
 #include "platform/vb/App.h"
+#include "platform/vb/FileModes.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
 
@@ -187,6 +189,14 @@ bool frmSetProjectProjection::WriteConvertedProject(const QString& sourceFolder,
       why = QStringLiteral("目标目录就是原工程目录,请另选目录！");
       return false;
     }
+    // A project that another installation has open is not replaced under it;
+    // the lock is held while the files change.
+    ProjectLock lock;
+    if (!ProjectLock::HeldHere(target + kDatabase) && QFileInfo(target).isDir() &&
+        lock.Take(target + kDatabase) != ProjectLock::State::Held) {
+      why = lock.Notice() + QStringLiteral(",不能写入该目录！");
+      return false;
+    }
     // Marked as this installation's, so that an opening of the target after
     // a stop knows what it may remove (ConversionScratch::Tidy).
     QTemporaryDir scratchDir(target + ConversionScratch::Prefix() + QStringLiteral("XXXXXX"));
@@ -230,6 +240,10 @@ bool frmSetProjectProjection::WriteConvertedProject(const QString& sourceFolder,
       }
     if (const QString old = myVBFile().ExistingFile(target, kDatabase); !old.isEmpty()) replaced << old;
 
+    // The new files get the modes of those they replace (or of new files there).
+    QStringList written = QDir(scratch).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    written.removeAll(ProjectRecords::Origin());
+    for (const QString& name : written) vb::FileModes::GiveModeOf(target + name, scratch + name);
     Moves moves;
     for (const QString& old : replaced)
       if (!moves.Move(old, aside + QFileInfo(old).fileName())) {
@@ -237,8 +251,6 @@ bool frmSetProjectProjection::WriteConvertedProject(const QString& sourceFolder,
         why = QStringLiteral("目标目录中的文件%1无法替换！").arg(QFileInfo(old).fileName());
         return false;
       }
-    QStringList written = QDir(scratch).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    written.removeAll(ProjectRecords::Origin());
     for (const QString& name : written)
       if (!moves.Move(scratch + name, target + name)) {
         moves.Undo();

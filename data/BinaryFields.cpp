@@ -11,6 +11,7 @@
 #include "foundation/VBFile.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Conversion.h"
+#include "platform/vb/FileModes.h"
 
 namespace binaryfields {
 
@@ -26,7 +27,7 @@ bool WriteToFile(const ado::Field& blobColumn, const QString& FileName, bool Pro
   if (vb::IsNull(v) || blobColumn.ActualSize() == 0) return false;
   const QByteArray bytes = blobColumn.GetChunk(blobColumn.ActualSize());
   QSaveFile file(FileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+  if (!vb::FileModes::Open(file) || file.write(bytes) != bytes.size() || !file.commit()) {
     ShowError(Prompt, file.errorString());
     return false;
   }

@@ -27,9 +27,25 @@ QHash<QString, int>& HeldFolders() {
   return held;
 }
 
-QString Account() {
-  const struct passwd* pw = ::getpwuid(::geteuid());
-  return pw && pw->pw_name ? QString::fromLocal8Bit(pw->pw_name) : QString::number(::geteuid());
+QString AccountOf(uid_t uid) {
+  const struct passwd* pw = ::getpwuid(uid);
+  return pw && pw->pw_name ? QString::fromLocal8Bit(pw->pw_name) : QString::number(uid);
+}
+
+QString Account() { return AccountOf(::geteuid()); }
+
+// Why a lock could not be taken, for a notice.
+QString WhyNot(const win::FileLock& lock, win::FileLock::Result result) {
+  const QString file = lock.Owner() < 0 ? QString()
+                                        : QStringLiteral("锁文件属于账户 ") + AccountOf(uid_t(lock.Owner()));
+  switch (result) {
+    case win::FileLock::Result::Unreadable:
+      return file + QStringLiteral(",无法读取");
+    case win::FileLock::Result::NotWritable:
+      return file.isEmpty() ? QStringLiteral("工程目录无法写入") : file + QStringLiteral(",无法写入");
+    default:
+      return QStringLiteral("无法加锁:") + lock.Error();
+  }
 }
 
 // A value of the file as another installation wrote it: one short line.
@@ -73,7 +89,13 @@ ProjectLock::State ProjectLock::Take(const QString& databasePath) {
                            .arg(Clean(myUserName()), Account(), win::HostName(),
                                 QString::number(::getpid()),
                                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-  switch (mLock.Take(folder + QLatin1Char('/') + kLockFile, text.toUtf8())) {
+  mState = Decide(folder, text);
+  return mState;
+}
+
+ProjectLock::State ProjectLock::Decide(const QString& folder, const QString& text) {
+  const win::FileLock::Result result = mLock.Take(folder + QLatin1Char('/') + kLockFile, text.toUtf8());
+  switch (result) {
     case win::FileLock::Result::Taken:
       mFolder = folder;
       ++HeldFolders()[folder];
@@ -81,10 +103,15 @@ ProjectLock::State ProjectLock::Take(const QString& databasePath) {
     case win::FileLock::Result::HeldElsewhere:
       mHolder = HolderOf(mLock.HolderText());
       return State::HeldElsewhere;
-    case win::FileLock::Result::Failed:
-      break;
+    default:
+      mHolder = WhyNot(mLock, result);
+      return State::Unavailable;
   }
-  return State::None;
+}
+
+QString ProjectLock::Notice() const {
+  return (mState == State::HeldElsewhere ? QStringLiteral("工程正由其他用户编辑(") : QStringLiteral("工程锁无法取得(")) +
+         mHolder + QLatin1Char(')');
 }
 
 void ProjectLock::Release() {

@@ -18,6 +18,7 @@
 #include "data/ProjectLock.h"
 #include "data/ProjectRecords.h"
 #include "data/VBDbOper.h"
+#include "platform/vb/FileModes.h"
 
 namespace {
 
@@ -256,11 +257,10 @@ bool RollForward(const LeftUnit& u) {
 
 // Only the installation that holds the project may finish or undo what its
 // folder holds: another holder may be in the middle of a unit of its own. Not
-// held here, the lock is taken for the recovery; where no lock can be made
-// the recovery runs as it always did.
+// held here, the lock is taken for the recovery; a lock that cannot be taken
+// counts as held.
 bool MayRecover(const QString& databasePath, ProjectLock* lock) {
-  return ProjectLock::HeldHere(databasePath) ||
-         lock->Take(databasePath) != ProjectLock::State::HeldElsewhere;
+  return ProjectLock::HeldHere(databasePath) || lock->Take(databasePath) == ProjectLock::State::Held;
 }
 
 }  // namespace
@@ -314,6 +314,7 @@ QString ProjectUnit::PreparedPathFor(const QString& target) {
 
 void ProjectUnit::Replace(const QString& target, const QString& prepared) {
   const QString t = QFileInfo(target).absoluteFilePath();
+  vb::FileModes::GiveModeOf(t, prepared);
   for (Entry& e : mReplaced)
     if (e.target == t) {
       if (e.prepared != prepared) QFile::remove(e.prepared);

@@ -10,6 +10,7 @@
 
 #include "platform/vb/Ansi.h"
 #include "platform/vb/App.h"
+#include "platform/vb/FileModes.h"
 #include "platform/vb/Interaction.h"
 
 namespace {
@@ -24,7 +25,7 @@ qsizetype LastSeparator(const QString& path) {
 // Writes `bytes` through a temporary file that replaces `path` on success.
 bool ReplaceFile(const QString& path, const QByteArray& bytes) {
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (!vb::FileModes::Open(file)) return false;
   if (file.write(bytes) != bytes.size()) {
     file.cancelWriting();
     return false;
@@ -172,9 +173,11 @@ bool VBFile::CreateDir(QString& Path) const {
     QString level = Path.left(i + 1);
     level.replace(u'\\', u'/');
     if (QFileInfo(level).isDir()) continue;
+    const vb::FileModes::Mode mode = vb::FileModes::For(level, true);
     std::error_code ec;
     std::filesystem::create_directory(std::filesystem::path(QFile::encodeName(level).toStdString()),
                                       ec);
+    if (!ec) vb::FileModes::Give(level, mode);
     if (ec) {
       vb::MsgBox(QString::fromLocal8Bit(ec.message()), vb::vbOKOnly, vb::App::Title());
       return false;

@@ -11,6 +11,7 @@
 #include "map/core/MoNormal.h"
 #include "platform/mo/MapLayer.h"
 #include "platform/mo/MoRecordset.h"
+#include "platform/vb/FileModes.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class GpxDocument {
   explicit GpxDocument(const QString& path) : mFile(path), mXml(&mFile) {}
 
   bool Open(QString* error) {
-    if (!mFile.open(QIODevice::WriteOnly)) {
+    if (!vb::FileModes::Open(mFile)) {
       if (error) *error = mFile.errorString();
       return false;
     }

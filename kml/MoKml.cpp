@@ -25,6 +25,7 @@
 #include "platform/mo/MoRecordset.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Conversion.h"
+#include "platform/vb/FileModes.h"
 #include "platform/vb/Interaction.h"
 
 namespace {
@@ -101,7 +102,7 @@ void RenameTextureFolder(const QString& dae, const QString& from, const QString&
   if (at == 0) return;
   out += text.mid(at);
   QSaveFile file(dae);
-  if (file.open(QIODevice::WriteOnly) && file.write(out.toUtf8()) >= 0) file.commit();
+  if (vb::FileModes::Open(file) && file.write(out.toUtf8()) >= 0) file.commit();
 }
 
 // Longitude, latitude and ",0", without blanks.
@@ -451,7 +452,7 @@ bool MoKml::WriteKml() {
   // Written into a file beside the target that replaces it once complete.
   QSaveFile file(SavePath);
   bool written = false;
-  if (file.open(QIODevice::WriteOnly)) {
+  if (vb::FileModes::Open(file)) {
     QXmlStreamWriter xml(&file);
     StartDocument(xml, ProjectName);
     // Each folder's style has an id of its own ("Style1", "Style2", …): a

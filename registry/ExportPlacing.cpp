@@ -18,6 +18,7 @@
 #include "data/ProjectLock.h"
 #include "data/ProjectRecords.h"
 #include "data/ProjectUnit.h"
+#include "platform/vb/FileModes.h"
 
 namespace ExportPlacing {
 
@@ -209,6 +210,14 @@ bool Scratch::Place(QString* error) {
   };
   if (!Ready()) return fail(QStringLiteral("无法创建目录:") + mPath);
   if (!Exists(mTarget)) {
+    // The new project folder and its files get the modes of new ones there.
+    const vb::FileModes::Mode folder = vb::FileModes::For(mTarget, true);
+    vb::FileModes::Give(mPath, folder);
+    struct stat made;
+    const gid_t group = folder.group != gid_t(-1) ? folder.group
+                        : ::stat(Native(mPath).constData(), &made) == 0 ? made.st_gid : gid_t(-1);
+    for (const QString& name : QDir(mPath).entryList(QDir::Files | QDir::Hidden))
+      vb::FileModes::Give(mPath + QLatin1Char('/') + name, vb::FileModes::NewIn(folder.bits, group));
     if (!RenameOver(mPath, mTarget)) return fail(QStringLiteral("无法创建目录:") + mTarget);
     mKeep = true;
     // The scratch folder's origin has no meaning in the project it became.
@@ -222,8 +231,8 @@ bool Scratch::Place(QString* error) {
   // the lock is held while the files change, so that none opens it meanwhile.
   const QString targetDatabase = mTarget + QStringLiteral("/林权.fpd");
   ProjectLock lock;
-  if (!ProjectLock::HeldHere(targetDatabase) && lock.Take(targetDatabase) == ProjectLock::State::HeldElsewhere)
-    return fail(QStringLiteral("工程正由其他用户编辑(") + lock.Holder() + QStringLiteral("),不能导出到该目录！"));
+  if (!ProjectLock::HeldHere(targetDatabase) && lock.Take(targetDatabase) != ProjectLock::State::Held)
+    return fail(lock.Notice() + QStringLiteral(",不能导出到该目录！"));
 
   // Every target first: a file of the set that cannot be replaced stops the
   // placing before anything moves (access() sees an immutable file also for
@@ -246,6 +255,9 @@ bool Scratch::Place(QString* error) {
       return fail(QStringLiteral("无法替换文件:") + t);
     r.aside << name;
   }
+  // The new files get the modes of those they replace (or of new ones there).
+  for (const QString& name : r.names)
+    vb::FileModes::GiveModeOf(mTarget + QLatin1Char('/') + name, mPath + QLatin1Char('/') + name);
   const QString aside = mPath + QLatin1Char('/') + kAside;
   if (!QDir().mkdir(aside) || !WriteRecord(mPath, mTarget, r)) return fail(QStringLiteral("无法写入目录:") + mPath);
   ProjectUnit::Mark("export-recorded");

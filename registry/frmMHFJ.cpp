@@ -23,6 +23,7 @@
 #include "foundation/VBNormal.h"
 #include "foundation/mListView.h"
 #include "platform/ado/Recordset.h"
+#include "platform/vb/FileModes.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
 #include "registry/FieldCheck.h"
@@ -295,6 +296,6 @@ void frmMHFJ::SaveAs() {
   if (path.trimmed().isEmpty()) return;
   // The stored bytes as they are: the picture keeps its own format.
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(mPicture) != mPicture.size() || !file.commit())
+  if (!vb::FileModes::Open(file) || file.write(mPicture) != mPicture.size() || !file.commit())
     SetStatus(QStringLiteral("提示:保存失败！"));
 }

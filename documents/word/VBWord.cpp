@@ -12,6 +12,7 @@
 #include "foundation/VBDialog.h"
 #include "foundation/VBFile.h"
 #include "platform/vb/App.h"
+#include "platform/vb/FileModes.h"
 #include "platform/win/Shell.h"
 
 using office::Position;
@@ -203,10 +204,12 @@ bool VBWord::GetPic(const QByteArray& PicData, const QString& fileName) {
     return false;
   }
   QFile f(fileName);
+  const vb::FileModes::Mode mode = vb::FileModes::For(fileName);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
     Fail(3, false);
     return false;
   }
+  vb::FileModes::Give(f.handle(), mode);
   f.write(PicData);
   f.close();
   PicFile = fileName;

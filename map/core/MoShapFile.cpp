@@ -7,6 +7,7 @@
 #include "foundation/VBFile.h"
 #include "platform/mo/DataConnection.h"
 #include "platform/mo/TableDesc.h"
+#include "platform/vb/FileModes.h"
 
 namespace {
 
@@ -60,7 +61,9 @@ bool MoShapFile::CopyFileOver(const QString& from, const QString& to) {
   QFile in(from);
   if (!in.open(QIODevice::ReadOnly)) return false;
   QFile out(to);
+  const vb::FileModes::Mode mode = vb::FileModes::For(to);
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  vb::FileModes::Give(out.handle(), mode);
   constexpr qint64 kChunk = 1 << 20;
   while (!in.atEnd()) {
     const QByteArray chunk = in.read(kChunk);

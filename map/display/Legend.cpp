@@ -25,6 +25,7 @@
 #include "map/display/clsLegendRenderer.h"
 #include "platform/ctl/PictureBox.h"
 #include "platform/mo/Renderers.h"
+#include "platform/vb/FileModes.h"
 #include "platform/vb/Screen.h"
 
 namespace {
@@ -989,7 +990,7 @@ bool Legend::ExportToBmp(const QString &FileName, int LayerIndex) {
 
   // Written whole or not at all.
   QSaveFile file(FileName);
-  if (!file.open(QIODevice::WriteOnly))
+  if (!vb::FileModes::Open(file))
     return false;
   if (!picture.save(&file, "BMP")) {
     file.cancelWriting();

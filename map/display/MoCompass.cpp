@@ -17,6 +17,7 @@
 #include "platform/mo/Map.h"
 #include "platform/mo/Polygon.h"
 #include "platform/vb/App.h"
+#include "platform/vb/FileModes.h"
 #include "platform/vb/Interaction.h"
 
 namespace {
@@ -180,7 +181,7 @@ bool MoCompass::WriteSettings(const Settings& s) {
   const QByteArray body = text.toUtf8();
 
   QSaveFile file(mPath);
-  if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()) {
+  if (!vb::FileModes::Open(file) || file.write(body) != body.size() || !file.commit()) {
     Warn(QStringLiteral("无法写入文件：\n") + mPath);
     return false;
   }

@@ -22,6 +22,7 @@
 #include "platform/mo/Symbol.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Conversion.h"
+#include "platform/vb/FileModes.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
 
@@ -560,7 +561,7 @@ bool MoScaleBar::WriteSettings(const QString& path) {
 
   QSaveFile file(path);
   const QByteArray bytes = kDeclaration + '\n' + body.toUtf8() + '\n';
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+  if (!vb::FileModes::Open(file) || file.write(bytes) != bytes.size() || !file.commit()) {
     ReportWriteFailure(QStringLiteral("无法写入文件：\n") + path);
     return false;
   }

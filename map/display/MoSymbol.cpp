@@ -15,6 +15,7 @@
 #include "map/display/SettingsXml.h"
 #include "map/display/frmSetMOSymbol.h"
 #include "platform/mo/ShapeTypes.h"
+#include "platform/vb/FileModes.h"
 
 namespace {
 
@@ -562,7 +563,7 @@ bool MoSymbol::WritePart(const QString& given, const QString& part, const QStrin
   if (keep ? !KeepsTheRest(*old, out, part, body) : !ParseDocument(out)) return false;
 
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (!vb::FileModes::Open(file)) return false;
   const QByteArray bytes = out.toUtf8();
   if (file.write(bytes) != bytes.size()) {
     file.cancelWriting();

@@ -16,6 +16,7 @@
 #include "platform/mo/Symbol.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Conversion.h"
+#include "platform/vb/FileModes.h"
 #include "platform/vb/Interaction.h"
 
 namespace {
@@ -199,7 +200,7 @@ bool MoGrid::WriteGridSymbol(const QString& path, int lineColor, int textColor, 
   w.writeEndElement();
   const QByteArray bytes = "<?xml version='1.0' encoding='utf-8'?>\n" + body.toUtf8() + '\n';
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+  if (!vb::FileModes::Open(file) || file.write(bytes) != bytes.size() || !file.commit()) {
     tell(QStringLiteral("无法写入文件：\n") + path);
     return false;
   }

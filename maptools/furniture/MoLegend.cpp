@@ -17,6 +17,7 @@
 #include "maptools/furniture/frmLegendSet.h"
 #include "platform/mo/Map.h"
 #include "platform/vb/App.h"
+#include "platform/vb/FileModes.h"
 #include "platform/vb/Interaction.h"
 
 namespace {
@@ -347,7 +348,7 @@ void MoLegend::WriteLegendSymbol(const QString& path) {
   w.writeEndElement();
   const QByteArray bytes = "<?xml version='1.0' encoding='utf-8'?>\n" + body.toUtf8() + '\n';
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+  if (!vb::FileModes::Open(file) || file.write(bytes) != bytes.size() || !file.commit())
     tell(QStringLiteral("无法写入文件：\n") + path);
 }
 

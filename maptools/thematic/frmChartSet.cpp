@@ -21,6 +21,7 @@
 #include "maptools/thematic/StatChart.h"
 #include "maptools/thematic/frmChart.h"
 #include "platform/vb/Conversion.h"
+#include "platform/vb/FileModes.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
 
@@ -436,7 +437,11 @@ bool frmChartSet::Command2_Click() {
   chart->EditCopy();
   QImage picture = QGuiApplication::clipboard()->image();
   if (picture.isNull()) picture = chart->Picture();
-  if (picture.save(path, "BMP")) return true;
+  const vb::FileModes::Mode mode = vb::FileModes::For(path);
+  if (picture.save(path, "BMP")) {
+    vb::FileModes::Give(path, mode);
+    return true;
+  }
   vb::MsgBox(QStringLiteral("图片无法保存：") + path, vb::vbCritical, QStringLiteral("错误信息"));
   return false;
 }

@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <cmath>
 
+#include "platform/vb/FileModes.h"
 #include "platform/vb/Screen.h"
 
 namespace ctl {
@@ -247,7 +248,10 @@ QImage PictureBox::Image() const {
 
 bool PictureBox::SavePicture(const QString& path) const {
   EnsureImage();
-  return mImage.save(path, "BMP");
+  const vb::FileModes::Mode mode = vb::FileModes::For(path);
+  if (!mImage.save(path, "BMP")) return false;
+  vb::FileModes::Give(path, mode);
+  return true;
 }
 
 void PictureBox::paintEvent(QPaintEvent* e) {

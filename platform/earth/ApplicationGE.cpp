@@ -13,6 +13,7 @@
 
 #include "platform/earth/KmlLimits.h"
 #include "platform/vb/Ansi.h"
+#include "platform/vb/FileModes.h"
 
 namespace earth {
 
@@ -397,7 +398,10 @@ bool ApplicationGE::SaveScreenShot(const QString& file, int quality) {
   if (file.isEmpty()) return false;
   const QImage image = GrabView();
   if (image.isNull()) return false;
-  return image.convertToFormat(QImage::Format_Grayscale8).save(file, "JPG", qBound(1, quality, 100));
+  const vb::FileModes::Mode mode = vb::FileModes::For(file);
+  if (!image.convertToFormat(QImage::Format_Grayscale8).save(file, "JPG", qBound(1, quality, 100))) return false;
+  vb::FileModes::Give(file, mode);
+  return true;
 }
 
 bool ApplicationGE::SaveColorScreenShot(const QString& file, int quality) {
@@ -406,7 +410,10 @@ bool ApplicationGE::SaveColorScreenShot(const QString& file, int quality) {
   if (image.isNull()) return false;
   const QByteArray suffix = QFileInfo(file).suffix().toLower().toLatin1();
   const bool known = suffix == "bmp" || suffix == "png" || suffix == "jpg" || suffix == "jpeg";
-  return image.save(file, known ? suffix.constData() : "JPG", qBound(1, quality, 100));
+  const vb::FileModes::Mode mode = vb::FileModes::For(file);
+  if (!image.save(file, known ? suffix.constData() : "JPG", qBound(1, quality, 100))) return false;
+  vb::FileModes::Give(file, mode);
+  return true;
 }
 
 bool ApplicationGE::OpenKmlFile(const QString& file, int /*suppressMessages*/) {

@@ -2,6 +2,7 @@
 
 #include "platform/mo/Proj.h"
 #include "platform/mo/Shape.h"
+#include "platform/vb/FileModes.h"
 
 #include <proj_experimental.h>
 
@@ -629,7 +630,7 @@ bool CoordSys::Export(const QString& path, QString* error) const {
   }
   // An undefined system is written as an empty file, which reads back as none.
   QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) {
+  if (!vb::FileModes::Open(f)) {
     if (error) *error = f.errorString();
     return false;
   }

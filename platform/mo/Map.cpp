@@ -26,6 +26,7 @@
 
 #include "platform/mo/LayerDrawing.h"
 #include "platform/mo/PngWriter.h"
+#include "platform/vb/FileModes.h"
 #include "platform/vb/Screen.h"
 
 namespace mo {
@@ -1005,7 +1006,7 @@ bool Map::ExportPicture(int exportType, const QString& path, double scale, doubl
   if (path.isEmpty() || !(scale > 0) || width() <= 0 || height() <= 0) return false;
   if (exportType < moExportEMF || exportType > moExportPDF) return false;
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (!vb::FileModes::Open(file)) return false;
   return WritePicture(exportType, &file, scale, dpi, ratio) && file.commit();
 }
 
@@ -1106,10 +1107,14 @@ bool Map::PrintMap(const QString& docName, const QString& outputFile, bool lands
     printer->setOutputFileName(outputFile);
   }
   printer->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  const QString file = printer->outputFileName();
+  const vb::FileModes::Mode mode = vb::FileModes::For(file);
   QPainter p;
   if (!p.begin(printer)) return false;
   OutputMap(p, QRectF(0, 0, printer->width(), printer->height()));
-  return p.end();
+  if (!p.end()) return false;
+  if (!file.isEmpty()) vb::FileModes::Give(file, mode);
+  return true;
 }
 
 double Map::PrintScale() const {

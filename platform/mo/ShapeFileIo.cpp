@@ -1,6 +1,7 @@
 #include "platform/mo/ShapeFileIo.h"
 
 #include "platform/mo/FileStager.h"
+#include "platform/vb/FileModes.h"
 
 #include <fcntl.h>
 #if defined(__SSE2__)
@@ -807,6 +808,7 @@ bool Stage(FileStager& stager, std::vector<Output>& outs, QString* error) {
     QFile f(prepared);
     if (prepared.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
       return Fail(error, QStringLiteral("cannot write ") + QFileInfo(o.path).fileName());
+    vb::FileModes::Give(f.handle(), vb::FileModes::For(o.path));
     const bool ok = (o.produce ? o.produce(f) : f.write(o.data) == o.data.size()) && SyncFile(f);
     f.close();
     if (!ok || f.error() != QFileDevice::NoError) {
@@ -837,6 +839,7 @@ bool Commit(std::vector<Output>& outs, QString* error) {
       cleanUp();
       return Fail(error, QStringLiteral("cannot write ") + QFileInfo(o.path).fileName());
     }
+    vb::FileModes::Give(f.handle(), vb::FileModes::For(o.path));
     const bool ok = (o.produce ? o.produce(f) : f.write(o.data) == o.data.size()) && SyncFile(f);
     f.close();
     if (!ok || f.error() != QFileDevice::NoError) {

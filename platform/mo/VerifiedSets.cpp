@@ -16,6 +16,7 @@
 
 #include "platform/mo/ShapeFileIo.h"
 #include "platform/vb/App.h"
+#include "platform/vb/FileModes.h"
 
 namespace mo::shp {
 
@@ -238,7 +239,7 @@ bool SaveVerified(const QString& shpPath, const SetStamp& stamp, const QString& 
   Append(out, &sum, 8);
   const QString path = RecordPath(folder, shpPath, part);
   QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
+  if (!vb::FileModes::Open(f)) return false;
   if (f.write(out) != out.size()) {
     f.cancelWriting();
     return false;

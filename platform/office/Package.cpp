@@ -1,5 +1,7 @@
 #include "platform/office/Package.h"
 
+#include "platform/vb/FileModes.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -320,13 +322,12 @@ Status Package::Write(const QString& path) const {
     QFile::remove(tmpPath);
     return Status::Fail(ErrFile, QStringLiteral("无法写入 %1: %2").arg(path, err));
   }
+  // A document gets the mode of every file the program writes.
+  vb::FileModes::GiveModeOf(target.absoluteFilePath(), tmpPath);
   if (::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
     QFile::remove(tmpPath);
     return Status::Fail(ErrFile, QStringLiteral("无法写入 %1").arg(path));
   }
-  // The temporary file was private (0600); a document gets the usual mode.
-  QFile::setPermissions(target.absoluteFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                       QFileDevice::ReadGroup | QFileDevice::ReadOther);
   return Status::Ok();
 }
 

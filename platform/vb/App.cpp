@@ -1,5 +1,7 @@
 #include "platform/vb/App.h"
 
+#include "platform/vb/FileModes.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -124,6 +126,7 @@ void WithUsersFileMask(const std::function<void()>& start) {
 bool CopyPrivate(const QString& from, const QString& to) {
   QFile source(from);
   if (!source.open(QIODevice::ReadOnly)) return false;
+  const FileModes::Mode mode = FileModes::For(to);
   // Made with the user's rights only from the start, so that no other user
   // can open it before the copy is complete.
   QFile target(to);
@@ -136,6 +139,8 @@ bool CopyPrivate(const QString& from, const QString& to) {
     ok = !block.isEmpty() && target.write(block) == block.size();
   }
   ok = target.flush() && ok;
+  // Complete: now it gets the mode of every file the program writes.
+  if (ok) FileModes::Give(target.handle(), mode);
   target.close();
   if (!ok) target.remove();
   return ok;

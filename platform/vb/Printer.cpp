@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/vb/FileModes.h"
 #include "platform/vb/Screen.h"
 
 namespace vb {
@@ -168,6 +169,9 @@ bool PrinterObject::BeginDoc(const QString& docName, const QString& pdfPath, QSt
     mDocFile = mOutputFileName.isEmpty() ? pdfPath : mOutputFileName;
     if (mDocFile.isEmpty()) return fail(QStringLiteral("没有安装打印机"));
     printer.setOutputFileName(mDocFile);
+    const FileModes::Mode mode = FileModes::For(mDocFile);
+    mDocBits = mode.bits;
+    mDocGroup = mode.group;
   }
   auto painter = std::make_unique<QPainter>();
   if (!painter->begin(&printer)) {
@@ -196,6 +200,7 @@ bool PrinterObject::EndDoc(QString* error) {
     mLastFile.clear();
     return false;
   }
+  if (!mDocFile.isEmpty()) FileModes::Give(mDocFile, FileModes::Mode{mDocBits, mDocGroup});
   mLastFile = mDocFile;
   return true;
 }

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <sys/types.h>
 
 #include <QPrinter>
 
@@ -112,6 +113,8 @@ class PrinterObject {
   int mScaleMode = vbTwips;
   QString mLastFile;
   QString mDocFile;
+  mode_t mDocBits = 0600;  // the mode the document is to have (FileModes)
+  gid_t mDocGroup = gid_t(-1);
   std::unique_ptr<QPrinter> mPrinter;
   std::unique_ptr<QPainter> mPainter;
 };

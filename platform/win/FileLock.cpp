@@ -39,6 +39,23 @@ QString Reason(const char* what) {
   return QString::fromLatin1(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// The lock file's mode: whoever may look into the folder may read it, whoever
+// may write the folder may write it; its group is the folder's.
+void GiveLockMode(int fd, const QByteArray& name) {
+  const int slash = name.lastIndexOf('/');
+  const QByteArray folder = slash > 0 ? name.left(slash) : QByteArray(slash == 0 ? "/" : ".");
+  struct stat dir, own;
+  if (::stat(folder.constData(), &dir) != 0 || ::fstat(fd, &own) != 0 || own.st_uid != ::geteuid()) return;
+  mode_t bits = S_IRUSR | S_IWUSR;
+  if (dir.st_mode & S_IRGRP) bits |= S_IRGRP;
+  if (dir.st_mode & S_IWGRP) bits |= S_IWGRP;
+  if (dir.st_mode & S_IROTH) bits |= S_IROTH;
+  if (dir.st_mode & S_IWOTH) bits |= S_IWOTH;
+  // A group the user is not in is refused: the file keeps its own.
+  if (own.st_gid != dir.st_gid && ::fchown(fd, uid_t(-1), dir.st_gid) != 0) bits &= ~mode_t(S_IRWXG);
+  if ((own.st_mode & 07777) != bits) ::fchmod(fd, bits);
+}
+
 }  // namespace
 
 FileLock::~FileLock() { Release(); }
@@ -48,11 +65,14 @@ FileLock::Result FileLock::Take(const QString& path, const QByteArray& text) {
   Release();
   mHolderText.clear();
   mError.clear();
+  mOwner = -1;
   const QByteArray name = QFile::encodeName(path);
   // A holder that lets go removes the file: a lock won on a file no longer at
   // the path holds nothing, and the next try opens the one there now.
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    struct stat found;
+    mOwner = ::lstat(name.constData(), &found) == 0 ? long(found.st_uid) : -1;
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
       if (errno != EACCES && errno != EPERM && errno != EROFS) {
         mError = Reason("open");
@@ -61,16 +81,23 @@ FileLock::Result FileLock::Take(const QString& path, const QByteArray& text) {
       // Not ours to write: only say whether someone holds it.
       const int look = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
       if (look < 0) {
+        const int e = errno;
         mError = Reason("open");
-        return Result::Failed;
+        // No file, and none can be made; or one that cannot even be read,
+        // whose holder may be at work.
+        if (e == ENOENT) return Result::NotWritable;
+        return e == EACCES || e == EPERM ? Result::Unreadable : Result::Failed;
       }
       struct flock fl = WholeFile(F_WRLCK);
-      const bool held = ::fcntl(look, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+      const bool asked = ::fcntl(look, F_OFD_GETLK, &fl) == 0;
+      const bool held = asked && fl.l_type != F_UNLCK;
       if (held) mHolderText = ReadSome(look);
+      if (!asked) mError = Reason("fcntl");
       ::close(look);
       if (held) return Result::HeldElsewhere;
+      if (!asked) return Result::Failed;
       mError = QStringLiteral("the lock file cannot be written");
-      return Result::Failed;
+      return Result::NotWritable;
     }
     struct flock fl = WholeFile(F_WRLCK);
     if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
@@ -89,6 +116,7 @@ FileLock::Result FileLock::Take(const QString& path, const QByteArray& text) {
       ::close(fd);
       continue;
     }
+    GiveLockMode(fd, name);
     if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text.constData(), size_t(text.size()), 0) != text.size())
       mError = Reason("write");  // held all the same; only its text is missing
     ::fsync(fd);

@@ -18,6 +18,7 @@
 #include "data/VBDbOper.h"
 #include "platform/ado/JetDialect.h"
 #include "platform/vb/App.h"
+#include "tests/support/LockHolder.h"
 #include "tests/support/ReadOnlyPath.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedResponder.h"
@@ -446,4 +447,32 @@ TEST(frmConvertVersion, ReportsEachOutcomeAndStaysOpenOnNo) {
   w.Command2->click();
   EXPECT_TRUE(main.opened.empty());
   EXPECT_EQ(w.Text1->text(), current.path);
+}
+
+// A project another installation has open is not converted under it: the
+// window names the holder and nothing of the project changes; once the
+// holder has gone, it converts.
+TEST(frmConvertVersion, AProjectAnotherInstallationHoldsIsRefusedNamingTheHolder) {
+  frmConvertVersion w;
+  FakeMain main;
+  Project p;
+  const QByteArray before = Bytes(p.path);
+  const QByteArray layerBefore = Bytes(p.Dbf(QStringLiteral("林区")));
+  auto holder = std::make_unique<testing_support::LockHolder>(p.path);
+  ASSERT_TRUE(holder->Held());
+  w.Text1->setText(p.path);
+  {
+    testing_support::ScriptedResponder answers;
+    answers.Msg(vb::vbOK);
+    w.Command2->click();
+    ASSERT_EQ(answers.Prompts().size(), 1u);
+    const QString told = answers.Prompts()[0].prompt;
+    EXPECT_TRUE(told.startsWith(QStringLiteral("工程正由其他用户编辑("))) << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("),不能转换！"))) << told.toStdString();
+  }
+  EXPECT_EQ(Bytes(p.path), before);
+  EXPECT_EQ(Bytes(p.Dbf(QStringLiteral("林区"))), layerBefore);
+  EXPECT_TRUE(QDir(QFileInfo(p.path).absolutePath()).entryList({QStringLiteral("*.bak")}, QDir::Files).isEmpty());
+  holder.reset();
+  EXPECT_EQ(Convert(p).outcome, DataVersion::Outcome::Converted);
 }

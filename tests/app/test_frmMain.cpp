@@ -199,6 +199,13 @@ TEST_F(MainWindow, EachStopOfTheOpeningLeavesNoProject) {
        "打开工程失败,林带图层标准不符合！", vb::vbOK},
       {"line layer missing", [](const QString& f) { MoShapFile().DeleteShap(f + "/林带.shp"); },
        "打开工程失败,林带图层标准不符合！", vb::vbOK},
+      // A layer that cannot be read is told as such, with the reader's reason.
+      {"damaged polygon layer",
+       [](const QString& f) { opener_test::WriteBytes(f + "/林区.shp", QByteArray(100, 'x')); },
+       "打开工程失败,林区图层无法读取:", vb::vbOK},
+      {"damaged attributes of the line layer",
+       [](const QString& f) { opener_test::WriteBytes(f + "/林带.dbf", QByteArray(10, 'x')); },
+       "打开工程失败,林带图层无法读取:", vb::vbOK},
       {"another coordinate system",
        [&](const QString& f) { opener_test::WriteBytes(f + "/林区.prj", wgs84.toUtf8()); },
        "工程坐标系统与系统坐标系统不符合,是否转换后打开？\n系统坐标系统=", vb::vbNo},

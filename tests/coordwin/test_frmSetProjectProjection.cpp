@@ -17,6 +17,7 @@
 #include "coordwin/frmSetSysProjection.h"
 #include "tests/coordwin/CoordWinFixtures.h"
 #include "tests/coordwin/WindowShots.h"
+#include "tests/support/LockHolder.h"
 #include "tests/support/ReadOnlyPath.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedResponder.h"
@@ -231,14 +232,16 @@ TEST_F(ProjectProjection, FailedConversionChangesNothing) {
     bool dropLineLayer;   // the source has no 林带.shp
     bool lockedDatabase;  // the target's old 林权.fpd cannot be replaced
     bool targetIsSource;
-    const char* reason;
+    bool heldTarget;  // another installation holds the target project open
+    const char* reason;  // the holder's name follows when held
   };
   const Row rows[] = {
-      {"a source layer is missing", true, false, false, "[林带]图层无法读取！"},
-      {"an old file of the target cannot be replaced", false, true, false,
+      {"a source layer is missing", true, false, false, false, "[林带]图层无法读取！"},
+      {"an old file of the target cannot be replaced", false, true, false, false,
        "目标目录中的文件林权.fpd无法替换！"},
-      {"the target is the project's own folder", false, false, true,
+      {"the target is the project's own folder", false, false, true, false,
        "目标目录就是原工程目录,请另选目录！"},
+      {"another installation holds the target", false, false, false, true, "工程正由其他用户编辑("},
   };
   int n = 0;
   for (const Row& r : rows) {
@@ -250,6 +253,11 @@ TEST_F(ProjectProjection, FailedConversionChangesNothing) {
     // The target holds an older copy of a project.
     const QString target = r.targetIsSource ? source : Work() + QString("/目标%1").arg(n);
     if (!r.targetIsSource) MakeProject(target, System(kCgcs2000Zone38));
+    std::unique_ptr<testing_support::LockHolder> holder;
+    if (r.heldTarget) {
+      holder = std::make_unique<testing_support::LockHolder>(target + "/林权.fpd");
+      ASSERT_TRUE(holder->Held());
+    }
     const auto sourceBefore = Snapshot(source);
     const auto targetBefore = Snapshot(target);
 
@@ -264,9 +272,13 @@ TEST_F(ProjectProjection, FailedConversionChangesNothing) {
     ScriptedDialogs dialogs;
     dialogs.Save(target);
     ScriptedResponder answers;
-    answers.Msg(vb::vbOK, QString("工程转换失败,原工程和目标目录都没有改变。\n") + r.reason);
+    answers.Msg(vb::vbOK);
     w.Command3->click();
-    EXPECT_EQ(answers.Pending(), 0u) << r.what;
+    ASSERT_EQ(answers.Prompts().size(), 1u) << r.what;
+    const QString told = answers.Prompts()[0].prompt;
+    const QString expected = QString("工程转换失败,原工程和目标目录都没有改变。\n") + r.reason;
+    EXPECT_TRUE(r.heldTarget ? told.startsWith(expected) && told.endsWith("),不能写入该目录！") : told == expected)
+        << told.toStdString();
     locked.reset();
     EXPECT_EQ(Snapshot(source), sourceBefore) << r.what;
     EXPECT_EQ(Snapshot(target), targetBefore) << r.what;

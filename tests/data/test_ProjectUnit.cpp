@@ -3,6 +3,7 @@
 // then recovered: the row and the files are both new or both old, and
 // nothing of the unit is left beside the project.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -21,10 +22,12 @@
 #include "data/ProjectRecords.h"
 #include "data/ProjectUnit.h"
 #include "data/Settings.h"
+#include "data/UserContext.h"
 #include "data/VBDbOper.h"
 #include "tests/support/LockHolder.h"
 #include "platform/vb/App.h"
 #include "tests/support/FolderSnapshot.h"
+#include "tests/support/OtherUsers.h"
 #include "tests/support/ReadOnlyPath.h"
 #include "tests/support/ShapeBytes.h"
 
@@ -328,4 +331,56 @@ TEST(ProjectUnit, TheRecoveryLeavesAProjectHeldElsewhereAlone) {
   ASSERT_EQ(mine.Take(f.db), ProjectLock::State::Held);
   EXPECT_TRUE(ProjectUnit::Recover(f.db, mySettings().DatabasePassword(), {f.layers}));
   EXPECT_FALSE(QFileInfo::exists(underWay));
+}
+
+// Another user of a shared project folder: where the holder's lock file is
+// one this user can neither read nor write (a 0600 lock of an older
+// installation), the lock counts as held: the recovery leaves the holder's
+// unit alone, and the lock says whose file stops it. A lock the holder makes
+// now can be read: the other user sees who holds it.
+TEST(ProjectUnit, ALockAnotherUserCannotReadCountsAsHeldAndItsUnitIsLeftAlone) {
+  testing_support::OtherUsers users(2);
+  ASSERT_TRUE(users.Made());
+  Folder f;
+  const QString underWay = f.dir.path() + QStringLiteral("/.工作单元-77bb");
+  ASSERT_TRUE(QDir().mkpath(underWay));
+  Put(underWay + QStringLiteral("/林区.dbf"), "prepared");
+  users.Share(f.dir.path());
+  const QByteArray lockFile = QFile::encodeName(ProjectLock::FileOf(f.db));
+  for (const bool old : {true, false}) {
+    SCOPED_TRACE(old ? "a lock file only its holder may read" : "the lock file the holder makes");
+    testing_support::HeldAs holder(users, 0, [&] {
+      if (!old) {
+        myUserName() = QStringLiteral("张三");
+        static ProjectLock lock;  // kept while the child waits
+        return lock.Take(f.db) == ProjectLock::State::Held;
+      }
+      // An open-file-description lock on a file of mode 0600, as the program
+      // once made it.
+      const int fd = ::open(lockFile.constData(), O_RDWR | O_CREAT, 0600);
+      struct flock fl = {};
+      fl.l_type = F_WRLCK;
+      fl.l_whence = SEEK_SET;
+      return fd >= 0 && ::fchmod(fd, 0600) == 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+    });
+    ASSERT_TRUE(holder.Held());
+    EXPECT_EQ(users.Run(1, [&] {
+      if (ProjectUnit::Recover(f.db, mySettings().DatabasePassword(), {f.layers})) return 1;
+      ProjectLock lock;
+      const ProjectLock::State state = lock.Take(f.db);
+      if (old)
+        return state == ProjectLock::State::Unavailable &&
+                       lock.Notice() == QStringLiteral("工程锁无法取得(锁文件属于账户 ") + users.Name(0) +
+                                            QStringLiteral(",无法读取)")
+                   ? 0
+                   : 2;
+      return state == ProjectLock::State::HeldElsewhere &&
+                     lock.Holder().startsWith(QStringLiteral("用户 张三(账户 ") + users.Name(0) + QLatin1Char(')'))
+                 ? 0
+                 : 3;
+    }), 0);
+    EXPECT_EQ(Bytes(underWay + QStringLiteral("/林区.dbf")), QByteArray("prepared"));
+    holder.Release();
+    ::unlink(lockFile.constData());
+  }
 }

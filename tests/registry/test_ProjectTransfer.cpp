@@ -26,6 +26,7 @@
 #include "registry/ExportPlacing.h"
 #include "registry/ProjectTransfer.h"
 #include "tests/registry/ProjectFixture.h"
+#include "tests/support/FolderModes.h"
 #include "tests/support/LockHolder.h"
 #include "tests/support/ScriptedResponder.h"
 
@@ -407,6 +408,31 @@ TEST_F(ProjectTransferTest, ASweepTakesOutOnlyTheFilesItProvesItPlaced) {
   EXPECT_EQ(now, expected);
   ASSERT_EQ(left.size(), 1);
   EXPECT_TRUE(left.first().contains(QStringLiteral(".旧工程.导出-"))) << left.first().toStdString();
+}
+
+// An export follows the rule of every file written: a new project in a folder
+// of the user's own is the user's alone, one in a folder shared on purpose
+// the group's too; exported again, files given a mode of their own keep it.
+TEST_F(ProjectTransferTest, AnExportGivesItsFilesTheModesOfTheOneRule) {
+  using namespace testing_support;
+  const mode_t before = ::umask(077);
+  ProjectTransfer::Scope village{ProjectTransfer::Scope::Village, kVillage1};
+  for (const ModePlace& place : kModePlaces) {
+    SCOPED_TRACE(place.what);
+    QTemporaryDir parent;
+    MakeModePlace(parent.path(), place);
+    const QString folder = parent.path() + QStringLiteral("/一村工程");
+    ProjectTransfer::Counts counts;
+    QString why;
+    ASSERT_TRUE(ProjectTransfer::ExportScope(myDbProject(), village, &Polygons(), &Lines(), folder, &counts, &why))
+        << why.toStdString();
+    ExpectNewModes(parent.path(), place);
+    GiveOwnModes(parent.path());
+    ASSERT_TRUE(ProjectTransfer::ExportScope(myDbProject(), village, &Polygons(), &Lines(), folder, &counts, &why))
+        << why.toStdString();
+    ExpectOwnModes(parent.path());
+  }
+  ::umask(before);
 }
 
 }  // namespace

@@ -24,6 +24,10 @@
 //   unit_crash_child check <project database>       after a kill: the recovery,
 //       then the project opening's database check and both layers opened;
 //       prints "opens" (or why not)
+//   unit_crash_child open <project database> <user> [save]
+//       the main window's opening of the project as the user's installation;
+//       with "save", a new patch saved and the project closed on a line of
+//       standard input
 //   unit_crash_child hold <project database> <user>
 //       holds the project's lock as the user's installation that opened it,
 //       prints "held" and waits until killed
@@ -48,6 +52,7 @@
 #include <optional>
 
 #include "app/DataVersion.h"
+#include "app/frmMain.h"
 #include "data/ParameterStores.h"
 #include "data/ProjectLock.h"
 #include "data/ProjectUnit.h"
@@ -71,6 +76,7 @@
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
+#include "platform/win/SingleInstance.h"
 #include "registry/ExportPlacing.h"
 #include "registry/ProjectTransfer.h"
 #include "registry/frmFeatureInfo.h"
@@ -125,12 +131,19 @@ bool OpenPolygons(const QString& database, mo::MapLayer* layer) {
          OpenLayer(QFileInfo(database).absolutePath(), QStringLiteral("林区"), layer);
 }
 
+int SaveOn(mo::Map& map, const mo::MapLayer& layer, int mode, const QString& id);
+
 int SaveOnPolygons(const QString& database, int mode, const QString& id) {
   mo::MapLayer layer;
   if (!OpenPolygons(database, &layer)) return 1;
   mo::Map map;
   map.resize(400, 400);
   map.Layers().Add(mo::Layer(layer));
+  return SaveOn(map, layer, mode, id);
+}
+
+// The precise editor's save on `layer` of `map`.
+int SaveOn(mo::Map& map, const mo::MapLayer& layer, int mode, const QString& id) {
   MoEdit engine;
   if (!engine.IniClass(&map, MoEdit::LayerArg(layer), nullptr)) return 1;
   ExactEditSaveInput in;
@@ -337,6 +350,33 @@ int Check(const QString& database) {
   return 0;
 }
 
+// A user's installation opening the project through the main window (its
+// boxes on standard error): prints what it opened ("opened <path>") and
+// which parts are read-only ("read-only <parts>", "" for none). With
+// `save`, a new polygon is then saved through the precise editor ("saved"),
+// and the project closed once a line comes on standard input ("closed").
+int OpenAs(const QString& database, const QString& user, bool save) {
+  win::SetInstanceChannel(QStringLiteral("tarvokin-users-") + QString::number(::getpid()));
+  frmMain main;
+  if (!main.Form_Load()) return 3;
+  main.ApplyUserContext(QStringLiteral("示例旗"), QStringLiteral("990101"), QStringLiteral("示例旗林业和草原局"),
+                        user, QStringLiteral("经办人"));
+  main.OpenProjectFile(database, false, true);
+  std::printf("opened %s\nread-only %s\n", qUtf8Printable(main.ProjectPath()),
+              qUtf8Printable(main.ReadOnlyParts().join(QLatin1Char(','))));
+  std::fflush(stdout);
+  if (!save || main.ProjectPath().isEmpty() || !main.ProjectMapLayerPolygon) return 0;
+  if (SaveOn(*main.Map1(), *main.ProjectMapLayerPolygon, 10, QString()) != 0) return 1;
+  std::printf("saved\n");
+  std::fflush(stdout);
+  char line[16];
+  if (!std::fgets(line, sizeof line, stdin)) return 1;
+  main.CloseProject();
+  std::printf("closed\n");
+  std::fflush(stdout);
+  return 0;
+}
+
 // Another installation with the project open: it holds the lock while it
 // lives.
 int Hold(const QString& database, const QString& user) {
@@ -372,6 +412,8 @@ int main(int argc, char** argv) {
     return AddToHousehold(database, args[3], args[4]);
   if (what == QLatin1String("check")) return Check(database);
   if (what == QLatin1String("hold") && args.size() > 3) return Hold(database, args[3]);
+  if (what == QLatin1String("open") && args.size() > 3)
+    return OpenAs(database, args[3], args.size() > 4 && args[4] == QLatin1String("save"));
   if (what == QLatin1String("join") && args.size() > 3) return Join(database, args[3]);
   if (what == QLatin1String("archive")) return ImportArchive(database);
   if (what == QLatin1String("export") && args.size() > 4) return ExportVillage(database, args[3], args[4]);

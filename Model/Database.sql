@@ -19,9 +19,10 @@ INSERT INTO 系统参数 (参数名称, 参数值) VALUES ('注册旗县编号',
 INSERT INTO 系统参数 (参数名称, 参数值) VALUES ('旗县名称', '');
 INSERT INTO 系统参数 (参数名称, 参数值) VALUES ('旗县编号', '');
 
--- Users. 密码 holds the salted hash of the password (base64) and 盐 its salt
--- (base64); a row with no salt holds a clear password of an older
--- installation, replaced by its hash at the first login. 角色 is "经办人" or
+-- Users. 密码 holds the hash of the password in a form naming its scheme
+-- and rounds ($pbkdf2-sha256$i=…$salt$hash), 盐 empty; rows of an older
+-- installation hold an iterated SHA-256 (base64) with its salt in 盐, or
+-- with no salt a clear password: both are replaced at the next login. 角色 is "经办人" or
 -- "负责人". 停用 is 1 for a disabled account (NULL or 0: in use); the program
 -- adds the column to a system database made before it. No account is
 -- shipped: the first run makes the first one.

@@ -14,6 +14,7 @@
 #include "platform/mo/MoRecordset.h"
 #include "platform/vb/App.h"
 #include "platform/vb/Interaction.h"
+#include "platform/win/Secrets.h"
 
 namespace UserLogin {
 
@@ -103,24 +104,24 @@ int UserCount() {
   return int(myVBNormal().FieldNumValue(rs.Fields(0)));
 }
 
-StoredPassword HashOf(const QString& password) {
-  const QByteArray salt = ado::jet::NewPasswordSalt();
-  return {QString::fromLatin1(ado::jet::PasswordHash(salt, password).toBase64()),
-          QString::fromLatin1(salt.toBase64())};
-}
+StoredPassword HashOf(const QString& password) { return {win::HashPassword(password), QString()}; }
 
-bool SamePassword(const QVariant& stored, const QVariant& salt, const QString& typed) {
+bool SamePassword(const QVariant& stored, const QVariant& salt, const QString& typed, bool* current) {
+  if (current) *current = false;
   if (stored.isNull() || !stored.isValid()) return false;
+  const QString form = stored.toString();
+  if (win::IsPasswordHash(form)) return win::VerifyPassword(form, typed, current);
   const QString s = salt.isNull() ? QString() : salt.toString();
   if (s.isEmpty())  // a clear password of an older installation
-    return ado::jet::SamePasswordHash(stored.toString().toUtf8(), typed.toUtf8());
-  return ado::jet::SamePasswordHash(
-      ado::jet::PasswordHash(QByteArray::fromBase64(s.toLatin1()), typed),
-      QByteArray::fromBase64(stored.toString().toLatin1()));
+    return win::SameBytes(form.toUtf8(), typed.toUtf8());
+  // The iterated SHA-256 of an older installation, its salt beside it.
+  return win::SameBytes(ado::jet::PasswordHash(QByteArray::fromBase64(s.toLatin1()), typed),
+                        QByteArray::fromBase64(form.toLatin1()));
 }
 
 bool StorePassword(VBDbOper& db, int id, const QString& password, bool prompt) {
   const StoredPassword p = HashOf(password);
+  if (p.Hash.isEmpty()) return false;
   return db.Query(QStringLiteral("update 用户管理 set 密码=?,盐=? where 编号=?"),
                   QVariantList{p.Hash, p.Salt, id}, prompt);
 }
@@ -153,6 +154,7 @@ bool AddUser(const QString& name, const QString& password, const QString& role,
     return false;
   const int next = rs.Eof() ? 1 : int(myVBNormal().FieldNumValue(rs.Fields(0))) + 1;
   const StoredPassword p = HashOf(password);
+  if (p.Hash.isEmpty()) return false;
   if (!myDbSystem().Query(
           QStringLiteral("insert into 用户管理 (编号,用户名,密码,盐,角色,单位名称) values(?,?,?,?,?,?)"),
           QVariantList{next, name, p.Hash, p.Salt, role, unitName}, false))
@@ -208,13 +210,16 @@ Check CheckLogin(const QString& name, const QString& password, LoginContext* ctx
                           QVariantList{name}, rs, false))
     return Check::Failed;
   for (; !rs.Eof(); rs.MoveNext()) {
-    const QVariant salt = rs.Fields(QStringLiteral("盐")).Value();
-    if (!SamePassword(rs.Fields(QStringLiteral("密码")).Value(), salt, password)) continue;
+    bool current = false;
+    if (!SamePassword(rs.Fields(QStringLiteral("密码")).Value(), rs.Fields(QStringLiteral("盐")).Value(), password,
+                      &current))
+      continue;
     if (IsDisabled(rs.Fields(kDisabled))) return Check::Disabled;
     const int id = int(myVBNormal().FieldNumValue(rs.Fields(QStringLiteral("编号"))));
-    // Accepted once in the clear: from now on only its hash is kept. A
-    // failed write leaves the row for the next login to try again.
-    if (salt.toString().isEmpty()) StorePassword(myDbSystem(), id, password);
+    // Accepted once in the clear or in an older hash: from now on only a
+    // current hash is kept. A failed write leaves the row for the next login
+    // to try again.
+    if (!current) StorePassword(myDbSystem(), id, password);
     ctx->UserName = name;
     ctx->UserID = id;
     ctx->Role = myVBNormal().FieldValue(rs.Fields(QStringLiteral("角色")));

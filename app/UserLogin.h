@@ -4,10 +4,11 @@
 // 用户管理. The result is the user context the main window applies.
 //
 // Accounts live in 用户管理 of the system database (myDbSystem): 密码 holds
-// the salted hash of the password and 盐 its salt (both base64, hashed as
-// the database stamp is, ado::jet::PasswordHash); a row without a salt
-// holds a clear password of an older installation, accepted once and then
-// replaced by its hash. 停用 marks a disabled account (1; NULL or 0 for
+// the password's hash in the form that names its scheme and rounds
+// (win::HashPassword, PBKDF2-HMAC-SHA-256) and 盐 is empty. Older
+// installations kept the iterated SHA-256 of the database stamp in 密码 with
+// its salt in 盐 (both base64), or, with no salt, the clear password: both
+// are accepted and replaced by a current hash at the next login. 停用 marks a disabled account (1; NULL or 0 for
 // one in use), which cannot log in; a system database made before it has
 // the column added at start (UpgradeUserTable). The county is an
 // installation setting: the system parameters "旗县名称" and "旗县编号".
@@ -68,18 +69,21 @@ int UserCount();
 
 // ---- passwords: one hash for the login, the accounts and the password change
 
-// The stored form of a password: its salted hash and the salt, both base64.
+// The stored form of a password: 密码 and 盐 of its row.
 struct StoredPassword {
   QString Hash, Salt;
 };
-// A fresh salt and the hash of `password` with it.
+// The current hash of `password` with a fresh salt (Salt empty); Hash is
+// empty when it cannot be made.
 StoredPassword HashOf(const QString& password);
 // True when `typed` is the password stored as `stored` (密码) with `salt`
-// (盐): hashed with the salt and compared; without a salt `stored` is a
-// clear password of an older installation, compared exactly. A NULL stored
-// value never matches.
-bool SamePassword(const QVariant& stored, const QVariant& salt, const QString& typed);
-// Stores the hash of `password` (fresh salt) in the row 编号 = `id` of
+// (盐): a current hash is checked by its own scheme; an older one with the
+// salt beside it; without a salt `stored` is a clear password of an older
+// installation, compared exactly. A NULL stored value never matches.
+// *current (when given) tells whether the stored form is a current hash.
+bool SamePassword(const QVariant& stored, const QVariant& salt, const QString& typed,
+                  bool* current = nullptr);
+// Stores the current hash of `password` in the row 编号 = `id` of
 // 用户管理 of `db`; the prompt flag shows the provider's error.
 bool StorePassword(VBDbOper& db, int id, const QString& password, bool prompt = false);
 
@@ -117,8 +121,8 @@ Change SetDisabled(int id, bool disabled);
 
 enum class Check { Accepted, Refused, Disabled, Failed };
 // Checks a user name (exact) and password against 用户管理. Accepted fills
-// the user part of *ctx (name, role, unit, id); a clear password that
-// matches is replaced by its hash then. Refused for an unknown name or a
+// the user part of *ctx (name, role, unit, id); a password that matches a
+// clear or older stored form is replaced by its current hash then. Refused for an unknown name or a
 // wrong password alike; Disabled for the right password of a disabled
 // account; Failed when the table cannot be read.
 Check CheckLogin(const QString& name, const QString& password, LoginContext* ctx);

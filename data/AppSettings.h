@@ -4,10 +4,12 @@
 // of the program folder (a per-user folder in an installed program).
 //
 // A connection string may hold a password: SaveConnectionSetting stores the
-// value of its Password/Pwd keys encrypted with the user's own key (a file in
-// the user's configuration folder that only the user may read), and
-// GetConnectionSetting restores it; a string saved in plain text earlier is
-// read as it is.
+// value of its Password/Pwd keys sealed (AES-256-GCM, win::SealSecret) with
+// the user's own key (a file in the user's configuration folder that only
+// the user may read), and GetConnectionSetting restores it. A sealed value
+// that was changed, or sealed under another key, refuses the whole string
+// (GetConnectionSetting gives ""). A string saved in plain text or with the
+// older cipher earlier is read and saved again sealed.
 
 #include <QString>
 

@@ -42,6 +42,23 @@ int TwoDigits(const QString& text, int i) {
   return text.mid(i, 2).toInt();
 }
 
+// hhmmss with an optional fraction of a second: a time of day.
+bool IsTimeOfDay(const QString& text) {
+  if (text.size() < 6 || (text.size() > 6 && (text[6] != QLatin1Char('.') || text.size() == 7))) return false;
+  for (int i = 0; i < text.size(); ++i)
+    if (i != 6 && (!text[i].isDigit() || text[i].unicode() >= 128)) return false;
+  return TwoDigits(text, 0) < 24 && TwoDigits(text, 2) < 60 && TwoDigits(text, 4) < 60;
+}
+
+// ddmmyy: a day of the calendar.
+bool IsCalendarDay(const QString& text) {
+  if (text.size() != 6) return false;
+  for (QChar c : text)
+    if (!c.isDigit() || c.unicode() >= 128) return false;
+  const int y = TwoDigits(text, 4);
+  return QDate(y < 80 ? 2000 + y : 1900 + y, TwoDigits(text, 2), TwoDigits(text, 0)).isValid();
+}
+
 }  // namespace
 
 QString FieldAt(const QString& text, int n, QChar sep) {
@@ -108,10 +125,17 @@ bool RmcFields::Parse(const QString& line) {
   const int star = line.lastIndexOf(QLatin1Char('*'));
   const QString body = line.left(star);
   const auto field = [&](int n) { return FieldAt(body, n, QLatin1Char(',')); };
+  // A time or date that is none ("999999": 99 hours) makes the whole sentence
+  // invalid: counted, nothing of it kept, so it never passes for a fix.
+  const QString time = field(2), date = field(10);
+  if ((!time.isEmpty() && !IsTimeOfDay(time)) || (!date.isEmpty() && !IsCalendarDay(date))) {
+    ++mInvalid;
+    return false;
+  }
   mSentence = line;
   mStatus = field(3);
-  TakeNumber(field(2), &mTime);
-  TakeNumber(field(10), &mDate);
+  if (!time.isEmpty()) mTime = time;
+  if (!date.isEmpty()) mDate = date;
   // A void fix carries no position: the last valid one stays. A sentence
   // marked valid whose position is no place on earth (minutes of 60 or more,
   // a latitude beyond 90 or a longitude beyond 180 degrees) is no fix either.

@@ -11,7 +11,9 @@
 // leave what an earlier sentence stored. A void fix (status other than "A")
 // stores its status, time and date but no position; so does a sentence whose
 // position lies off the earth (minutes of 60 or more, a latitude above 90 or
-// a longitude above 180 degrees), which is no fix.
+// a longitude above 180 degrees), which is no fix. A sentence whose time
+// (hhmmss, with a fraction) or date (ddmmyy) is no time of day or no day of
+// the calendar is invalid: it is counted and nothing of it is kept.
 
 #include <QByteArray>
 #include <QString>
@@ -34,8 +36,10 @@ bool IsRmcSentence(const QString& line);
 class RmcFields {
  public:
   // Takes an RMC sentence (its line end removed); false, with nothing
-  // changed, for any other line.
+  // changed, for any other line and for an invalid sentence.
   bool Parse(const QString& line);
+  // The RMC sentences with a right checksum refused for their time or date.
+  int InvalidSentences() const { return mInvalid; }
 
   QString Sentence() const { return mSentence; }
   QString Status() const { return mStatus; }
@@ -68,6 +72,7 @@ class RmcFields {
       mMagVar, mMagDeviation, mCheckSum;
   bool mHasPosition = false;
   bool mFix = false;  // the last sentence is a valid fix
+  int mInvalid = 0;
 };
 
 // Cuts the blocks read from a port into lines ended by a line feed; the text

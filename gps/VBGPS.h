@@ -50,6 +50,8 @@ class VBGPS : public QObject {
   QString Sentence() const { return mRmc.Sentence(); }
   // A position has been received and the last sentence is a valid fix.
   bool Valid() const { return mRmc.Valid(); }
+  // The sentences refused for a time or date out of range.
+  int InvalidSentences() const { return mRmc.InvalidSentences(); }
 
   // The owner window, kept for the caller; nothing here reads it.
   void Ini(QWidget* ownerForm);

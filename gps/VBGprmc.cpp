@@ -62,8 +62,8 @@ void VBGprmc::SetSentence(const QString& text) {
 
 void VBGprmc::Receive(const QByteArray& block) {
   for (const QString& line : mLines.Add(block)) {
-    if (!nmea::IsRmcSentence(line)) continue;
-    mRmc.Parse(line);
+    // Other lines and invalid sentences raise nothing.
+    if (!mRmc.Parse(line)) continue;
     if (!mRmc.HasPosition()) {
       RaiseEmpty(NoPosition);
       continue;

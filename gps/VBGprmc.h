@@ -42,6 +42,8 @@ class VBGprmc : public QObject {
   double DM2DD(const QString& text) const { return nmea::DM2DD(text); }
 
   QString Sentence() const { return mRmc.Sentence(); }
+  // The sentences refused for a time or date out of range.
+  int InvalidSentences() const { return mRmc.InvalidSentences(); }
   // Parses text as a received sentence; a text that is no RMC sentence
   // raises state NotRmc and changes nothing.
   void SetSentence(const QString& text);

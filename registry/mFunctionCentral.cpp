@@ -21,6 +21,7 @@
 #include "foundation/VBString.h"
 #include "platform/ado/JetFile.h"
 #include "platform/vb/Interaction.h"
+#include "platform/win/Secrets.h"
 
 namespace mFunction {
 
@@ -29,8 +30,9 @@ namespace {
 const QString kYearKey = QStringLiteral("发证年度");
 const QString kPasswordKey = QStringLiteral("管理密码");
 const QString kCard = QStringLiteral("qovantrel.Forest_Card");
-// The stored form of a hashed password: marker, salt and hash (base64).
-const QString kHashMarker = QStringLiteral("$sha256i$");
+// The form an older installation hashed the password in: marker, salt and
+// an iterated SHA-256 (base64). Still read; replaced at the next match.
+const QString kOldHashMarker = QStringLiteral("$sha256i$");
 // Allocations that lose the race for a code to another installation start
 // again at most this often.
 constexpr int kAttempts = 40;
@@ -72,19 +74,23 @@ QString NoNumber() {
 
 QString StoredForm(const QString& password) {
   if (password.isEmpty()) return QString();
-  const QByteArray salt = ado::jet::NewPasswordSalt();
-  return kHashMarker + QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') +
-         QString::fromLatin1(ado::jet::PasswordHash(salt, password).toBase64());
+  return win::HashPassword(password);
 }
 
-// Whether `stored` is a hashed form; fills the salt and the hash.
-bool SplitStored(const QString& stored, QByteArray* salt, QByteArray* hash) {
-  if (!stored.startsWith(kHashMarker)) return false;
-  const QStringList parts = stored.mid(kHashMarker.size()).split(QLatin1Char('$'));
-  if (parts.size() != 2) return false;
-  *salt = QByteArray::fromBase64(parts[0].toLatin1());
-  *hash = QByteArray::fromBase64(parts[1].toLatin1());
-  return !salt->isEmpty() && !hash->isEmpty();
+// Whether `typed` is the password kept as `stored`: a current hash, the
+// older iterated SHA-256, or a clear value of an older installation.
+// *current tells whether it is kept as a current hash.
+bool MatchesStored(const QString& stored, const QString& typed, bool* current) {
+  *current = false;
+  if (win::IsPasswordHash(stored)) return win::VerifyPassword(stored, typed, current);
+  if (stored.startsWith(kOldHashMarker)) {
+    const QStringList parts = stored.mid(kOldHashMarker.size()).split(QLatin1Char('$'));
+    if (parts.size() != 2) return false;
+    const QByteArray salt = QByteArray::fromBase64(parts[0].toLatin1());
+    const QByteArray hash = QByteArray::fromBase64(parts[1].toLatin1());
+    return !salt.isEmpty() && !hash.isEmpty() && win::SameBytes(ado::jet::PasswordHash(salt, typed), hash);
+  }
+  return win::SameBytes(stored.toUtf8(), typed.toUtf8());
 }
 
 // The unit's stored password, never created here: False when it cannot be
@@ -287,16 +293,11 @@ PasswordCheck CheckAgainst(const QString& typed, const QString& initial) {
                    : GetParameterDB_Web(kPasswordKey, StoredForm(initial));
     if (!ok || stored.isEmpty()) return PasswordCheck::Unreachable;
   }
-  QByteArray salt, hash;
-  bool same = false;
-  if (SplitStored(stored, &salt, &hash)) {
-    same = ado::jet::SamePasswordHash(ado::jet::PasswordHash(salt, typed), hash);
-  } else {
-    // A clear password of an older installation: accepted, then hashed.
-    same = ado::jet::SamePasswordHash(stored.toUtf8(), typed.toUtf8());
-    if (same) SetManagementPassword(typed);
-  }
-  return same ? PasswordCheck::Accepted : PasswordCheck::Wrong;
+  bool current = false;
+  if (!MatchesStored(stored, typed, &current)) return PasswordCheck::Wrong;
+  // A clear value or an older hash: accepted, then kept as a current hash.
+  if (!current) SetManagementPassword(typed);
+  return PasswordCheck::Accepted;
 }
 
 // A masked entry; false when it was cancelled.

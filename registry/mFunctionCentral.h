@@ -91,13 +91,15 @@ void UploadCertificatesToCentral();
 bool AskManagementPassword(const QString& unreachableMessage);
 
 // Checks `typed` against the unit's management password (exact; a clear
-// value of an older installation is replaced by its hash when it matches).
+// value or an older hash of an older installation is replaced by a current
+// hash when it matches).
 // A unit without one takes the installation's initial password when the
 // administrator set one (Management/DefaultPassword); none is built in.
 enum class PasswordCheck { Accepted, Wrong, Unreachable, NotSet };
 PasswordCheck CheckManagementPassword(const QString& typed);
 
-// Stores `password` as the unit's management password (its salted hash).
+// Stores `password` as the unit's management password (its salted hash,
+// win::HashPassword).
 // False when the password is empty or the value is not written.
 bool SetManagementPassword(const QString& password);
 

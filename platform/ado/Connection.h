@@ -44,6 +44,10 @@ struct ServerTarget {
   // Not empty: the settings of this server are wrong; every open fails with
   // this text (naming the setting) and nothing is tried on the network.
   QString refusal;
+  // Further "key=value" pairs handed to the ODBC driver as they are (for
+  // example psqlODBC's Protocol=7.4-1, which rolls the whole transaction
+  // back on an error as SQL Server does under XACT_ABORT). Set by code only.
+  QString driverOptions;
 };
 void RegisterServer(const QString& dataSource, const ServerTarget& target);
 void UnregisterServer(const QString& dataSource);

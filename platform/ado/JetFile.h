@@ -27,8 +27,9 @@ bool SetDatabasePassword(const QString& path, const QString& password, QString* 
 // old one.
 int OpenConnections(const QString& path);
 
-// The salted hash of a password as the stamp keeps it (SHA-256, iterated);
-// the secrets the program keeps in its own tables are hashed the same way.
+// The salted hash of a password as the stamp keeps it (SHA-256, iterated).
+// Older installations hashed their accounts and the management password the
+// same way; those are still checked with it (new ones: win::HashPassword).
 QByteArray PasswordHash(const QByteArray& salt, const QString& password);
 // 16 random bytes from the system's generator.
 QByteArray NewPasswordSalt();

@@ -73,6 +73,18 @@ class Provider {
   // after a failure, and refuses every statement until the caller has
   // rolled back (see SqliteSession).
   virtual bool TransactionLost() const { return false; }
+  // The texts of a statement refused in a lost transaction and of its
+  // failed commit; reason is the failure after which it was lost.
+  static QString LostTransactionText(const QString& reason) {
+    return QStringLiteral("The transaction was rolled back by the database after a failure (%1); "
+                          "nothing more runs until it is rolled back.")
+        .arg(reason);
+  }
+  static QString LostCommitText(const QString& reason) {
+    return QStringLiteral("The transaction was rolled back by the database after a failure (%1); "
+                          "nothing of it was kept.")
+        .arg(reason);
+  }
 
   // Where the schema stands: *changes counts this connection's statements
   // that may have changed it, *version is the version the database keeps

@@ -98,9 +98,9 @@ class ServerProvider final : public Provider {
   bool BeginTrans(Error* error) override;
   bool CommitTrans(Error* error) override;
   bool RollbackTrans(Error* error) override;
+  bool TransactionLost() const override { return mEmbedded ? mEmbedded->TransactionLost() : mLost; }
   // Known for the embedded stand-in only: a server's schema may be changed by
   // any client, unseen.
-  bool TransactionLost() const override { return mEmbedded && mEmbedded->TransactionLost(); }
   bool SchemaStamp(quint64* changes, qint64* version, Error* error) override {
     return mEmbedded && mEmbedded->SchemaStamp(changes, version, error);
   }
@@ -113,11 +113,47 @@ class ServerProvider final : public Provider {
   // error in the command. Never holds the password.
   void Report(const odbc::Status& status, bool connecting, Error* error) const;
   bool NotOpen(Error* error) const;
+  // A server may end a transaction itself after a failure in it (SQL Server
+  // under XACT_ABORT, psqlODBC rolling back on an error); the next statement
+  // would then run in a new transaction that the commit keeps. After each
+  // failure in a transaction the server is asked whether the one begun
+  // still runs; when it does not, the transaction is lost: every statement
+  // is refused until the caller rolls back, and its commit fails.
+  void NoteEndedTransaction(const Error& failure);
+  // Whether the transaction begun by BeginTrans still runs on the server.
+  bool TransactionRuns();
+  // The first value of a one-row query; false when it fails.
+  bool Scalar(const QString& sql, QVariant* value);
+  bool CheckNotLost(Error* error) const;
+  // Runs `run` unless the transaction is lost, and notes a transaction the
+  // server ended when it fails.
+  template <class F>
+  bool Checked(Error* error, const F& run) {
+    if (!CheckNotLost(error)) return false;
+    Error e;
+    if (run(&e)) {
+      if (error) *error = Error();
+      return true;
+    }
+    NoteEndedTransaction(e);
+    if (error) *error = e;
+    return false;
+  }
+  // Ends the transaction on the server and goes back to autocommit.
+  void EndTransactionMode();
+  // Execute, QueryBound and Tables on the server, before the failure check.
+  bool RunExecute(const QString& sql, const QVariantList& params, qint64* affected, Error* error);
+  bool RunQuery(const QString& sql, const QVariantList& params, RecordsetData* out, Error* error);
+  bool RunTables(QVector<TableEntry>* out, Error* error);
 
   std::unique_ptr<Provider> mEmbedded;
   std::unique_ptr<odbc::DbConnection> mDb;
   QString mPassword;  // kept only to keep it out of error texts
   bool mInTransaction = false;
+  DriverKind mKind = DriverKind::Other;
+  QVariant mTransactionId;  // PostgreSQL: the id the server gave the transaction
+  bool mLost = false;
+  QString mLostReason;
 };
 
 QString ServerProvider::ConnectionStringFor(const ServerTarget& target, const QString& dataSource,
@@ -144,6 +180,7 @@ QString ServerProvider::ConnectionStringFor(const ServerTarget& target, const QS
     parts << QStringLiteral("TDS_Version=7.3") << QStringLiteral("ClientCharset=UTF-8");
   }
   if (!database.isEmpty()) parts << QStringLiteral("Database=") + odbc::QuoteValue(database);
+  if (!target.driverOptions.isEmpty()) parts << target.driverOptions;
   parts << QStringLiteral("Uid=") + odbc::QuoteValue(user);
   parts << QStringLiteral("Pwd=") + odbc::QuoteValue(mPassword);
   if (kind == DriverKind::PostgreSql) {
@@ -189,6 +226,7 @@ bool ServerProvider::Open(const ConnectionParams& params, int timeoutSeconds, Er
     return false;
   }
   mDb = std::move(db);
+  mKind = KindOf(target.odbcDriver);
   if (error) *error = Error();
   return true;
 }
@@ -200,6 +238,7 @@ void ServerProvider::Close() {
   }
   mDb.reset();  // disconnects; an open transaction is rolled back by the server
   mInTransaction = false;
+  mLost = false;
   mPassword.clear();
 }
 
@@ -242,6 +281,11 @@ bool ServerProvider::ExecuteBound(const QString& sql, const QVariantList& params
                                   qint64* affected, Error* error) {
   if (mEmbedded) return mEmbedded->ExecuteBound(sql, params, affected, error);
   if (!IsOpen()) return NotOpen(error);
+  return Checked(error, [&](Error* e) { return RunExecute(sql, params, affected, e); });
+}
+
+bool ServerProvider::RunExecute(const QString& sql, const QVariantList& params, qint64* affected,
+                                Error* error) {
   odbc::Statement st(*mDb);
   if (!st.IsValid() || !(params.isEmpty() ? st.ExecDirect(sql) : st.ExecBound(sql, params))) {
     Report(st.IsValid() ? st.LastStatus() : mDb->LastStatus(), false, error);
@@ -270,6 +314,11 @@ bool ServerProvider::QueryBound(const QString& sql, const QVariantList& params,
                                 RecordsetData* out, Error* error) {
   if (mEmbedded) return mEmbedded->QueryBound(sql, params, out, error);
   if (!IsOpen()) return NotOpen(error);
+  return Checked(error, [&](Error* e) { return RunQuery(sql, params, out, e); });
+}
+
+bool ServerProvider::RunQuery(const QString& sql, const QVariantList& params, RecordsetData* out,
+                              Error* error) {
   odbc::Statement st(*mDb);
   if (!st.IsValid() || !(params.isEmpty() ? st.ExecDirect(sql) : st.ExecBound(sql, params))) {
     Report(st.IsValid() ? st.LastStatus() : mDb->LastStatus(), false, error);
@@ -312,6 +361,10 @@ bool ServerProvider::QueryBound(const QString& sql, const QVariantList& params,
 bool ServerProvider::Tables(QVector<TableEntry>* out, Error* error) {
   if (mEmbedded) return mEmbedded->Tables(out, error);
   if (!IsOpen()) return NotOpen(error);
+  return Checked(error, [&](Error* e) { return RunTables(out, e); });
+}
+
+bool ServerProvider::RunTables(QVector<TableEntry>* out, Error* error) {
   odbc::Statement st(*mDb);
   if (!st.IsValid() || !st.Tables(QStringLiteral("TABLE,VIEW"))) {
     Report(st.IsValid() ? st.LastStatus() : mDb->LastStatus(), false, error);
@@ -337,8 +390,18 @@ bool ServerProvider::Tables(QVector<TableEntry>* out, Error* error) {
 bool ServerProvider::BeginTrans(Error* error) {
   if (mEmbedded) return mEmbedded->BeginTrans(error);
   if (!IsOpen()) return NotOpen(error);
+  if (!CheckNotLost(error)) return false;
   if (!mDb->SetAutoCommit(false)) {
     Report(mDb->LastStatus(), false, error);
+    return false;
+  }
+  // PostgreSQL names the transaction by the id it gives it (which starts it);
+  // a later failure is checked against that id.
+  mTransactionId = QVariant();
+  if (mKind == DriverKind::PostgreSql &&
+      (!Scalar(QStringLiteral("SELECT txid_current()"), &mTransactionId) || mTransactionId.isNull())) {
+    Report(mDb->LastStatus(), false, error);
+    EndTransactionMode();
     return false;
   }
   mInTransaction = true;
@@ -346,9 +409,67 @@ bool ServerProvider::BeginTrans(Error* error) {
   return true;
 }
 
+bool ServerProvider::Scalar(const QString& sql, QVariant* value) {
+  odbc::Statement st(*mDb);
+  if (!st.IsValid() || !st.ExecDirect(sql)) return false;
+  const QVector<odbc::ColumnInfo> columns = st.Columns();
+  if (columns.isEmpty() || !st.Fetch()) return false;
+  bool ok = true;
+  *value = st.Value(0, columns[0], &ok);
+  return ok;
+}
+
+bool ServerProvider::TransactionRuns() {
+  QVariant v;
+  switch (mKind) {
+    case DriverKind::FreeTds:
+      // A select without a table starts no implicit transaction.
+      return Scalar(QStringLiteral("SELECT @@TRANCOUNT"), &v) && v.toLongLong() > 0;
+    case DriverKind::PostgreSql:
+      // A server that refuses even this (an aborted transaction) has ended it
+      // for all that can follow.
+      return Scalar(QStringLiteral("SELECT txid_current_if_assigned()"), &v) && !v.isNull() &&
+             v.toLongLong() == mTransactionId.toLongLong();
+    case DriverKind::Other:
+      break;
+  }
+  return true;  // a server that cannot be asked
+}
+
+void ServerProvider::NoteEndedTransaction(const Error& failure) {
+  if (!mInTransaction || mLost || !IsOpen() || TransactionRuns()) return;
+  mLost = true;
+  mLostReason = failure.Description;
+  // Whatever the question began on the server is undone at once.
+  mDb->EndTransaction(false);
+}
+
+bool ServerProvider::CheckNotLost(Error* error) const {
+  if (!mLost) return true;
+  if (error)
+    *error = {DB_E_ERRORSINCOMMAND, LostTransactionText(mLostReason),
+              QStringLiteral("Microsoft OLE DB Provider for ODBC Drivers")};
+  return false;
+}
+
+void ServerProvider::EndTransactionMode() {
+  mDb->EndTransaction(false);
+  mDb->SetAutoCommit(true);
+  mInTransaction = false;
+  mTransactionId = QVariant();
+}
+
 bool ServerProvider::CommitTrans(Error* error) {
   if (mEmbedded) return mEmbedded->CommitTrans(error);
   if (!IsOpen()) return NotOpen(error);
+  if (mLost) {
+    if (error)
+      *error = {DB_E_ERRORSINCOMMAND, LostCommitText(mLostReason),
+                QStringLiteral("Microsoft OLE DB Provider for ODBC Drivers")};
+    EndTransactionMode();
+    mLost = false;
+    return false;
+  }
   if (!mInTransaction) {
     if (error) *error = {DB_E_ERRORSINCOMMAND, QStringLiteral("no transaction is active"), QStringLiteral("ado")};
     return false;
@@ -368,6 +489,12 @@ bool ServerProvider::CommitTrans(Error* error) {
 bool ServerProvider::RollbackTrans(Error* error) {
   if (mEmbedded) return mEmbedded->RollbackTrans(error);
   if (!IsOpen()) return NotOpen(error);
+  if (mLost) {  // the server has undone it already
+    EndTransactionMode();
+    mLost = false;
+    if (error) *error = Error();
+    return true;
+  }
   if (!mInTransaction) {
     if (error) *error = {DB_E_ERRORSINCOMMAND, QStringLiteral("no transaction is active"), QStringLiteral("ado")};
     return false;

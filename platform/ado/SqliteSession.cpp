@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include "platform/ado/Provider.h"
 #include "platform/vb/Conversion.h"
 
 namespace ado::detail {
@@ -456,10 +457,7 @@ void SqliteSession::NoteAutomaticRollback(const Error& failure) {
 
 bool SqliteSession::CheckNotLost(Error* error) const {
   if (!mLost) return true;
-  *error = MakeError(DB_E_ERRORSINCOMMAND,
-                     QStringLiteral("The transaction was rolled back by the database after a "
-                                    "failure (%1); nothing more runs until it is rolled back.")
-                         .arg(mLostReason));
+  *error = MakeError(DB_E_ERRORSINCOMMAND, Provider::LostTransactionText(mLostReason));
   return false;
 }
 
@@ -1054,9 +1052,7 @@ bool SqliteSession::EndLostLevel() {
 bool SqliteSession::Commit(Error* error) {
   if (mLost) {
     CheckNotLost(error);
-    error->Description = QStringLiteral("The transaction was rolled back by the database after a "
-                                        "failure (%1); nothing of it was kept.")
-                             .arg(mLostReason);
+    error->Description = Provider::LostCommitText(mLostReason);
     EndLostLevel();
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include <freexl.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -481,6 +482,25 @@ bool ParseNumber(const QByteArray& digits, int min, int max, int* out) {
   }
   if (n < min || n > max) return false;
   *out = int(n);
+  return true;
+}
+
+// An ISO 8601 date, or date and time, as the day number of the 1900 date
+// system (day 1 = 1900-01-01, with the fraction of the day); false for a text
+// that is no date or a date outside 1900-01-01 to 9999-12-31.
+bool DateSerial(const QString& text, double* serial) {
+  QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+  if (!at.isValid()) {
+    const QDate day = QDate::fromString(text, Qt::ISODate);
+    if (!day.isValid()) return false;
+    at = QDateTime(day, QTime(0, 0), Qt::UTC);
+  }
+  const QDate day = at.date();
+  if (day < QDate(1900, 1, 1) || day > QDate(9999, 12, 31)) return false;
+  // Day 60 is the 29th of February 1900 that the 1900 system counts.
+  qint64 days = QDate(1899, 12, 31).daysTo(day);
+  if (days >= 60) ++days;
+  *serial = double(days) + at.time().msecsSinceStartOfDay() / 86400000.0;
   return true;
 }
 
@@ -1177,9 +1197,26 @@ Status Workbook::OpenXlsx(const QString& path) {
         } else if (t == "str" || t == "e") {
           sheet->SetValue(cell, Sheet::kText, v, 0);
         } else if (t == "b") {
+          // A value other than 0 or 1 is no truth value: refused, not read as FALSE.
+          if (!v.isEmpty() && v != QLatin1String("0") && v != QLatin1String("1"))
+            return broken(QStringLiteral("单元格%1的逻辑值“%2”不是0或1").arg(CellRef(cc, rr), v));
           sheet->SetValue(cell, Sheet::kText, v == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), 0);
-        } else if (!v.isEmpty()) {
-          sheet->SetValue(cell, Sheet::kNumber, {}, v.toDouble());
+        } else if (t == "d") {
+          // An ISO date (and time) cell, kept as the day number a date-formatted cell holds.
+          double serial = 0;
+          if (!v.isEmpty() && !DateSerial(v, &serial))
+            return broken(QStringLiteral("单元格%1的日期“%2”无效").arg(CellRef(cc, rr), v));
+          if (!v.isEmpty()) sheet->SetValue(cell, Sheet::kNumber, {}, serial);
+        } else if (t.isEmpty() || t == "n") {
+          // A number cell holding text is refused: read as 0 it would pass for a real value.
+          if (v.isEmpty()) continue;
+          bool ok = false;
+          const double number = v.toDouble(&ok);
+          if (!ok || !std::isfinite(number))
+            return broken(QStringLiteral("单元格%1的数值“%2”不是数字").arg(CellRef(cc, rr), v));
+          sheet->SetValue(cell, Sheet::kNumber, {}, number);
+        } else {
+          return broken(QStringLiteral("单元格%1的类型“%2”无法识别").arg(CellRef(cc, rr), Str(t.constData())));
         }
       }
     }

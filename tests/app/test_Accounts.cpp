@@ -22,7 +22,7 @@
 #include "data/Roles.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
-#include "platform/ado/JetFile.h"
+#include "platform/win/Secrets.h"
 #include "tests/app/SystemDatabase.h"
 #include "tests/support/ScriptedResponder.h"
 
@@ -106,13 +106,13 @@ TEST_F(Accounts, TheHeadAddsAClerkWhoThenLogsIn) {
   EXPECT_EQ(Listed(), (QStringList{"李四/负责人/正常", "赵'经办/经办人/正常"}));
   EXPECT_EQ(w.SelectedID(), 2);
   EXPECT_TRUE(w.txtPassword->text().isEmpty());
-  // Not the password but its salted hash (a test for "pw" in the base64 text
-  // would fail by chance about once in a hundred runs).
-  const QByteArray salt = QByteArray::fromBase64(Column(QStringLiteral("盐"), 2).toLatin1());
-  EXPECT_FALSE(Column(QStringLiteral("密码"), 2).contains(QStringLiteral("clerk 'pw")));
-  EXPECT_EQ(Column(QStringLiteral("密码"), 2),
-            QString::fromLatin1(ado::jet::PasswordHash(salt, QStringLiteral("clerk 'pw")).toBase64()));
-  EXPECT_EQ(salt.size(), 16);
+  // Not the password but its current salted hash.
+  const QString stored = Column(QStringLiteral("密码"), 2);
+  EXPECT_FALSE(stored.contains(QStringLiteral("clerk 'pw")));
+  bool current = false;
+  EXPECT_TRUE(win::VerifyPassword(stored, QStringLiteral("clerk 'pw"), &current)) << stored.toStdString();
+  EXPECT_TRUE(current);
+  EXPECT_EQ(Column(QStringLiteral("盐"), 2), QString());
   SaveShot(w, QStringLiteral("usermanage.png"));
 
   LoginContext ctx;
@@ -391,7 +391,7 @@ TEST_F(ChangePassword, AClearPasswordIsAcceptedAndReplacedByItsHash) {
   Type(w, "旧'密码", "new", "new");
   Save(w, "修改成功！");
   EXPECT_NE(Column(QStringLiteral("密码"), 7), QStringLiteral("旧'密码"));
-  EXPECT_FALSE(Column(QStringLiteral("盐"), 7).isEmpty());
+  EXPECT_TRUE(win::IsPasswordHash(Column(QStringLiteral("密码"), 7)));
   EXPECT_EQ(Login(QStringLiteral("老王"), QStringLiteral("new")), Check::Accepted);
   EXPECT_EQ(Login(QStringLiteral("老王"), QStringLiteral("旧'密码")), Check::Refused);
 

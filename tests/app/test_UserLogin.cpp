@@ -29,7 +29,9 @@
 #include "platform/mo/GeoDataset.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/Polygon.h"
+#include "platform/ado/JetFile.h"
 #include "platform/vb/App.h"
+#include "platform/win/Secrets.h"
 #include "tests/app/SystemDatabase.h"
 #include "tests/support/ScriptedResponder.h"
 
@@ -83,8 +85,10 @@ TEST_F(FirstRun, APickedCountyAndTheFirstAccountAreStoredWithTheHashOnly) {
   const QStringList row = users[0].split(QLatin1Char('|'));
   EXPECT_EQ(row[0], QStringLiteral("王'一"));
   EXPECT_FALSE(row[1].contains(QStringLiteral("松林")));
-  EXPECT_EQ(QByteArray::fromBase64(row[1].toLatin1()).size(), 32);  // a hash ...
-  EXPECT_EQ(QByteArray::fromBase64(row[2].toLatin1()).size(), 16);  // ... and its salt
+  bool current = false;  // a current hash, its salt within it
+  EXPECT_TRUE(win::VerifyPassword(row[1], QStringLiteral("松林 2024"), &current)) << row[1].toStdString();
+  EXPECT_TRUE(current);
+  EXPECT_EQ(row[2], QString());
   EXPECT_EQ(row[3], QStringLiteral("负责人"));
   EXPECT_EQ(row[4], QStringLiteral("示例左旗林业局"));
 
@@ -103,8 +107,10 @@ TEST_F(FirstRun, TwoAccountsWithOnePasswordGetDifferentSalts) {
   ASSERT_TRUE(UserLogin::AddUser(QStringLiteral("b"), QStringLiteral("pw"), UserLogin::kRoleClerk,
                                  QStringLiteral("u"), &id));
   EXPECT_EQ(id, 2);
-  EXPECT_NE(Column(QStringLiteral("盐"), 1), Column(QStringLiteral("盐"), 2));
-  EXPECT_NE(Column(QStringLiteral("密码"), 1), Column(QStringLiteral("密码"), 2));
+  // The salt is the fourth piece of the stored form.
+  const QString a = Column(QStringLiteral("密码"), 1), b = Column(QStringLiteral("密码"), 2);
+  EXPECT_NE(a.section(QLatin1Char('$'), 3, 3), b.section(QLatin1Char('$'), 3, 3));
+  EXPECT_NE(a, b);
 }
 
 // Each bad entry is said, the cursor goes to it, and nothing is written.
@@ -307,7 +313,7 @@ TEST_F(Login, AClearPasswordIsAcceptedOnceAndReplacedByItsHash) {
   EXPECT_EQ(ctx.UnitName, QStringLiteral("老单位"));
   const QString hash = Column(QStringLiteral("密码"), 7);
   EXPECT_NE(hash, QStringLiteral("旧密码"));
-  EXPECT_FALSE(Column(QStringLiteral("盐"), 7).isEmpty());
+  EXPECT_TRUE(win::IsPasswordHash(hash)) << hash.toStdString();
 
   // From now on the hash answers: the same password again, and the stored
   // hash typed as a password is no way in.
@@ -315,6 +321,55 @@ TEST_F(Login, AClearPasswordIsAcceptedOnceAndReplacedByItsHash) {
             UserLogin::Check::Accepted);
   EXPECT_EQ(Column(QStringLiteral("密码"), 7), hash);
   EXPECT_EQ(UserLogin::CheckLogin(QStringLiteral("老王"), hash, &ctx), UserLogin::Check::Refused);
+}
+
+// Every form an account's password has been stored in: a wrong password is
+// refused with the row untouched; the right one is accepted and leaves a
+// current hash (salt within it, 盐 empty) that answers from then on; a
+// current hash is kept as it is.
+TEST_F(Login, EveryOlderStoredFormIsAcceptedAndReplacedByACurrentHash) {
+  const QString password = QStringLiteral("旧'密 码");
+  const QByteArray salt = "0123456789abcdef";
+  const struct {
+    const char* name;
+    QString stored, salt;
+    bool replaced;
+  } forms[] = {
+      {"clear", password, QString(), true},
+      {"clear with an empty salt", password, QStringLiteral(""), true},
+      {"iterated SHA-256 of an older installation",
+       QString::fromLatin1(ado::jet::PasswordHash(salt, password).toBase64()), QString::fromLatin1(salt.toBase64()),
+       true},
+      {"PBKDF2 with fewer rounds", win::HashPassword(password, salt, 1000), QString(), true},
+      {"current", win::HashPassword(password), QString(), false},
+  };
+  int id = 10;
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.name);
+    ++id;
+    const QString name = QStringLiteral("用户%1").arg(id);
+    ASSERT_TRUE(myDbSystem().Query(
+        QStringLiteral("insert into 用户管理 (编号,用户名,密码,盐,角色,单位名称) values (?,?,?,?,'经办人','老单位')"),
+        QVariantList{id, name, f.stored, f.salt.isNull() ? QVariant() : QVariant(f.salt)}));
+    LoginContext ctx;
+    // The stored text typed as the password is no way in (unless it is the clear one).
+    for (const QString& wrong : {QStringLiteral("旧'密"), f.stored, QString()}) {
+      if (wrong == password) continue;
+      EXPECT_EQ(UserLogin::CheckLogin(name, wrong, &ctx), UserLogin::Check::Refused) << wrong.toStdString();
+      EXPECT_EQ(Column(QStringLiteral("密码"), id), f.stored);
+    }
+    ASSERT_EQ(UserLogin::CheckLogin(name, password, &ctx), UserLogin::Check::Accepted);
+    EXPECT_EQ(ctx.UserID, id);
+    const QString now = Column(QStringLiteral("密码"), id);
+    bool current = false;
+    EXPECT_TRUE(win::VerifyPassword(now, password, &current)) << now.toStdString();
+    EXPECT_TRUE(current);
+    EXPECT_EQ(now != f.stored, f.replaced);
+    EXPECT_EQ(Column(QStringLiteral("盐"), id), QString());
+    EXPECT_EQ(UserLogin::CheckLogin(name, password, &ctx), UserLogin::Check::Accepted);
+    EXPECT_EQ(Column(QStringLiteral("密码"), id), now);  // no new hash at each login
+    if (f.stored != password) EXPECT_EQ(UserLogin::CheckLogin(name, f.stored, &ctx), UserLogin::Check::Refused);
+  }
 }
 
 TEST_F(Login, TheWindowSaysAWrongPasswordAndLetsTheUserTryAgain) {

@@ -230,3 +230,83 @@ TEST(NmeaFields, PositionsOffTheEarthAreNoFix) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sentence whose time or date is none (hour 24, minute 60, day 32, the
+// "999999" of a receiver without time) is invalid: counted, nothing of it
+// kept, no fix and no event; the sentence after it is taken as usual. The
+// boundaries (23:59:59, the 29th of February of a leap year) are times and
+// days.
+TEST(NmeaFields, TimesAndDatesOutOfRangeMakeTheSentenceInvalid) {
+  const struct {
+    const char* name;
+    QByteArray time, date;
+    bool invalid;
+  } cases[] = {
+      {"all nines", "999999", "999999", true},
+      {"all nines in the time alone", "999999", "230394", true},
+      {"all nines in the date alone", "123519", "999999", true},
+      {"hour 24", "240000", "230394", true},
+      {"minute 60", "126000", "230394", true},
+      {"second 60", "123560", "230394", true},
+      {"a time too short", "12351", "230394", true},
+      {"a time with a sign", "-12351", "230394", true},
+      {"a time with letters", "12a519", "230394", true},
+      {"a point without a fraction", "123519.", "230394", true},
+      {"day 32", "123519", "320394", true},
+      {"day 0", "123519", "000394", true},
+      {"month 13", "123519", "231394", true},
+      {"the 29th of February of 2023", "123519", "290223", true},
+      {"a date too long", "123519", "2303944", true},
+      {"the last second of the day", "235959", "230394", false},
+      {"hundredths of a second", "123519.25", "230394", false},
+      {"the 29th of February of 2024", "123519", "290224", false},
+      {"no time and no date", "", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray sentence =
+        Nmea("GPRMC," + c.time + ",A,3000.000,N,12000.000,E,001.0,002.0," + c.date + ",,");
+    VBGPS gps;
+    QSignalSpy spy(&gps, &VBGPS::ReturnInfo);
+    gps.Receive(kMunich + sentence);
+    EXPECT_EQ(gps.InvalidSentences(), c.invalid ? 1 : 0);
+    EXPECT_EQ(spy.count(), c.invalid ? 1 : 2);
+    EXPECT_TRUE(gps.Valid());
+    // An invalid sentence leaves the fix before it whole.
+    EXPECT_EQ(gps.Latitude(), c.invalid ? "48.1173" : "30");
+    if (c.invalid) {
+      EXPECT_EQ(gps.UTC(), "20:35:19");
+      EXPECT_EQ(gps.UTDate(), "94-03-23");
+      EXPECT_EQ(gps.Sentence(), QString::fromLatin1(kMunich).trimmed());
+    }
+    if (!c.time.isEmpty()) EXPECT_NE(gps.UTC(), "11:99:99");
+
+    // Alone, an invalid sentence is no fix and gives no position.
+    VBGPS alone;
+    alone.Receive(sentence);
+    EXPECT_EQ(alone.Valid(), !c.invalid);
+    EXPECT_EQ(alone.Latitude(), c.invalid ? "0" : "30");
+
+    // The receiver with the port search raises nothing for it, and a written
+    // invalid sentence changes nothing.
+    VBGprmc search;
+    QList<qint16> states;
+    QObject::connect(&search, &VBGprmc::ReturnGprmc,
+                     [&](double, double, double, const QString&, const QString&, const QString&, qint32,
+                         qint16 state) { states << state; });
+    search.Receive(sentence + kMunich);
+    EXPECT_EQ(search.InvalidSentences(), c.invalid ? 1 : 0);
+    EXPECT_EQ(states.size(), c.invalid ? 1 : 2);
+    if (c.invalid) {
+      search.SetSentence(QString::fromLatin1(sentence).trimmed());
+      ASSERT_EQ(states.size(), 2);
+      EXPECT_EQ(states.last(), VBGprmc::NotRmc);
+      EXPECT_EQ(search.UTC(), "20:35:19");
+      EXPECT_EQ(search.InvalidSentences(), 2);
+    }
+  }
+}
+
+}  // namespace

@@ -6,7 +6,9 @@
 #include <QDate>
 #include <QFile>
 
+#include "platform/ado/JetFile.h"
 #include "platform/vb/Ansi.h"
+#include "platform/win/Secrets.h"
 #include "platform/win/Shell.h"
 #include "registry/mFunctionCentral.h"
 #include "tests/registry/test_CentralFixture.h"
@@ -262,13 +264,60 @@ TEST_F(Central, TheManagementPasswordIsKeptAsASaltedHash) {
       continue;
     }
     // Never the clear text, and the right password goes on being accepted.
-    EXPECT_TRUE(now.startsWith(QStringLiteral("$sha256i$"))) << now.toStdString();
+    EXPECT_TRUE(now.startsWith(QStringLiteral("$pbkdf2-sha256$"))) << now.toStdString();
     const QString right = wasClear ? c.stored
                           : c.stored == "<none>" ? shipped : c.stored.mid(4);
     EXPECT_FALSE(now.contains(right));
     ScriptedResponder again;
     again.Input(right, kPrompt);
     EXPECT_TRUE(mFunction::AskManagementPassword(QStringLiteral("网络连接失败,无法审批！")));
+  }
+}
+
+// Every form the unit's password has been kept in: a wrong password is
+// refused with the value untouched; the right one is accepted and the value
+// becomes a current hash, which is then kept as it is.
+TEST_F(Central, EveryOlderFormOfTheManagementPasswordIsAcceptedAndReplaced) {
+  const QString password = QStringLiteral("管'理 1");
+  const QByteArray salt = "0123456789abcdef";
+  const struct {
+    const char* name;
+    QString stored;
+    bool replaced;
+  } forms[] = {
+      {"clear", password, true},
+      {"iterated SHA-256 of an older installation",
+       QStringLiteral("$sha256i$") + QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') +
+           QString::fromLatin1(ado::jet::PasswordHash(salt, password).toBase64()),
+       true},
+      {"PBKDF2 with fewer rounds", win::HashPassword(password, salt, 1000), true},
+      {"current", win::HashPassword(password), false},
+  };
+  const auto ask = [](const QString& typed, bool accepted) {
+    ScriptedResponder box;
+    box.Input(typed, kPrompt);
+    if (!accepted) box.Msg(vb::vbOK, kWrongPassword);
+    return mFunction::AskManagementPassword(QStringLiteral("网络连接失败,无法审批！"));
+  };
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.name);
+    myDbWeb().Query(QStringLiteral("delete from qovantrel.Forest_UnitParameter where Name='管理密码'"));
+    SetParameterDB_Web(QStringLiteral("管理密码"), f.stored);
+    // The stored text typed as the password is no way in (unless it is the clear one).
+    for (const QString& wrong : {QStringLiteral("管'理"), f.stored}) {
+      if (wrong == password) continue;
+      EXPECT_FALSE(ask(wrong, false)) << wrong.toStdString();
+      EXPECT_EQ(StoredParameter(QStringLiteral("管理密码")), f.stored);
+    }
+    EXPECT_TRUE(ask(password, true));
+    const QString now = StoredParameter(QStringLiteral("管理密码"));
+    bool current = false;
+    EXPECT_TRUE(win::VerifyPassword(now, password, &current)) << now.toStdString();
+    EXPECT_TRUE(current);
+    EXPECT_EQ(now != f.stored, f.replaced);
+    EXPECT_TRUE(ask(password, true));
+    EXPECT_EQ(StoredParameter(QStringLiteral("管理密码")), now);
+    EXPECT_FALSE(ask(f.stored == password ? QStringLiteral("管'理 2") : f.stored, false));
   }
 }
 
@@ -339,7 +388,7 @@ TEST_F(Central, WithoutADefaultTheHeadSetsTheFirstPasswordTypedTwice) {
       EXPECT_EQ(now, c.after);
       continue;
     }
-    EXPECT_TRUE(now.startsWith(QStringLiteral("$sha256i$"))) << now.toStdString();
+    EXPECT_TRUE(now.startsWith(QStringLiteral("$pbkdf2-sha256$"))) << now.toStdString();
     EXPECT_FALSE(now.contains(c.typed[0]));
     // The password set is the unit's from now on, exactly as typed.
     ScriptedResponder again;

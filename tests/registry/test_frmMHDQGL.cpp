@@ -229,6 +229,18 @@ class RegionWorkbooks : public Regions {
     r.Msg(reload ? vb::vbYes : vb::vbNo, QStringLiteral("导入完毕,是否刷新林户列表？"));
     w->Command9->click();
   }
+  // Imports the workbook at `path` with clear-first, which it refuses; what
+  // the window said then ("" when it did not say two things).
+  QString RefusedImport(const QString& path) {
+    ScriptedDialogs d;
+    d.Open(path);
+    ScriptedResponder r;
+    r.Msg(vb::vbYes, QStringLiteral("导入之前是否删除所有存在的记录？"));
+    r.Msg(vb::vbOK);
+    w->Command9->click();
+    EXPECT_EQ(r.Prompts().size(), 2u);
+    return r.Prompts().size() == 2 ? r.Prompts()[1].prompt : QString();
+  }
   QString Book(const std::vector<std::pair<QVariant, QVariant>>& rows, const QString& sheetName = QStringLiteral("表"),
                const QString& header = QStringLiteral("名称")) {
     const QString path = f.Folder + sheetName + QStringLiteral(".xlsx");
@@ -347,14 +359,7 @@ TEST_F(RegionWorkbooks, ARowPastTheSheetsEndRefusesTheWorkbookAndTheLastRowIsTak
   const QString past = Book({{QStringLiteral("丙镇"), QStringLiteral("15010203")}}, QStringLiteral("超出"));
   ASSERT_TRUE(testing_support::AppendSheetRows(past, row("2147483647")));
   {
-    ScriptedDialogs d;
-    d.Open(past);
-    ScriptedResponder r;
-    r.Msg(vb::vbYes, QStringLiteral("导入之前是否删除所有存在的记录？"));
-    r.Msg(vb::vbOK);
-    w->Command9->click();
-    ASSERT_EQ(r.Prompts().size(), 2u);
-    const QString said = r.Prompts()[1].prompt;
+    const QString said = RefusedImport(past);
     EXPECT_TRUE(said.startsWith(QStringLiteral("无法读取工作簿：")) && said.contains(QStringLiteral("行号“2147483647”")) &&
                 said.endsWith(QStringLiteral("没有导入任何记录。")))
         << said.toStdString();
@@ -365,6 +370,21 @@ TEST_F(RegionWorkbooks, ARowPastTheSheetsEndRefusesTheWorkbookAndTheLastRowIsTak
   ASSERT_TRUE(testing_support::AppendSheetRows(last, row("1048576")));
   Import(last, false);
   EXPECT_EQ(Codes(), before + QStringList({"15010203:丙镇", "15010204:丁镇"}));
+}
+
+// A code cell typed as a number that holds a text refuses the workbook with
+// the cell named, and the clear-first delete does not run: read as 0 the
+// code used to pass for another county's and the row went without a word.
+TEST_F(RegionWorkbooks, ACodeCellThatIsNoNumberRefusesTheWorkbookNamingTheCell) {
+  const QStringList before = Codes();
+  const QString path = Book({{QStringLiteral("丙镇"), QStringLiteral("15010203")}}, QStringLiteral("坏格"));
+  ASSERT_TRUE(testing_support::AppendSheetRows(
+      path, R"(<row r="3"><c r="A3" t="inlineStr"><is><t>丁镇</t></is></c><c r="B3" t="n"><v>abc</v></c></row>)"));
+  const QString said = RefusedImport(path);
+  EXPECT_TRUE(said.startsWith(QStringLiteral("无法读取工作簿：")) && said.contains(QStringLiteral("单元格B3")) &&
+              said.contains(QStringLiteral("“abc”")) && said.endsWith(QStringLiteral("没有导入任何记录。")))
+      << said.toStdString();
+  EXPECT_EQ(Codes(), before);
 }
 
 TEST_F(RegionWorkbooks, ClearAllKeepsTheCountyAndSaysWhatStays) {

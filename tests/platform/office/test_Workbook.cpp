@@ -204,6 +204,20 @@ TEST(Workbook, StreamedRowsOutOfOrderAreRefused) {
   EXPECT_TRUE(r.SheetAt(1)->Text(6, 1).isEmpty());
 }
 
+namespace {
+
+// The workbook at `path` does not open; the reason names `named` and the sheet.
+void ExpectRefused(const QString& path, const char* named) {
+  Workbook r;
+  const office::Status s = r.Open(path);
+  EXPECT_EQ(s.number, office::ErrFormat);
+  EXPECT_TRUE(s.text.contains(QString::fromUtf8(named)) && s.text.contains(QStringLiteral("Sheet1")))
+      << s.text.toStdString();
+  EXPECT_FALSE(r.IsOpen());
+}
+
+}  // namespace
+
 // A workbook is refused whole, with the fault named, when a row, a cell or a
 // shared string lies outside what a sheet holds (1,048,576 rows, columns A to
 // XFD, the strings the workbook lists): no reader then loops up to a row
@@ -237,12 +251,7 @@ TEST(Workbook, RowsCellsAndSharedStringsBeyondTheSheetRefuseTheWorkbook) {
     w.SheetAt(1)->SetText(1, 1, QStringLiteral("名称"));
     ASSERT_TRUE(w.SaveAs(path));
     ASSERT_TRUE(testing_support::AppendSheetRows(path, c.rows));
-    Workbook r;
-    const office::Status s = r.Open(path);
-    EXPECT_EQ(s.number, office::ErrFormat);
-    EXPECT_TRUE(s.text.contains(QString::fromUtf8(c.named)) && s.text.contains(QStringLiteral("Sheet1")))
-        << s.text.toStdString();
-    EXPECT_FALSE(r.IsOpen());
+    ExpectRefused(path, c.named);
   }
 
   // The sheet's last row and column, and every string it lists, are read.
@@ -262,6 +271,74 @@ TEST(Workbook, RowsCellsAndSharedStringsBeyondTheSheetRefuseTheWorkbook) {
   EXPECT_EQ(s->Rows(), (std::vector<int>{1, 7, office::RowStream::kMaxRows}));
   EXPECT_EQ(s->Rows(2), (std::vector<int>{7, office::RowStream::kMaxRows}));
   EXPECT_TRUE(s->Rows(office::RowStream::kMaxRows + 1).empty());
+}
+
+// A cell whose value its type cannot hold (a number cell with a text, a truth
+// value other than 0 or 1, a date that is none, a type no writer uses) refuses
+// the workbook with the cell named, as a shared string that is not there does:
+// read as 0 or FALSE it would pass for a real value (a region code "0").
+TEST(Workbook, CellValuesTheirTypeCannotHoldRefuseTheWorkbook) {
+  QTemporaryDir dir;
+  const struct {
+    const char* cell;    // the cell B2, as a sheet part holds it
+    const char* named;   // in the reason
+  } refused[] = {
+      {R"(<c r="B2" t="n"><v>abc</v></c>)", "B2的数值“abc”"},
+      {R"(<c r="B2"><v>15010201x</v></c>)", "“15010201x”"},
+      {R"(<c r="B2"><v>1,5</v></c>)", "“1,5”"},
+      {R"(<c r="B2"><v>inf</v></c>)", "“inf”"},
+      {R"(<c r="B2"><v>nan</v></c>)", "“nan”"},
+      {R"(<c r="B2"><v>1e999</v></c>)", "“1e999”"},
+      {R"(<c r="B2" t="b"><v>7</v></c>)", "B2的逻辑值“7”"},
+      {R"(<c r="B2" t="b"><v>TRUE</v></c>)", "“TRUE”"},
+      {R"(<c r="B2" t="d"><v>2024-13-01</v></c>)", "B2的日期“2024-13-01”"},
+      {R"(<c r="B2" t="d"><v>2023-02-29</v></c>)", "“2023-02-29”"},
+      {R"(<c r="B2" t="d"><v>1899-12-31</v></c>)", "“1899-12-31”"},
+      {R"(<c r="B2" t="d"><v>abc</v></c>)", "“abc”"},
+      {R"(<c r="B2" t="x"><v>1</v></c>)", "B2的类型“x”"},
+  };
+  const auto craft = [&](const QString& name, const char* cell) {
+    const QString path = dir.filePath(name);
+    Workbook w;
+    if (!w.New()) return QString();
+    w.SheetAt(1)->SetText(1, 1, QStringLiteral("名称"));
+    w.SheetAt(1)->SetText(1, 2, QStringLiteral("编号"));
+    if (!w.SaveAs(path)) return QString();
+    if (!testing_support::AppendSheetRows(path, "<row r=\"2\">" + QByteArray(cell) + "</row>")) return QString();
+    return path;
+  };
+  int n = 0;
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.cell);
+    const QString path = craft(QStringLiteral("b%1.xlsx").arg(++n), c.cell);
+    ASSERT_FALSE(path.isEmpty());
+    ExpectRefused(path, c.named);
+  }
+
+  // What the types do hold is read.
+  const struct {
+    const char* cell;
+    QVariant value;
+  } read[] = {
+      {R"(<c r="B2" t="n"><v>15010201</v></c>)", 15010201.0},
+      {R"(<c r="B2"><v>-1.5E3</v></c>)", -1500.0},
+      {R"(<c r="B2"><v></v></c>)", QVariant()},
+      {R"(<c r="B2" t="b"><v>1</v></c>)", QStringLiteral("TRUE")},
+      {R"(<c r="B2" t="b"><v>0</v></c>)", QStringLiteral("FALSE")},
+      {R"(<c r="B2" t="d"><v>1900-01-01</v></c>)", 1.0},
+      {R"(<c r="B2" t="d"><v>1900-03-01</v></c>)", 61.0},
+      {R"(<c r="B2" t="d"><v>2024-02-29T12:00:00</v></c>)", 45351.5},
+      {R"(<c r="B2" t="e"><v>#N/A</v></c>)", QStringLiteral("#N/A")},
+      {R"(<c r="B2" t="str"><v>abc</v></c>)", QStringLiteral("abc")},
+  };
+  for (const auto& c : read) {
+    SCOPED_TRACE(c.cell);
+    const QString path = craft(QStringLiteral("r%1.xlsx").arg(++n), c.cell);
+    ASSERT_FALSE(path.isEmpty());
+    Workbook r;
+    ASSERT_TRUE(r.Open(path)) << r.Open(path).text.toStdString();
+    EXPECT_EQ(r.SheetAt(1)->Value(2, 2), c.value);
+  }
 }
 
 // A sheet keeps each distinct text once for all the cells that hold it: a

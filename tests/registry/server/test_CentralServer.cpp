@@ -52,7 +52,7 @@ TEST_F(CentralServer, TheManagementPasswordIsStoredHashedOnTheServer) {
   ado::Recordset rs = myDbWeb().QueryR(QStringLiteral(
       "select Value from qovantrel.Forest_UnitParameter where UnitID=") + Lit(TestUnit()) + QStringLiteral(" and Name='管理密码'"));
   ASSERT_EQ(rs.RecordCount(), 1);
-  EXPECT_TRUE(rs.Fields(0).Value().toString().startsWith(QStringLiteral("$sha256i$")));
+  EXPECT_TRUE(rs.Fields(0).Value().toString().startsWith(QStringLiteral("$pbkdf2-sha256$")));
 }
 
 TEST_F(CentralServer, EightInstallationsApprovingAtOnceGetDistinctNumbers) {

@@ -196,6 +196,86 @@ TEST_F(ServerCentral, TransactionsCommitOrRollBack) {
   EXPECT_EQ(rs.RecordCount(), 2);
 }
 
+// A failure in a transaction after which the server has ended it (psqlODBC
+// set to roll the whole transaction back on an error, as SQL Server does
+// under XACT_ABORT, or to leave it aborted): no later statement runs outside
+// it, in a new transaction that the commit would keep. Every statement is
+// refused until the caller ends the transaction; its commit fails and keeps
+// nothing, its rollback succeeds, and the connection then works again. With
+// the driver's own rollback of the failed statement alone (its default) the
+// transaction goes on and its commit keeps what it did, except after a
+// statement the server cannot parse, which ends it even so.
+TEST_F(ServerCentral, ATransactionTheServerEndedAfterAFailureRefusesWhatFollows) {
+  const QString insert = QStringLiteral(
+      "INSERT INTO qovantrel.Forest_UnitParameter (ID, Name, Value, UnitID) VALUES ('%1', 'k%1', 'v', '%2')");
+  const QString rows = QStringLiteral("SELECT ID FROM qovantrel.Forest_UnitParameter WHERE UnitID='%1' ORDER BY ID");
+  const struct {
+    const char* mode;
+    QString options;
+    bool ended;
+  } modes[] = {
+      {"the whole transaction rolled back", QStringLiteral("Protocol=7.4-1"), true},
+      {"the transaction left aborted", QStringLiteral("Protocol=7.4-0"), true},
+      {"the failed statement rolled back", QString(), false},
+  };
+  const struct {
+    QString sql;
+    bool endsByDefault;
+  } failing[] = {{QStringLiteral("SELECT 1/0"), false},
+                 {QStringLiteral("SELEC 1"), true},
+                 {insert.arg(QStringLiteral("a1"), mUnit), false}};  // a key taken
+  for (const auto& m : modes)
+    for (const bool commit : {true, false})
+      for (const auto& failure : failing) {
+        SCOPED_TRACE(m.mode + std::string(commit ? ", commit after " : ", rollback after ") +
+                     failure.sql.toStdString());
+        const bool ended = m.ended || failure.endsByDefault;
+        ado::RegisterServer(kDataSource, {QStringLiteral("PostgreSQL Unicode"), mEnv.host, mEnv.port, mEnv.db,
+                                          QString(), QString(), QString(), m.options});
+        ado::Connection db;
+        ASSERT_TRUE(db.Open(CentralString(mEnv.user, mEnv.password))) << db.LastError().Description.toStdString();
+        ASSERT_TRUE(db.Execute(QStringLiteral("DELETE FROM qovantrel.Forest_UnitParameter WHERE UnitID='%1'").arg(mUnit)));
+        ASSERT_TRUE(db.BeginTrans());
+        ASSERT_TRUE(db.Execute(insert.arg(QStringLiteral("a1"), mUnit)));
+        EXPECT_FALSE(db.TransactionLost());
+        EXPECT_FALSE(db.Execute(failure.sql));
+        EXPECT_EQ(db.TransactionLost(), ended);
+        ado::Recordset rs;
+        if (ended) {
+          // Refused: a statement, a query, the table list, a new transaction.
+          EXPECT_FALSE(db.Execute(insert.arg(QStringLiteral("a2"), mUnit)));
+          EXPECT_TRUE(db.LastError().Description.contains(QLatin1String("rolled back by the database")))
+              << db.LastError().Description.toStdString();
+          EXPECT_NE(db.LastError().Number, ado::E_FAIL);  // no reconnect and retry
+          EXPECT_FALSE(db.OpenRecordset(rows.arg(mUnit), &rs));
+          EXPECT_TRUE(db.OpenSchema(ado::adSchemaTables).IsNothing());
+          EXPECT_FALSE(db.BeginTrans());
+        } else {
+          EXPECT_TRUE(db.Execute(insert.arg(QStringLiteral("a2"), mUnit))) << db.LastError().Description.toStdString();
+        }
+        if (commit) {
+          EXPECT_EQ(db.CommitTrans(), !ended);
+          if (ended)
+            EXPECT_TRUE(db.LastError().Description.contains(QLatin1String("nothing of it was kept")))
+                << db.LastError().Description.toStdString();
+        } else {
+          EXPECT_TRUE(db.RollbackTrans()) << db.LastError().Description.toStdString();
+        }
+        EXPECT_FALSE(db.TransactionLost());
+        ado::Connection second;
+        ASSERT_TRUE(second.Open(CentralString(mEnv.user, mEnv.password)));
+        ASSERT_TRUE(second.OpenRecordset(rows.arg(mUnit), &rs));
+        EXPECT_EQ(rs.RecordCount(), commit && !ended ? 2 : 0);
+        // Autocommit again, and a transaction after it keeps what it commits.
+        ASSERT_TRUE(db.Execute(insert.arg(QStringLiteral("b1"), mUnit)));
+        ASSERT_TRUE(db.BeginTrans());
+        ASSERT_TRUE(db.Execute(insert.arg(QStringLiteral("b2"), mUnit)));
+        ASSERT_TRUE(db.CommitTrans());
+        ASSERT_TRUE(second.OpenRecordset(rows.arg(mUnit), &rs));
+        EXPECT_EQ(rs.RecordCount(), commit && !ended ? 4 : 2);
+      }
+}
+
 TEST_F(ServerCentral, TablesListsTheCentralTables) {
   ado::Recordset rs = mDb.OpenSchema(ado::adSchemaTables);
   QStringList tables;

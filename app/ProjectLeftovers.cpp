@@ -20,8 +20,9 @@ void SweepExports(const QString& databasePath, QStringList* told) {
   ExportPlacing::Sweep(QFileInfo(databasePath).absolutePath(), told);
 }
 
-bool Recover(const QString& databasePath, QStringList* told) {
-  const bool recovered = ProjectUnit::Recover(databasePath, mySettings().DatabasePassword(), {}, told);
+bool Recover(const QString& databasePath, QStringList* told, QStringList* unfinished) {
+  const bool recovered =
+      ProjectUnit::Recover(databasePath, mySettings().DatabasePassword(), {}, told, unfinished);
   ConversionScratch::Tidy(QFileInfo(databasePath).absolutePath(), told);
   ado::jet::RemoveStaleJournal(databasePath);
   return recovered;

@@ -17,8 +17,9 @@ void SweepExports(const QString& databasePath, QStringList* told);
 
 // The units of work, conversion scratch folders and stale journal of the
 // project; only by the installation that may write the project. False when
-// a unit could not be finished or undone (ProjectUnit::Recover).
-bool Recover(const QString& databasePath, QStringList* told);
+// a unit could not be finished or undone (ProjectUnit::Recover);
+// `unfinished` gets the account of each committed unit left unfinished.
+bool Recover(const QString& databasePath, QStringList* told, QStringList* unfinished = nullptr);
 
 // The one message for what was left: a heading and one line each, the first
 // 20 of them and the count of the rest.

@@ -440,10 +440,21 @@ void frmMain::OpenProjectFile(const QString& given, bool isNew, bool prompt) {
   // So does a lock that cannot be taken: it may be held for all we know.
   auto lock = std::make_unique<ProjectLock>();
   const ProjectLock::State lockState = QFileInfo(path).isFile() ? lock->Take(path) : ProjectLock::State::Held;
-  const bool heldElsewhere = lockState != ProjectLock::State::Held;
+  bool heldElsewhere = lockState != ProjectLock::State::Held;
   // A change of layers and register that a stop cut short is finished or
   // undone first, so that both agree when they are checked and opened.
-  if (QFileInfo(path).isFile() && !heldElsewhere) ProjectLeftovers::Recover(path, &leftovers);
+  // One that only its maker may finish (another user's) leaves the layers
+  // behind the register: the project opens read-only, and the lock is let go
+  // so that its maker can open it and finish it.
+  QStringList unfinished;
+  if (QFileInfo(path).isFile() && !heldElsewhere) {
+    ProjectLeftovers::Recover(path, &leftovers, &unfinished);
+    unfinished.removeDuplicates();
+    if (!unfinished.isEmpty()) {
+      lock->Release();
+      heldElsewhere = true;
+    }
+  }
   // What is not provably the program's own is left and told; the project
   // opens as it is.
   if (!leftovers.isEmpty()) Tell(ProjectLeftovers::Text(leftovers), prompt);
@@ -554,7 +565,12 @@ void frmMain::OpenProjectFile(const QString& given, bool isNew, bool prompt) {
   if (mReadOnlyParts.isEmpty()) return;
   const QString notice = QStringLiteral("工程以只读方式打开:") + mReadOnlyParts.join(QStringLiteral("、")) +
                          QStringLiteral("无法写入,只能查看,不能修改、审批。");
-  if (lockState == ProjectLock::State::HeldElsewhere)
+  if (!unfinished.isEmpty())
+    Tell(QStringLiteral("工程有未完成的保存(账户 %1),图层尚未随工程数据库更新,须由该账户重新打开工程完成。\n")
+                 .arg(unfinished.join(QStringLiteral("、"))) +
+             notice + QStringLiteral("请在其完成后重新打开。"),
+         prompt);
+  else if (lockState == ProjectLock::State::HeldElsewhere)
     Tell(mProjectLock->Notice() + QStringLiteral("。\n") + notice + QStringLiteral("请在其关闭工程后重新打开。"), prompt);
   else if (heldElsewhere && QFileInfo::exists(ProjectLock::FileOf(path)))
     Tell(mProjectLock->Notice() + QStringLiteral("。\n") + notice + QStringLiteral("请检查工程目录及文件的写入权限。"),

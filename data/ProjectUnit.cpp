@@ -1,6 +1,8 @@
 #include "data/ProjectUnit.h"
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -233,6 +235,14 @@ std::vector<LeftUnit> FindLeft(const QString& databasePath, const QStringList& o
   return out;
 }
 
+// The account that owns a unit's scratch folder, as a notice names it.
+QString OwnerOf(const QString& scratch) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(scratch).constData(), &st) != 0) return QStringLiteral("未知");
+  const struct passwd* pw = ::getpwuid(st.st_uid);
+  return pw && pw->pw_name ? QString::fromLocal8Bit(pw->pw_name) : QString::number(st.st_uid);
+}
+
 void RemoveFolders(const LeftUnit& u) {
   for (const QString& s : u.scratchFolders) ProjectRecords::RemoveTree(s);
   ProjectRecords::RemoveTree(u.scratch);
@@ -424,7 +434,7 @@ void ProjectUnit::RemoveScratch() {
 }
 
 bool ProjectUnit::Recover(VBDbOper& db, const QString& databasePath, const QStringList& otherFolders,
-                          QStringList* refused) {
+                          QStringList* refused, QStringList* unfinished) {
   ProjectLock lock;
   if (!MayRecover(databasePath, &lock)) return false;
   QStringList crowded;
@@ -442,16 +452,21 @@ bool ProjectUnit::Recover(VBDbOper& db, const QString& databasePath, const QStri
     if (!u.refused.isEmpty()) {
       for (const QString& r : u.refused) std::fprintf(stderr, "tarvokin: 工作记录未处理: %s\n", qUtf8Printable(r));
       if (refused) *refused << u.refused;
+      // Its row names it by the folder's token: a committed change whose
+      // files this installation may not put in place.
+      if (unfinished && Committed(db, u.token) != 0) *unfinished << OwnerOf(u.scratch);
       ok = false;
       continue;
     }
     const int committed = u.hasIntent ? Committed(db, u.token) : 0;
     if (committed < 0) {
+      if (unfinished) *unfinished << OwnerOf(u.scratch);
       ok = false;
       continue;
     }
     if (committed == 1) {
       if (!RollForward(u)) {
+        if (unfinished) *unfinished << OwnerOf(u.scratch);
         ok = false;
         continue;
       }
@@ -465,7 +480,7 @@ bool ProjectUnit::Recover(VBDbOper& db, const QString& databasePath, const QStri
 }
 
 bool ProjectUnit::Recover(const QString& databasePath, const QString& password,
-                          const QStringList& otherFolders, QStringList* refused) {
+                          const QStringList& otherFolders, QStringList* refused, QStringList* unfinished) {
   ProjectLock lock;
   if (!MayRecover(databasePath, &lock)) return false;
   QStringList crowded;
@@ -475,7 +490,7 @@ bool ProjectUnit::Recover(const QString& databasePath, const QString& password,
   }
   VBDbOper db;
   if (!db.OpenDataBaseAccess(databasePath, password, false)) return false;
-  const bool ok = Recover(db, databasePath, otherFolders, refused);
+  const bool ok = Recover(db, databasePath, otherFolders, refused, unfinished);
   db.CloseDataBase();
   return ok;
 }

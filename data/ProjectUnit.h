@@ -71,13 +71,19 @@ class ProjectUnit : public mo::shp::FileStager {
   // ".." that no link leads out of them, is not touched either: its record,
   // files and row stay, and `refused` gets one line for each such entry. A
   // folder with more scratch folders than stopped units leave is not walked
-  // and gets one line.
+  // and gets one line. `unfinished` gets the account that made each unit
+  // whose change the database holds but that could not be finished here (a
+  // unit of another user or installation, or a rename that failed): while
+  // one is left the layers lag behind the register, and the project must
+  // not be written until its maker opens it again.
   static bool Recover(VBDbOper& db, const QString& databasePath,
-                      const QStringList& otherFolders = {}, QStringList* refused = nullptr);
+                      const QStringList& otherFolders = {}, QStringList* refused = nullptr,
+                      QStringList* unfinished = nullptr);
   // The same, opening the database with `password` only when a unit is
   // found; false also when it cannot be opened then.
   static bool Recover(const QString& databasePath, const QString& password,
-                      const QStringList& otherFolders = {}, QStringList* refused = nullptr);
+                      const QStringList& otherFolders = {}, QStringList* refused = nullptr,
+                      QStringList* unfinished = nullptr);
 
   // The file an open Jet connection string names ("" when none).
   static QString DatabasePathOf(const VBDbOper& db);

@@ -164,10 +164,12 @@ TEST_F(SharedProject, ALayerFileTheUserMayNotReadIsToldAsSuch) {
   EXPECT_FALSE(boxes.contains(QStringLiteral("标准不符合"))) << boxes.toStdString();
 }
 
-// The first user's save stopped after its commit (killed): the second user,
-// opening the project next, finishes the unit the first left, whose files
-// were the group's from the start.
-TEST_F(SharedProject, AUnitTheFirstUserLeftIsFinishedByTheSecond) {
+// The first user's save stopped after its commit (killed): its record is the
+// first user's own, which the second may not believe. The second user opens
+// the project read-only, naming the account whose save must be finished, and
+// lets go of the lock; the first user's next opening finishes it, after
+// which the second opens the project for writing.
+TEST_F(SharedProject, AUnitTheFirstUserLeftIsFinishedByItsMakerAndTheOtherWaitsReadOnly) {
   const Installation first(users, 0, work.path() + QStringLiteral("/home-a"));
   const Installation second(users, 1, work.path() + QStringLiteral("/home-b"));
   QProcess stopped;
@@ -176,12 +178,30 @@ TEST_F(SharedProject, AUnitTheFirstUserLeftIsFinishedByTheSecond) {
   first.Start(stopped, {QStringLiteral("add-patch"), db}, kill);
   ASSERT_TRUE(stopped.waitForFinished(180000));
   ASSERT_EQ(stopped.exitStatus(), QProcess::CrashExit) << stopped.readAllStandardError().toStdString();
-  ASSERT_FALSE(QDir(folder).entryList({QStringLiteral(".工作单元-*")}, QDir::Dirs | QDir::Hidden).isEmpty());
+  const auto units = [&] {
+    return QDir(folder).entryList({QStringLiteral(".工作单元-*")}, QDir::Dirs | QDir::Hidden);
+  };
+  ASSERT_FALSE(units().isEmpty());
 
-  QProcess check;
-  second.Start(check, {QStringLiteral("check"), db});
-  ASSERT_TRUE(check.waitForFinished(180000));
-  EXPECT_EQ(check.readAllStandardOutput(), QByteArray("opens\n")) << check.readAllStandardError().toStdString();
-  EXPECT_TRUE(QDir(folder).entryList({QStringLiteral(".工作单元-*")}, QDir::Dirs | QDir::Hidden).isEmpty());
+  const auto open = [&](const Installation& as, const QString& user, QString* boxes) {
+    QProcess p;
+    as.Open(p, db, user);
+    EXPECT_TRUE(p.waitForFinished(180000));
+    *boxes = QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput());
+  };
+  QString boxes;
+  QString out = open(second, QStringLiteral("李四"), &boxes);
+  EXPECT_TRUE(out.contains(QStringLiteral("read-only 工程数据库,林区图层,林带图层\n"))) << out.toStdString();
+  EXPECT_TRUE(boxes.contains(QStringLiteral("工程有未完成的保存(账户 ") + users.Name(0) + QLatin1Char(')')))
+      << boxes.toStdString();
+  EXPECT_FALSE(units().isEmpty()) << "the other user's unit is left as it is";
+
+  out = open(first, QStringLiteral("张三"), &boxes);
+  EXPECT_TRUE(out.contains(QStringLiteral("read-only \n"))) << out.toStdString() << boxes.toStdString();
+  EXPECT_TRUE(units().isEmpty());
+
+  out = open(second, QStringLiteral("李四"), &boxes);
+  EXPECT_TRUE(out.contains(QStringLiteral("read-only \n"))) << out.toStdString() << boxes.toStdString();
   EXPECT_EQ(NotTheGroups(folder, users.Group()).join(QLatin1Char('\n')).toStdString(), "");
 }

@@ -10,8 +10,17 @@ void ShowLayerOpenError(const QString& path, const QString& reason) {
 
 void ShowLayerDamageWhenFound() {
   mo::FeatureStore::WhenDamageFound([](const QString& path, const QString& reason) {
-    vb::MsgBox(QStringLiteral("图层文件“%1”有损坏的记录：%2\n损坏的记录不显示；会使它丢失的保存将被拒绝。")
-                   .arg(path, reason),
+    vb::MsgBox(DamagedRecordText(path, reason) +
+                   QStringLiteral("\n损坏的记录不显示；会使它丢失的保存将被拒绝。"),
                vb::vbCritical, QStringLiteral("错误信息"));
   });
+}
+
+QString DamagedRecordText(const QString& path, const QString& reason) {
+  return QStringLiteral("图层文件“%1”有损坏的记录：%2").arg(path, reason);
+}
+
+QString DamagedRecordText(const mo::FeatureStore& store, int fid) {
+  const QString why = store.DamageOf(fid);
+  return why.isEmpty() ? QString() : DamagedRecordText(store.Path(), why);
 }

@@ -1,6 +1,7 @@
 #include "map/core/LayerOpenError.h"
 
 #include "platform/mo/FeatureStore.h"
+#include "platform/mo/MoRecordset.h"
 #include "platform/vb/Interaction.h"
 
 void ShowLayerOpenError(const QString& path, const QString& reason) {
@@ -23,4 +24,10 @@ QString DamagedRecordText(const QString& path, const QString& reason) {
 QString DamagedRecordText(const mo::FeatureStore& store, int fid) {
   const QString why = store.DamageOf(fid);
   return why.isEmpty() ? QString() : DamagedRecordText(store.Path(), why);
+}
+
+QString DamagedRecordText(const mo::Recordset& records) {
+  const std::shared_ptr<mo::FeatureStore> store = records.Store();
+  const QVariant fid = records.Fields(QStringLiteral("featureid")).Value();
+  return store && fid.isValid() ? DamagedRecordText(*store, fid.toInt()) : QString();
 }

@@ -8,6 +8,7 @@
 
 namespace mo {
 class FeatureStore;
+class Recordset;
 }
 
 // Shows the box "错误信息" naming the file and the reason.
@@ -23,3 +24,5 @@ void ShowLayerDamageWhenFound();
 QString DamagedRecordText(const QString& path, const QString& reason);
 // The same for record `fid` of `store` ("" when its shape reads soundly).
 QString DamagedRecordText(const mo::FeatureStore& store, int fid);
+// The same for the current record of `records`.
+QString DamagedRecordText(const mo::Recordset& records);

@@ -23,6 +23,7 @@
 #include "platform/mo/ShapeFileIo.h"
 #include "platform/vb/App.h"
 #include "registry/ProjectTransfer.h"
+#include "standards/MoMapMerge.h"
 #include "tests/registry/ProjectFixture.h"
 #include "tests/support/ScriptedResponder.h"
 
@@ -84,6 +85,13 @@ class DamagedRecordCopies : public ::testing::Test {
     }
     const QString shp = Big + QStringLiteral("林区.shp");
     ASSERT_TRUE(mo::shp::Write(shp, set));
+    // A sound small set of the same fields: P1 alone.
+    mo::shp::FileSet small = set;
+    small.shapes.resize(1);
+    small.table.records.truncate(small.table.recordLength);
+    Sound = dir.path() + QStringLiteral("/小/林区.shp");
+    QDir().mkpath(QFileInfo(Sound).absolutePath());
+    ASSERT_TRUE(mo::shp::Write(Sound, small));
     QByteArray bytes = Bytes(shp);
     ASSERT_GT(bytes.size(), 16 << 20);
     const qsizetype second = qsizetype(Be32(Bytes(Big + QStringLiteral("林区.shx")), 108)) * 2;
@@ -113,7 +121,7 @@ class DamagedRecordCopies : public ::testing::Test {
 
   ProjectFixture p;
   QTemporaryDir dir;
-  QString Big;
+  QString Big, Sound;
   std::shared_ptr<mo::FeatureStore> store;
   mo::MapLayer layer;
 };
@@ -164,8 +172,13 @@ TEST_F(DamagedRecordCopies, TheKmlAndGpxExportsAreRefusedWithTheReasonAndWriteNo
   EXPECT_FALSE(QFileInfo::exists(gpx));
 }
 
-TEST_F(DamagedRecordCopies, TheLayerExportIsRefusedAndWritesNoFile) {
+TEST_F(DamagedRecordCopies, TheLayerExportAndTheMergeAreRefusedAndWriteNoFile) {
   const QString copy = dir.path() + QStringLiteral("/副本.shp");
   EXPECT_FALSE(layer.Records()->Export(copy, mo::CoordSys()));
   EXPECT_FALSE(QFileInfo::exists(copy));
+  const QString merged = dir.path() + QStringLiteral("/合并.shp");
+  QString why;
+  EXPECT_FALSE(MoMapMerge().Merge({Sound, Big + QStringLiteral("林区.shp")}, merged, {}, {}, &why));
+  Names(why);
+  EXPECT_FALSE(QFileInfo::exists(merged));
 }

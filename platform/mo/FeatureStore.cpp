@@ -1116,7 +1116,7 @@ std::optional<shp::FileSet> FeatureStore::FileSetOf(const std::vector<int>& fids
     }
     out.shapes.push_back(d->GeometryOf(fid));
     if (out.shapes.back().IsNull() && !d->NullShape(fid)) {
-      if (error) *error = QStringLiteral("图形无法读取");
+      if (error) *error = QStringLiteral("图形无法读取：") + DamageOf(fid);
       return std::nullopt;
     }
   }

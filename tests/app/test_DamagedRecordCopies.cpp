@@ -174,10 +174,11 @@ TEST_F(DamagedRecordCopies, TheKmlAndGpxExportsAreRefusedWithTheReasonAndWriteNo
 
 TEST_F(DamagedRecordCopies, TheLayerExportAndTheMergeAreRefusedAndWriteNoFile) {
   const QString copy = dir.path() + QStringLiteral("/副本.shp");
-  EXPECT_FALSE(layer.Records()->Export(copy, mo::CoordSys()));
+  QString why;
+  EXPECT_FALSE(layer.Records()->Export(copy, mo::CoordSys(), &why));
+  EXPECT_EQ(why, QStringLiteral("图形无法读取：") + kWhy);
   EXPECT_FALSE(QFileInfo::exists(copy));
   const QString merged = dir.path() + QStringLiteral("/合并.shp");
-  QString why;
   EXPECT_FALSE(MoMapMerge().Merge({Sound, Big + QStringLiteral("林区.shp")}, merged, {}, {}, &why));
   Names(why);
   EXPECT_FALSE(QFileInfo::exists(merged));

@@ -148,8 +148,9 @@ void frmManageProjection::Command5_Click() {
   }
   const mo::Layer layer = Map1->Layers().Item(0);
   const auto records = layer.AsMapLayer() ? layer.AsMapLayer()->Records() : nullptr;
-  if (!records || !records->Export(target, GetCoordinateSystem)) {
-    vb::MsgBox(QStringLiteral("转换失败！"), vb::vbExclamation, QStringLiteral("提示"));
+  if (QString why; !records || !records->Export(target, GetCoordinateSystem, &why)) {
+    vb::MsgBox(why.isEmpty() ? QStringLiteral("转换失败！") : QStringLiteral("转换失败:") + why, vb::vbExclamation,
+               QStringLiteral("提示"));
     return;
   }
   Inform(QStringLiteral("转换成功！"));

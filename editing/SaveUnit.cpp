@@ -7,6 +7,7 @@
 #include "data/VBDbOper.h"
 #include "editing/ExactEditCheck.h"
 #include "editing/ExactEditSave.h"
+#include "foundation/FailureText.h"
 #include "foundation/VBApi.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/FileStager.h"
@@ -42,7 +43,8 @@ SaveUnit::~SaveUnit() {
 }
 
 bool SaveUnit::Begin() {
-  if (!mUnit || !mUnit->Begin()) return Failed();
+  if (!mUnit) return Failed(QStringLiteral("没有打开的工程数据库"));
+  if (!mUnit->Begin()) return Failed(mUnit->Error());
   return true;
 }
 
@@ -74,7 +76,8 @@ bool SaveUnit::Change(int fid, const QVariantList& values, const mo::Shape& shap
   mo::Shape stored;
   if (!Stored(shape, &stored)) return false;
   Op op{Op::Changed, fid, Values(fid, {}), mStore->ShapeOf(fid)};
-  if (!mStore->SetRecord(fid, values, stored)) return Failed();
+  QString why;
+  if (!mStore->SetRecord(fid, values, stored, &why)) return Failed(why);
   mOps.push_back(std::move(op));
   return true;
 }
@@ -82,9 +85,10 @@ bool SaveUnit::Change(int fid, const QVariantList& values, const mo::Shape& shap
 int SaveUnit::Add(const QVariantList& values, const mo::Shape& shape) {
   mo::Shape stored;
   if (!Stored(shape, &stored)) return -1;
-  const int fid = mStore->Append(values, stored);
+  QString why;
+  const int fid = mStore->Append(values, stored, &why);
   if (fid < 0) {
-    Failed();
+    Failed(why);
     return -1;
   }
   mOps.push_back(Op{Op::Added, fid, {}, {}});
@@ -93,34 +97,36 @@ int SaveUnit::Add(const QVariantList& values, const mo::Shape& shape) {
 
 bool SaveUnit::Remove(int fid) {
   Op op{Op::Removed, fid, Values(fid, {}), mStore->ShapeOf(fid)};
-  if (!mStore->Remove(fid)) return Failed();
+  if (!mStore->Remove(fid))
+    return Failed(mStore->Live(fid) ? QStringLiteral("图层不可编辑") : QStringLiteral("记录不存在"));
   mOps.push_back(std::move(op));
   return true;
 }
 
 bool SaveUnit::Finish() {
+  QString why;
   if (!mUnit) {
-    mWritten = mStore->Commit();
-    if (!mWritten) return Failed();
+    mWritten = mStore->Commit(&why);
+    if (!mWritten) return Failed(why);
     mDone = true;
     return true;
   }
-  if (!mUnit->Begin()) return Failed();
+  if (!mUnit->Begin()) return Failed(mUnit->Error());
   {
     mo::shp::StagedWrites staged(&*mUnit);
-    mWritten = mStore->Commit();
+    mWritten = mStore->Commit(&why);
   }
-  if (!mWritten || !mUnit->Commit()) return Failed();
+  if (!mWritten) return Failed(why);
+  if (!mUnit->Commit()) return Failed(mUnit->Error());
   mDone = true;
   return true;
 }
 
 int SaveUnit::Now(int fid) const { return mStore->MapId(fid, mGeneration); }
 
-bool SaveUnit::Failed() {
+bool SaveUnit::Failed(const QString& why) {
   if (!mDone) {
-    vb::MsgBox(QStringLiteral("保存失败,请重试！"), vb::vbOKOnly | vb::vbInformation,
-               QStringLiteral("提示"));
+    vb::MsgBox(FailureText(QStringLiteral("保存"), why), vb::vbOKOnly | vb::vbInformation, QStringLiteral("提示"));
     Undo();
   }
   return false;

@@ -6,7 +6,8 @@
 // Statements run in the project's transaction, begun by the first; record
 // edits stay in the layer's memory until Finish prepares the layer's new
 // files and puts them in place with the commit. A unit that is not finished,
-// or whose finishing fails ("保存失败,请重试！" is shown), rolls the database
+// or whose finishing fails ("保存失败:" and the database's or the layer's
+// reason are shown), rolls the database
 // back and puts the layer's records back as they were, in memory only: the
 // layer's files are left as they are on disk. A unit made without the
 // register writes the layer alone and runs no statements.
@@ -69,7 +70,8 @@ class SaveUnit {
     QVariantList values;
     mo::Shape shape;
   };
-  bool Failed();
+  // Tells "保存失败:<why>" and puts everything back.
+  bool Failed(const QString& why);
   // Tells why the shape may not be written and puts everything back.
   bool Refused(const QString& fault);
   // The shape as it is stored; false when it is refused.

@@ -23,25 +23,30 @@ qsizetype LastSeparator(const QString& path) {
 }
 
 // Writes `bytes` through a temporary file that replaces `path` on success.
-bool ReplaceFile(const QString& path, const QByteArray& bytes) {
+bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* failure = nullptr) {
   QSaveFile file(path);
-  if (!vb::FileModes::Open(file)) return false;
+  const auto failed = [&] {
+    if (failure) *failure = file.errorString();
+    return false;
+  };
+  if (!vb::FileModes::Open(file)) return failed();
   if (file.write(bytes) != bytes.size()) {
+    failed();
     file.cancelWriting();
     return false;
   }
-  return file.commit();
+  return file.commit() || failed();
 }
 
 }  // namespace
 
-bool VBFile::OutputText(const QString& FilePath, const QStringList& Str) const {
+bool VBFile::OutputText(const QString& FilePath, const QStringList& Str, QString* Failure) const {
   QByteArray bytes;
   for (const QString& line : Str) {
     bytes.append(vb::ansi::Encode(line));
     bytes.append("\r\n", 2);
   }
-  return ReplaceFile(FilePath, bytes);
+  return ReplaceFile(FilePath, bytes, Failure);
 }
 
 bool VBFile::OutputUtf8(const QString& FilePath, const QString& Str) const {

@@ -15,8 +15,8 @@ class VBFile {
   // Writes the elements of `Str` as the lines of the file at `FilePath`,
   // replacing any file there; an empty list leaves a file of length 0. The
   // lines go to a temporary file beside the target that then replaces it, so
-  // a failure (False) leaves the old file as it was.
-  bool OutputText(const QString& FilePath, const QStringList& Str) const;
+  // a failure (False, *Failure says why) leaves the old file as it was.
+  bool OutputText(const QString& FilePath, const QStringList& Str, QString* Failure = nullptr) const;
   // Writes `Str` as UTF-8 with a byte-order mark, replacing any file there.
   bool OutputUtf8(const QString& FilePath, const QString& Str) const;
   // The lines of the file at `FilePath`; an empty list when the file is

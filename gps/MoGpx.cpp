@@ -8,7 +8,9 @@
 #include "coords/CoordinateGlobals.h"
 #include "coords/MoProjection.h"
 #include "foundation/VBProgressBar.h"
+#include "map/core/LayerOpenError.h"
 #include "map/core/MoNormal.h"
+#include "platform/mo/FeatureStore.h"
 #include "platform/mo/MapLayer.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/vb/FileModes.h"
@@ -149,11 +151,22 @@ bool MoGpx::ExportGPXFile(const mo::MapLayer* layer, const QString& Path, const 
   progress.SetProgressBar(0, false, count, QStringLiteral("正在生成..."));
   int k = 1;
   bool ok = true;
+  const mo::Field id = records->Fields(QStringLiteral("featureid"));
+  const std::shared_ptr<mo::FeatureStore> store = records->Store();
   for (; !records->Eof(); records->MoveNext()) {
     if (type == mo::moShapeTypeLine || type == mo::moShapeTypePolygon ||
         type == mo::moShapeTypePoint) {
       const QString name = records->Fields(FieldName).Value().toString();
       const mo::Shape shape = records->Fields(QStringLiteral("shape")).Value().value<mo::Shape>();
+      // A damaged record reads as no shape: refused, never left out unsaid.
+      if (shape.IsNothing() && store) {
+        const QString damaged = DamagedRecordText(*store, id.Value().toInt());
+        if (!damaged.isEmpty()) {
+          if (error) *error = damaged;
+          ok = false;
+          break;
+        }
+      }
       const mo::Shape wgs = ToWgs84(shape, cs, error);
       if (wgs.IsNothing() && !shape.IsNothing()) {
         ok = false;

@@ -30,7 +30,8 @@ class MoGpx {
   bool ExportGPXFile2(const mo::ShapeRef& shape, const QString& Name, const mo::CoordSys& CoordSys,
                       const QString& Path, QString* error = nullptr);
   // Writes every record of layer, named by its field FieldName, into Path.
-  // Nothing is written (false) for a null layer or one without records.
+  // Nothing is written (false) for a null layer or one without records, nor
+  // for one holding a damaged record (*error says which).
   bool ExportGPXFile(const mo::MapLayer* layer, const QString& Path, const QString& FieldName,
                      QString* error = nullptr);
 

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "editing/frmExactEdit.h"
+#include "foundation/FailureText.h"
 #include "foundation/VBDialog.h"
 #include "foundation/VBFile.h"
 #include "foundation/VBProgressBar.h"
@@ -488,8 +489,8 @@ void frmGPXReader::Command4_Click() {
     const ctl::ListItem r = ListView1->ListItems().Item(i);
     lines << r.SubItems(1).trimmed() + QLatin1Char(',') + r.SubItems(2).trimmed();
   }
-  if (!myVBFile().OutputText(path, lines))
-    vb::MsgBox(QStringLiteral("保存失败,请重试！"), vb::vbOKOnly | vb::vbInformation, QStringLiteral("提示"));
+  if (QString why; !myVBFile().OutputText(path, lines, &why))
+    vb::MsgBox(FailureText(QStringLiteral("保存"), why), vb::vbOKOnly | vb::vbInformation, QStringLiteral("提示"));
 }
 
 // --- trees ---

@@ -349,6 +349,7 @@ bool ArchiveImport::Run(mo::FeatureStore& store, VBLog& log, Repeats repeats) {
     return false;
   }
   const int idField = store.TableDesc().IndexOf(QStringLiteral("图斑编号"));
+  const int areaField = store.TableDesc().IndexOf(QStringLiteral("面积"));
   const int fieldCount = store.TableDesc().FieldCount();
   // Patch ids as the layer's field can hold them, so that the row and its
   // polygon carry the same id.
@@ -556,6 +557,14 @@ bool ArchiveImport::Run(mo::FeatureStore& store, VBLog& log, Repeats repeats) {
       if (ok && end.isValid()) put(QStringLiteral("使用止期"), Dated(end));
       if (ok) ok = w.Update(QStringLiteral("合同"), fields, values, contract);
     }
+    // The layer carries the register's area (亩, as 图斑 holds it), as
+    // every other writer of a patch writes it on both sides.
+    QVariant area;
+    if (ok && areaField >= 0) {
+      ado::Recordset rs;
+      ok = w.Read(QStringLiteral("select 面积 from 图斑 where 编号=?"), {patch}, rs);
+      if (ok && !rs.Eof()) area = rs.Fields(0).Value();
+    }
     QStringList nulled;
     for (const auto& [field, value] : w.TakeNulled())
       nulled << name + QStringLiteral("的字段[") + field + QStringLiteral("]的值[") + value +
@@ -566,6 +575,7 @@ bool ArchiveImport::Run(mo::FeatureStore& store, VBLog& log, Repeats repeats) {
     if (ok) {
       QVariantList record(fieldCount);
       record[idField] = patch;
+      if (areaField >= 0) record[areaField] = area;
       QString why;
       fid = store.Append(record, mo::Shape(*Impl::PolygonOf(g)), &why);
       ok = fid >= 0 || w.Fail(why.isEmpty() ? QStringLiteral("图形无法写入林区图层") : why);

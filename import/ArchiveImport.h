@@ -4,7 +4,8 @@
 // project's polygon layer. Each patch is one unit: its household (found or
 // made), its co-owners, its 图斑, 调查 and 林户图斑 rows, the household's
 // regrouping, the proof fields and period of its contract, and last its
-// polygon; a unit that fails anywhere is rolled back whole and logged. The
+// polygon with 图斑编号 and the 面积 that 图斑 holds (亩, the workbook's);
+// a unit that fails anywhere is rolled back whole and logged. The
 // run's rows are committed together with the layer, after its files are
 // written, so the register never holds a patch whose polygon was lost.
 //

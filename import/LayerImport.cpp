@@ -18,6 +18,7 @@
 #include "foundation/VBNormal.h"
 #include "import/ImportRules.h"
 #include "import/ImportShapeCheck.h"
+#include "map/core/LayerOpenError.h"
 #include "platform/ado/Recordset.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/FileStager.h"
@@ -482,6 +483,12 @@ struct LayerImport::Run_ {
       if (!Select(QStringLiteral("select 编号 from 图斑 where 编号=?"), {recordId}).Eof()) {
         Note(QStringLiteral("图斑[%1]已在登记数据中,已跳过").arg(recordId));
         ++counts.skipped;
+        return;
+      }
+      // A damaged record reads as no shape: refused, never imported so.
+      if (const QString damaged = DamagedRecordText(*source, currentFid); !damaged.isEmpty()) {
+        Note(QStringLiteral("图斑[%1]导入失败：%2").arg(recordId, damaged));
+        ++counts.failed;
         return;
       }
       const QString shapeProblem = shapes->Problem(source->ShapeOf(currentFid));

@@ -277,9 +277,10 @@ void frmImportLayer1::Command4_Click() {
       return;
     }
     const QString target = DerivedPath(QStringLiteral("_系统坐标系"));
-    if (!records->Export(target, mySysCoordinateSystem())) {
-      vb::MsgBox(QStringLiteral("转换坐标系统失败,无法导入！"), vb::vbInformation,
-                 QStringLiteral("提示"));
+    if (QString why; !records->Export(target, mySysCoordinateSystem(), &why)) {
+      vb::MsgBox(why.isEmpty() ? QStringLiteral("转换坐标系统失败,无法导入！")
+                               : QStringLiteral("转换坐标系统失败,无法导入:") + why,
+                 vb::vbInformation, QStringLiteral("提示"));
       return;
     }
     mSource = target;

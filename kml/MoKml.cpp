@@ -19,8 +19,10 @@
 #include "foundation/VBFile.h"
 #include "foundation/VBProgressBar.h"
 #include "kml/frmSetKml.h"
+#include "map/core/LayerOpenError.h"
 #include "map/core/MoNormal.h"
 #include "map/display/MoSymbol.h"
+#include "platform/mo/FeatureStore.h"
 #include "platform/mo/Geos.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/vb/App.h"
@@ -407,6 +409,13 @@ void MoKml::Report(bool written) const {
     leftOut = QStringLiteral("下列文件不在工程目录或程序的图标目录中,没有拷贝：");
     for (const QString& file : mLeftOut) leftOut += QLatin1Char('\n') + QDir::toNativeSeparators(file);
   }
+  if (!written && !mRefusal.isEmpty()) {
+    // A refusal is told whoever gave the path.
+    vb::MsgBox(QStringLiteral("KML文件“%1”不能写入：").arg(QDir::toNativeSeparators(QFileInfo(SavePath).absoluteFilePath())) +
+                   mRefusal,
+               vb::vbCritical, QStringLiteral("错误信息"));
+    return;
+  }
   if (!mAsked) {
     // An export given its path says nothing, except what it left out.
     if (!leftOut.isEmpty()) vb::MsgBox(leftOut, vb::vbExclamation, QStringLiteral("提示"));
@@ -433,6 +442,7 @@ bool MoKml::WriteKml() {
   mKmlName = NameOfPath(SavePath);
   mPhotoFolder.clear();
   mLeftOut.clear();
+  mRefusal.clear();
   mCopyFolders.clear();
   const QString database = ProjectUnit::DatabasePathOf(myDbProject());
   for (const QString& allowed :
@@ -462,12 +472,12 @@ bool MoKml::WriteKml() {
     for (Entry& entry : mLayers)
       if (entry.layer.LayerType() == 0 && entry.layer.AsMapLayer()) {
         mStyleId = QStringLiteral("Style") + QString::number(++folder);
-        WriteLayer(xml, entry, progress);
+        if (!WriteLayer(xml, entry, progress)) break;
       }
     xml.writeEndElement();  // Document
     xml.writeEndElement();  // kml
     xml.writeEndDocument();
-    written = !xml.hasError() && file.commit();
+    written = mRefusal.isEmpty() && !xml.hasError() && file.commit();
   }
   progress.CloseProgressBar();
   mLayers.clear();  // the export's layers are not kept beyond it
@@ -508,9 +518,9 @@ struct MoKml::LayerPass {
   mo::CoordSys own;
 };
 
-void MoKml::WriteLayer(QXmlStreamWriter& xml, Entry& entry, VBProgressBar& progress) {
+bool MoKml::WriteLayer(QXmlStreamWriter& xml, Entry& entry, VBProgressBar& progress) {
   const mo::MapLayer* layer = entry.layer.AsMapLayer();
-  if (!layer) return;
+  if (!layer) return true;
   const ORVEXSymbol& style = entry.style;
   CopyModelFiles(entry);
 
@@ -525,7 +535,13 @@ void MoKml::WriteLayer(QXmlStreamWriter& xml, Entry& entry, VBProgressBar& progr
   if (records) {
     const LayerPass pass(*layer, *records, style);
     const bool model = style.UseModel == 1 && layer->ShapeType() == mo::moShapeTypePoint;
+    const mo::Field id = records->Fields(QStringLiteral("featureid"));
+    const std::shared_ptr<mo::FeatureStore> store = records->Store();
     for (; !records->Eof(); records->MoveNext()) {
+      if (const int fid = id.Value().toInt(); store && store->GeometryOf(fid).IsNull()) {
+        mRefusal = DamagedRecordText(*store, fid);
+        if (!mRefusal.isEmpty()) return false;
+      }
       xml.writeStartElement(QStringLiteral("Placemark"));
       if (!pass.label.IsNothing()) AddElement(xml, QStringLiteral("name"), ValueText(pass.label));
       WriteDescription(xml, style, pass);
@@ -539,6 +555,7 @@ void MoKml::WriteLayer(QXmlStreamWriter& xml, Entry& entry, VBProgressBar& progr
     }
   }
   xml.writeEndElement();  // Folder
+  return true;
 }
 
 void MoKml::WriteStyle(QXmlStreamWriter& xml, const mo::MapLayer& layer, const ORVEXSymbol& style) {

@@ -133,8 +133,9 @@ class MoKml : public QObject {
   // What the placemarks of one layer read, found once for the layer.
   struct LayerPass;
   // The layer's Folder with its Style and a placemark per record, each one
-  // step of the progress window.
-  void WriteLayer(QXmlStreamWriter& xml, Entry& entry, VBProgressBar& progress);
+  // step of the progress window. False, the export refused (mRefusal says
+  // why), at a damaged record of the layer: it would go in without its shape.
+  bool WriteLayer(QXmlStreamWriter& xml, Entry& entry, VBProgressBar& progress);
   void WriteStyle(QXmlStreamWriter& xml, const mo::MapLayer& layer, const ORVEXSymbol& style);
   // The description of the current record: photos first, then text fields.
   void WriteDescription(QXmlStreamWriter& xml, const ORVEXSymbol& style, const LayerPass& pass);
@@ -161,4 +162,5 @@ class MoKml : public QObject {
   bool mAsked = false;   // the dialog asked for the path of this export
   QStringList mCopyFolders;  // canonical, where icons, models and textures may come from
   QStringList mLeftOut;      // the files of this export that were not copied
+  QString mRefusal;          // why this export wrote nothing (a damaged record)
 };

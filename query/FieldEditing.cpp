@@ -95,7 +95,8 @@ Result SaveValue(const std::shared_ptr<mo::Recordset>& rs, const QString& field,
       rs->CancelUpdate();
       return {Outcome::Failed, QStringLiteral("“") + text + QStringLiteral("”不能存入该字段")};
     }
-    if (!rs->StopEditing()) return {Outcome::Failed, QStringLiteral("图层文件写入失败")};
+    if (QString why; !rs->Store()->Commit(&why))
+      return {Outcome::Failed, QStringLiteral("图层文件写入失败") + (why.isEmpty() ? QString() : QStringLiteral(":") + why)};
   }
   // What the field holds now: a text field must hold the whole text.
   const QString stored = vb::CStr(rs->Fields(field).Value());

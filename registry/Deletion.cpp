@@ -13,6 +13,7 @@
 #include "registry/ProjectTransfer.h"
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
+#include "foundation/FailureText.h"
 #include "foundation/VBNormal.h"
 #include "foundation/VBProgressBar.h"
 #include "platform/mo/FeatureStore.h"
@@ -90,9 +91,9 @@ class LayerCut {
       if (mStore->Live(fid)) Take(fid);
   }
 
-  bool Write() {
+  bool Write(QString* why) {
     if (mRemoved.empty()) return true;
-    mWritten = mStore->Commit();
+    mWritten = mStore->Commit(why);
     return mWritten;
   }
 
@@ -128,15 +129,16 @@ class LayerCut {
 // rolled back, the layers restored and the user told.
 bool Finish(ProjectUnit& unit, std::initializer_list<LayerCut*> cuts) {
   bool ok = true;
+  QString why;
   {
     mo::shp::StagedWrites staged(&unit);
-    for (LayerCut* cut : cuts) ok = ok && cut->Write();
+    for (LayerCut* cut : cuts) ok = ok && cut->Write(&why);
   }
   if (ok && unit.Commit()) return true;
+  if (ok) why = unit.Error();
   unit.Rollback();
   for (auto cut = std::rbegin(cuts); cut != std::rend(cuts); ++cut) (*cut)->PutBack();
-  vb::MsgBox(QStringLiteral("删除失败,请重试！"), vb::vbOKOnly | vb::vbInformation,
-             QStringLiteral("提示"));
+  vb::MsgBox(FailureText(QStringLiteral("删除"), why), vb::vbOKOnly | vb::vbInformation, QStringLiteral("提示"));
   return false;
 }
 

@@ -12,6 +12,7 @@
 #include "data/VBDbOper.h"
 #include "foundation/VBNormal.h"
 #include "foundation/VBProgressBar.h"
+#include "map/core/LayerOpenError.h"
 #include "map/core/MoShapFile.h"
 #include "platform/mo/FeatureStore.h"
 #include "platform/mo/FileStager.h"
@@ -114,7 +115,9 @@ bool CopyRows(VBDbOper& from, const QString& select, const QVariantList& params,
 }
 
 // The features of `ids` in `from` appended to `to` (fields by name); the new
-// record numbers go to `added`; one progress step each.
+// record numbers go to `added`; one progress step each. A damaged record of
+// `from` refuses the copy with its reason, as a save that would lose it is
+// refused: it would go in as a null shape.
 bool CopyFeatures(mo::FeatureStore& from, const std::vector<int>& fids, mo::FeatureStore& to,
                   std::vector<int>* added, QString* error, VBProgressBar* progress = nullptr) {
   const mo::TableDesc& src = from.TableDesc();
@@ -122,6 +125,7 @@ bool CopyFeatures(mo::FeatureStore& from, const std::vector<int>& fids, mo::Feat
   QList<int> sourceOf;
   for (int j = 0; j < dst.FieldCount(); ++j) sourceOf << src.IndexOf(dst.FieldName(j));
   for (int fid : fids) {
+    if (const QString damaged = DamagedRecordText(from, fid); !damaged.isEmpty()) return Fail(error, damaged);
     QVariantList values;
     for (int j = 0; j < dst.FieldCount(); ++j)
       values << (sourceOf[j] >= 0 ? from.Value(fid, sourceOf[j]) : QVariant());

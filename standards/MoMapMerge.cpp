@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "foundation/VBFile.h"
+#include "map/core/LayerOpenError.h"
 #include "map/core/MoNormal.h"
 #include "map/core/MoShapFile.h"
 #include "platform/mo/GeoDataset.h"
@@ -174,6 +175,11 @@ bool MoMapMerge::Merge(const QStringList& sources, const QString& target,
     if (progress.start) progress.start(s, myMoNormal().MoRecordCount(from));
     const mo::Field fromShape = from->Fields(QStringLiteral("shape"));
     for (; !from->Eof(); from->MoveNext()) {
+      // A damaged record would go in as no shape.
+      if (const QString damaged = DamagedRecordText(*from); !damaged.isEmpty()) {
+        Fail(error, damaged);
+        return false;
+      }
       to->AddNew();
       mo::Field shape = to->Fields(QStringLiteral("shape"));
       shape.SetValue(fromShape.Value());

@@ -17,6 +17,7 @@
 #include "foundation/VBDialog.h"
 #include "foundation/VBNormal.h"
 #include "foundation/VBString.h"
+#include "map/core/LayerOpenError.h"
 #include "map/core/MoNormal.h"
 #include "platform/ctl/FlexGrid.h"
 #include "platform/ctl/ProgressBar.h"
@@ -322,13 +323,14 @@ void frmLayerStandardize::ROButton1_Click() {
     Say(QStringLiteral("创建文件损坏,无法标准化！"));
     return;
   }
-  if (!CopyRecords(records, to)) {
+  QString why;
+  if (!CopyRecords(&why, records, to)) {
     ProgressBar1->hide();
-    Say(QStringLiteral("标准化失败！"));
+    Say(why.isEmpty() ? QStringLiteral("标准化失败！") : QStringLiteral("标准化失败:") + why);
   }
 }
 
-bool frmLayerStandardize::CopyRecords(const RecordsetPtr& from, const RecordsetPtr& to) {
+bool frmLayerStandardize::CopyRecords(QString* why, const RecordsetPtr& from, const RecordsetPtr& to) {
   // The mapped pairs: target field, source field.
   std::vector<std::pair<QString, QString>> mapped;
   for (int i = 1; i < MSHFlexGrid1->Rows(); ++i) {
@@ -354,7 +356,14 @@ bool frmLayerStandardize::CopyRecords(const RecordsetPtr& from, const RecordsetP
       break;
     }
     const QVariant shape = fromShape.Value();
-    if (!shape.isValid() || shape.value<mo::Shape>().IsNothing()) continue;
+    if (!shape.isValid() || shape.value<mo::Shape>().IsNothing()) {
+      *why = DamagedRecordText(*from);
+      if (!why->isEmpty()) {
+        ok = false;
+        break;
+      }
+      continue;
+    }
     to->AddNew();
     toShape.SetValue(shape);
     for (const auto& [targetField, sourceField] : mapped) {

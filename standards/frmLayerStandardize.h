@@ -89,8 +89,9 @@ class frmLayerStandardize : public QDialog {
 
  private:
   // Copies the source records with a shape into the target through the
-  // mapping; false when the copy stopped on an error.
-  bool CopyRecords(const std::shared_ptr<mo::Recordset>& from,
+  // mapping; false when the copy stopped on an error (*why names a damaged
+  // source record, which is never left out unsaid).
+  bool CopyRecords(QString* why, const std::shared_ptr<mo::Recordset>& from,
                    const std::shared_ptr<mo::Recordset>& to);
   void ResetMapping();
 

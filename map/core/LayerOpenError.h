@@ -6,6 +6,11 @@
 
 #include <QString>
 
+namespace mo {
+class FeatureStore;
+class Recordset;
+}
+
 // Shows the box "错误信息" naming the file and the reason.
 void ShowLayerOpenError(const QString& path, const QString& reason);
 
@@ -13,3 +18,11 @@ void ShowLayerOpenError(const QString& path, const QString& reason);
 // a damaged record found in one later (while it is drawn or searched) is
 // told in the box "错误信息" too, once for the open layer.
 void ShowLayerDamageWhenFound();
+
+// "图层文件“<path>”有损坏的记录：<reason>": why a run that would copy or
+// write that record as a null shape is refused.
+QString DamagedRecordText(const QString& path, const QString& reason);
+// The same for record `fid` of `store` ("" when its shape reads soundly).
+QString DamagedRecordText(const mo::FeatureStore& store, int fid);
+// The same for the current record of `records`.
+QString DamagedRecordText(const mo::Recordset& records);

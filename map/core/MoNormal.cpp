@@ -10,6 +10,7 @@
 
 #include "coords/CoordinateGlobals.h"
 #include "data/ParameterStores.h"
+#include "foundation/FailureText.h"
 #include "foundation/VBFile.h"
 #include "foundation/VBProgressBar.h"
 #include "map/core/LayerOpenError.h"
@@ -306,12 +307,13 @@ bool MoNormal::DeleteFeatures(const mo::Layer& MapLayer1, const QStringList& Fea
   // The deletions reach the files in one write: every search shares the
   // layer's records, so ending the edit of one ends them all. A failed write
   // leaves the files as they were, so the layer gets its records back.
-  const bool saved = !last || last->StopEditing();
+  QString why;
+  const bool saved = !last || last->Store()->Commit(&why);
   if (!saved)
     for (int fid : deleted) last->Store()->Restore(fid);
   progress.CloseProgressBar();
   if (!saved)
-    vb::MsgBox(QStringLiteral("删除失败,请重试！"), vb::vbOKOnly | vb::vbInformation,
+    vb::MsgBox(FailureText(QStringLiteral("删除"), why), vb::vbOKOnly | vb::vbInformation,
                QStringLiteral("提示"));
   return saved;
 }
@@ -337,31 +339,36 @@ int MoNormal::FindCount(mo::Map* myMap, double X, double Y) const {
 }
 
 int MoNormal::DeleteMap(mo::Map* myMap, int LayIndex, double X, double Y, bool Prompt) const {
-  auto say = [Prompt](const char* text) {
-    if (Prompt)
-      vb::MsgBox(QString::fromUtf8(text), vb::vbOKOnly | vb::vbInformation, QStringLiteral("提示"));
+  auto say = [Prompt](const QString& text) {
+    if (Prompt) vb::MsgBox(text, vb::vbOKOnly | vb::vbInformation, QStringLiteral("提示"));
   };
   const RecordsetPtr found = PointToRecordset(myMap, LayIndex, X, Y);
   if (!found) {
-    say("删除失败,请重试！");
+    say(QStringLiteral("删除失败,请重试！"));
     return 0;
   }
   if (found->Eof()) {
-    say("请选择要删除的图形！");
+    say(QStringLiteral("请选择要删除的图形！"));
     return 2;
   }
   if (!found->Updatable()) {
-    say("您要删除的图形被使用，请检查！");
+    say(QStringLiteral("您要删除的图形被使用，请检查！"));
     return 4;
   }
   // A deletion that does not reach the files is a failure, not a success.
-  if (!found->Delete() || !found->StopEditing()) {
-    say("删除失败,请重试！");
+  const int fid = found->Fields(QStringLiteral("featureid")).Value().toInt();
+  if (!found->Delete()) {
+    say(QStringLiteral("删除失败,请重试！"));
+    return 0;
+  }
+  if (QString why; !found->Store()->Commit(&why)) {
+    found->Store()->Restore(fid);
+    say(FailureText(QStringLiteral("删除"), why));
     return 0;
   }
   found->MoveNext();
   myMap->Refresh();
-  say("删除成功！");
+  say(QStringLiteral("删除成功！"));
   return 1;
 }
 

@@ -50,7 +50,7 @@ class MoNormal {
   // that cannot be written or no ids (then no window opens either). The
   // deletions are written once, at the end; when that write fails the
   // records are put back in the layer, as they still are in its files, the
-  // box "删除失败,请重试！" says so and the result is False.
+  // box "删除失败:" with the layer's reason says so and the result is False.
   bool DeleteFeatures(const mo::Layer& MapLayer1, const QStringList& Features,
                       const QString& IDFieldName) const;
   // The searches DeleteFeatures runs, in order: IDFieldName "='" id "'"

@@ -715,6 +715,18 @@ void FeatureStore::HoldReadOnly(const QString& shpPath, bool held) {
 
 QString FeatureStore::Damage() const { return d->damage; }
 
+QString FeatureStore::DamageOf(int fid) const {
+  if (!d->Live(fid) || !d->GeometryOf(fid).IsNull() || d->NullShape(fid)) return QString();
+  const int s = d->Source(fid);
+  const QString record = QStringLiteral("record %1").arg((s < 0 ? fid : s) + 1);
+  // The first damaged record is named with what is wrong in it.
+  if (d->damage.startsWith(record + QLatin1Char(':')) || d->damage.startsWith(record + QLatin1Char(' ')))
+    return d->damage;
+  QString why;
+  if (s >= 0) d->reader->Read(s, &why);
+  return why.isEmpty() ? record + QStringLiteral(" cannot be read") : why;
+}
+
 void FeatureStore::WhenDamageFound(std::function<void(const QString&, const QString&)> tell) {
   DamageNotice() = std::move(tell);
 }
@@ -1104,7 +1116,7 @@ std::optional<shp::FileSet> FeatureStore::FileSetOf(const std::vector<int>& fids
     }
     out.shapes.push_back(d->GeometryOf(fid));
     if (out.shapes.back().IsNull() && !d->NullShape(fid)) {
-      if (error) *error = QStringLiteral("图形无法读取");
+      if (error) *error = QStringLiteral("图形无法读取：") + DamageOf(fid);
       return std::nullopt;
     }
   }

@@ -86,6 +86,11 @@ class FeatureStore {
   // The first damaged record of the files found so far ("record 3: a
   // coordinate is not a finite number"); "" when none is.
   QString Damage() const;
+  // Why the shape of record `fid` cannot be read from the files (damaged,
+  // or no longer in them): "" for every other record, a null shape
+  // included. It reads as a null shape; a run that copies shapes out asks
+  // this first, so that such a record is refused, never written as null.
+  QString DamageOf(int fid) const;
   // `tell` is given the .shp and Damage() of each store, once, when a
   // damaged record is found after the files opened (a big set's), from the
   // event loop once the work that found it is done. One for the process;

@@ -214,10 +214,10 @@ bool Recordset::StopEditing() {
   return mS->store->Commit();
 }
 
-bool Recordset::Export(const QString& path, const CoordSys& cs) const {
+bool Recordset::Export(const QString& path, const CoordSys& cs, QString* error) const {
   if (!mS->store || path.isEmpty()) return false;
   mS->Follow();
-  std::optional<shp::FileSet> set = mS->store->FileSetOf(mS->fids);
+  std::optional<shp::FileSet> set = mS->store->FileSetOf(mS->fids, error);
   if (!set) return false;
   const CoordSys from = mS->store->CoordinateSystem();
   if (!from.IsNothing() && !cs.IsNothing() && !CompareCoordSys(from, cs)) {
@@ -226,7 +226,10 @@ bool Recordset::Export(const QString& path, const CoordSys& cs) const {
       const Shape moved = Transform(from, cs, shp::ToShape(g));
       std::optional<shp::Geometry> back =
           moved.IsNothing() ? std::nullopt : shp::FromShape(moved, set->shapeType);
-      if (!back) return false;
+      if (!back) {
+        if (error) *error = QStringLiteral("图形无法转换坐标系统");
+        return false;
+      }
       back->ComputeBox();
       g = std::move(*back);
     }
@@ -234,10 +237,10 @@ bool Recordset::Export(const QString& path, const CoordSys& cs) const {
   QString shpPath = QDir::fromNativeSeparators(path);
   if (QFileInfo(shpPath).suffix().compare(QLatin1String("shp"), Qt::CaseInsensitive) != 0)
     shpPath += QLatin1String(".shp");
-  if (!shp::Write(shpPath, *set)) return false;
+  if (!shp::Write(shpPath, *set, error)) return false;
   if (cs.IsNothing()) return true;
   const QFileInfo fi(shpPath);
-  return cs.Export(fi.absoluteDir().filePath(fi.completeBaseName() + QLatin1String(".prj")));
+  return cs.Export(fi.absoluteDir().filePath(fi.completeBaseName() + QLatin1String(".prj")), error);
 }
 
 Statistics Recordset::CalculateStatistics(const QString& field) const {

@@ -79,9 +79,9 @@ class Recordset {
   // missing; .shp, .shx, .dbf, .cpg) with the same fields, the shapes carried
   // from the layer's system into `cs` and cs's .prj beside it. No transform
   // when either system is Nothing (the shapes are written as they are), no
-  // .prj when cs is Nothing. False when the records cannot be carried or
-  // written.
-  bool Export(const QString& path, const CoordSys& cs) const;
+  // .prj when cs is Nothing. False (*error says why) when the records cannot
+  // be read (a damaged one), carried or written.
+  bool Export(const QString& path, const CoordSys& cs, QString* error = nullptr) const;
 
   // Statistics of a numeric field over the live records (StdDev of the
   // population); Count 0 for an unknown, text, date or logical field.

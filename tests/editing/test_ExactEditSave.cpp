@@ -313,7 +313,8 @@ TEST(ExactEditSave, FailedWriteKeepsNeitherRowsNorFeature) {
     int mode;
     const char* refuse;   // a trigger making a statement fail, or null
     bool readOnlyLayer;   // the layer's files cannot be written
-    const char* message;  // the box that tells the failure; null: the provider's error box
+    const char* message;  // the box that tells the failure, before the layer's path; null:
+                          // the provider's error box
   };
   const Case cases[] = {
       {"add: the 调查 row refused after the 图斑 row", 10,
@@ -322,8 +323,8 @@ TEST(ExactEditSave, FailedWriteKeepsNeitherRowsNorFeature) {
       {"modify: the area refused", 3,
        "create trigger 拒绝 before update on 图斑 begin select raise(abort, '拒绝写入'); end", false,
        nullptr},
-      {"add: the layer read-only", 10, nullptr, true, "保存失败,请重试！"},
-      {"modify: the layer read-only", 3, nullptr, true, "保存失败,请重试！"},
+      {"add: the layer read-only", 10, nullptr, true, "保存失败:不能改写文件："},
+      {"modify: the layer read-only", 3, nullptr, true, "保存失败:不能改写文件："},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -341,7 +342,8 @@ TEST(ExactEditSave, FailedWriteKeepsNeitherRowsNorFeature) {
       const ReadOnlyPolygonLayer readOnly(p, c.readOnlyLayer);
       ASSERT_TRUE(readOnly.Made());
       ScriptedResponder answers;
-      answers.Msg(vb::vbOK, c.message ? QString::fromUtf8(c.message) : QString());
+      answers.Msg(vb::vbOK, c.message ? QString::fromUtf8(c.message) + p.Layers + QStringLiteral("林区.shp")
+                                      : QString());
       r = p.Save(Poly({Rect(0, 0, 40, 25)}), fid);
       ASSERT_EQ(answers.Prompts().size(), 1u);  // no "保存成功！"
       if (!c.message) {
@@ -411,7 +413,10 @@ TEST(ExactEditSave, AFailedSaveLeavesTheLayerFilesAsTheyAreOnDisk) {
       const ReadOnlyPolygonLayer readOnly(p, c.readOnlyLayer);
       ASSERT_TRUE(readOnly.Made());
       ScriptedResponder answers;
-      answers.Msg(vb::vbOK, QStringLiteral("保存失败,请重试！"));
+      // The box says why: the layer's reason, or the database's.
+      answers.Msg(vb::vbOK, c.readOnlyLayer
+                                ? QStringLiteral("保存失败:不能改写文件：") + p.Layers + QStringLiteral("林区.shp")
+                                : QStringLiteral("保存失败:拒绝写入"));
       EXPECT_EQ(p.Save(Poly({Rect(0, 0, 40, 25)}), fid).after, After::Nothing);
       EXPECT_EQ(answers.Pending(), 0u);
     }

@@ -1023,7 +1023,9 @@ TEST_F(ExactEditSaving, AFailedSaveLeavesTheListUnsavedAndThePickAsks) {
   };
   const Case cases[] = {
       {"a head saving", Roles::Head(), false, false, false, Roles::RefusalText()},
-      {"the layer read-only", Roles::Clerk(), true, false, false, QStringLiteral("保存失败,请重试！")},
+      // The box says why, as the layer gives it.
+      {"the layer read-only", Roles::Clerk(), true, false, false,
+       QStringLiteral("保存失败:不能改写文件：") + mFolder + QStringLiteral("林区.shp")},
       {"the area refused by the database", Roles::Clerk(), false, true, false, QString()},
       {"two points left of a polygon", Roles::Clerk(), false, false, true,
        QStringLiteral("坐标点太少:面至少需要3个点,不能保存！")},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -15,6 +16,9 @@
 #include "gps/frmGPXReader.h"
 #include "platform/ctl/TreeView.h"
 #include "platform/mo/Map.h"
+#include "tests/support/ReadOnlyPath.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ScriptedResponder.h"
 
 namespace {
 
@@ -168,3 +172,21 @@ TEST_F(GpxWindow, UntickingASegmentTakesOutOnlyItsPointsFirstRows) {
 }
 
 }  // namespace
+
+// Saving the listed points into a folder that cannot be written says why.
+TEST_F(GpxWindow, ASaveThatCannotBeWrittenSaysWhy) {
+  ASSERT_NO_FATAL_FAILURE(Toggle(w.TreeView2, IndexOf(w.TreeView2, QStringLiteral("r0"), 1), false));
+  ASSERT_EQ(Listed().size(), 3);
+  QDir().mkpath(mDir.filePath("只读"));
+  ReadOnlyPath ro(mDir.filePath("只读"));
+  ASSERT_TRUE(ro.Made());
+  testing_support::ScriptedDialogs dialogs;
+  dialogs.Save(mDir.filePath("只读/点.GPS"));
+  testing_support::ScriptedResponder boxes;
+  boxes.Msg(vb::vbOK);
+  w.Command4_Click();
+  ASSERT_EQ(boxes.Prompts().size(), 1u);
+  const QString prompt = boxes.Prompts()[0].prompt;
+  EXPECT_TRUE(prompt.startsWith(QStringLiteral("保存失败:")) && prompt.size() > 5) << prompt.toStdString();
+  EXPECT_FALSE(QFile::exists(mDir.filePath("只读/点.GPS")));
+}

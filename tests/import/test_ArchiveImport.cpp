@@ -8,7 +8,9 @@
 #include <QDate>
 #include <iterator>
 
+#include "data/VBDbOper.h"
 #include "import/ArchiveImport.h"
+#include "platform/ado/Recordset.h"
 #include "platform/mo/CoordSys.h"
 #include "platform/vb/App.h"
 #include "platform/mo/FeatureStore.h"
@@ -282,6 +284,46 @@ TEST_F(ArchiveImportTest, TextsInNumberColumnsAreLoggedAndStoredAsNull) {
   EXPECT_EQ(Count(QStringLiteral("select count(*) from 图斑 where 面积 is null and 造林年度 is null")), 1);
   EXPECT_EQ(Count(QStringLiteral("select count(*) from 图斑 where 造林年度 = 2008")), 1);
   EXPECT_EQ(Term(QStringLiteral("户1")).section(QLatin1Char('|'), 1, 1), QStringLiteral("70"));
+}
+
+// Layer and register agree on every imported patch: the layer's 面积 is the
+// one 图斑 holds, in 亩 as the workbook gives it (not the polygon's own),
+// NULL on both sides where the workbook gives no number. Read back from the
+// layer's files.
+TEST_F(ArchiveImportTest, EveryPatchCarriesTheRegistersAreaInTheLayerToo) {
+  const struct {
+    const char* given;
+    QVariant area;  // in both, as read back
+  } cases[] = {{"1.5", 1.5}, {"0.3333", 0.3333}, {"12", 12.0}, {"", QVariant()}, {"约12亩", QVariant()}};
+  std::vector<ArchivePatch> patches;
+  for (const auto& c : cases)
+    patches.push_back(Square(QString::number(patches.size() + 1), 100.0 * double(patches.size()), 0,
+                             {{QStringLiteral("面积"), QString::fromUtf8(c.given)}}));
+  ASSERT_EQ(Import(patches).imported, int(std::size(cases)));
+
+  const auto reopened = mo::FeatureStore::OfShapefile(p.Folder + QStringLiteral("林区.shp"));
+  ASSERT_TRUE(reopened);
+  const int idField = reopened->TableDesc().IndexOf(QStringLiteral("图斑编号"));
+  const int areaField = reopened->TableDesc().IndexOf(QStringLiteral("面积"));
+  ASSERT_GE(areaField, 0);
+  ASSERT_EQ(reopened->LiveCount(), int(std::size(cases)));
+  for (int fid : reopened->LiveIds()) {
+    const QString patch = reopened->Value(fid, idField).toString().trimmed();
+    const QString holder =
+        ProjectFixture::Scalar(QStringLiteral("select 林户.单位或个人 from 林户 join 林户图斑 on 林户图斑.林户编号 = "
+                                              "林户.编号 where 林户图斑.图斑编号 = ") + ProjectFixture::Q(patch));
+    const auto& c = cases[holder.mid(1).toInt() - 1];
+    SCOPED_TRACE(c.given);
+    ado::Recordset rs;
+    ASSERT_TRUE(myDbProject().Query(QStringLiteral("select 面积 from 图斑 where 编号=?"), {patch}, rs, false));
+    ASSERT_FALSE(rs.Eof());
+    const QVariant registered = rs.Fields(0).Value(), layered = reopened->Value(fid, areaField);
+    EXPECT_EQ(registered.isNull(), !c.area.isValid());
+    EXPECT_EQ(layered.isNull() || !layered.isValid(), !c.area.isValid()) << layered.toString().toStdString();
+    if (!c.area.isValid()) continue;
+    EXPECT_DOUBLE_EQ(registered.toDouble(), c.area.toDouble());
+    EXPECT_DOUBLE_EQ(layered.toDouble(), c.area.toDouble());
+  }
 }
 
 TEST_F(ArchiveImportTest, AnIdentityNumberWithAWrongCheckDigitStillFindsItsHousehold) {

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QDate>
 #include <QMap>
+#include <cmath>
 #include <iterator>
+#include <limits>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <optional>
@@ -387,6 +389,49 @@ TEST_F(LayerImportTest, AbsurdCoordinatesAndInvalidRingsAreRefusedAndLogged) {
   EXPECT_EQ(Count(QStringLiteral("select count(*) from 林户图斑")), 2);
   EXPECT_EQ(f.Polygon->Records()->Count(), 2);
   EXPECT_FALSE(StoredFeatureNumber(PatchId(3)).has_value());
+}
+
+// A big import layer (it opens on its headers) whose second record is
+// damaged: that patch is refused naming the file and the damage, never
+// imported as a null shape; the others come in.
+TEST_F(LayerImportTest, ADamagedRecordOfABigImportLayerIsRefusedWithTheReason) {
+  // A ring of 1.1 million vertices takes the .shp past what is checked when
+  // it opens.
+  mo::Points big;
+  for (int i = 0; i < 1'100'000; ++i) {
+    const double a = -2 * M_PI * i / 1'100'000;
+    big.Add(mo::Point(kX + 24 + 4 * std::cos(a), kY + 4 + 4 * std::sin(a)));
+  }
+  const QString shp = dir.path() + QStringLiteral("/导入.shp");
+  ImportLayer({Record(PatchId(1)), Record(PatchId(2)), Record(PatchId(3))}, QStringLiteral("面"), {{2, big}});
+  QFile file(shp);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_GT(file.size(), 16 << 20);
+  QFile shx(dir.path() + QStringLiteral("/导入.shx"));
+  ASSERT_TRUE(shx.open(QIODevice::ReadOnly) && shx.seek(108));
+  const QByteArray at = shx.read(4);
+  const qint64 second = qint64((quint32(quint8(at[0])) << 24) | (quint32(quint8(at[1])) << 16) |
+                               (quint32(quint8(at[2])) << 8) | quint32(quint8(at[3]))) * 2;
+  const double inf = std::numeric_limits<double>::infinity();
+  ASSERT_TRUE(file.seek(second + 8 + 48 + 16 + 8));
+  ASSERT_EQ(file.write(reinterpret_cast<const char*>(&inf), 8), 8);
+  file.close();
+
+  mo::DataConnection dc;
+  dc.SetDatabase(dir.path() + QLatin1Char('/'));
+  ASSERT_TRUE(dc.Connect());
+  mo::MapLayer layer;
+  layer.SetGeoDataset(dc.FindGeoDataset(QStringLiteral("导入")));
+  ASSERT_TRUE(layer.Records());
+  const auto counts = run.Run(layer, QStringLiteral("面"), *f.Polygon);
+  EXPECT_EQ(counts.imported, 2);
+  EXPECT_EQ(counts.failed, 1);
+  EXPECT_TRUE(run.Log().Lines().contains(QStringLiteral("图斑[%1]导入失败：图层文件“%2”有损坏的记录：record 2: a "
+                                                        "coordinate is not a finite number")
+                                             .arg(PatchId(2), layer.Records()->Store()->Path())))
+      << run.Log().Lines().join('\n').toStdString();
+  EXPECT_FALSE(StoredFeatureNumber(PatchId(2)).has_value());
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from 图斑")), 2);
 }
 
 TEST_F(LayerImportTest, TheSummaryIsShownAndAnEmptyLayerChangesNothing) {

@@ -346,7 +346,7 @@ TEST_F(Deletion, ALayerThatCannotBeWrittenRollsBackTheRowsAndTheOtherLayer) {
     ScriptedResponder answers;
     answers.Msg(vb::vbYes, kAskHousehold)
         .Msg(vb::vbYes, kAskIssued)
-        .Msg(vb::vbOK, QStringLiteral("删除失败,请重试！"));
+        .Msg(vb::vbOK, QStringLiteral("删除失败:不能改写文件：") + f.Folder + QStringLiteral("林区.shp"));
     EXPECT_FALSE(DeleteHousehold());
   }
   ExpectAllKept();

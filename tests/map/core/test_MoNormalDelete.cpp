@@ -78,10 +78,14 @@ TEST_F(DeletingFeatures, AFailedWriteIsReportedAndLeavesTheRecordsOnDiskAndInThe
     ReadOnlyPath ro(mDir.path());
     ASSERT_TRUE(ro.Made());
     testing_support::ScriptedResponder answers;
-    answers.Msg(vb::vbOK, "删除失败,请重试！");
+    answers.Msg(vb::vbOK);
     EXPECT_FALSE(mHelper.DeleteFeatures(*layer, Ids(22), "图斑编号"));  // two searches
     ASSERT_EQ(answers.Prompts().size(), 1u);
     EXPECT_EQ(answers.Prompts()[0].title, "提示");
+    // It says why, as the layer's write gives it.
+    EXPECT_TRUE(answers.Prompts()[0].prompt.startsWith("删除失败:") &&
+                answers.Prompts()[0].prompt.size() > QString("删除失败:").size())
+        << answers.Prompts()[0].prompt.toStdString();
   }
 
   // The files are as they were, with no scratch files beside them.

@@ -214,7 +214,8 @@ TEST_F(DeductTest, AFromLayerWhoseFileCannotBeWrittenIsToldAndLeftWhole) {
     ReadOnlyPath ro(Shp(QStringLiteral("林地")));
     ASSERT_TRUE(ro.Made());
     testing_support::ScriptedResponder answers;
-    answers.Msg(vb::vbYes, kQuestion).Msg(vb::vbOK, QStringLiteral("保存失败,请重试！"));
+    answers.Msg(vb::vbYes, kQuestion)
+        .Msg(vb::vbOK, QStringLiteral("保存失败:cannot replace 林地.shp"));  // the layer's reason
     r = frmDeduct::Deduct(from, *map->Layers().Item(1).AsMapLayer());
   }
   EXPECT_EQ(r.outcome, frmDeduct::Outcome::Failed);

@@ -71,12 +71,14 @@ std::optional<QDomDocument> LoadFile(const QString& path, const QString& root, Q
 
 void TellNotRead(const QString& what, const QString& path, const QString& reason, const QString& instead,
                  const QString& keptAs) {
-  // A file read again and again (a layer's at every zoom) is told once; one
-  // set aside is gone, and a file found there later is told again.
+  // A file read again and again (a layer's at every zoom) is told once,
+  // also when it is set aside after that; a file found there later is new.
   static QSet<QString> told;
   const QString key = QFileInfo(path).absoluteFilePath();
-  if (keptAs.isEmpty() && told.contains(key)) return;
+  const bool before = told.contains(key);
   if (keptAs.isEmpty()) told.insert(key);
+  else told.remove(key);
+  if (before) return;
   QString prompt = QStringLiteral("%1“%2”%3，没有读取，%4。")
                        .arg(what, QDir::toNativeSeparators(path), reason, instead);
   if (!keptAs.isEmpty()) prompt += QStringLiteral("\n原文件已改名为“%1”。").arg(QDir::toNativeSeparators(keptAs));

@@ -100,17 +100,11 @@ KmlTuples ReadKmlTuples(std::string_view s, qsizetype max, bool spans) {
     }
     groups.push_back(g);
   }
-  int count[4] = {0, 0, 0, 0};
-  for (Group& g : groups) {
+  for (Group& g : groups)
     if (!g.broken) g.values = Values(s.substr(g.begin, g.end - g.begin), &g.x, &g.y);
-    ++count[g.values];
-  }
-  // A blank inside a number splits a tuple into pieces of fewer values:
-  // among tuples of three values, two are suspect; the other way round not.
-  const bool three = count[3] > count[2];
   KmlTuples out;
   for (const Group& g : groups) {
-    if (g.values == 0 || (three && g.values == 2)) {
+    if (g.values == 0) {
       ++out.passed;
       continue;
     }

@@ -5,10 +5,10 @@
 // comma allowed; tuples are separated by white space. Anything else is
 // passed over and counted, never read as a point somewhere else:
 // - pieces that white space cut out of one tuple (a blank inside a number:
-//   "116.4 5,39.9,0", "116.45,39. 9,0") are passed over as one;
-// - where most tuples have three values, one of two is passed over (the
-//   halves of "116.45,3 9.9,0"): a blank only ever splits a tuple into
-//   pieces of fewer values;
+//   "116.4 5,39.9,0", "116.45,39. 9,0") are passed over as one: a piece
+//   that is a lone number, or one that ends or the next begins where no
+//   number can (after a point, a sign or an exponent mark), belongs to the
+//   next;
 // - a number is digits with an optional sign, decimal part and exponent;
 //   a longitude outside -180..180 or a latitude outside -90..90 is passed
 //   over.

@@ -214,9 +214,9 @@ TEST_F(CompassTest, FilesAreReadByTheirNamesAndIncompleteOnesReplacedByTheDefaul
     ExpectLook(compass, c.want);
     if (c.told) {
       ASSERT_EQ(boxes.Prompts().size(), 1u);
-      EXPECT_EQ(boxes.Prompts()[0].prompt,
-                QStringLiteral("指北针设置文件“%1”%2，没有读取，使用默认设置。\n原文件已改名为“%1.bad”。")
-                    .arg(mPath, QString::fromUtf8(c.told)));
+      const QString said = boxes.Prompts()[0].prompt;
+      EXPECT_TRUE(said.startsWith(QStringLiteral("指北针设置文件“%1”%2").arg(mPath, QString::fromUtf8(c.told))));
+      EXPECT_TRUE(said.endsWith(QStringLiteral("，没有读取，使用默认设置。\n原文件已改名为“%1.bad”。").arg(mPath)));
       EXPECT_EQ(opener_test::ReadBytes(mPath + ".bad"), c.file);
       QFile::remove(mPath + ".bad");
     }

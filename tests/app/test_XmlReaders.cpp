@@ -120,4 +120,58 @@ TEST_F(XmlReaders, EveryReaderRefusesEachHostileFileAndNamesTheBound) {
   qunsetenv("XDG_DATA_HOME");
 }
 
+// A settings or symbol file that is there but not a document of its kind
+// (not well-formed, another root, a document type) is never overwritten
+// unseen: it is kept as "<name>.bad" and the user told, as a file beyond the
+// bounds is. (The grid's and the legend's files: with their tests.)
+TEST_F(XmlReaders, EveryFileRewrittenWithDefaultsKeepsABrokenOneAsBad) {
+  const struct {
+    const char* what;
+    QByteArray root;
+    std::function<void(const QString&)> rewrite;
+    QString instead;
+  } rewriters[] = {
+      {"比例尺设置文件", "ScaleBarSymbol", [](const QString& path) { MoScaleBar bar(path); },
+       QStringLiteral("使用默认设置")},
+      {"指北针设置文件", "CompassSymbol", [](const QString& path) { MoCompass compass(path); },
+       QStringLiteral("使用默认设置")},
+      {"图层符号文件", "ORVEX",
+       [](const QString& path) { EXPECT_TRUE(MoSymbol().WriteMOSymbol(path, ORVEXSymbol())); },
+       QStringLiteral("写入新的符号文件")},
+  };
+  int n = 0;
+  for (const auto& r : rewriters) {
+    SCOPED_TRACE(r.what);
+    const struct {
+      const char* what;
+      QByteArray file;
+      QString reason;
+    } broken[] = {
+        {"cut short", "<?xml version='1.0'?><" + r.root + "><Unit>1</Un", QStringLiteral("不是完整的XML文档")},
+        {"another root", "<Other><Unit>1</Unit></Other>", QStringLiteral("的根元素不是“%1”").arg(QString(r.root))},
+        {"a document type", "<!DOCTYPE " + r.root + " [<!ENTITY e \"1\">]><" + r.root + ">&e;</" + r.root + ">",
+         QStringLiteral("含有文档类型定义（DTD）")},
+    };
+    for (const auto& b : broken) {
+      SCOPED_TRACE(b.what);
+      // The symbol file's reader parses the text itself: a document type
+      // passes it and its part is replaced, the rest kept.
+      if (r.root == "ORVEX" && b.file.contains("DOCTYPE")) continue;
+      const QString path = At(QStringLiteral("f%1/%2.XML").arg(++n).arg(QString(r.root)));
+      Write(path, b.file);
+      const QString said = Told([&] { r.rewrite(path); });
+      EXPECT_TRUE(said.startsWith(QStringLiteral("%1“%2”%3").arg(r.what, path, b.reason))) << said.toStdString();
+      EXPECT_TRUE(said.endsWith(
+          QStringLiteral("，没有读取，%1。\n原文件已改名为“%2.bad”。").arg(r.instead, path)))
+          << said.toStdString();
+      QFile bad(path + ".bad");
+      ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+      EXPECT_EQ(bad.readAll(), b.file);
+      QFile now(path);
+      ASSERT_TRUE(now.open(QIODevice::ReadOnly));
+      EXPECT_TRUE(now.readAll().contains("<" + r.root + ">")) << "written anew";
+    }
+  }
+}
+
 }  // namespace

@@ -151,9 +151,9 @@ class ApplicationGE : public QObject {
   bool OpenKmlFile(const QString& file, int suppressMessages);
   // Loads a KML text under Temporary Places; false when it is not KML.
   bool LoadKmlData(const QString& kmlText);
-  // Why the last OpenKmlFile refused its file for the limits on KML (too
-  // large, too deeply nested), in the reader's words; empty when the file
-  // was read or refused for another reason, and after LoadKmlData.
+  // Why the last OpenKmlFile refused its file for the bounds on KML (size,
+  // nesting, attributes, elements), in the reader's words; empty when the
+  // file was read or refused for another reason, and after LoadKmlData.
   QString RefusalText() const { return mRefusal; }
   // Coordinate tuples that the last file or text read passed over.
   int PassedOver() const { return mPassedOver; }

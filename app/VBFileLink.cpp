@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "map/display/SettingsXml.h"
 #include "platform/vb/App.h"
 #include "platform/vb/FileModes.h"
 
@@ -152,10 +153,16 @@ void VBFileLink::AddLink(const QString& valueName, const QString& extension,
 
 bool VBFileLink::State(const QString& extension) const {
   if (!QFileInfo::exists(DesktopEntryPath(extension))) return false;
-  QFile f(MimePackagePath(extension));
-  if (!f.open(QIODevice::ReadOnly)) return false;
+  // Read within the bounds of a settings file; one beyond them is told and
+  // counts as no registration (the start writes it again).
+  const QString path = MimePackagePath(extension);
+  QString refused;
+  const std::optional<QByteArray> bytes = settings_xml::ReadFile(path, &refused);
+  if (!refused.isEmpty())
+    settings_xml::TellNotRead(QStringLiteral("文件类型注册文件"), path, refused, QStringLiteral("重新注册"));
+  if (!bytes) return false;
   QDomDocument doc;
-  if (!doc.setContent(&f)) return false;
+  if (!doc.setContent(*bytes)) return false;
   const QDomNodeList types = doc.documentElement().elementsByTagName(QStringLiteral("mime-type"));
   for (int i = 0; i < types.count(); ++i) {
     const QDomElement type = types.at(i).toElement();

@@ -1,9 +1,13 @@
 #include "coords/CoordinateFile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <cmath>
 
 #include "coords/DegreeText.h"
 #include "foundation/VBFile.h"
+#include "platform/vb/Ansi.h"
+#include "platform/vb/Interaction.h"
 
 namespace CoordinateFile {
 
@@ -52,7 +56,48 @@ int SignedDegrees(const QString& field, double& value) {
 
 }  // namespace
 
-QStringList ReadLines(const QString& FilePath) { return myVBFile().InputText(FilePath, true); }
+QStringList ReadLines(const QString& FilePath) {
+  QFile file(FilePath);
+  if (!QFileInfo(FilePath).isFile() || !file.open(QIODevice::ReadOnly)) return {};
+  // Read by blocks up to the limit. A GBK trail byte is never CR or LF, so
+  // the lines are cut in the bytes.
+  QStringList lines;
+  QByteArray pending;
+  bool cut = false;
+  bool afterCr = false;  // the last block ended in CR: an LF that follows belongs to it
+  for (;;) {
+    const QByteArray block = file.read(1 << 16);
+    if (block.isEmpty()) break;
+    qsizetype from = 0;
+    if (afterCr && block.startsWith('\n')) from = 1;
+    afterCr = false;
+    for (qsizetype i = from; i < block.size(); ++i) {
+      const char c = block[i];
+      if (c != '\r' && c != '\n') continue;
+      if (lines.size() == kMaxLines) {
+        cut = true;
+        break;
+      }
+      pending.append(block.constData() + from, i - from);
+      lines.append(vb::ansi::Decode(pending));
+      pending.clear();
+      if (c == '\r' && i + 1 < block.size() && block[i + 1] == '\n') ++i;
+      if (c == '\r' && i + 1 == block.size()) afterCr = true;
+      from = i + 1;
+    }
+    if (cut) break;
+    pending.append(block.constData() + from, block.size() - from);
+    if (lines.size() == kMaxLines && !pending.isEmpty()) {
+      cut = true;
+      break;
+    }
+  }
+  if (!cut && !pending.isEmpty()) lines.append(vb::ansi::Decode(pending));
+  if (cut)
+    vb::MsgBox(QStringLiteral("文件“%1”超过%2行，只读入了前%2行。").arg(FilePath).arg(kMaxLines),
+               vb::vbOKOnly + vb::vbInformation, QStringLiteral("提示"));
+  return lines;
+}
 
 bool IsPartBreak(const QString& First, const QString& Second) {
   return CutTrailingBlanks(First) == PartText && CutTrailingBlanks(Second) == PartText;

@@ -22,8 +22,9 @@
 //  - the chosen rule (ReadChosenLine/ReadChosen): the caller says whether the
 //    file holds projected coordinates or longitude and latitude, and nothing
 //    is guessed from the values; negatives accepted.
-// Nothing here shows a message: a line that breaks a rule is skipped, and a
-// missing file reads as an empty one.
+// A line that breaks a rule is skipped without a message, and a missing
+// file reads as an empty one. A file is read no further than kMaxLines
+// lines: one longer gives its first kMaxLines, and the user is told.
 
 #include <QList>
 #include <QString>
@@ -57,8 +58,13 @@ struct Row {
   QString Extra;
 };
 
+// The most lines a coordinate file holds (the writers of the KML readers
+// write no more).
+constexpr int kMaxLines = 32768;
+
 // The lines of the coordinate file at `FilePath`, whatever its line ends;
-// empty for a missing file.
+// empty for a missing file. At most kMaxLines: the rest of a longer file is
+// not read, and "文件“…”超过32768行，只读入了前32768行。" is told.
 QStringList ReadLines(const QString& FilePath);
 
 // The line rule for one line (without its line end). A point line has

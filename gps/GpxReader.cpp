@@ -8,13 +8,14 @@
 
 #include "coords/CoordinateGlobals.h"
 #include "coords/MoProjection.h"
+#include "platform/vb/XmlBounds.h"
 
 namespace {
 
 // Limits of a file that is read: its size, and the nesting of its elements
 // (a GPX file nests four deep, with extensions a few more).
-constexpr qint64 kMaxFileBytes = qint64(1) << 30;
-constexpr int kMaxDepth = 64;
+constexpr qint64 kMaxFileBytes = vb::kGpxXml.bytes;
+constexpr int kMaxDepth = vb::kGpxXml.depth;
 
 QString Number(double v) { return QString::number(v, 'g', 15); }
 
@@ -294,9 +295,14 @@ QString GpxPoint::Tag() const {
 }
 
 bool GpxReader::LoadGpxFile(const QString& Path, GpxContent* content) {
+  mRefusal.clear();
   QFile file(Path);
-  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) return false;
-  const QByteArray text = file.readAll();
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray text = file.size() > kMaxFileBytes ? QByteArray() : file.read(kMaxFileBytes + 1);
+  const vb::XmlBound bound =
+      file.size() > kMaxFileBytes ? vb::XmlBound::Bytes : vb::CheckXml(text, vb::kGpxXml);
+  mRefusal = vb::XmlRefusalText(Path, bound, vb::kGpxXml);
+  if (!mRefusal.isEmpty()) return false;
   QXmlStreamReader xml(text);
   const QString prefix =
       mFilesLoaded == 0 ? QString() : QStringLiteral("f") + QString::number(mFilesLoaded + 1);

@@ -55,8 +55,13 @@ class GpxReader {
   // with nothing changed and no number drawn, when the file is missing,
   // larger than 1 GiB, is not well-formed XML, has a document type
   // declaration (no entity is expanded or fetched), nests more than 64
-  // elements deep or its root is not `gpx`.
+  // elements deep or its root is not `gpx`. A file beyond the bounds of a
+  // GPX document (vb::kGpxXml: size, nesting, attributes, elements) is not
+  // parsed at all, and Refusal() tells why.
   bool LoadGpxFile(const QString& Path, GpxContent* content);
+  // Why the last LoadGpxFile refused its file for the bounds, naming it;
+  // "" when it did not.
+  QString Refusal() const { return mRefusal; }
 
   // The next event number: the counter plus one.
   int NextEventNumber() { return ++mEventNumber; }
@@ -65,4 +70,5 @@ class GpxReader {
  private:
   int mEventNumber = 0;
   int mFilesLoaded = 0;
+  QString mRefusal;
 };

@@ -325,7 +325,10 @@ void frmGPXReader::RemoveOwnEvents() {
 
 bool frmGPXReader::LoadGpxFile(const QString& path) {
   GpxContent c;
-  if (!mReader.LoadGpxFile(path, &c)) return false;
+  if (!mReader.LoadGpxFile(path, &c)) {
+    if (!mReader.Refusal().isEmpty()) vb::MsgBox(mReader.Refusal(), vb::vbExclamation, QStringLiteral("提示"));
+    return false;
+  }
   mSkipped += c.SkippedPoints;
   mPointNodes.resize(size_t(mReader.EventNumber()) + 1);
   mNumbered.resize(size_t(mReader.EventNumber()) + 1);

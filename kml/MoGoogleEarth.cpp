@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "kml/MoKml.h"
+#include "kml/MoReadKml.h"
 #include "platform/ctl/TreeView.h"
 #include "platform/earth/EarthClient.h"
 #include "platform/mo/CoordSys.h"
@@ -84,10 +85,14 @@ void MoGoogleEarth::Fit() {
 
 void MoGoogleEarth::OpenKmlFile(const QString& path) {
   if (!mApp || path.isEmpty()) return;
-  // The client keeps quiet; a file refused for its size or nesting is told,
-  // as the coordinate reader tells it.
-  if (!mApp->OpenKmlFile(path, 1) && !mApp->RefusalText().isEmpty())
-    vb::MsgBox(mApp->RefusalText(), vb::vbExclamation, QStringLiteral("提示"));
+  // The client keeps quiet; a file refused for its bounds, and tuples passed
+  // over, are told as the coordinate reader tells them.
+  if (!mApp->OpenKmlFile(path, 1)) {
+    if (!mApp->RefusalText().isEmpty())
+      vb::MsgBox(mApp->RefusalText(), vb::vbExclamation, QStringLiteral("提示"));
+  } else if (mApp->PassedOver() > 0) {
+    vb::MsgBox(MoReadKml::SkippedText(path, mApp->PassedOver()), vb::vbInformation, QStringLiteral("提示"));
+  }
 }
 
 void MoGoogleEarth::LoadKmlData(const QString& kmlData) {

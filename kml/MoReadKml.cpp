@@ -15,7 +15,9 @@
 #include "coords/DegreeText.h"
 #include "coords/MoProjection.h"
 #include "foundation/VBFile.h"
+#include "platform/earth/KmlTuples.h"
 #include "platform/vb/Interaction.h"
+#include "platform/vb/XmlBounds.h"
 
 namespace {
 
@@ -217,8 +219,10 @@ bool ScanKmz(const QString& path, QString coordinates[SlotCount], QString* error
   for (const zip_uint64_t index : entries) {
     QByteArray kml;
     if (!Unpack(z.get(), index, path, &budget, &kml, error)) return false;
-    QXmlStreamReader xml(kml);
     const QString entry = path + QLatin1Char('/') + QString::fromUtf8(zip_get_name(z.get(), index, 0));
+    *error = earth::KmlBoundText(entry, vb::CheckXml(kml, vb::kKmlXml));
+    if (!error->isEmpty()) return false;
+    QXmlStreamReader xml(kml);
     if (!ScanDocument(xml, entry, coordinates, error)) return false;
     if (Found(coordinates)) return true;
   }
@@ -244,7 +248,12 @@ QString CoordinatesText(const QString& path, QString* error) {
     file.close();
     scanned = ScanKmz(path, coordinates, error);
   } else {
-    QXmlStreamReader xml(&file);
+    // Read whole and checked before it is parsed (the parser's own checks
+    // are slow on some documents).
+    const QByteArray bytes = file.read(MoReadKml::kMaxBytes + 1);
+    *error = earth::KmlBoundText(path, vb::CheckXml(bytes, vb::kKmlXml));
+    if (!error->isEmpty()) return QString();
+    QXmlStreamReader xml(bytes);
     scanned = ScanDocument(xml, path, coordinates, error);
   }
   if (!scanned) return QString();
@@ -254,46 +263,17 @@ QString CoordinatesText(const QString& path, QString* error) {
   return QString();
 }
 
-// The tuples of a coordinates text: "lon,lat" or "lon,lat,alt" separated
-// by white space of any kind (blanks around the commas are allowed). At most
-// kMaxGpsLines are taken: a further tuple sets *cut and ends the reading.
+// The tuples of a coordinates text (earth::ReadKmlTuples, as the globe
+// reads them). At most kMaxGpsLines are taken: a further tuple sets *cut.
 std::vector<std::pair<double, double>> Tuples(const QString& text, int* skipped, bool* cut) {
+  const QByteArray utf8 = text.toUtf8();
+  const earth::KmlTuples read =
+      earth::ReadKmlTuples(std::string_view(utf8.constData(), size_t(utf8.size())), MoReadKml::kMaxGpsLines);
+  *skipped += read.passed;
+  *cut = read.cut;
   std::vector<std::pair<double, double>> out;
-  const qsizetype n = text.size();
-  QString tuple;
-  const auto take = [&] {
-    if (tuple.isEmpty() || *cut) return;
-    const QList<QStringView> fields = QStringView(tuple).split(QLatin1Char(','));
-    bool ok = fields.size() == 2 || fields.size() == 3;
-    double v[3] = {0, 0, 0};
-    for (qsizetype i = 0; ok && i < fields.size(); ++i) {
-      v[i] = fields[i].toDouble(&ok);
-      ok = ok && std::isfinite(v[i]);
-    }
-    ok = ok && std::abs(v[0]) <= 180 && std::abs(v[1]) <= 90;
-    if (!ok)
-      ++*skipped;
-    else if (out.size() == size_t(MoReadKml::kMaxGpsLines))
-      *cut = true;
-    else
-      out.emplace_back(v[0], v[1]);
-    tuple.clear();
-  };
-  for (qsizetype i = 0; i < n && !*cut; ++i) {
-    const QChar c = text[i];
-    if (!c.isSpace()) {
-      tuple += c;
-      continue;
-    }
-    // White space ends the tuple unless a comma stands on either side.
-    qsizetype next = i;
-    while (next < n && text[next].isSpace()) ++next;
-    const bool joined = (!tuple.isEmpty() && tuple.back() == QLatin1Char(',')) ||
-                        (next < n && text[next] == QLatin1Char(','));
-    if (!joined) take();
-    i = next - 1;
-  }
-  take();
+  out.reserve(size_t(read.points.size()));
+  for (const QPointF& p : read.points) out.emplace_back(p.x(), p.y());
   return out;
 }
 
@@ -354,6 +334,10 @@ void MoReadKml::KmlToGps(const QString& KmlPath, const QString& GpsPath, bool Pr
   if (Prompt)
     vb::MsgBox(ok ? QStringLiteral("转换成功！") : QStringLiteral("转换失败！"), vb::vbInformation,
                QStringLiteral("提示"));
+}
+
+QString MoReadKml::SkippedText(const QString& path, int skipped) {
+  return QStringLiteral("文件“%1”中有%2个坐标无法识别，已跳过。").arg(path).arg(skipped);
 }
 
 QString MoReadKml::SelectStr(const QString& myStr, int Index, const QString& MidStr) const {

@@ -10,9 +10,9 @@
 // well-formed (cut short, say), carries a DTD (entities, external or
 // internal, are never expanded), nests elements deeper than kMaxDepth or is
 // larger than kMaxBytes (a KMZ: its KML unpacked, counted while unpacking)
-// gives no points and the reason. A tuple is "lon,lat" or "lon,lat,alt",
-// tuples are separated by white space of any kind; a tuple that does not
-// read as a longitude and a latitude in range is skipped and counted,
+// gives no points and the reason; so does one beyond the other bounds of a
+// KML document (vb::kKmlXml: attributes, elements). The tuples are read as
+// the globe reads them (earth::ReadKmlTuples); one passed over is counted,
 // never taken as 0.
 //
 // Points are texts "X,Y" with the number text of each value. The object
@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "coords/CoordinateFile.h"
 #include "platform/earth/KmlLimits.h"
 
 class MoReadKml {
@@ -28,7 +29,7 @@ class MoReadKml {
   // The limits of the globe's reader (the same files go to both).
   static constexpr qint64 kMaxBytes = earth::kMaxKmlBytes;
   static constexpr int kMaxDepth = earth::kMaxKmlDepth;
-  static constexpr int kMaxGpsLines = 32768;
+  static constexpr int kMaxGpsLines = CoordinateFile::kMaxLines;
 
   // What a reading found besides its points.
   struct Report {
@@ -50,6 +51,9 @@ class MoReadKml {
   // In the system coordinate system as it is at the call; a point that does
   // not transform is skipped and counted.
   QStringList GetKmlPoints(const QString& KmlPath, Report* report = nullptr) const;
+
+  // "Tuples passed over" as the readers tell it.
+  static QString SkippedText(const QString& path, int skipped);
 
   // Piece `Index` (from 1) of myStr split at MidStr; "" outside the pieces
   // and for an empty myStr.

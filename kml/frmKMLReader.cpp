@@ -179,8 +179,7 @@ void frmKMLReader::LoadKmlFile(const QString& path) {
   }
   Renumber();
   if (report.skipped > 0)
-    vb::MsgBox(QStringLiteral("文件“%1”中有%2个坐标无法识别，已跳过。").arg(path).arg(report.skipped),
-               vb::vbInformation, QStringLiteral("提示"));
+    vb::MsgBox(MoReadKml::SkippedText(path, report.skipped), vb::vbInformation, QStringLiteral("提示"));
 }
 
 void frmKMLReader::Command1_Click() {

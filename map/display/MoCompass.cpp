@@ -108,15 +108,12 @@ void MoCompass::Apply(const Settings& s) {
   mPegMap = s.pegMap;
 }
 
-bool MoCompass::ReadFile(Settings* s, bool* overLimit) const {
-  bool over = false;
-  const std::optional<QByteArray> bytes = settings_xml::ReadFile(mPath, &over);
-  if (overLimit) *overLimit = over;
-  if (!bytes) return false;
-  QDomDocument doc;
-  if (!doc.setContent(*bytes)) return false;
-  const QDomElement root = doc.documentElement();
-  if (root.isNull() || root.tagName() != kRoot) return false;
+bool MoCompass::ReadFile(Settings* s, QString* refused) const {
+  QString why;
+  const std::optional<QDomDocument> doc = settings_xml::LoadFile(mPath, kRoot, &why);
+  if (refused) *refused = why;
+  if (!doc) return false;
+  const QDomElement root = doc->documentElement();
 
   // A value that does not read as a number keeps its default: the element is
   // there, so the file is not replaced over it.
@@ -139,13 +136,11 @@ bool MoCompass::ReadFile(Settings* s, bool* overLimit) const {
 // they cannot be written (or read back) the defaults stay in use.
 void MoCompass::ReadSettings() {
   Settings s;
-  bool overLimit = false;
-  if (!ReadFile(&s, &overLimit)) {
-    // Too large or nested too deep to be read: kept aside, and the user told.
-    if (overLimit) {
-      const QString keptAs = settings_xml::SetAside(mPath);
-      settings_xml::TellNotRead(QStringLiteral("指北针设置文件"), mPath, QStringLiteral("使用默认设置"), keptAs);
-    }
+  QString refused;
+  if (!ReadFile(&s, &refused)) {
+    // Not read at all: kept aside, and the user told.
+    if (!refused.isEmpty())
+      settings_xml::Refuse(QStringLiteral("指北针设置文件"), mPath, refused, QStringLiteral("使用默认设置"));
     const Settings defaults;
     s = defaults;
     if (WriteSettings(defaults)) {

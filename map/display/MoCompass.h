@@ -105,9 +105,9 @@ class MoCompass : public QObject {
 
   void ReadSettings();
   // Fills `s` from the file; false when the file is missing, not
-  // well-formed, has another root or lacks one of the six values, or (with
-  // `*overLimit` set) is beyond the limits of a settings file.
-  bool ReadFile(Settings* s, bool* overLimit = nullptr) const;
+  // well-formed, has another root or lacks one of the six values;
+  // `*refused` says why a file that is there was not read at all.
+  bool ReadFile(Settings* s, QString* refused = nullptr) const;
   bool WriteSettings(const Settings& s);
   void Apply(const Settings& s);
   Settings Current() const;

@@ -469,27 +469,22 @@ void MoScaleBar::Map1_AfterTrackingLayerDraw() {
 // ---- Settings file ------------------------------------------------------------
 
 void MoScaleBar::ReadSettings(const QString& path) {
-  bool overLimit = false;
-  if (ReadSettingsOnce(path, &overLimit)) return;
-  // Too large or nested too deep to be read: kept aside, and the user told.
-  if (overLimit) {
-    const QString keptAs = settings_xml::SetAside(path);
-    settings_xml::TellNotRead(QStringLiteral("比例尺设置文件"), path, QStringLiteral("使用默认设置"), keptAs);
-  }
+  QString refused;
+  if (ReadSettingsOnce(path, &refused)) return;
+  // Not read at all: kept aside, and the user told.
+  if (!refused.isEmpty())
+    settings_xml::Refuse(QStringLiteral("比例尺设置文件"), path, refused, QStringLiteral("使用默认设置"));
   // Missing or incomplete: written whole from what is in memory, read once more.
   if (!WriteSettings(path)) return;
   ReadSettingsOnce(path);
 }
 
-bool MoScaleBar::ReadSettingsOnce(const QString& path, bool* overLimit) {
-  bool over = false;
-  const std::optional<QByteArray> bytes = settings_xml::ReadFile(path, &over);
-  if (overLimit) *overLimit = over;
-  if (!bytes) return false;
-  QDomDocument doc;
-  if (!doc.setContent(*bytes)) return false;
-  const QDomElement root = doc.documentElement();
-  if (root.isNull() || root.tagName() != kRoot) return false;
+bool MoScaleBar::ReadSettingsOnce(const QString& path, QString* refused) {
+  QString why;
+  const std::optional<QDomDocument> doc = settings_xml::LoadFile(path, kRoot, &why);
+  if (refused) *refused = why;
+  if (!doc) return false;
+  const QDomElement root = doc->documentElement();
 
   // Every element that is there is taken, so that a rewrite keeps all that
   // the file held.

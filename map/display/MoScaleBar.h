@@ -139,9 +139,9 @@ class MoScaleBar : public QObject {
   void ReadSettings(const QString& path);
   // Reads what the file holds into the settings; false when the file does
   // not load, its root is not ScaleBarSymbol or an element is missing or
-  // does not read, or (with `*overLimit` set) when it is beyond the limits
-  // of a settings file.
-  bool ReadSettingsOnce(const QString& path, bool* overLimit = nullptr);
+  // does not read; `*refused` says why a file that is there was not read
+  // at all (beyond the bounds, not well-formed, another root).
+  bool ReadSettingsOnce(const QString& path, QString* refused = nullptr);
   bool WriteSettings(const QString& path);
   void ReportWriteFailure(const QString& prompt);
   void Release();

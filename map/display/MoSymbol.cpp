@@ -53,17 +53,15 @@ QString Decode(const QByteArray& bytes) {
   return QString::fromUtf8(bytes);
 }
 
-// The file as text (Decode). Nothing when it cannot be read, or when it is
-// too large or nests too deep for a settings file (`*overLimit` set then):
-// the depth is judged on the text that the parser will be given.
-std::optional<QString> LoadText(const QString& path, bool* overLimit) {
-  const std::optional<QByteArray> bytes = settings_xml::ReadFile(path, overLimit);
+// The file as text (Decode). Nothing when it cannot be read, or when it
+// breaks a bound of a settings file (`*refused` says which then): the
+// bounds are judged on the text that the parser will be given too.
+std::optional<QString> LoadText(const QString& path, QString* refused) {
+  const std::optional<QByteArray> bytes = settings_xml::ReadFile(path, refused);
   if (!bytes) return std::nullopt;
   QString text = Decode(*bytes);
-  if (settings_xml::TooDeep(text)) {
-    *overLimit = true;
-    return std::nullopt;
-  }
+  *refused = settings_xml::BeyondBounds(text);
+  if (!refused->isEmpty()) return std::nullopt;
   return text;
 }
 
@@ -94,10 +92,10 @@ QString ExistingSymbolFile(const QString& path) {
 // or nested too deep is not read, and the user is told once.
 std::optional<QDomDocument> LoadDocument(const QString& given) {
   const QString path = ExistingSymbolFile(given);
-  bool overLimit = false;
-  std::optional<QString> text = LoadText(path, &overLimit);
-  if (overLimit)
-    settings_xml::TellNotRead(QStringLiteral("图层符号文件"), path, QStringLiteral("使用默认符号"));
+  QString refused;
+  std::optional<QString> text = LoadText(path, &refused);
+  if (!refused.isEmpty())
+    settings_xml::TellNotRead(QStringLiteral("图层符号文件"), path, refused, QStringLiteral("使用默认符号"));
   if (!text) return std::nullopt;
   std::optional<QDomDocument> doc = ParseDocument(*text);
   if (!doc || doc->documentElement().tagName() != kRoot) return std::nullopt;
@@ -518,23 +516,29 @@ bool MoSymbol::WritePart(const QString& given, const QString& part, const QStrin
   const QFileInfo target(path);
   if (target.isDir() || (target.exists() && !target.isWritable())) return false;
 
-  // A file that is missing, not well-formed or has no root gets a new
-  // document. One that loads keeps everything but the part, piece by piece
-  // as it stands; when it cannot be split so, or the result would not hold
-  // the rest of the file as it was, it is left alone and the write fails.
+  // A file that is missing gets a new document; one that is beyond the
+  // bounds, not well-formed or has another root too, and it is kept beside
+  // the new one (the user told). One that loads keeps everything but the
+  // part, piece by piece as it stands; when it cannot be split so, or the
+  // result would not hold the rest of the file as it was, it is left alone
+  // and the write fails.
   std::optional<Frame> frame;
   std::optional<QDomDocument> old;
-  bool overLimit = false;
-  if (const std::optional<QString> text = LoadText(path, &overLimit)) {
+  QString refused;
+  if (const std::optional<QString> text = LoadText(path, &refused)) {
     old = ParseDocument(*text);
-    if (old) {
+    if (!old) {
+      refused = QStringLiteral("不是完整的XML文档");
+    } else if (old->documentElement().tagName() != kRoot) {
+      refused = QStringLiteral("的根元素不是“%1”").arg(kRoot);
+      old.reset();
+    } else {
       frame = Split(*text);
       if (!frame) return false;
     }
-  } else if (overLimit) {
-    // One too large or too deep to be read is kept beside the new one.
-    settings_xml::SetAside(path);
   }
+  if (!refused.isEmpty())
+    settings_xml::Refuse(QStringLiteral("图层符号文件"), path, refused, QStringLiteral("写入新的符号文件"));
 
   QString out = kDeclaration;
   if (frame) {

@@ -17,77 +17,77 @@ namespace settings_xml {
 
 namespace {
 
-// Reads to the end, or until an element lies deeper than kMaxDepth (true
-// then); `dtd` tells whether a document type declaration was met.
-bool ReadsTooDeep(QXmlStreamReader& r, bool* dtd = nullptr) {
-  int depth = 0;
-  while (!r.atEnd()) {
-    switch (r.readNext()) {
-      case QXmlStreamReader::StartElement:
-        if (++depth > kMaxDepth) return true;
-        break;
-      case QXmlStreamReader::EndElement:
-        --depth;
-        break;
-      case QXmlStreamReader::DTD:
-        if (dtd) *dtd = true;
-        break;
-      default:
-        break;
-    }
-  }
-  return false;
-}
+QString Bounds(const vb::XmlBound bound) { return vb::XmlBoundText(bound, vb::kSettingsXml); }
 
 }  // namespace
 
-bool TooDeep(const QByteArray& bytes) {
-  QXmlStreamReader r(bytes);
-  return ReadsTooDeep(r);
-}
-
-bool TooDeep(const QString& text) {
-  QXmlStreamReader r(text);
-  return ReadsTooDeep(r);
-}
-
-std::optional<QByteArray> ReadFile(const QString& path, bool* overLimit) {
-  *overLimit = false;
+std::optional<QByteArray> ReadFile(const QString& path, QString* refused) {
+  refused->clear();
   QFile f(path);
   if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) return std::nullopt;
   if (f.size() > kMaxFileBytes) {
-    *overLimit = true;
+    *refused = Bounds(vb::XmlBound::Bytes);
     return std::nullopt;
   }
   // A file that grows while it is read is still read no further.
   const QByteArray bytes = f.read(kMaxFileBytes + 1);
   if (f.error() != QFileDevice::NoError) return std::nullopt;
-  if (bytes.size() > kMaxFileBytes || TooDeep(bytes)) {
-    *overLimit = true;
-    return std::nullopt;
-  }
+  *refused = Bounds(vb::CheckXml(bytes, vb::kSettingsXml));
+  if (!refused->isEmpty()) return std::nullopt;
   return bytes;
 }
 
-void TellNotRead(const QString& what, const QString& path, const QString& instead, const QString& keptAs) {
+QString BeyondBounds(const QString& text) { return Bounds(vb::CheckXml(text, vb::kSettingsXml)); }
+
+QString NotPlainXml(const QByteArray& bytes) {
+  const QString beyond = Bounds(vb::CheckXml(bytes, vb::kSettingsXml));
+  if (!beyond.isEmpty()) return beyond;
+  QXmlStreamReader r(bytes);
+  while (!r.atEnd())
+    if (r.readNext() == QXmlStreamReader::DTD) return QStringLiteral("含有文档类型定义（DTD）");
+  if (r.hasError())
+    return QStringLiteral("不是完整的XML文档（第%1行第%2列）").arg(r.lineNumber()).arg(r.columnNumber());
+  return QString();
+}
+
+bool PlainXml(const QByteArray& bytes) { return NotPlainXml(bytes).isEmpty(); }
+
+std::optional<QDomDocument> LoadFile(const QString& path, const QString& root, QString* refused) {
+  const std::optional<QByteArray> bytes = ReadFile(path, refused);
+  if (!bytes) return std::nullopt;
+  *refused = NotPlainXml(*bytes);
+  if (!refused->isEmpty()) return std::nullopt;
+  QDomDocument doc;
+  if (!doc.setContent(*bytes) || doc.documentElement().isNull()) {
+    *refused = QStringLiteral("不是完整的XML文档");
+    return std::nullopt;
+  }
+  if (doc.documentElement().tagName() != root) {
+    *refused = QStringLiteral("的根元素不是“%1”").arg(root);
+    return std::nullopt;
+  }
+  return doc;
+}
+
+void TellNotRead(const QString& what, const QString& path, const QString& reason, const QString& instead,
+                 const QString& keptAs) {
+  // A file read again and again (a layer's at every zoom) is told once,
+  // also when it is set aside after that; a file found there later is new.
   static QSet<QString> told;
   const QString key = QFileInfo(path).absoluteFilePath();
-  if (told.contains(key)) return;
-  told.insert(key);
-  QString prompt = QStringLiteral("%1“%2”过大或嵌套过深（超过%3 KB或%4层），没有读取，%5。")
-                       .arg(what, QDir::toNativeSeparators(path))
-                       .arg(kMaxFileBytes / 1024)
-                       .arg(kMaxDepth)
-                       .arg(instead);
+  const bool before = told.contains(key);
+  if (keptAs.isEmpty()) told.insert(key);
+  else told.remove(key);
+  if (before) return;
+  QString prompt = QStringLiteral("%1“%2”%3，没有读取，%4。")
+                       .arg(what, QDir::toNativeSeparators(path), reason, instead);
   if (!keptAs.isEmpty()) prompt += QStringLiteral("\n原文件已改名为“%1”。").arg(QDir::toNativeSeparators(keptAs));
   vb::MsgBox(prompt, vb::vbExclamation, QStringLiteral("提示"));
 }
 
-bool PlainXml(const QByteArray& bytes) {
-  QXmlStreamReader r(bytes);
-  bool dtd = false;
-  if (ReadsTooDeep(r, &dtd)) return false;
-  return !dtd && !r.hasError();
+void Refuse(const QString& what, const QString& path, const QString& reason, const QString& instead) {
+  const QString keptAs = SetAside(path);
+  TellNotRead(what, path, reason, instead, keptAs);
 }
 
 QString SetAside(const QString& path) {

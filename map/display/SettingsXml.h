@@ -5,10 +5,12 @@
 // or leave the target as it was.
 
 #include <QByteArray>
-#include <QDomElement>
+#include <QDomDocument>
 #include <QFont>
 #include <QString>
 #include <optional>
+
+#include "platform/vb/XmlBounds.h"
 
 class QXmlStreamWriter;
 
@@ -31,29 +33,38 @@ bool ReadReal(const QDomElement& e, double* out);
 bool ReadBool(const QDomElement& e, bool* out);
 
 // Limits of a settings file: far above anything the program writes (a few
-// KB, elements nested four deep), low enough that a crafted file cannot keep
-// its reader busy. A file beyond them is not parsed at all.
-constexpr qint64 kMaxFileBytes = qint64(1) << 20;
-constexpr int kMaxDepth = 64;
+// KB, elements nested four deep, no attributes), low enough that a crafted
+// file cannot keep its reader busy. A file beyond them is not parsed at all.
+constexpr qint64 kMaxFileBytes = vb::kSettingsXml.bytes;
+constexpr int kMaxDepth = vb::kSettingsXml.depth;
 
 // The bytes of the file at `path`; nothing when it is missing or cannot be
-// read, or when it is larger than kMaxFileBytes or nests elements deeper
-// than kMaxDepth (`*overLimit` is set then).
-std::optional<QByteArray> ReadFile(const QString& path, bool* overLimit);
-// Whether elements nest deeper than kMaxDepth; the document is read only as
-// far as that depth, so the answer comes quickly whatever its size.
-bool TooDeep(const QByteArray& bytes);
-bool TooDeep(const QString& text);
-// Tells the user, once per file and run, that the file `path` (`what`, such
-// as "比例尺设置文件") was not read for its size or depth and that `instead`
-// is used; `keptAs`, when given, is where the file was set aside.
-void TellNotRead(const QString& what, const QString& path, const QString& instead,
+// read (`*refused` empty then), or when it breaks a bound of a settings file
+// (`*refused` says which, as XmlBoundText does).
+std::optional<QByteArray> ReadFile(const QString& path, QString* refused);
+// Whether `text` breaks a bound of a settings file, and which.
+QString BeyondBounds(const QString& text);
+// The document of the settings file at `path` when it is there, within the
+// bounds, well-formed, without a document type declaration (which could
+// bring entities in) and with its root element named `root`. Else nothing:
+// `*refused` is empty when the file is missing or cannot be read, and says
+// why the file was refused otherwise.
+std::optional<QDomDocument> LoadFile(const QString& path, const QString& root, QString* refused);
+// Tells the user that the file `path` (`what`, such as "比例尺设置文件") was
+// not read for `reason` and that `instead` is used; `keptAs`, when given,
+// is where the file was set aside. A file left in place is told once per
+// run.
+void TellNotRead(const QString& what, const QString& path, const QString& reason, const QString& instead,
                  const QString& keptAs = QString());
+// A refused settings file set aside (SetAside) and the user told
+// (TellNotRead): a rewrite that follows never takes it unseen.
+void Refuse(const QString& what, const QString& path, const QString& reason, const QString& instead);
 
-// A well-formed document without a document type declaration (which could
-// bring entities in), within kMaxDepth: anything else is taken as a broken
-// settings file.
+// A well-formed document without a document type declaration, within the
+// bounds: anything else is taken as a broken settings file.
 bool PlainXml(const QByteArray& bytes);
+// Why `bytes` is not a plain document (PlainXml), "" when it is.
+QString NotPlainXml(const QByteArray& bytes);
 // Keeps a broken or incomplete settings file beside the one that replaces
 // it, under "<name>.bad" (numbered when taken): the name it got, empty when
 // there was no file or it could not be moved.

@@ -148,25 +148,26 @@ void MoGrid::DrawGrid(int spacing) {
 // ---- the settings file ---------------------------------------------------------
 
 void MoGrid::ReadGridSymbol(const QString& path) {
-  if (ReadOnce(path)) return;
+  QString refused;
+  if (ReadOnce(path, &refused)) return;
   // Missing, broken or incomplete: the defaults are written and read back;
-  // a file that was there is kept beside it.
-  settings_xml::SetAside(path);
+  // a file that was there is kept beside it, and one not read at all told.
+  if (!refused.isEmpty())
+    settings_xml::Refuse(QStringLiteral("网格设置文件"), path, refused, QStringLiteral("使用默认设置"));
+  else
+    settings_xml::SetAside(path);
   if (WriteGridSymbol(path, kDefaultLineColor, kDefaultTextColor, kDefaultFontSize) && ReadOnce(path)) return;
   LineColor = kDefaultLineColor;
   TextColor = kDefaultTextColor;
   FontSize = kDefaultFontSize;
 }
 
-bool MoGrid::ReadOnce(const QString& path) {
-  QFile file(path);
-  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = file.readAll();
-  if (!settings_xml::PlainXml(bytes)) return false;
-  QDomDocument doc;
-  if (!doc.setContent(bytes)) return false;
-  const QDomElement root = doc.documentElement();
-  if (root.isNull() || root.tagName() != kRoot) return false;
+bool MoGrid::ReadOnce(const QString& path, QString* refused) {
+  QString why;
+  const std::optional<QDomDocument> doc = settings_xml::LoadFile(path, kRoot, &why);
+  if (refused) *refused = why;
+  if (!doc) return false;
+  const QDomElement root = doc->documentElement();
   int line = 0, textColor = 0, size = 0;
   if (!ReadWhole(settings_xml::FindChild(root, QStringLiteral("LineColor")), INT32_MIN, INT32_MAX, &line) ||
       !ReadWhole(settings_xml::FindChild(root, QStringLiteral("TextColor")), INT32_MIN, INT32_MAX, &textColor) ||

@@ -53,7 +53,8 @@ class MoGrid : public QObject {
 
  private:
   void ReadGridSymbol(const QString& path);
-  bool ReadOnce(const QString& path);
+  // `*refused`: why a file that is there was not read at all.
+  bool ReadOnce(const QString& path, QString* refused = nullptr);
   bool WriteGridSymbol(const QString& path, int lineColor, int textColor, int fontSize);
   void Map1_AfterTrackingLayerDraw(QPainter* hDC);
   void DrawGrid(int spacing);

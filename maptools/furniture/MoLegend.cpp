@@ -356,19 +356,20 @@ void MoLegend::WriteLegendSymbol(const QString& path) {
 // does not read, the file is kept aside and rewritten from what was read
 // and what the legend held, then read once more.
 void MoLegend::ReadLegendSymbol(const QString& path, bool again) {
+  QString refused;
   const auto rewrite = [&] {
     if (again) return;  // the file just written cannot be read: keep what is in memory
-    settings_xml::SetAside(path);
+    // One not read at all is told.
+    if (!refused.isEmpty())
+      settings_xml::Refuse(QStringLiteral("图例设置文件"), path, refused, QStringLiteral("使用默认设置"));
+    else
+      settings_xml::SetAside(path);
     WriteLegendSymbol(path);
     ReadLegendSymbol(path, true);
   };
-  QFile file(path);
-  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return rewrite();
-  const QByteArray bytes = file.readAll();
-  QDomDocument doc;
-  if (!settings_xml::PlainXml(bytes) || !doc.setContent(bytes)) return rewrite();
-  const QDomElement root = doc.documentElement();
-  if (root.isNull() || root.tagName() != kRoot) return rewrite();
+  const std::optional<QDomDocument> doc = settings_xml::LoadFile(path, kRoot, &refused);
+  if (!doc) return rewrite();
+  const QDomElement root = doc->documentElement();
   LegendSettings& s = mSettings;
   const auto child = [](const QDomElement& parent, const char* name) {
     return FindChild(parent, QLatin1String(name));

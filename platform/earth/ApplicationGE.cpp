@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 
 #include "platform/earth/KmlLimits.h"
+#include "platform/earth/KmlTuples.h"
 #include "platform/vb/Ansi.h"
 #include "platform/vb/FileModes.h"
 
@@ -48,72 +49,20 @@ QString AllText(const pugi::xml_node& n) {
   return QString::fromUtf8(out).trimmed();
 }
 
-// "lon,lat[,alt]" tuples separated by white space; a tuple that does not
-// read as two numbers, a longitude in -180..180 and a latitude in -90..90,
-// is passed over and counted in *passed. With `kept`, the tuples taken are
-// written there as they stand, one blank between them. Read in place: a
-// county's KML holds millions of them.
+// The tuples of a coordinates text (ReadKmlTuples); those passed over are
+// counted in *passed. With `kept`, the tuples taken are written there as
+// they stand, one blank between them.
 QVector<QPointF> ReadCoordinates(const char* p, int* passed, std::string* kept = nullptr) {
-  QVector<QPointF> points;
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  auto number = [&](double* v) {
-    const char* end = p;
-    while (*end && !space(*end) && *end != ',') ++end;
-    const auto r = std::from_chars(p, end, *v);
-    const bool ok = end > p && r.ec == std::errc() && r.ptr == end && std::isfinite(*v);
-    p = end;
-    return ok;
-  };
-  while (*p) {
-    while (space(*p)) ++p;
-    if (!*p) break;
-    const char* tuple = p;
-    double x = 0, y = 0, z = 0;
-    bool ok = number(&x) && *p == ',' && (++p, number(&y));
-    if (ok && *p == ',') {
-      ++p;
-      ok = number(&z);
-    }
-    ok = ok && (!*p || space(*p)) && std::abs(x) <= 180 && std::abs(y) <= 90;
-    while (*p && !space(*p)) ++p;  // the rest of a bad tuple
-    if (!ok) {
-      ++*passed;
-      continue;
-    }
-    points.append(QPointF(x, y));
-    if (kept) {
+  const std::string_view text(p);
+  KmlTuples tuples = ReadKmlTuples(text, -1, kept != nullptr);
+  *passed += tuples.passed;
+  if (kept) {
+    for (const auto& [begin, end] : tuples.spans) {
       if (!kept->empty()) kept->push_back(' ');
-      kept->append(tuple, p);
+      kept->append(text.substr(begin, end - begin));
     }
   }
-  return points;
-}
-
-// True when elements below `root` nest deeper than `limit` levels, `root`
-// being the first. A walk without recursion: the nesting is what it checks.
-bool TooDeep(const pugi::xml_node& root, int limit) {
-  auto element = [](pugi::xml_node n) {
-    while (n && n.type() != pugi::node_element) n = n.next_sibling();
-    return n;
-  };
-  pugi::xml_node n = root;
-  int depth = 1;
-  for (;;) {
-    if (const pugi::xml_node child = element(n.first_child())) {
-      if (++depth > limit) return true;
-      n = child;
-      continue;
-    }
-    for (;;) {
-      if (n == root) return false;
-      if (const pugi::xml_node next = element(n.next_sibling())) {
-        n = next;
-        break;
-      }
-      n = n.parent();
-      --depth;
-    }
-  }
+  return std::move(tuples.points);
 }
 
 KmlStyle ReadStyle(const pugi::xml_node& style) {
@@ -172,6 +121,7 @@ class KmlReader {
   }
 
   bool passedOver = false;  // some coordinates lost tuples: the text is written again
+  int passedTuples = 0;
 
   // The tuples of the element's coordinates; those passed over are taken
   // out of the document too.
@@ -179,6 +129,7 @@ class KmlReader {
     const pugi::xml_node c = n.child(Coordinates(n));
     int passed = 0;
     QVector<QPointF> points = ReadCoordinates(c.child_value(), &passed);
+    passedTuples += passed;
     if (passed > 0) {
       std::string kept;
       ReadCoordinates(c.child_value(), &passed, &kept);
@@ -269,19 +220,20 @@ class KmlReader {
 
   std::shared_ptr<FeatureGE> Read(const QByteArray& utf8, KmlRefusal* refusal, QByteArray* shown) {
     *refusal = KmlRefusal::NotKml;
-    if (utf8.size() > kMaxKmlBytes) {
-      *refusal = KmlRefusal::TooLarge;
-      return nullptr;
+    // The walks below are recursive, and the parse is bounded too: the
+    // document is checked first.
+    switch (vb::CheckXml(utf8, vb::kKmlXml, true)) {
+      case vb::XmlBound::None: break;
+      case vb::XmlBound::Bytes: *refusal = KmlRefusal::TooLarge; return nullptr;
+      case vb::XmlBound::Depth: *refusal = KmlRefusal::TooDeep; return nullptr;
+      case vb::XmlBound::Attributes: *refusal = KmlRefusal::TooManyAttributes; return nullptr;
+      case vb::XmlBound::Attribute: *refusal = KmlRefusal::LongAttribute; return nullptr;
+      case vb::XmlBound::Elements: *refusal = KmlRefusal::TooManyElements; return nullptr;
     }
     pugi::xml_document xml;
     if (!xml.load_buffer(utf8.constData(), utf8.size(), pugi::parse_default, pugi::encoding_utf8)) return nullptr;
     const pugi::xml_node root = xml.document_element();
     if (!root || (!Is(root, "kml") && !IsFeature(root))) return nullptr;
-    // The walks below are recursive: the nesting is bounded first.
-    if (TooDeep(root, kMaxKmlDepth)) {
-      *refusal = KmlRefusal::TooDeep;
-      return nullptr;
-    }
     GatherStyles(root);
     QList<std::shared_ptr<FeatureGE>> tops;
     if (IsFeature(root)) {
@@ -334,11 +286,26 @@ std::shared_ptr<FeatureGE> ReadKml(const QString& kmlText, int documentId) {
 }
 
 std::shared_ptr<FeatureGE> ReadKmlBytes(const QByteArray& utf8, int documentId, KmlRefusal* refusal,
-                                        QByteArray* shown) {
+                                        QByteArray* shown, int* passed) {
   KmlReader reader;
   reader.documentId = documentId;
   KmlRefusal own;
-  return reader.Read(utf8, refusal ? refusal : &own, shown);
+  std::shared_ptr<FeatureGE> doc = reader.Read(utf8, refusal ? refusal : &own, shown);
+  if (passed) *passed = reader.passedTuples;
+  return doc;
+}
+
+QString KmlRefusalText(const QString& path, KmlRefusal refusal) {
+  switch (refusal) {
+    case KmlRefusal::None:
+    case KmlRefusal::NotKml: return QString();
+    case KmlRefusal::TooLarge: return KmlBoundText(path, vb::XmlBound::Bytes);
+    case KmlRefusal::TooDeep: return KmlBoundText(path, vb::XmlBound::Depth);
+    case KmlRefusal::TooManyAttributes: return KmlBoundText(path, vb::XmlBound::Attributes);
+    case KmlRefusal::LongAttribute: return KmlBoundText(path, vb::XmlBound::Attribute);
+    case KmlRefusal::TooManyElements: return KmlBoundText(path, vb::XmlBound::Elements);
+  }
+  return QString();
 }
 
 void FeatureGE::SetVisibility(int value) {
@@ -418,6 +385,7 @@ bool ApplicationGE::SaveColorScreenShot(const QString& file, int quality) {
 
 bool ApplicationGE::OpenKmlFile(const QString& file, int /*suppressMessages*/) {
   mRefusal.clear();
+  mPassedOver = 0;
   QFile f(file);
   if (!f.open(QIODevice::ReadOnly)) return false;
   if (f.size() > kMaxKmlBytes) {
@@ -451,8 +419,7 @@ bool ApplicationGE::OpenKmlFile(const QString& file, int /*suppressMessages*/) {
   }
   KmlRefusal refusal = KmlRefusal::None;
   if (!LoadKml(bytes, QFileInfo(file).absolutePath(), &refusal)) {
-    if (refusal == KmlRefusal::TooLarge) mRefusal = KmlTooLargeText(file);
-    if (refusal == KmlRefusal::TooDeep) mRefusal = KmlTooDeepText(file);
+    mRefusal = KmlRefusalText(file, refusal);
     return false;
   }
   // An opened file is flown to, as the client does: to the document's own
@@ -476,12 +443,13 @@ bool ApplicationGE::OpenKmlFile(const QString& file, int /*suppressMessages*/) {
 
 bool ApplicationGE::LoadKmlData(const QString& kmlText) {
   mRefusal.clear();
+  mPassedOver = 0;
   return LoadKml(kmlText.toUtf8(), QString());
 }
 
 bool ApplicationGE::LoadKml(const QByteArray& utf8, const QString& baseFolder, KmlRefusal* refusal) {
   QByteArray shown;
-  std::shared_ptr<FeatureGE> doc = ReadKmlBytes(utf8, mNextDocument, refusal, &shown);
+  std::shared_ptr<FeatureGE> doc = ReadKmlBytes(utf8, mNextDocument, refusal, &shown, &mPassedOver);
   if (!doc) return false;
   ++mNextDocument;
   std::function<void(FeatureGE&)> bind = [&](FeatureGE& f) {

@@ -114,19 +114,20 @@ class FeatureCollectionGE {
 };
 
 // Why a KML text was not read.
-enum class KmlRefusal { None, NotKml, TooLarge, TooDeep };
+enum class KmlRefusal { None, NotKml, TooLarge, TooDeep, TooManyAttributes, LongAttribute, TooManyElements };
+// The refusal as told to the user, naming the file; "" for None and NotKml.
+QString KmlRefusalText(const QString& path, KmlRefusal refusal);
 
 // One KML text read into a document feature (its Document, or the root's
-// first feature), numbered in document order. Null when the text is not KML,
-// is larger than kMaxKmlBytes or nests deeper than kMaxKmlDepth (the reason
-// in *refusal). A tuple that is not a longitude in -180..180 and a latitude
-// in -90..90 is passed over; *shown is then the document written again
-// without such tuples, for the view to draw what the model holds, else the
-// text itself.
+// first feature), numbered in document order. Null when the text is not KML
+// or breaks a bound of a KML document (vb::kKmlXml; the reason in
+// *refusal). A tuple that ReadKmlTuples passes over is counted in *passed;
+// *shown is then the document written again without such tuples, for the
+// view to draw what the model holds, else the text itself.
 std::shared_ptr<FeatureGE> ReadKml(const QString& kmlText, int documentId);
 // The same from UTF-8 bytes.
 std::shared_ptr<FeatureGE> ReadKmlBytes(const QByteArray& utf8, int documentId, KmlRefusal* refusal = nullptr,
-                                        QByteArray* shown = nullptr);
+                                        QByteArray* shown = nullptr, int* passed = nullptr);
 
 class ApplicationGE : public QObject {
   Q_OBJECT
@@ -150,10 +151,12 @@ class ApplicationGE : public QObject {
   bool OpenKmlFile(const QString& file, int suppressMessages);
   // Loads a KML text under Temporary Places; false when it is not KML.
   bool LoadKmlData(const QString& kmlText);
-  // Why the last OpenKmlFile refused its file for the limits on KML (too
-  // large, too deeply nested), in the reader's words; empty when the file
-  // was read or refused for another reason, and after LoadKmlData.
+  // Why the last OpenKmlFile refused its file for the bounds on KML (size,
+  // nesting, attributes, elements), in the reader's words; empty when the
+  // file was read or refused for another reason, and after LoadKmlData.
   QString RefusalText() const { return mRefusal; }
+  // Coordinate tuples that the last file or text read passed over.
+  int PassedOver() const { return mPassedOver; }
   // The first feature of that name, depth first, My Places before
   // Temporary Places; null when there is none.
   std::shared_ptr<FeatureGE> GetFeatureByName(const QString& name) const;
@@ -189,6 +192,7 @@ class ApplicationGE : public QObject {
   std::shared_ptr<FeatureGE> mTemporaryPlaces;
   int mNextDocument = 1;
   QString mRefusal;
+  int mPassedOver = 0;
 };
 
 }  // namespace earth

@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include "platform/vb/XmlBounds.h"
+
 #include <QDir>
 #include <QFile>
 #include <QDateTime>
@@ -180,6 +182,16 @@ Status Package::Read(const QString& path) {
     const zip_int64_t got = zip_fread(f, data.data(), e.size);
     zip_fclose(f);
     if (got < 0 || zip_uint64_t(got) != e.size) return Status::Fail(ErrFormat, unreadable);
+    // An XML part is checked against the bounds of an XML document before
+    // any parser sees it.
+    const QString name = QString::fromStdString(e.name);
+    if (name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ||
+        name.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive)) {
+      const vb::XmlBound bound = vb::CheckXml(data, vb::kOfficeXml);
+      if (bound != vb::XmlBound::None)
+        return Status::Fail(ErrFormat, QStringLiteral("文件 %1 中的 %2 %3，不予读取")
+                                           .arg(path, name, vb::XmlBoundText(bound, vb::kOfficeXml)));
+    }
     mParts[e.name] = data;
   }
   return Status::Ok();

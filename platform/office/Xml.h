@@ -18,7 +18,8 @@ inline QByteArray Utf8(const QString& s) { return s.toUtf8(); }
 // into a part goes through it, else readers refuse the whole file.
 QString XmlText(const QString& s, QStringView keep = {});
 
-// Parses `data`; false when it is not well-formed XML.
+// Parses `data`; false when it is not well-formed XML or breaks the bounds
+// of vb::kOfficeXml.
 bool ParseXml(pugi::xml_document& doc, const QByteArray& data);
 // The document as UTF-8 text with its XML declaration (standalone="yes").
 QByteArray WriteXml(const pugi::xml_document& doc);

@@ -298,7 +298,7 @@ TEST_F(DeepSettingsFiles, TheStartAndTheOpeningTellEachFileAndGoOnWithTheDefault
   const QStringList files{"ScaleBarSymbol.XML", "CompassSymbol.XML", "林区.xml"};
   for (int i = 0; i < 3; ++i) {
     const QString said = boxes.Prompts()[size_t(i)].prompt;
-    EXPECT_TRUE(said.contains(files[i] + QStringLiteral("”过大或嵌套过深")) && said.contains(QStringLiteral("没有读取")))
+    EXPECT_TRUE(said.contains(files[i] + QStringLiteral("”大于1 MB")) && said.contains(QStringLiteral("没有读取")))
         << said.toStdString();
   }
   EXPECT_FALSE(main->ScaleBar()->Settings().ShowText) << "the scale bar's zero values";

@@ -6,6 +6,10 @@
 #include "coords/CoordinateFile.h"
 #include "platform/mo/Parts.h"
 #include "platform/vb/Ansi.h"
+#include "platform/vb/Interaction.h"
+#include "tests/support/ScriptedResponder.h"
+
+#include <functional>
 
 namespace {
 
@@ -189,6 +193,62 @@ TEST_F(CoordinateFileTest, LfCrAndCrLfAllEndALine) {
     ASSERT_EQ(parts.size(), 2u) << f.name;
     EXPECT_EQ(parts[0].Count(), 1) << f.name;
     EXPECT_EQ(parts[1].Count(), 2) << f.name;
+  }
+}
+
+// Every rule reads a file to kMaxLines lines and no further, and a longer
+// file is told once; line ends that straddle the blocks the file is read in
+// end one line.
+TEST_F(CoordinateFileTest, EveryRuleReadsToTheLimitAndALongerFileIsTold) {
+  const int limit = CoordinateFile::kMaxLines;
+  const auto lines = [](int n, const QByteArray& end) {
+    QByteArray out;
+    for (int i = 0; i < n; ++i) out += QByteArray::number(1000 + i) + ",2000" + end;
+    return out;
+  };
+  // Lines of 11 bytes up to 65,527, a line of x to the CR at byte 65,535,
+  // the end of the first block of 64 KiB, and its LF in the next.
+  QByteArray split = lines(5957, "\r\n");
+  split += QByteArray(65535 - split.size(), 'x') + "\r\n";
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    int lines, rows;  // read, and taken by each rule
+    bool told;
+  } cases[] = {
+      {"the limit, ended", lines(limit, "\r\n"), limit, limit, false},
+      {"the limit, unended", lines(limit, "\r\n").chopped(2), limit, limit, false},
+      {"one line more", lines(limit + 1, "\r\n"), limit, limit, true},
+      {"one line more, unended", lines(limit, "\n") + "5,6", limit, limit, true},
+      {"an empty line more", lines(limit, "\r") + "\r", limit, limit, true},
+      {"3,000,000 lines", lines(3000000, "\r\n"), limit, limit, true},
+      {"a CR LF across two blocks (and a line of x)", split + "1,2", 5959, 5958, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile f(Path("long.GPS"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(c.bytes);
+    f.close();
+    const QString path = Path("long.GPS");
+    const QString told = QStringLiteral("文件“%1”超过32768行，只读入了前32768行。").arg(path);
+    const std::vector<std::function<qsizetype()>> rules = {
+        [&] { return CoordinateFile::ReadLines(path).size(); },
+        [&] { return CoordinateFile::Read(path).size(); },
+        [&] { return CoordinateFile::ReadNumeric(path).size(); },
+        [&] { return CoordinateFile::ReadChosen(path, CoordinateFile::FileCoordinates::Projected).size(); },
+        [&] {
+          const std::vector<mo::Points> parts = CoordinateFile::ReadParts(path, 1);
+          return parts.empty() ? qsizetype(0) : qsizetype(parts[0].Count());
+        },
+    };
+    for (size_t r = 0; r < rules.size(); ++r) {
+      SCOPED_TRACE(r);
+      testing_support::ScriptedResponder boxes;
+      if (c.told) boxes.Msg(vb::vbOK, told);
+      const qsizetype n = rules[r]();
+      EXPECT_EQ(n, r == 0 ? c.lines : c.rows);
+    }
   }
 }
 

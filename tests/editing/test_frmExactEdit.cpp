@@ -1148,6 +1148,26 @@ TEST_F(ExactEdit, ACoordinateFileReadsIntoTheListByItsLineRulesAndRefusesImpossi
   EXPECT_EQ(rows[5][1], QStringLiteral("700"));
 }
 
+// 打开GPS文件 on a file of 3,000,000 lines (read whole, it took 23 s and
+// 920 MB, every row into the list): the first 32,768 lines are read, no
+// more, and the user is told.
+TEST_F(ExactEdit, ACoordinateFileIsReadToItsLimitAndTheRestTold) {
+  frmExactEdit& w = Start(0, 10);
+  const QString file = mFolder + "long.GPS";
+  QByteArray lines;
+  lines.reserve(3000000 * 14);
+  for (int i = 0; i < 3000000; ++i) lines += QByteArray::number(500 + i) + ",600.5\r\n";
+  WriteBytes(file, lines);
+  testing_support::ScriptedDialogs dialogs;
+  dialogs.Open(file);
+  ScriptedResponder responder;
+  responder.Msg(vb::vbOK, QStringLiteral("文件“%1”超过32768行，只读入了前32768行。").arg(file));
+  w.Command1->click();
+  const Rows rows = frmExactEdit::Rows(*w.ListView1);
+  ASSERT_EQ(rows.size(), 32768u);
+  EXPECT_EQ(rows.back()[1], QStringLiteral("33267"));
+}
+
 TEST_F(ExactEdit, TheTrackListReadsItsOwnRulesAndWritesBackByteForByte) {
   frmExactEdit& w = Start(0, 3, 0);
   ClickRow(*w.ListView1, 2, true);

@@ -396,6 +396,54 @@ TEST_F(GoogleEarthDriver, FilesBeyondTheLimitsOnKmlAreToldAndNotLoaded) {
   EXPECT_TRUE(quiet.Prompts().empty());
 }
 
+// Both KML readers take the same tuples: two or three numbers separated by
+// commas. Anything else is passed over and counted, and the count told; a
+// blank inside a number (which the globe read as a point at a shifted
+// longitude) passes the whole tuple over.
+TEST_F(GoogleEarthDriver, BothReadersPassOverTheSameTuplesAndTellTheCount) {
+  QTemporaryDir dir;
+  const struct {
+    const char* coordinates;
+    QList<QPointF> points;
+    int passed;
+  } cases[] = {
+      {"116.4 5,39.9,0 117,40,0", {{117, 40}}, 1},
+      {"116.45,39. 9,0 117,40,0", {{117, 40}}, 1},
+      {"116.4e 5,39,0 117,40", {{117, 40}}, 1},
+      {"116 117,40 118,41", {{118, 41}}, 1},
+      {"116.45, 39.9, 0\n117,40,0", {{116.45, 39.9}, {117, 40}}, 0},
+      {"116,39,0,5 x 117,40 abc,40 1;2 118,41", {{117, 40}, {118, 41}}, 4},
+      {"116,39 181,0 117,40", {{116, 39}, {117, 40}}, 1},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.coordinates);
+    const QString path = dir.filePath(QStringLiteral("t%1.kml").arg(++n));
+    {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(QByteArray("<kml><Document><Placemark><LineString><coordinates>") + c.coordinates +
+              "</coordinates></LineString></Placemark></Document></kml>");
+    }
+    MoReadKml::Report report;
+    const QStringList read = MoReadKml().GetKmlPoints2(path, &report);
+    QList<QPointF> points;
+    for (const QString& p : read) points << QPointF(p.section(',', 0, 0).toDouble(), p.section(',', 1, 1).toDouble());
+    EXPECT_EQ(points, c.points) << "KML阅读器";
+    EXPECT_EQ(report.skipped, c.passed);
+
+    testing_support::ScriptedResponder answers;
+    if (c.passed) answers.Msg(vb::vbOK, QStringLiteral("文件“%1”中有%2个坐标无法识别，已跳过。").arg(path).arg(c.passed));
+    driver.OpenKmlFile(path);
+    const auto docs = fake->GetTemporaryPlaces()->Children();
+    ASSERT_FALSE(docs.isEmpty());
+    ASSERT_EQ(docs.last()->Children().size(), 1);
+    const auto& geometry = docs.last()->Children()[0]->Geometry();
+    ASSERT_EQ(geometry.size(), 1);
+    EXPECT_EQ(QList<QPointF>(geometry[0].parts.value(0)), c.points) << "the globe";
+  }
+}
+
 // Before the first start there is no client: every operation returns
 // without effect, and none starts one.
 TEST(GoogleEarthDriverWithoutClient, EveryOperationIsQuiet) {

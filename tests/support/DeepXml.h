@@ -1,6 +1,7 @@
 #pragma once
-// Crafted settings files for the readers' limits: elements nested deeper
-// than any settings file, and files larger than one.
+// Crafted XML files for the readers' bounds: elements nested deeper than
+// any real file, files larger than one, elements with many attributes or a
+// long one, documents of many elements.
 
 #include <QByteArray>
 
@@ -21,6 +22,30 @@ inline QByteArray NestedXml(const QByteArray& root, int depth) {
 inline QByteArray Padded(const QByteArray& document, qsizetype bytes) {
   const qsizetype at = document.indexOf("?>") + 2;
   return document.left(at) + "<!--" + QByteArray(bytes, 'x') + "-->" + document.mid(at);
+}
+
+// The root `root` holding `count` attributes a0="" a1="" ...: 90,000 make
+// a file of about 1 MB, and a parser that checks each attribute against
+// those before it takes minutes over them.
+inline QByteArray ManyAttributesXml(const QByteArray& root, int count, const QByteArray& inside = {}) {
+  QByteArray x = "<?xml version='1.0' encoding='utf-8'?><" + root;
+  x.reserve(count * 10 + 64 + inside.size());
+  for (int i = 0; i < count; ++i) x += " a" + QByteArray::number(i) + "=\"\"";
+  return x + ">" + inside + "</" + root + ">";
+}
+
+// The root `root` with one attribute of `bytes` bytes.
+inline QByteArray LongAttributeXml(const QByteArray& root, qsizetype bytes) {
+  return "<?xml version='1.0' encoding='utf-8'?><" + root + " a=\"" + QByteArray(bytes, 'x') + "\"></" + root +
+         ">";
+}
+
+// The root `root` holding `count` empty elements.
+inline QByteArray ManyElementsXml(const QByteArray& root, qsizetype count) {
+  QByteArray x = "<?xml version='1.0' encoding='utf-8'?><" + root + ">";
+  x.reserve(count * 4 + 64);
+  for (qsizetype i = 0; i < count; ++i) x += "<a/>";
+  return x + "</" + root + ">";
 }
 
 }  // namespace testing_support

@@ -182,10 +182,11 @@ TEST_F(OpenShp, ASymbolFileTooLargeOrTooDeepGivesTheDefaultWithANotice) {
   const struct {
     const char* what;
     QByteArray file;
+    const char* reason;
   } refused[] = {
-      {"200,000 nested elements (1.4 MB)", testing_support::NestedXml("ORVEX", 200000)},
-      {"100,000 nested elements (0.7 MB)", testing_support::NestedXml("ORVEX", 100000)},
-      {"a complete file of 1.1 MB", testing_support::Padded(complete, 1100 * 1024)},
+      {"200,000 nested elements (1.4 MB)", testing_support::NestedXml("ORVEX", 200000), "大于1 MB"},
+      {"100,000 nested elements (0.7 MB)", testing_support::NestedXml("ORVEX", 100000), "的元素嵌套超过64层"},
+      {"a complete file of 1.1 MB", testing_support::Padded(complete, 1100 * 1024), "大于1 MB"},
   };
   int n = 0;
   for (const auto& c : refused) {
@@ -199,8 +200,8 @@ TEST_F(OpenShp, ASymbolFileTooLargeOrTooDeepGivesTheDefaultWithANotice) {
     QString f = folder;
     ASSERT_TRUE(opener.OpenDataBase(f, false));
     testing_support::ScriptedResponder boxes;
-    boxes.Msg(vb::vbOK, QStringLiteral("图层符号文件“%1”过大或嵌套过深（超过1024 KB或64层），没有读取，使用默认符号。")
-                            .arg(symbols));
+    boxes.Msg(vb::vbOK, QStringLiteral("图层符号文件“%1”%2，没有读取，使用默认符号。")
+                            .arg(symbols, QString::fromUtf8(c.reason)));
     std::optional<mo::Symbol> symbol;
     const auto layer = opener.GetLayer("林区", symbol);
     ASSERT_TRUE(layer.has_value());

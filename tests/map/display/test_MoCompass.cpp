@@ -170,6 +170,7 @@ TEST_F(CompassTest, FilesAreReadByTheirNamesAndIncompleteOnesReplacedByTheDefaul
     QByteArray file;
     Look want;
     bool rewritten;
+    const char* told = nullptr;  // not read at all: kept aside, and the user told
   };
   const Case cases[] = {
       {"a complete file is taken as it is", Doc("12", "255", "65280", "16711680", "65535", "0"),
@@ -187,9 +188,10 @@ TEST_F(CompassTest, FilesAreReadByTheirNamesAndIncompleteOnesReplacedByTheDefaul
                   "<outlineColor>65535</outlineColor><PEGMAP>0</PEGMAP></CompassSymbol>"),
        custom, false},
       {"the root's name must match exactly",
-       Doc("12", "255", "65280", "16711680", "65535", "0", "compasssymbol"), kDefaults, true},
+       Doc("12", "255", "65280", "16711680", "65535", "0", "compasssymbol"), kDefaults, true,
+       "的根元素不是“CompassSymbol”"},
       {"a file that is not XML", QByteArray("<CompassSymbol><FontSize>12</Font"), kDefaults,
-       true},
+       true, "不是完整的XML文档"},
       {"PegMap true is off", Doc("10", "0", "16777215", "0", "0", "true"),
        {10, 0, 16777215, 0, 0, false}, false},
       {"PegMap -1 is off", Doc("10", "0", "16777215", "0", "0", "-1"),
@@ -206,8 +208,18 @@ TEST_F(CompassTest, FilesAreReadByTheirNamesAndIncompleteOnesReplacedByTheDefaul
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rule);
     opener_test::WriteBytes(mPath, c.file);
+    testing_support::ScriptedResponder boxes;
+    if (c.told) boxes.Msg(vb::vbOK);
     MoCompass compass(mPath);
     ExpectLook(compass, c.want);
+    if (c.told) {
+      ASSERT_EQ(boxes.Prompts().size(), 1u);
+      const QString said = boxes.Prompts()[0].prompt;
+      EXPECT_TRUE(said.startsWith(QStringLiteral("指北针设置文件“%1”%2").arg(mPath, QString::fromUtf8(c.told))));
+      EXPECT_TRUE(said.endsWith(QStringLiteral("，没有读取，使用默认设置。\n原文件已改名为“%1.bad”。").arg(mPath)));
+      EXPECT_EQ(opener_test::ReadBytes(mPath + ".bad"), c.file);
+      QFile::remove(mPath + ".bad");
+    }
     if (c.rewritten)
       EXPECT_EQ(opener_test::ReadBytes(mPath), opener_test::ReadBytes(MoCompass::DefaultSettingsPath()));
     else
@@ -223,11 +235,12 @@ TEST_F(CompassTest, AFileTooLargeOrTooDeepIsKeptAsideAndTheDefaultsAreTold) {
   const struct {
     const char* what;
     QByteArray file;
+    const char* reason;
   } refused[] = {
-      {"200,000 nested elements (1.4 MB)", testing_support::NestedXml("CompassSymbol", 200000)},
-      {"100,000 nested elements (0.7 MB)", testing_support::NestedXml("CompassSymbol", 100000)},
+      {"200,000 nested elements (1.4 MB)", testing_support::NestedXml("CompassSymbol", 200000), "大于1 MB"},
+      {"100,000 nested elements (0.7 MB)", testing_support::NestedXml("CompassSymbol", 100000), "的元素嵌套超过64层"},
       {"a complete file of 1.1 MB", testing_support::Padded(Doc("12", "255", "65280", "16711680", "65535", "0"),
-                                                             1100 * 1024)},
+                                                             1100 * 1024), "大于1 MB"},
   };
   int n = 0;
   for (const auto& c : refused) {
@@ -239,9 +252,9 @@ TEST_F(CompassTest, AFileTooLargeOrTooDeepIsKeptAsideAndTheDefaultsAreTold) {
     MoCompass compass(path);
     ASSERT_EQ(boxes.Prompts().size(), 1u);
     EXPECT_EQ(boxes.Prompts()[0].prompt,
-              QStringLiteral("指北针设置文件“%1”过大或嵌套过深（超过1024 KB或64层），没有读取，使用默认设置。\n"
+              QStringLiteral("指北针设置文件“%1”%2，没有读取，使用默认设置。\n"
                              "原文件已改名为“%1.bad”。")
-                  .arg(path));
+                  .arg(path, QString::fromUtf8(c.reason)));
     ExpectLook(compass, kDefaults);
     EXPECT_EQ(opener_test::ReadBytes(path + ".bad"), c.file);
     EXPECT_EQ(opener_test::ReadBytes(path), opener_test::ReadBytes(MoCompass::DefaultSettingsPath()));

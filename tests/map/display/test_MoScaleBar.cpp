@@ -614,11 +614,27 @@ TEST_F(ScaleBarTest, ElementNamesAreFoundInAnyCaseButTheRootIsExact) {
   EXPECT_FALSE(numbers.Settings().PegMap);
   EXPECT_TRUE(numbers.Settings().ShowText);
 
-  for (const QByteArray& bad :
-       {FileValues{.root = "scalebarsymbol"}.Bytes(), QByteArray("<ScaleBarSymbol><PegMap>"),
-        FileValues{.Unit = "abc"}.Bytes()}) {
+  // Another root and a broken file are kept aside and told; an incomplete
+  // one is rewritten from what it held.
+  const struct {
+    QByteArray bad;
+    const char* told;
+  } bads[] = {{FileValues{.root = "scalebarsymbol"}.Bytes(), "的根元素不是“ScaleBarSymbol”"},
+              {QByteArray("<ScaleBarSymbol><PegMap>"), "不是完整的XML文档"},
+              {FileValues{.Unit = "abc"}.Bytes(), nullptr}};
+  for (const auto& [bad, told] : bads) {
     opener_test::WriteBytes(mPath, bad);
+    testing_support::ScriptedResponder boxes;
+    if (told) boxes.Msg(vb::vbOK);
     MoScaleBar rewritten(mPath);
+    if (told) {
+      ASSERT_EQ(boxes.Prompts().size(), 1u);
+      EXPECT_TRUE(boxes.Prompts()[0].prompt.startsWith(QStringLiteral("比例尺设置文件“%1”%2")
+                                                             .arg(mPath, QString::fromUtf8(told))))
+          << boxes.Prompts()[0].prompt.toStdString();
+      EXPECT_EQ(opener_test::ReadBytes(mPath + ".bad"), bad);
+      QFile::remove(mPath + ".bad");
+    }
     const QByteArray file = opener_test::ReadBytes(mPath);
     EXPECT_NE(file, bad);
     EXPECT_TRUE(file.contains("<ScaleBarSymbol>"));
@@ -641,11 +657,12 @@ TEST_F(ScaleBarTest, AFileTooLargeOrTooDeepIsKeptAsideAndTheDefaultsAreTold) {
   const struct {
     const char* what;
     QByteArray file;
+    const char* reason;
   } refused[] = {
-      {"200,000 nested elements (1.4 MB)", testing_support::NestedXml("ScaleBarSymbol", 200000)},
-      {"100,000 nested elements (0.7 MB)", testing_support::NestedXml("ScaleBarSymbol", 100000)},
-      {"a complete file of 1.1 MB", testing_support::Padded(good, 1100 * 1024)},
-      {"a complete file nesting 65 deep", nestedIn(good, 64)},
+      {"200,000 nested elements (1.4 MB)", testing_support::NestedXml("ScaleBarSymbol", 200000), "大于1 MB"},
+      {"100,000 nested elements (0.7 MB)", testing_support::NestedXml("ScaleBarSymbol", 100000), "的元素嵌套超过64层"},
+      {"a complete file of 1.1 MB", testing_support::Padded(good, 1100 * 1024), "大于1 MB"},
+      {"a complete file nesting 65 deep", nestedIn(good, 64), "的元素嵌套超过64层"},
   };
   int n = 0;
   for (const auto& c : refused) {
@@ -657,9 +674,9 @@ TEST_F(ScaleBarTest, AFileTooLargeOrTooDeepIsKeptAsideAndTheDefaultsAreTold) {
     MoScaleBar bar(path);
     ASSERT_EQ(boxes.Prompts().size(), 1u);
     EXPECT_EQ(boxes.Prompts()[0].prompt,
-              QStringLiteral("比例尺设置文件“%1”过大或嵌套过深（超过1024 KB或64层），没有读取，使用默认设置。\n"
+              QStringLiteral("比例尺设置文件“%1”%2，没有读取，使用默认设置。\n"
                              "原文件已改名为“%1.bad”。")
-                  .arg(path));
+                  .arg(path, QString::fromUtf8(c.reason)));
     EXPECT_EQ(opener_test::ReadBytes(path + ".bad"), c.file);
     EXPECT_FALSE(Element(opener_test::ReadBytes(path), "Unit").isNull()) << "written anew";
     EXPECT_EQ(bar.Settings().ScaleValue, 0);

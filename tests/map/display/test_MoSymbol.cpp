@@ -16,6 +16,7 @@
 #include "platform/mo/ShapeTypes.h"
 #include "platform/vb/App.h"
 #include "tests/map/core/OpenerFixtures.h"
+#include "tests/support/ScriptedResponder.h"
 
 namespace {
 
@@ -430,8 +431,16 @@ TEST_F(SymbolFile, NamesBelowTheRootAreFoundInAnyCaseButTheRootMustBeExact) {
   opener_test::WriteBytes(Path(), bytes);
   EXPECT_FALSE(mSymbols.ReadSymbol(Path()));
   EXPECT_FALSE(mSymbols.ReadSymbolSpecial(Path()));
-  // Writing to such a file makes a new root and drops the old content.
-  ASSERT_TRUE(mSymbols.WriteKMLSymbol(Path(), r));
+  // Writing to such a file makes a new root; the old file is kept as .bad
+  // and the user told.
+  {
+    testing_support::ScriptedResponder boxes;
+    boxes.Msg(vb::vbOK, QStringLiteral("图层符号文件“%1”的根元素不是“ORVEX”，没有读取，写入新的符号文件。\n"
+                                       "原文件已改名为“%1.bad”。")
+                            .arg(Path()));
+    ASSERT_TRUE(mSymbols.WriteKMLSymbol(Path(), r));
+  }
+  EXPECT_EQ(opener_test::ReadBytes(Path() + ".bad"), bytes);
   bytes = opener_test::ReadBytes(Path());
   EXPECT_TRUE(bytes.startsWith("<?xml version='1.0' encoding='utf-8'?><ORVEX><KMLSymbol>"));
   EXPECT_FALSE(bytes.contains("orvex"));
@@ -444,7 +453,17 @@ TEST_F(SymbolFile, UnreadableFilesGiveNothingAndAreReplacedOnWriting) {
     SCOPED_TRACE(content.toStdString());
     opener_test::WriteBytes(Path(), content);
     EXPECT_FALSE(mSymbols.ReadSymbol(Path()));
-    ASSERT_TRUE(mSymbols.WriteSymbol(Path(), ORVEXSymbol()));
+    {
+      // Not overwritten unseen: kept as .bad, and the user told.
+      testing_support::ScriptedResponder boxes;
+      boxes.Msg(vb::vbOK);
+      ASSERT_TRUE(mSymbols.WriteSymbol(Path(), ORVEXSymbol()));
+      ASSERT_EQ(boxes.Prompts().size(), 1u);
+      EXPECT_TRUE(boxes.Prompts()[0].prompt.startsWith(
+          QStringLiteral("图层符号文件“%1”不是完整的XML文档，没有读取，写入新的符号文件。").arg(Path())));
+    }
+    EXPECT_EQ(opener_test::ReadBytes(Path() + ".bad"), content);
+    QFile::remove(Path() + ".bad");
     EXPECT_TRUE(mSymbols.ReadSymbol(Path()));
   }
   EXPECT_FALSE(mSymbols.ReadSymbol(Path("无.xml")));

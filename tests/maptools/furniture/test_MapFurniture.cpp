@@ -13,6 +13,8 @@
 
 #include "maptools/furniture/MoBoardText.h"
 #include "maptools/furniture/MoGrid.h"
+#include "maptools/furniture/MoLegend.h"
+#include "maptools/furniture/frmLegendSet.h"
 #include "maptools/furniture/frmGridSet.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MapLayer.h"
@@ -22,6 +24,7 @@
 #include "platform/vb/Screen.h"
 #include "tests/maptools/furniture/SquareLayer.h"
 #include "tests/support/ScriptedResponder.h"
+#include "tests/support/XmlReaderSweep.h"
 
 namespace {
 
@@ -126,6 +129,7 @@ TEST_F(Furniture, TheGridSettingsFileIsWrittenOnFirstUseAndABrokenOneIsSetAside)
     QByteArray content;
     int lineColor, fontSize;
     bool setAside;
+    bool told = false;  // not read at all: the user is told where it went
   };
   const Case cases[] = {
       {"complete, other case and order", "<GridSymbol><fontsize>12</fontsize><TEXTCOLOR>1</TEXTCOLOR>"
@@ -134,12 +138,14 @@ TEST_F(Furniture, TheGridSettingsFileIsWrittenOnFirstUseAndABrokenOneIsSetAside)
                                            "<FontSize>8.5</FontSize></GridSymbol>", 1, 8, false},
       {"one element missing", "<GridSymbol><LineColor>42</LineColor><TextColor>1</TextColor></GridSymbol>",
        15383214, 7, true},
-      {"not XML", "<GridSymbol><LineColor>", 15383214, 7, true},
+      {"not XML", "<GridSymbol><LineColor>", 15383214, 7, true, true},
       {"a number that is none", "<GridSymbol><LineColor>blue</LineColor><TextColor>1</TextColor>"
                                 "<FontSize>7</FontSize></GridSymbol>", 15383214, 7, true},
       {"a document type with an entity",
        "<?xml version='1.0'?><!DOCTYPE GridSymbol [<!ENTITY e \"9\">]><GridSymbol><LineColor>&e;</LineColor>"
-       "<TextColor>1</TextColor><FontSize>7</FontSize></GridSymbol>", 15383214, 7, true},
+       "<TextColor>1</TextColor><FontSize>7</FontSize></GridSymbol>", 15383214, 7, true, true},
+      {"another root", "<Grid><LineColor>1</LineColor><TextColor>1</TextColor><FontSize>7</FontSize></Grid>",
+       15383214, 7, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -149,7 +155,15 @@ TEST_F(Furniture, TheGridSettingsFileIsWrittenOnFirstUseAndABrokenOneIsSetAside)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(c.content);
     f.close();
+    testing_support::ScriptedResponder boxes;
+    if (c.told) boxes.Msg(vb::vbOK);
     MoGrid grid;
+    if (c.told) {
+      ASSERT_EQ(boxes.Prompts().size(), 1u);
+      EXPECT_TRUE(boxes.Prompts()[0].prompt.startsWith(
+          QStringLiteral("网格设置文件“%1”").arg(QDir::toNativeSeparators(path))));
+      EXPECT_TRUE(boxes.Prompts()[0].prompt.contains(QStringLiteral("没有读取，使用默认设置。\n原文件已改名为")));
+    }
     EXPECT_EQ(grid.LineColor, c.lineColor);
     EXPECT_EQ(grid.FontSize, c.fontSize);
     const QStringList aside = QDir(QFileInfo(path).path()).entryList({QStringLiteral("*.bad")});
@@ -159,6 +173,20 @@ TEST_F(Furniture, TheGridSettingsFileIsWrittenOnFirstUseAndABrokenOneIsSetAside)
       EXPECT_TRUE(Bytes(path).contains("<FontSize>7</FontSize>"));
     }
   }
+}
+
+// The grid's and the legend's settings files fed the hostile files every
+// XML reader is fed: refused with the bound named, kept as ".bad".
+TEST_F(Furniture, TheSettingsFilesRefuseHostileXmlAndNameTheBound) {
+  using testing_support::Reader;
+  using testing_support::Told;
+  int n = 0;
+  for (const Reader& r :
+       {Reader{"网格设置文件", vb::kSettingsXml, "GridSymbol", true, [](int) { return MoGrid::SettingsPath(); },
+               [](const QString&) { return Told([] { MoGrid grid; }); }},
+        Reader{"图例设置文件", vb::kSettingsXml, "LegendSymbol", true, [](int) { return MoLegend::SettingsPath(); },
+               [](const QString&) { return Told([] { MoLegend legend; }); }}})
+    testing_support::SweepHostileXml(r, &n);
 }
 
 TEST_F(Furniture, TheGridIsDrawnAtTheMultiplesOfItsSpacingOnlyOverAMapWithLayers) {

@@ -16,6 +16,7 @@
 #include "platform/mo/Map.h"
 #include "platform/vb/App.h"
 #include "tests/maptools/furniture/SquareLayer.h"
+#include "tests/support/ScriptedResponder.h"
 
 namespace {
 
@@ -188,7 +189,12 @@ TEST_F(LegendFile, ARootOfAnotherCaseIsNotTakenAndADocumentTypeIsRefused) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(content);
     f.close();
+    testing_support::ScriptedResponder boxes;
+    boxes.Msg(vb::vbOK);
     MoLegend legend;
+    ASSERT_EQ(boxes.Prompts().size(), 1u) << "not read at all: told";
+    EXPECT_TRUE(boxes.Prompts()[0].prompt.startsWith(QStringLiteral("图例设置文件")));
+    EXPECT_TRUE(QFile::remove(path + ".bad"));
     EXPECT_FALSE(legend.Settings().PegMap);
     EXPECT_TRUE(Bytes(path).contains("<PegMap>False</PegMap>"));
   }

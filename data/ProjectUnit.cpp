@@ -235,6 +235,13 @@ std::vector<LeftUnit> FindLeft(const QString& databasePath, const QStringList& o
   return out;
 }
 
+// Whether a unit's scratch folder (not a link) belongs to another user.
+bool OtherUsers(const QString& scratch) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(scratch).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         st.st_uid != ::geteuid();
+}
+
 // The account that owns a unit's scratch folder, as a notice names it.
 QString OwnerOf(const QString& scratch) {
   struct stat st {};
@@ -452,21 +459,20 @@ bool ProjectUnit::Recover(VBDbOper& db, const QString& databasePath, const QStri
     if (!u.refused.isEmpty()) {
       for (const QString& r : u.refused) std::fprintf(stderr, "tarvokin: 工作记录未处理: %s\n", qUtf8Printable(r));
       if (refused) *refused << u.refused;
-      // Its row names it by the folder's token: a committed change whose
-      // files this installation may not put in place.
-      if (unfinished && Committed(db, u.token) != 0) *unfinished << OwnerOf(u.scratch);
+      // Another user's unit whose change its row says is committed: only its
+      // maker may put its files in place. (One of the user's own that is not
+      // believed can never be finished: it is told, and the project opens.)
+      if (unfinished && OtherUsers(u.scratch) && Committed(db, u.token) != 0) *unfinished << OwnerOf(u.scratch);
       ok = false;
       continue;
     }
     const int committed = u.hasIntent ? Committed(db, u.token) : 0;
     if (committed < 0) {
-      if (unfinished) *unfinished << OwnerOf(u.scratch);
       ok = false;
       continue;
     }
     if (committed == 1) {
       if (!RollForward(u)) {
-        if (unfinished) *unfinished << OwnerOf(u.scratch);
         ok = false;
         continue;
       }

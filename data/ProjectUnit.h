@@ -71,11 +71,10 @@ class ProjectUnit : public mo::shp::FileStager {
   // ".." that no link leads out of them, is not touched either: its record,
   // files and row stay, and `refused` gets one line for each such entry. A
   // folder with more scratch folders than stopped units leave is not walked
-  // and gets one line. `unfinished` gets the account that made each unit
-  // whose change the database holds but that could not be finished here (a
-  // unit of another user or installation, or a rename that failed): while
-  // one is left the layers lag behind the register, and the project must
-  // not be written until its maker opens it again.
+  // and gets one line. `unfinished` gets the account of each unit of
+  // another user whose change the database holds: only its maker may finish
+  // it, and until then the layers lag behind the register, so the project
+  // must not be written until its maker opens it again.
   static bool Recover(VBDbOper& db, const QString& databasePath,
                       const QStringList& otherFolders = {}, QStringList* refused = nullptr,
                       QStringList* unfinished = nullptr);

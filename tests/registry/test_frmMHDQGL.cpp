@@ -296,15 +296,9 @@ TEST_F(RegionWorkbooks, AWorkbookWithABadRowIsRefusedWhole) {
     SCOPED_TRACE(c.code);
     const QString path = Book({{QStringLiteral("丙镇"), QStringLiteral("15010203")},
                                {QString::fromUtf8(c.name), QString::fromUtf8(c.code)}});
-    ScriptedDialogs d;
-    d.Open(path);
-    ScriptedResponder r;
-    r.Msg(vb::vbYes, QStringLiteral("导入之前是否删除所有存在的记录？"));
-    r.Msg(vb::vbOK);
-    w->Command9->click();
-    ASSERT_EQ(r.Prompts().size(), 2u);
-    EXPECT_TRUE(r.Prompts()[1].prompt.contains(QStringLiteral("[表]第3行"))) << r.Prompts()[1].prompt.toStdString();
-    EXPECT_TRUE(r.Prompts()[1].prompt.endsWith(QStringLiteral("没有导入任何记录。")));
+    const QString said = RefusedImport(path);
+    EXPECT_TRUE(said.contains(QStringLiteral("[表]第3行"))) << said.toStdString();
+    EXPECT_TRUE(said.endsWith(QStringLiteral("没有导入任何记录。")));
     EXPECT_EQ(Codes(), before);
   }
 }

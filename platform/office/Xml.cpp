@@ -3,8 +3,6 @@
 #include <cstring>
 #include <sstream>
 
-#include "platform/vb/XmlBounds.h"
-
 namespace office {
 
 namespace {
@@ -33,7 +31,6 @@ QString XmlText(const QString& s, QStringView keep) {
 }
 
 bool ParseXml(pugi::xml_document& doc, const QByteArray& data) {
-  if (vb::CheckXml(data, vb::kOfficeXml) != vb::XmlBound::None) return false;
   return bool(doc.load_buffer(data.constData(), size_t(data.size()),
                               pugi::parse_default | pugi::parse_ws_pcdata_single));
 }

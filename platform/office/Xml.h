@@ -18,8 +18,8 @@ inline QByteArray Utf8(const QString& s) { return s.toUtf8(); }
 // into a part goes through it, else readers refuse the whole file.
 QString XmlText(const QString& s, QStringView keep = {});
 
-// Parses `data`; false when it is not well-formed XML or breaks the bounds
-// of vb::kOfficeXml.
+// Parses `data`; false when it is not well-formed XML. Parts of a file read
+// from outside were held to the bounds of vb::kOfficeXml by Package::Read.
 bool ParseXml(pugi::xml_document& doc, const QByteArray& data);
 // The document as UTF-8 text with its XML declaration (standalone="yes").
 QByteArray WriteXml(const pugi::xml_document& doc);

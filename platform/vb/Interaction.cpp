@@ -91,7 +91,58 @@ Responder* SetResponder(Responder* r) {
   return before;
 }
 
+namespace {
+
+// The default button of `buttons` as a VB index (0, 1, 2): a question that
+// changes stored values defaults to No, or Cancel where No is not offered.
+int ForcedDefaults(int buttons) {
+  if (!(buttons & vbChangesStored)) return buttons;
+  buttons &= ~0x300;
+  switch (buttons & 0x7) {
+    case vbOKCancel:
+    case vbYesNo:
+    case vbYesNoCancel:
+    case vbRetryCancel: return buttons | vbDefaultButton2;
+    case vbAbortRetryIgnore: return buttons;  // 中止 stops without a change
+    default: return buttons;
+  }
+}
+
+}  // namespace
+
+int DefaultAnswer(int buttons) {
+  buttons = ForcedDefaults(buttons);
+  static const int kResults[][3] = {{vbOK, vbOK, vbOK},         {vbOK, vbCancel, vbCancel},
+                                    {vbAbort, vbRetry, vbIgnore}, {vbYes, vbNo, vbCancel},
+                                    {vbYes, vbNo, vbNo},          {vbRetry, vbCancel, vbCancel}};
+  const int style = buttons & 0x7;
+  const int def = (buttons & 0x300) >> 8;
+  if (style > 5) return vbOK;
+  return kResults[style][def > 2 ? 0 : def];
+}
+
+namespace {
+const char* const kEffectProperty = "tarvokinEffect";
+}
+
+void Declare(QAbstractButton* button, Effect effect) {
+  if (!button) return;
+  button->setProperty(kEffectProperty, static_cast<int>(effect));
+  if (effect == Effect::Changes)
+    if (auto* push = qobject_cast<QPushButton*>(button)) {
+      push->setDefault(false);
+      push->setAutoDefault(false);
+    }
+}
+
+Effect DeclaredEffect(const QAbstractButton* button) {
+  if (!button) return Effect::None;
+  const QVariant v = button->property(kEffectProperty);
+  return v.isValid() ? static_cast<Effect>(v.toInt()) : Effect::None;
+}
+
 int MsgBox(const QString& prompt, int buttons, const QString& title) {
+  buttons = ForcedDefaults(buttons);
   return CurrentResponder().MsgBox(prompt, buttons, title.isEmpty() ? App::Title() : title);
 }
 

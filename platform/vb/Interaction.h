@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QAbstractButton;
+
 namespace vb {
 
 // MsgBox button and icon styles, and its results, with VB's values.
@@ -13,6 +15,10 @@ enum MsgBoxStyle : int {
   vbYesNo = 4, vbRetryCancel = 5,
   vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64,
   vbDefaultButton1 = 0, vbDefaultButton2 = 256, vbDefaultButton3 = 512,
+  // Not a VB style: answering 是 (确定) removes or replaces stored values.
+  // Such a question always opens with 否 (取消) as its default button,
+  // whatever default the caller names.
+  vbChangesStored = 0x10000,
 };
 enum MsgBoxResult : int {
   vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7,
@@ -40,7 +46,26 @@ Responder& CurrentResponder();
 // Returns the responder that was installed before.
 Responder* SetResponder(Responder* r);
 
+// The result Enter gives on a box of style `buttons`: its default button's
+// (a question that changes stored values answers 否 or 取消).
+int DefaultAnswer(int buttons);
+
+// What pressing a button does to the stored values (register tables, layers),
+// declared where the button is made, so that a test can tell a window's
+// explicit commands from the rest without reading captions.
+enum class Effect {
+  None,     // shows, navigates, fills the window's own fields
+  Saves,    // writes what the window shows: the user's explicit save
+  Changes,  // removes or replaces stored values (a deletion, a run over
+            // many records): asks first with vbChangesStored; Enter never
+            // presses it (it is made neither default nor auto-default)
+};
+void Declare(QAbstractButton* button, Effect effect);
+// Effect::None for a button never declared.
+Effect DeclaredEffect(const QAbstractButton* button);
+
 // An empty title is the application's title (App::Title()).
+// A box with vbChangesStored opens with its No (Cancel) button as default.
 int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = QString());
 // "" when cancelled.
 QString InputBox(const QString& prompt, const QString& title = QString(),

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -115,6 +116,11 @@ TEST(MsgBox, TheQtBoxTakesTheDefaultButtonAndCloseAnswersNo) {
       {vb::vbYesNo, Qt::Key_Escape, vb::vbNo},
       {vb::vbYesNoCancel | vb::vbDefaultButton2, Qt::Key_Return, vb::vbNo},
       {vb::vbYesNoCancel | vb::vbDefaultButton3, Qt::Key_Return, vb::vbCancel},
+      // A question that changes stored values: 否 (取消) whatever default was named.
+      {vb::vbYesNo | vb::vbChangesStored, Qt::Key_Return, vb::vbNo},
+      {vb::vbYesNo | vb::vbDefaultButton1 | vb::vbChangesStored, Qt::Key_Return, vb::vbNo},
+      {vb::vbOKCancel | vb::vbChangesStored, Qt::Key_Return, vb::vbCancel},
+      {vb::vbYesNoCancel | vb::vbDefaultButton3 | vb::vbChangesStored, Qt::Key_Return, vb::vbNo},
   };
   vb::Responder* before = vb::SetResponder(nullptr);
   for (const Case& c : cases) {
@@ -137,6 +143,36 @@ TEST(MsgBox, TheQtBoxTakesTheDefaultButtonAndCloseAnswersNo) {
     EXPECT_EQ(vb::MsgBox(QStringLiteral("确定要删除选择的记录吗？"), c.buttons, QStringLiteral("选择")), c.answer);
   }
   vb::SetResponder(before);
+}
+
+// What Enter answers, as the Qt box above takes it; the declared kind of a
+// button, and that Enter can never press one that changes stored values.
+TEST(MsgBox, EnterAnswersTheDefaultAndDeclaredButtonsKeepTheirKind) {
+  struct Case {
+    int buttons;
+    int answer;
+  };
+  const Case cases[] = {
+      {vb::vbOKOnly, vb::vbOK},
+      {vb::vbYesNo, vb::vbYes},
+      {vb::vbYesNo | vb::vbDefaultButton2, vb::vbNo},
+      {vb::vbYesNo | vb::vbChangesStored, vb::vbNo},
+      {vb::vbOKCancel | vb::vbChangesStored, vb::vbCancel},
+      {vb::vbYesNoCancel | vb::vbDefaultButton3, vb::vbCancel},
+      {vb::vbYesNoCancel | vb::vbChangesStored, vb::vbNo},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vb::DefaultAnswer(c.buttons), c.answer) << c.buttons;
+
+  QPushButton saves, changes, plain;
+  changes.setDefault(true);
+  changes.setAutoDefault(true);
+  vb::Declare(&saves, vb::Effect::Saves);
+  vb::Declare(&changes, vb::Effect::Changes);
+  EXPECT_EQ(vb::DeclaredEffect(&saves), vb::Effect::Saves);
+  EXPECT_EQ(vb::DeclaredEffect(&changes), vb::Effect::Changes);
+  EXPECT_EQ(vb::DeclaredEffect(&plain), vb::Effect::None);
+  EXPECT_FALSE(changes.isDefault());
+  EXPECT_FALSE(changes.autoDefault());
 }
 
 TEST(ScriptedResponder, RestoresTheResponderBeforeIt) {

@@ -14,17 +14,26 @@ ScriptedResponder::~ScriptedResponder() {
 }
 
 ScriptedResponder& ScriptedResponder::Msg(int result, const QString& prompt) {
-  mAnswers.push_back({false, false, result, {}, prompt});
+  mAnswers.push_back({false, false, result, false, {}, prompt});
   return *this;
 }
 
+ScriptedResponder& ScriptedResponder::Changes(int result, const QString& prompt) {
+  mAnswers.push_back({false, false, result, true, {}, prompt});
+  return *this;
+}
+
+ScriptedResponder& ScriptedResponder::Enter(const QString& prompt) {
+  return Msg(kEnter, prompt);
+}
+
 ScriptedResponder& ScriptedResponder::Input(const QString& text, const QString& prompt) {
-  mAnswers.push_back({true, false, vb::vbOK, text, prompt});
+  mAnswers.push_back({true, false, vb::vbOK, false, text, prompt});
   return *this;
 }
 
 ScriptedResponder& ScriptedResponder::CancelInput(const QString& prompt) {
-  mAnswers.push_back({true, true, vb::vbCancel, {}, prompt});
+  mAnswers.push_back({true, true, vb::vbCancel, false, {}, prompt});
   return *this;
 }
 
@@ -34,20 +43,8 @@ QStringList ScriptedResponder::PromptTexts() const {
   return l;
 }
 
-bool ScriptedResponder::YesLosesData(const QString& prompt, int buttons) {
-  const int kind = buttons & 7;
-  if (kind != vb::vbYesNo && kind != vb::vbYesNoCancel) return false;
-  for (const char* word : {"删除", "清空", "清除", "移除", "替换", "覆盖", "放弃修改"})
-    if (prompt.contains(QString::fromUtf8(word))) return true;
-  return false;
-}
-
 int ScriptedResponder::MsgBox(const QString& prompt, int buttons, const QString& title) {
   mPrompts.push_back({false, prompt, buttons, title});
-  // No single key loses data: Enter on such a question answers 否.
-  if (YesLosesData(prompt, buttons) && (buttons & 0x300) == vb::vbDefaultButton1)
-    ADD_FAILURE() << "a question before a deletion or an overwrite with 是 as its default: "
-                  << prompt.toStdString();
   if (mAnswers.empty() || mAnswers.front().input) {
     ADD_FAILURE() << "unexpected message box: " << prompt.toStdString();
     return (buttons & 7) == vb::vbOKOnly ? vb::vbOK : vb::vbCancel;
@@ -55,7 +52,9 @@ int ScriptedResponder::MsgBox(const QString& prompt, int buttons, const QString&
   Answer a = mAnswers.front();
   mAnswers.pop_front();
   if (!a.prompt.isNull()) EXPECT_EQ(prompt.toStdString(), a.prompt.toStdString());
-  return a.result;
+  if (a.changes && !(buttons & vb::vbChangesStored))
+    ADD_FAILURE() << "a question that changes stored values not declared so: " << prompt.toStdString();
+  return a.result == kEnter ? vb::DefaultAnswer(buttons) : a.result;
 }
 
 QString ScriptedResponder::InputBox(const QString& prompt, const QString& title,

@@ -2,9 +2,10 @@
 // A responder for tests: answers message boxes and input boxes in the order
 // they were scripted, records every prompt, and fails the test on a box that
 // was not scripted or whose prompt is not the one expected. Installed for its
-// lifetime; at its end, answers left unused fail the test too. A question
-// whose 是 deletes, clears, replaces or overwrites (its text names it) fails
-// the test unless 否 is its default button.
+// lifetime; at its end, answers left unused fail the test too. Whether a box
+// changes stored values is what the program declares (vb::vbChangesStored),
+// never guessed from its words: Changes() scripts a box that must be so
+// declared, Enter() answers as the Enter key would.
 
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,8 @@ class ScriptedResponder final : public vb::Responder {
     QString prompt;
     int buttons = 0;
     QString title;
+    // The program declared that 是 (确定) removes or replaces stored values.
+    bool ChangesStored() const { return (buttons & vb::vbChangesStored) != 0; }
   };
 
   ScriptedResponder();
@@ -32,6 +35,10 @@ class ScriptedResponder final : public vb::Responder {
   // The next message box is answered with `result` (vb::vbOK, vb::vbYes, …);
   // when `prompt` is given, the box must show exactly that text.
   ScriptedResponder& Msg(int result, const QString& prompt = QString());
+  // As Msg, and the box must be declared vb::vbChangesStored.
+  ScriptedResponder& Changes(int result, const QString& prompt = QString());
+  // The next message box is answered as Enter answers it: vb::DefaultAnswer.
+  ScriptedResponder& Enter(const QString& prompt = QString());
   // The next input box is answered with `text`, or cancelled.
   ScriptedResponder& Input(const QString& text, const QString& prompt = QString());
   ScriptedResponder& CancelInput(const QString& prompt = QString());
@@ -41,10 +48,6 @@ class ScriptedResponder final : public vb::Responder {
   // Number of scripted answers not used yet.
   size_t Pending() const { return mAnswers.size(); }
 
-  // A Yes/No (Cancel) box whose text names a deletion, a clearing, a
-  // replacement or an overwrite: 是 loses data.
-  static bool YesLosesData(const QString& prompt, int buttons);
-
   int MsgBox(const QString& prompt, int buttons, const QString& title) override;
   QString InputBox(const QString& prompt, const QString& title, const QString& defaultText,
                    bool* cancelled) override;
@@ -53,10 +56,12 @@ class ScriptedResponder final : public vb::Responder {
   struct Answer {
     bool input = false;
     bool cancel = false;
-    int result = vb::vbOK;
+    int result = vb::vbOK;  // kEnter: the box's default answer
+    bool changes = false;   // the box must be declared vb::vbChangesStored
     QString text;
     QString prompt;
   };
+  static constexpr int kEnter = -1;
   std::deque<Answer> mAnswers;
   std::vector<Prompt> mPrompts;
   vb::Responder* mBefore = nullptr;

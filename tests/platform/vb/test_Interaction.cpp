@@ -65,40 +65,41 @@ TEST(ScriptedResponder, FailsOnAnUnexpectedBoxAWrongPromptAndAnUnusedAnswer) {
       "never shown");
 }
 
-// Enter never answers 是 to a question before a deletion or an overwrite:
-// the scripted responder fails a test whose program asks one with 是 as its
-// default button.
-TEST(ScriptedResponder, FailsOnAQuestionBeforeALossWithYesAsDefault) {
+// A scripted box is judged by what the program declares, not by its words:
+// Changes() fails on an undeclared box, whatever it says; Enter() answers
+// the default, which on a declared question is 否 (取消) whatever was named.
+TEST(ScriptedResponder, JudgesABoxByItsDeclaredKind) {
   struct Case {
     const char* prompt;
     int buttons;
-    bool fails;
+    bool fails;  // scripted by Changes()
+    int enter;   // what Enter() answers
   };
   const Case cases[] = {
-      {"确定要删除选择的记录吗？", vb::vbYesNo, true},
-      {"确定要删除选择的记录吗？", vb::vbYesNo | vb::vbDefaultButton2, false},
-      {"确定要清空列表吗？", vb::vbYesNo | vb::vbQuestion, true},
-      {"文件[a.kml]已经存在,是否替换？", vb::vbYesNo, true},
-      {"坐标列表已修改,尚未保存,是否放弃修改？", vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, false},
-      {"是否删除？", vb::vbYesNoCancel, true},
-      {"是否删除？", vb::vbYesNoCancel | vb::vbDefaultButton3, false},
-      {"确定要提交选择的林权证吗？", vb::vbYesNo, false},  // no loss
-      {"删除失败！", vb::vbOKOnly, false},                // no question
+      {"确定要删除选择的记录吗？", vb::vbYesNo | vb::vbChangesStored, false, vb::vbNo},
+      {"确定要删除选择的记录吗？", vb::vbYesNo | vb::vbDefaultButton2, true, vb::vbNo},
+      {"确定要停用用户“甲”吗？", vb::vbYesNo | vb::vbQuestion | vb::vbChangesStored, false, vb::vbNo},
+      {"将替换[3]个已设置的小班号,是否继续？", vb::vbYesNo, true, vb::vbYes},
+      {"确定赋值吗？", vb::vbOKCancel | vb::vbChangesStored, false, vb::vbCancel},
+      {"是否删除？", vb::vbYesNoCancel | vb::vbDefaultButton3 | vb::vbChangesStored, false, vb::vbNo},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prompt);
     const QString prompt = QString::fromUtf8(c.prompt);
-    EXPECT_EQ(testing_support::ScriptedResponder::YesLosesData(prompt, c.buttons) &&
-                  (c.buttons & 0x300) == vb::vbDefaultButton1,
-              c.fails);
+    const auto ask = [&] {
+      testing_support::ScriptedResponder r;
+      r.Changes(vb::vbYes, prompt);
+      EXPECT_EQ(vb::MsgBox(prompt, c.buttons), vb::vbYes);
+    };
+    if (c.fails)
+      EXPECT_NONFATAL_FAILURE(ask(), "not declared so");
+    else
+      ask();
+    testing_support::ScriptedResponder r;
+    r.Enter(prompt);
+    EXPECT_EQ(vb::MsgBox(prompt, c.buttons), c.enter);
+    EXPECT_EQ(r.Prompts().back().ChangesStored(), (c.buttons & vb::vbChangesStored) != 0);
   }
-  EXPECT_NONFATAL_FAILURE(
-      {
-        testing_support::ScriptedResponder r;
-        r.Msg(vb::vbNo);
-        vb::MsgBox(QStringLiteral("确定要删除选择的记录吗？"), vb::vbYesNo, QStringLiteral("选择"));
-      },
-      "是 as its default");
 }
 
 // The program's own boxes: vbDefaultButton2 makes 否 the button that Enter

@@ -20,6 +20,7 @@
 #include "platform/vb/Screen.h"
 #include "registry/PatchData.h"
 #include "registry/RegisterRun.h"
+#include "registry/ReplacedValues.h"
 #include "registry/RunWindowLayout.h"
 
 namespace {
@@ -44,6 +45,18 @@ void EachFeature(mo::MapLayer* layer, ctl::ProgressBar* bar,
     if (!shape.IsNothing())
       each(rs->Fields(QStringLiteral("图斑编号")).Value().toString(), shape);
   }
+}
+
+// The patch ids of the features of `layers` (absent ones passed over).
+QSet<QString> FeatureIds(std::initializer_list<mo::MapLayer*> layers) {
+  QSet<QString> ids;
+  for (mo::MapLayer* layer : layers) {
+    const RecordsetPtr rs = layer ? layer->Records() : RecordsetPtr();
+    if (!rs) continue;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+      ids.insert(rs->Fields(QStringLiteral("图斑编号")).Value().toString());
+  }
+  return ids;
 }
 
 // The frame of both windows: the keep box, what else the window puts in,
@@ -82,6 +95,7 @@ frmFeatureArea::frmFeatureArea(ProjectLayer polygons, QWidget* parent)
   row->addStretch(1);
   ProgressBar1 = new ctl::ProgressBar(this);
   LayRunWindow(this, Frame(this, Check2, decimals, ProgressBar1), &Command2, &Command1, 4695, 2400);
+  ReplacedValues::Open(Combo1, Command2);
   connect(Command2, &QPushButton::clicked, this, &frmFeatureArea::Command2_Click);
   Form_Load();
 }
@@ -105,9 +119,16 @@ double frmFeatureArea::Rounded(double mu, const QString& decimals) {
 }
 
 bool frmFeatureArea::SetAreas() {
+  mo::MapLayer* layer = mPolygons ? mPolygons() : nullptr;
+  if (!Check2->isChecked()) {
+    const QSet<QString> ids = FeatureIds({layer});
+    if (!ReplacedValues::Accepted(
+            ReplacedValues::Among(QStringLiteral("select 编号 from 图斑 where not (面积 is null or 面积=0)"), &ids),
+            QStringLiteral("小班面积")))
+      return false;
+  }
   RegisterRun run;
   if (!run.Open()) return false;
-  mo::MapLayer* layer = mPolygons ? mPolygons() : nullptr;
   const mo::CoordSys system = layer ? layer->CoordinateSystem() : mo::CoordSys();
   const QString update = Check2->isChecked()
                              ? QStringLiteral("update 图斑 set 面积=? where 编号=? and (面积 is null or 面积=0)")
@@ -129,6 +150,7 @@ frmFeatureSZ::frmFeatureSZ(ProjectLayer polygons, ProjectLayer lines, QWidget* p
   Check2->setChecked(true);
   ProgressBar1 = new ctl::ProgressBar(this);
   LayRunWindow(this, Frame(this, Check2, nullptr, ProgressBar1), &Command2, &Command1, 4695, 2055);
+  ReplacedValues::Open(Command2, Command2);
   connect(Command2, &QPushButton::clicked, this, &frmFeatureSZ::Command2_Click);
 }
 
@@ -141,6 +163,14 @@ frmFeatureSZ* frmFeatureSZ::ShowWindow(QWidget* owner, ProjectLayer polygons, Pr
 void frmFeatureSZ::Command2_Click() { SetBoundaries(); }
 
 bool frmFeatureSZ::SetBoundaries(const QString& done) {
+  if (!Check2->isChecked()) {
+    const QSet<QString> ids = FeatureIds({mPolygons ? mPolygons() : nullptr, mLines ? mLines() : nullptr});
+    if (!ReplacedValues::Accepted(
+            ReplacedValues::Among(
+                QStringLiteral("select 图斑编号 from 调查 where not (四至 is null or 四至='')"), &ids),
+            QStringLiteral("小班四至")))
+      return false;
+  }
   RegisterRun run;
   if (!run.Open()) return false;
   const QString update =

@@ -30,6 +30,7 @@
 #include "platform/vb/Screen.h"
 #include "registry/PatchData.h"
 #include "registry/RegisterRun.h"
+#include "registry/ReplacedValues.h"
 #include "registry/RunWindowLayout.h"
 
 namespace {
@@ -107,6 +108,7 @@ frmFeatureCode::frmFeatureCode(std::function<mo::Map*()> map, Layer polygons, La
     bar->SetValue(0);
   }
   LayRunWindow(this, frame, &Command2, &Command1, 4695, 2400);
+  ReplacedValues::Open(Command2, Command2);
   connect(Command2, &QPushButton::clicked, this, &frmFeatureCode::Command2_Click);
 }
 
@@ -178,6 +180,18 @@ void frmFeatureCode::Command2_Click() {
   distance.reserve(qsizetype(features.size()));
   for (const MoFeatureRange& f : features)
     if (!distance.contains(f.ID)) distance.insert(f.ID, f.Length);
+  const bool keep = Check2->isChecked();
+  if (!keep) {
+    // The numbered patches of a village that have a feature are renumbered.
+    const QList<QString> placed = distance.keys();
+    const QSet<QString> ids(placed.begin(), placed.end());
+    if (!ReplacedValues::Accepted(
+            ReplacedValues::Among(QStringLiteral("select 编号 from 图斑 where 嘎查村编号 is not null and "
+                                                 "小班号 is not null and 小班号<>0 and 小班号<>''"),
+                                  &ids),
+            QStringLiteral("小班号")))
+      return;
+  }
 
   RegisterRun run;
   if (!run.Open()) return;
@@ -190,7 +204,6 @@ void frmFeatureCode::Command2_Click() {
     else
       run.Fail(myDbProject().Connection.LastError().Description);
   }
-  const bool keep = Check2->isChecked();
   RunSteps villageSteps(ProgressBar1, int(villages.size()));
   for (const QString& village : villages) {
     if (run.Stopped()) break;

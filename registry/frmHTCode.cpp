@@ -20,6 +20,7 @@
 #include "platform/ctl/ProgressBar.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
+#include "registry/ReplacedValues.h"
 #include "registry/mFunction.h"
 
 namespace mFunction {
@@ -30,6 +31,7 @@ namespace {
 struct Selected {
   QVariant village, form;
   QString contract;
+  bool numbered = false;  // holds a 合同字号 now
 };
 
 bool Fail(const ado::Connection& c) {
@@ -50,7 +52,8 @@ bool ReadSelection(VBDbOper& db, bool keepNumbers, std::vector<Selected>* out) {
   QStringList columns;
   return db.ReadRows(sql, {QStringLiteral("申请")}, &columns,
                      [&](const QVector<QVariant>& row) {
-                       out->push_back({row[0], row[1], row[3].toString()});
+                       const bool numbered = !row[2].isNull() && row[2].toLongLong() != 0;
+                       out->push_back({row[0], row[1], row[3].toString(), numbered});
                        return true;
                      });
 }
@@ -131,6 +134,16 @@ bool NumberContracts(VBDbOper& db, bool keepNumbers, const NumberingProgress& pr
   return ok;
 }
 
+qsizetype NumberedContracts(VBDbOper& db) {
+  if (!db.OpenDataBase(QString(), true)) return -1;
+  std::vector<Selected> rows;
+  if (!ReadSelection(db, false, &rows)) return -1;
+  std::set<QString> numbered;
+  for (const Selected& s : rows)
+    if (s.numbered) numbered.insert(s.contract);
+  return qsizetype(numbered.size());
+}
+
 }  // namespace mFunction
 
 namespace {
@@ -156,7 +169,6 @@ frmHTCode::frmHTCode(QWidget* parent)
   ProgressBar1 = new ctl::ProgressBar(this);
   ProgressBar1->setTextVisible(false);
   Command1 = new QPushButton(QStringLiteral("确定"), this);
-  Command1->setDefault(true);
   Command2 = new QPushButton(QStringLiteral("返回"), this);
 
   auto* frame = new QGroupBox(this);
@@ -199,10 +211,14 @@ void frmHTCode::showEvent(QShowEvent* event) {
   ProgressBar1->SetMin(0);
   ProgressBar1->SetValue(0);
   Command1->setEnabled(Roles::IsKnown());
+  ReplacedValues::Open(Command1, Command1);
   CentreOnScreen(this);
 }
 
 void frmHTCode::Command1_Click() {
+  if (!Check1->isChecked() && Roles::IsKnown() &&
+      !ReplacedValues::Accepted(mFunction::NumberedContracts(myDbProject()), QStringLiteral("合同字号")))
+    return;
   const bool done = mFunction::NumberContracts(
       myDbProject(), Check1->isChecked(), [this](int value, int max) {
         if (value == 0) {

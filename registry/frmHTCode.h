@@ -42,6 +42,9 @@ using NumberingProgress = std::function<void(int value, int max)>;
 // committed; False when the role is refused or a statement failed (error
 // box shown, everything rolled back).
 bool NumberContracts(VBDbOper& db, bool keepNumbers, const NumberingProgress& progress = {});
+// How many contracts of the selection hold a 合同字号 (not null, not 0): those
+// a run that does not keep the numbers writes over. -1 when it cannot be read.
+qsizetype NumberedContracts(VBDbOper& db);
 
 }  // namespace mFunction
 

@@ -69,8 +69,10 @@ class PatchValueRuns : public ::testing::Test {
   frmFeatureSZ* BoundaryWindow() {
     return new frmFeatureSZ([this] { return &*project.Polygon; }, [this] { return &*project.Line; });
   }
-  static void Run(QPushButton* ok, const QString& expected) {
+  // `replacing`: the question before a run that writes over set values.
+  static void Run(QPushButton* ok, const QString& expected, const QString& replacing = QString()) {
     ScriptedResponder responder;
+    if (!replacing.isNull()) responder.Changes(vb::vbYes, replacing);
     responder.Msg(vb::vbOK, expected);
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(responder.Pending(), 0u);
@@ -99,7 +101,8 @@ TEST_F(PatchValueRuns, AreasFollowTheKeepBoxAndTheDecimals) {
     EXPECT_EQ(w->Combo1->currentText(), QStringLiteral("2"));
     w->Check2->setChecked(c.keep);
     w->Combo1->setCurrentText(QString::fromUtf8(c.decimals));
-    Run(w->Command2, QStringLiteral("设置完毕！"));
+    Run(w->Command2, QStringLiteral("设置完毕！"),
+        c.keep ? QString() : QStringLiteral("将替换[1]个已设置的小班面积,是否继续？"));  // B's
     // Unrounded areas carry the plane's rounding at these coordinates.
     EXPECT_NEAR(Area("A").toDouble(), QString::fromUtf8(c.a).toDouble(), 1e-9);
     EXPECT_NEAR(Area("B").toDouble(), QString::fromUtf8(c.b).toDouble(), 1e-9);
@@ -126,7 +129,8 @@ TEST_F(PatchValueRuns, BoundariesComeFromBothLayersAndFollowTheKeepBox) {
   }
   EXPECT_EQ(Boundaries("C"), QStringLiteral("旧四至"));
   w->Check2->setChecked(false);
-  Run(w->Command2, QStringLiteral("设置完毕！"));
+  // A's, B's and L's were written by the first run, C's was set before.
+  Run(w->Command2, QStringLiteral("设置完毕！"), QStringLiteral("将替换[4]个已设置的小班四至,是否继续？"));
   EXPECT_TRUE(Boundaries("C").startsWith(QStringLiteral("东至:")));
   delete w;
 }
@@ -138,11 +142,11 @@ TEST_F(PatchValueRuns, AFailingStatementKeepsNothingAndIsCounted) {
   frmFeatureArea* w = AreaWindow();
   w->Check2->setChecked(false);
   ScriptedResponder responder;
-  responder.Msg(vb::vbOK);
+  responder.Msg(vb::vbYes, QStringLiteral("将替换[1]个已设置的小班面积,是否继续？")).Msg(vb::vbOK);
   QTest::mouseClick(w->Command2, Qt::LeftButton);
-  ASSERT_EQ(responder.PromptTexts().size(), 1);
-  EXPECT_TRUE(responder.PromptTexts().first().startsWith(QStringLiteral("设置失败：1条记录没有写入")))
-      << responder.PromptTexts().first().toStdString();
+  ASSERT_EQ(responder.PromptTexts().size(), 2);
+  EXPECT_TRUE(responder.PromptTexts().last().startsWith(QStringLiteral("设置失败：1条记录没有写入")))
+      << responder.PromptTexts().last().toStdString();
   EXPECT_EQ(Area("A"), QString());
   EXPECT_EQ(Area("B"), QStringLiteral("5"));
   delete w;

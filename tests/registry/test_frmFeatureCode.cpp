@@ -63,6 +63,8 @@ class PatchNumbering : public ::testing::Test {
                      [this] { return &*project.Line; });
     w.Check2->setChecked(keep);
     ScriptedResponder responder;
+    // P1, P2 and P5 are numbered and placed; NF has no feature.
+    if (!keep) responder.Changes(vb::vbYes, QStringLiteral("将替换[3]个已设置的小班号,是否继续？"));
     responder.Msg(vb::vbOK, QStringLiteral("设置完毕！"));
     QTest::mouseClick(w.Command2, Qt::LeftButton);
     EXPECT_EQ(responder.Pending(), 0u);

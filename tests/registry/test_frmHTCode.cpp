@@ -243,7 +243,7 @@ TEST_F(ContractNumbering, TheWindowNumbersAsItsCheckBoxSaysAndEndsWithItsNotice)
   w->Check1->setChecked(false);
   {
     ScriptedResponder responder;
-    responder.Msg(vb::vbOK, kDone);
+    responder.Changes(vb::vbYes, QStringLiteral("将替换[2]个已设置的合同字号,是否继续？")).Msg(vb::vbOK, kDone);
     QTest::mouseClick(w->Command1, Qt::LeftButton);
   }
   EXPECT_EQ(w->ProgressBar1->Max(), 2);

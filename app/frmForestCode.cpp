@@ -295,7 +295,7 @@ void frmForestCode::Command2_Click() {
       return;
     }
   }
-  if (vb::MsgBox(QStringLiteral("确定要删除选择的记录吗？"), vb::vbYesNo | vb::vbDefaultButton2, QStringLiteral("选择")) != vb::vbYes)
+  if (vb::MsgBox(QStringLiteral("确定要删除选择的记录吗？"), vb::vbYesNo | vb::vbChangesStored, QStringLiteral("选择")) != vb::vbYes)
     return;
   Command2->setEnabled(false);
   for (const ctl::ListItem& item : checked) {

@@ -171,7 +171,7 @@ bool frmMain::AskOtherCopyToQuit() {
     });
     return false;
   }
-  const int answer = vb::MsgBox(QStringLiteral("该程序已经运行,是否关闭已运行的程序？"), vb::vbYesNo,
+  const int answer = vb::MsgBox(QStringLiteral("该程序已经运行,是否关闭已运行的程序？"), vb::vbYesNo | vb::vbChangesStored,
                                 QStringLiteral("提示"));
   if (answer == vb::vbYes) win::AskRunningCopyToQuit();
   mInstance.reset();
@@ -392,7 +392,7 @@ void frmMain::NewProject() {
     return;
   }
   if (QFileInfo(folder).isDir() && HoldsProject(folder) &&
-      vb::MsgBox(QStringLiteral("该目录中已有工程,是否替换？"), vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2,
+      vb::MsgBox(QStringLiteral("该目录中已有工程,是否替换？"), vb::vbYesNo | vb::vbQuestion | vb::vbChangesStored,
                  QStringLiteral("选择")) != vb::vbYes)
     return;
 

@@ -89,10 +89,10 @@ bool AnyChecked(const QStringList& ids, const char* command) {
   return false;
 }
 
-// `defaultNo` for a question before a deletion or a clearing: Enter answers 否.
-bool Confirmed(const QString& question, bool defaultNo = false) {
-  return vb::MsgBox(question, vb::vbYesNo | (defaultNo ? vb::vbDefaultButton2 : 0), QStringLiteral("选择")) ==
-         vb::vbYes;
+// Every command here rewrites the certificates' status (and names, dates or
+// numbers with it): the question is declared, so Enter answers 否.
+bool Confirmed(const QString& question) {
+  return vb::MsgBox(question, vb::vbYesNo | vb::vbChangesStored, QStringLiteral("选择")) == vb::vbYes;
 }
 
 // Runs an update of one certificate on the project database; `*changed`
@@ -148,8 +148,7 @@ void RunTableCommand(frmMain& main, const StatusCommand& c) {
   if (!Roles::Require(c.head ? Roles::Head() : Roles::Clerk())) return;
   ctl::TreeView* tree = main.TreeOfPage(c.tree);
   if (!AnyChecked(CheckedCertificates(tree), c.name)) return;
-  // 否 by default where the command deletes the record or clears its number.
-  if (!Confirmed(U(c.question), U(c.to) == QStringLiteral("删除") || c.clearNumber)) return;
+  if (!Confirmed(U(c.question))) return;
 
   QString sql = QStringLiteral("update 林权证 set 状态=?");
   QVariantList values{U(c.to)};

@@ -243,7 +243,7 @@ void frmUserManage::cmdDisable_Click() {
   if (!Picked(&a)) return;
   if (!a.Disabled &&
       vb::MsgBox(QStringLiteral("确定要停用用户“") + a.Name + QStringLiteral("”吗？"),
-                 vb::vbYesNo | vb::vbQuestion, kTitle) != vb::vbYes)
+                 vb::vbYesNo | vb::vbChangesStored | vb::vbQuestion, kTitle) != vb::vbYes)
     return;
   Done(UserLogin::SetDisabled(a.ID, !a.Disabled), QStringLiteral("不能停用最后一个负责人！"));
   LoadUsers(a.ID);

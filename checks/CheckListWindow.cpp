@@ -55,7 +55,7 @@ QList<ctl::ListItem> CheckListWindow::RowsToWrite(const std::function<bool()>& v
   if (!Roles::Require(Roles::Clerk())) return {};
   if (valid && !valid()) return {};
   // The repair writes over the records' values: Enter answers 否.
-  if (vb::MsgBox(QStringLiteral("确定要修复选择的记录吗？"), vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2,
+  if (vb::MsgBox(QStringLiteral("确定要修复选择的记录吗？"), vb::vbYesNo | vb::vbQuestion | vb::vbChangesStored,
                  QStringLiteral("选择")) != vb::vbYes)
     return {};
   return checked;

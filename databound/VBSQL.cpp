@@ -155,7 +155,7 @@ bool VBSQL::QueryDelete(VBDbOper* pVBDbOper, const QString& pTableName,
   if (Prompt) {
     const QString which =
         pDebarMeCondition.isEmpty() ? QStringLiteral("所有") : QStringLiteral("选择");
-    if (vb::MsgBox(QStringLiteral("确定要删除") + which + QStringLiteral("的记录吗？"), vb::vbYesNo | vb::vbDefaultButton2,
+    if (vb::MsgBox(QStringLiteral("确定要删除") + which + QStringLiteral("的记录吗？"), vb::vbYesNo | vb::vbChangesStored,
                    QStringLiteral("选择")) != vb::vbYes)
       return false;
   }

@@ -99,7 +99,7 @@ void frmLog::Export() {
 }
 
 void frmLog::ClearLog() {
-  if (vb::MsgBox(QStringLiteral("确定要清空系统日志吗？"), vb::vbYesNo | vb::vbDefaultButton2, QStringLiteral("选择")) !=
+  if (vb::MsgBox(QStringLiteral("确定要清空系统日志吗？"), vb::vbYesNo | vb::vbChangesStored, QStringLiteral("选择")) !=
       vb::vbYes)
     return;
   mDb.Query(QStringLiteral("delete from ") + kTable, true);

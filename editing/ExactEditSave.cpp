@@ -96,7 +96,7 @@ mo::Line OrientedLine(const mo::Line& line) {
 // --- messages ---
 
 bool AskYes(const QString& question) {
-  return vb::MsgBox(question, vb::vbYesNo, QStringLiteral("选择")) == vb::vbYes;
+  return vb::MsgBox(question, vb::vbYesNo | vb::vbChangesStored, QStringLiteral("选择")) == vb::vbYes;
 }
 
 // The records of the layer whose area the polygon shares. Patches drawn
@@ -310,7 +310,7 @@ class Saver {
     if (count == 0) return true;
     return vb::MsgBox(QStringLiteral("该图斑与[") + QString::number(count) +
                           QStringLiteral("]个已有图斑重叠,是否继续保存？"),
-                      vb::vbYesNo | vb::vbQuestion, QStringLiteral("提示")) == vb::vbYes;
+                      vb::vbYesNo | vb::vbChangesStored | vb::vbQuestion, QStringLiteral("提示")) == vb::vbYes;
   }
 
   bool AddPoints() {

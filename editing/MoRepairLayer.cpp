@@ -381,7 +381,7 @@ bool MoRepairLayer::ConfirmDeletion(const QString& layerName, const QStringList&
   const QString question = QStringLiteral("图层[") + layerName + QStringLiteral("]有[") +
                            QString::number(count) + QStringLiteral("]个重复要素：") +
                            shown.join(QStringLiteral("、")) + QStringLiteral("。是否删除？");
-  return vb::MsgBox(question, vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, QStringLiteral("选择")) == vb::vbYes;
+  return vb::MsgBox(question, vb::vbYesNo | vb::vbQuestion | vb::vbChangesStored, QStringLiteral("选择")) == vb::vbYes;
 }
 
 bool MoRepairLayer::DeleteEqualFeatures(const mo::MapLayer* polygons,

@@ -384,7 +384,7 @@ void frmGPXReader::Command1_Click() {
 }
 
 void frmGPXReader::Command2_Click() {
-  if (vb::MsgBox(QStringLiteral("确定要删除所有导入的数据吗？"), vb::vbYesNo | vb::vbDefaultButton2, QStringLiteral("选择")) != vb::vbYes)
+  if (vb::MsgBox(QStringLiteral("确定要删除所有导入的数据吗？"), vb::vbYesNo | vb::vbChangesStored, QStringLiteral("选择")) != vb::vbYes)
     return;
   TreeView1->Nodes().Clear();
   TreeView2->Nodes().Clear();

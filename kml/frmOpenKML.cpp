@@ -213,7 +213,7 @@ void frmOpenKML::Command10_Click() {
 void frmOpenKML::Command9_Click() {
   const ctl::ListItem item = ListView1->SelectedItem();
   if (item.IsNothing()) return;
-  if (vb::MsgBox(QStringLiteral("确定要把图层[") + item.Text() + QStringLiteral("]从列表中删除吗？"), vb::vbYesNo | vb::vbDefaultButton2,
+  if (vb::MsgBox(QStringLiteral("确定要把图层[") + item.Text() + QStringLiteral("]从列表中删除吗？"), vb::vbYesNo | vb::vbChangesStored,
                  QStringLiteral("选择")) != vb::vbYes) {
     return;
   }

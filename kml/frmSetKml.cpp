@@ -96,7 +96,7 @@ void frmSetKml::Command4_Click() {
   myVBFile().CreateDir(folder);
   const QString path = folder + name + QStringLiteral(".kml");
   if (QFileInfo::exists(path) &&
-      vb::MsgBox(QStringLiteral("文件[") + path + QStringLiteral("]已经存在,是否替换？"), vb::vbYesNo | vb::vbDefaultButton2,
+      vb::MsgBox(QStringLiteral("文件[") + path + QStringLiteral("]已经存在,是否替换？"), vb::vbYesNo | vb::vbChangesStored,
                  QStringLiteral("选择")) == vb::vbNo) {
     Text2->clear();
     return;

@@ -577,7 +577,7 @@ void frmInfo::Delete() {
   if (done == RegisterDeletion::Kept) return;
   if (done == RegisterDeletion::NotRegister) {
     if (vb::MsgBox(QStringLiteral("确定要删除“%1”的这个对象吗？").arg(c.layer()->Name()),
-                   vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, QStringLiteral("选择")) != vb::vbYes)
+                   vb::vbYesNo | vb::vbQuestion | vb::vbChangesStored, QStringLiteral("选择")) != vb::vbYes)
       return;
     // GetShape leaves the recordset on the record.
     mOneRecordset.GetShape(c.rs, c.e.record);

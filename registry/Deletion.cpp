@@ -30,7 +30,7 @@ const QString kIdField = QStringLiteral("图斑编号");
 
 // A question before a loss: 否 is the default, so that Enter keeps everything.
 bool AskYes(const QString& question) {
-  return vb::MsgBox(question, vb::vbYesNo | vb::vbDefaultButton2, QStringLiteral("选择")) == vb::vbYes;
+  return vb::MsgBox(question, vb::vbYesNo | vb::vbChangesStored, QStringLiteral("选择")) == vb::vbYes;
 }
 
 // The certificates a query lists as 林权证字号, 印刷编号, 编号, each named by

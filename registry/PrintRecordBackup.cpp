@@ -286,7 +286,7 @@ bool ImportPrintRecords() {
       QString::number(preview.accepted.size()) + QStringLiteral("个在本工程中为待打印且林权证字号相同,将改为正常并导入") +
       QString::number(preview.pages) + QStringLiteral("页打印记录:\n") + shown.join(QStringLiteral("、")) +
       QStringLiteral("\n确定要导入吗？");
-  if (vb::MsgBox(question, vb::vbYesNo, QStringLiteral("选择")) != vb::vbYes) return false;
+  if (vb::MsgBox(question, vb::vbYesNo | vb::vbChangesStored, QStringLiteral("选择")) != vb::vbYes) return false;
   if (!Import(path, myUnitCode(), myDbProject(), &why)) {
     vb::MsgBox(why, vb::vbCritical, QStringLiteral("错误信息"));
     Tell(QStringLiteral("导入失败！"));

@@ -317,7 +317,7 @@ void frmDic::Command4_Click() {
     Hint(QStringLiteral("提示:请选择要删除的记录！"));
     return;
   }
-  if (vb::MsgBox(QStringLiteral("确定要删除选择的记录吗？"), vb::vbYesNo | vb::vbDefaultButton2, QStringLiteral("选择")) != vb::vbYes)
+  if (vb::MsgBox(QStringLiteral("确定要删除选择的记录吗？"), vb::vbYesNo | vb::vbChangesStored, QStringLiteral("选择")) != vb::vbYes)
     return;
   myDbProject().Query(QStringLiteral("delete from 字段值 where 表格=? and 字段=? and 值=?"),
                       QVariantList{Text(mCurrent.table), Text(mCurrent.field), Text(mCurrent.value)},

@@ -350,7 +350,7 @@ void frmGYQLR::Delete() {
     return;
   }
   const bool ok =
-      vb::MsgBox(QStringLiteral("确定要删除选择的记录吗？"), vb::vbYesNo | vb::vbDefaultButton2, QStringLiteral("选择")) == vb::vbYes &&
+      vb::MsgBox(QStringLiteral("确定要删除选择的记录吗？"), vb::vbYesNo | vb::vbChangesStored, QStringLiteral("选择")) == vb::vbYes &&
       myDbProject().Query(QStringLiteral("delete from 共有权利人 where 编号=? and 图斑编号=?"),
                           QVariantList{mCurrentID, mPatch}, true);
   if (!ok) {

@@ -216,7 +216,7 @@ void frmLQZID::Command1_Click() {
     Tell(QStringLiteral("请选择要删除的记录！"));
     return;
   }
-  if (vb::MsgBox(QStringLiteral("确定要删除选择的记录吗？"), vb::vbYesNo | vb::vbDefaultButton2, QStringLiteral("选择")) != vb::vbYes) return;
+  if (vb::MsgBox(QStringLiteral("确定要删除选择的记录吗？"), vb::vbYesNo | vb::vbChangesStored, QStringLiteral("选择")) != vb::vbYes) return;
   myDbProject().Query(QStringLiteral("delete from ") + kTable + QStringLiteral(" where 编号=?"),
                       QVariantList{item.Tag()}, true);
   LoadList();

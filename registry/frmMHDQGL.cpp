@@ -64,9 +64,10 @@ void MarkOnly(ctl::ListView* list, const ctl::ListItem& item) {
 
 void Info(const QString& text) { vb::MsgBox(text, vb::vbOKOnly | vb::vbInformation, QStringLiteral("提示")); }
 
-// `defaultNo` for a question before a deletion: Enter answers 否.
-bool Ask(const QString& text, bool defaultNo = false) {
-  return vb::MsgBox(text, vb::vbYesNo | (defaultNo ? vb::vbDefaultButton2 : 0), QStringLiteral("选择")) == vb::vbYes;
+// `kind` is vb::vbChangesStored for a question whose 是 removes or rewrites
+// regions (Enter then answers 否), else 0.
+bool Ask(const QString& text, int kind) {
+  return vb::MsgBox(text, vb::vbYesNo | kind, QStringLiteral("选择")) == vb::vbYes;
 }
 
 int Count(const QString& sql, const QVariantList& values) {
@@ -357,7 +358,8 @@ bool Confirm(const Change& c, const QString& parent, const QString& what, QStrin
   const bool held = c.newCode != c.oldCode && CodeTaken(c.newCode);
   if (!held)
     return Ask(Shown(c.oldName, c.oldCode, c.oldArchive) + QStringLiteral("=>") +
-               Shown(c.newName, c.newCode, c.newArchive.trimmed()) + QStringLiteral("\n\n继续吗？"));
+               Shown(c.newName, c.newCode, c.newArchive.trimmed()) + QStringLiteral("\n\n继续吗？"),
+               vb::vbChangesStored);
   const QString temporary = frmMHDQGL::FreeChildCode(parent);
   ado::Recordset rs;
   QString holderName;
@@ -370,7 +372,8 @@ bool Confirm(const Change& c, const QString& parent, const QString& what, QStrin
     return false;
   }
   if (!Ask(QStringLiteral("[%1,%2]=>[%3,%4]\n[%5,%4]=>[%5,%6]\n\n继续吗？")
-               .arg(c.oldName, c.oldCode, c.newName, c.newCode, holderName, temporary)))
+               .arg(c.oldName, c.oldCode, c.newName, c.newCode, holderName, temporary),
+           vb::vbChangesStored))
     return false;
   *holderMovedTo = temporary;
   return true;
@@ -416,7 +419,7 @@ bool Modify(const ctl::ListItem& item, QLineEdit* name, QLabel* prefix, QLineEdi
 bool Delete(const ctl::ListItem& item, const QString& where, bool township) {
   const QString code = item.Tag().toString();
   const QString stays = WhatStays(where, {code}, township, township ? QStringLiteral("该苏木镇") : QStringLiteral("该嘎查村"));
-  if (!Ask(QStringLiteral("确定要删除[%1,%2]吗？").arg(item.Text(), code) + stays, true)) return false;
+  if (!Ask(QStringLiteral("确定要删除[%1,%2]吗？").arg(item.Text(), code) + stays, vb::vbChangesStored)) return false;
   return myDbProject().Query(QStringLiteral("delete from 地区管理 where 编号 = ?"), {code});
 }
 
@@ -471,7 +474,7 @@ void frmMHDQGL::Command8_Click() {
 }
 
 void frmMHDQGL::Command9_Click() {
-  const bool clearFirst = Ask(QStringLiteral("导入之前是否删除所有存在的记录？"), true);
+  const bool clearFirst = Ask(QStringLiteral("导入之前是否删除所有存在的记录？"), vb::vbChangesStored);
   const QString path = myVBDialog().OpenDialog(QString(), QString(), QStringLiteral("Excel(*.xls;*.xlsx)|*.xls;*.xlsx"),
                                                QStringLiteral("请选择打开文件的位置"), 0, QString(), QString());
   if (path.isEmpty()) return;
@@ -522,14 +525,14 @@ void frmMHDQGL::Command9_Click() {
     written = run.Finish(QStringLiteral("地区"), QString());
   }
   LoadRegions();
-  if (written && Ask(QStringLiteral("导入完毕,是否刷新林户列表？")) && mReloadTree) mReloadTree();
+  if (written && Ask(QStringLiteral("导入完毕,是否刷新林户列表？"), 0) && mReloadTree) mReloadTree();
 }
 
 void frmMHDQGL::Command11_Click() {
   const QString county = myUnitCode();
   const QString stays = WhatStays(QStringLiteral("substr(%1, 1, ?) = ? and length(%1) > ?"),
                                   {int(county.size()), county, int(county.size())}, false, QStringLiteral("所有地区"));
-  if (!Ask(QStringLiteral("确定要删除所有的记录吗？") + stays, true)) return;
+  if (!Ask(QStringLiteral("确定要删除所有的记录吗？") + stays, vb::vbChangesStored)) return;
   myDbProject().Query(QStringLiteral("delete from 地区管理 where substr(编号, 1, ?) = ? and length(编号) > ?"),
                       {int(county.size()), county, int(county.size())});
   LoadRegions();

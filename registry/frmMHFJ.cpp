@@ -275,7 +275,7 @@ void frmMHFJ::Save() {
 
 void frmMHFJ::Delete() {
   if (!CanEdit() || mCurrentID.isEmpty()) return;
-  if (vb::MsgBox(QStringLiteral("确定要删除吗？"), vb::vbYesNo | vb::vbDefaultButton2, QStringLiteral("选择")) != vb::vbYes) return;
+  if (vb::MsgBox(QStringLiteral("确定要删除吗？"), vb::vbYesNo | vb::vbChangesStored, QStringLiteral("选择")) != vb::vbYes) return;
   myDbProject().Query(QStringLiteral("delete from 附件 where 编号=?"), QVariantList{mCurrentID}, true);
   mCurrentID.clear();
   ClearPicture();

@@ -422,7 +422,7 @@ void frmMHMap::Command4_Click() {
     SetStatus(QStringLiteral("提示:请选择删除的记录！"));
     return;
   }
-  if (vb::MsgBox(QStringLiteral("确定要删除选择的图斑吗？"), vb::vbYesNo | vb::vbDefaultButton2, QStringLiteral("选择")) !=
+  if (vb::MsgBox(QStringLiteral("确定要删除选择的图斑吗？"), vb::vbYesNo | vb::vbChangesStored, QStringLiteral("选择")) !=
           vb::vbYes ||
       !mFunction::AskBeforeIssuedCertificateGoes(PickedPatchID, QStringLiteral("删除")))
     return;

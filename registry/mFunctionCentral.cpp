@@ -388,7 +388,7 @@ QString FetchCentralCertificateNumber(const QString& certificateID, const Record
 }
 
 void UploadCertificatesToCentral() {
-  if (vb::MsgBox(QStringLiteral("确定要上传林权证记录吗？"), vb::vbYesNo,
+  if (vb::MsgBox(QStringLiteral("确定要上传林权证记录吗？"), vb::vbYesNo | vb::vbChangesStored,
                  QStringLiteral("选择")) != vb::vbYes)
     return;
   if (!AskManagementPassword(QStringLiteral("网络连接失败,无法上传数据！"))) return;

@@ -45,9 +45,10 @@ const QString kInsert = QStringLiteral(
     "values(?,?,?,?,?,?,?,?)");
 
 void Say(const QString& text) { vb::MsgBox(text, vb::vbInformation, QStringLiteral("提示")); }
-// `defaultNo` for a question before a deletion or an overwrite: Enter answers 否.
-bool Ask(const QString& text, bool defaultNo = false) {
-  return vb::MsgBox(text, vb::vbYesNo | vb::vbQuestion | (defaultNo ? vb::vbDefaultButton2 : 0),
+// `kind` is vb::vbChangesStored for a question whose 是 removes or rewrites
+// standards (Enter then answers 否), else 0.
+bool Ask(const QString& text, int kind) {
+  return vb::MsgBox(text, vb::vbYesNo | vb::vbQuestion | kind,
                     QStringLiteral("选择")) == vb::vbYes;
 }
 
@@ -529,7 +530,7 @@ bool frmLayerStandard::ConfirmShippedLayers(const std::vector<StandardAfter>& af
   if (broken.isEmpty()) return true;
   return Ask(QStringLiteral("这样修改后,以下工程模板图层将不符合图层标准,新建和打开工程都会失败：\n") +
              broken.join(QLatin1Char('\n')) + QStringLiteral("\n确定要继续吗？"),
-             true);
+             vb::vbChangesStored);
 }
 
 void frmLayerStandard::NextFieldNumber() {
@@ -622,7 +623,7 @@ void frmLayerStandard::ROButton3_Click() {
   }
   const QStringList fields = Names(CurrentRows());
   if (!ConfirmShippedLayers({{mName, mType, {}}, {name, type, fields}})) return;
-  if (!Ask(question)) return;
+  if (!Ask(question, vb::vbChangesStored)) return;
   ADO1->Query(QStringLiteral("update 图层标准 set 图层名称=?,图层类型=? where 图层名称=? and "
                              "图层类型=?"),
               QVariantList{name, type, mName, mType}, true);
@@ -637,7 +638,7 @@ void frmLayerStandard::ROButton2_Click() {
   }
   if (!ConfirmShippedLayers({{mName, mType, {}}})) return;
   if (!Ask(QStringLiteral("确定要删除[") + mType + QStringLiteral("状]的[") + mName +
-           QStringLiteral("]图层标准吗？"), true))
+           QStringLiteral("]图层标准吗？"), vb::vbChangesStored))
     return;
   ADO1->Query(QStringLiteral("delete from 图层标准 where 图层名称=? and 图层类型=?"),
               QVariantList{mName, mType}, true);
@@ -766,7 +767,7 @@ void frmLayerStandard::ROButton4_Click() {
   if (!self.IsNothing() && self.RecordCount() > 0)
     rest.removeOne(self.Fields(QStringLiteral("字段名称")).Value().toString());
   if (!ConfirmShippedLayers({{name, type, rest}})) return;
-  if (!Ask(QStringLiteral("确定要删除选择的图层字段吗？"), true)) return;
+  if (!Ask(QStringLiteral("确定要删除选择的图层字段吗？"), vb::vbChangesStored)) return;
   ADO1->Query(QStringLiteral("delete from 图层标准 where 编号=?"), QVariantList{mSelected}, true);
   ShowStandardFields();
 }
@@ -863,7 +864,7 @@ void frmLayerStandard::ROButton10_Click() {
     return;
   }
   if (!Ask(QStringLiteral("[") + path + QStringLiteral("]\n的标准导入为\n[") + name +
-           QStringLiteral("]\n吗？")))
+           QStringLiteral("]\n吗？"), 0))
     return;
   const RecordsetPtr records = myMoNormal().PathToRecordset(path);
   if (!records || MoLayerStandard::GeometryOf(*records).isEmpty()) return;

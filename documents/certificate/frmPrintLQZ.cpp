@@ -272,7 +272,7 @@ void frmPrintLQZ::Command2_Click() {
   Command2->setText(QStringLiteral("准备打印"));
 
   const bool printed = PrintPage(CurrentPage - 1);
-  if (printed && vb::MsgBox(QStringLiteral("是否打印成功？"), vb::vbYesNo, QStringLiteral("选择")) == vb::vbYes) {
+  if (printed && vb::MsgBox(QStringLiteral("是否打印成功？"), vb::vbYesNo | vb::vbChangesStored, QStringLiteral("选择")) == vb::vbYes) {
     Command2->setText(QStringLiteral("已打印"));
     Command6->setEnabled(true);
     Command8->setEnabled(true);

@@ -203,7 +203,7 @@ void frmCADReader::ExportLayersTo(const QString& folder) {
     // As a save dialog asks before it replaces a file; No writes nothing.
     const int answer =
         vb::MsgBox(replaced.join(QLatin1Char('\n')) + QStringLiteral(" 已存在。\n要替换它吗？"),
-                   vb::vbYesNo | vb::vbExclamation | vb::vbDefaultButton2, QStringLiteral("确认另存为"));
+                   vb::vbYesNo | vb::vbExclamation | vb::vbChangesStored, QStringLiteral("确认另存为"));
     if (answer != vb::vbYes) return;
   }
   QStringList failed;

@@ -170,7 +170,7 @@ void frmCreateLayer::Command4_Click() {
   const QString path = folder + Text2->text() + QStringLiteral(".shp");
   const bool replace = QFileInfo::exists(path);
   if (replace && vb::MsgBox(QStringLiteral("文件[") + path + QStringLiteral("]已经存在,是否替换现有的文件？"),
-                            vb::vbYesNo | vb::vbDefaultButton2, QStringLiteral("选择")) != vb::vbYes)
+                            vb::vbYesNo | vb::vbChangesStored, QStringLiteral("选择")) != vb::vbYes)
     return;
   const QString name = MoLayerStandard::EntryName(Combo1->currentText());
   const QString type = MoLayerStandard::EntryType(Combo1->currentText());

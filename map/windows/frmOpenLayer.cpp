@@ -345,7 +345,7 @@ void frmOpenLayer::ExportData() {
 
 void frmOpenLayer::DeleteConnections() {
   if (!AnyChecked()) return;
-  if (vb::MsgBox(QStringLiteral("确定要删除选择的数据连接吗？"), vb::vbYesNo | vb::vbDefaultButton2,
+  if (vb::MsgBox(QStringLiteral("确定要删除选择的数据连接吗？"), vb::vbYesNo | vb::vbChangesStored,
                  QStringLiteral("选择")) == vb::vbNo)
     return;
   ctl::ListItems& items = ListView1->ListItems();
@@ -354,7 +354,7 @@ void frmOpenLayer::DeleteConnections() {
 }
 
 void frmOpenLayer::ClearList() {
-  if (vb::MsgBox(QStringLiteral("确定要清空列表吗？"), vb::vbYesNo | vb::vbDefaultButton2, QStringLiteral("选择")) ==
+  if (vb::MsgBox(QStringLiteral("确定要清空列表吗？"), vb::vbYesNo | vb::vbChangesStored, QStringLiteral("选择")) ==
       vb::vbNo)
     return;
   ListView1->ListItems().Clear();

@@ -190,7 +190,7 @@ frmDeduct::Result frmDeduct::Deduct(const mo::MapLayer& from, const mo::MapLayer
   if (!gone.empty() &&
       vb::MsgBox(QStringLiteral("有") + QString::number(gone.size()) +
                      QStringLiteral("个要素完全位于扣除图层的面内(扣除后所余不足原面积十亿分之一的也算在内),扣除后将被删除,确定要扣除吗？"),
-                 vb::vbYesNo + vb::vbQuestion + vb::vbDefaultButton2, QStringLiteral("选择")) != vb::vbYes) {
+                 vb::vbYesNo + vb::vbQuestion + vb::vbChangesStored, QStringLiteral("选择")) != vb::vbYes) {
     result.outcome = Outcome::Declined;
     return result;
   }

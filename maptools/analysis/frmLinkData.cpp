@@ -479,7 +479,7 @@ void frmLinkData::Map1_MouseDown(int, int, double x, double y) {
     if (!shape.IsNothing()) mMap->FlashShape(shape, 3);
   }
   // The value overwrites the target's: No unless the user says Yes.
-  if (vb::MsgBox(QStringLiteral("确定赋值吗？"), vb::vbYesNo + vb::vbDefaultButton2, QStringLiteral("选择")) !=
+  if (vb::MsgBox(QStringLiteral("确定赋值吗？"), vb::vbYesNo + vb::vbChangesStored, QStringLiteral("选择")) !=
       vb::vbYes)
     return;
   if (!to->Updatable()) return;

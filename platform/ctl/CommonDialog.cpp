@@ -265,7 +265,7 @@ bool CommonDialog::ShowFile(DialogKind kind) {
       if (QFileInfo(path).isFile()) {
         const int answer = vb::MsgBox(QDir::toNativeSeparators(path) +
                                           QStringLiteral(" 已存在。\n要替换它吗？"),
-                                      vb::vbYesNo | vb::vbExclamation | vb::vbDefaultButton2,
+                                      vb::vbYesNo | vb::vbExclamation | vb::vbChangesStored,
                                       QStringLiteral("确认另存为"));
         if (answer != vb::vbYes) {
           request.fileName = path;

@@ -312,24 +312,23 @@ TEST_F(StatusCommands, EachCommandMovesTheCheckedCertificatesStillInItsPage) {
     QString role, name_;
     QString row;      // of the certificate moved
     const char* listed;
-    bool defaultNo;  // the question defaults to 否: the record goes or loses its number
   } cases[] = {
       {"申请栏", "提交", 2, "申请", "确定要提交选择的林权证吗？", kClerk, kClerkName,
-       "待审批 | 2009_5 | " + kClerkName + " | " + today + " | 旧负责 | - | P0001", "待审批", false},
+       "待审批 | 2009_5 | " + kClerkName + " | " + today + " | 旧负责 | - | P0001", "待审批"},
       {"待审批栏", "不审批", 3, "待审批", "确定要不审批选择的林权证吗？", kHead, kHeadName,
-       "申请 | 2009_5 | - | - | " + kHeadName + " | " + today + " | P0001", "申请", false},
+       "申请 | 2009_5 | - | - | " + kHeadName + " | " + today + " | P0001", "申请"},
       {"待打印栏", "重新审批", 4, "待打印", "确定要重新审批选择的林权证吗？", kClerk, kClerkName,
-       "待审批 |  | - | - | 旧负责 | - | P0001", "待审批", true},
+       "待审批 |  | - | - | 旧负责 | - | P0001", "待审批"},
       {"正常栏", "重新打印", 5, "正常", "确定要重新打印选择的林权证吗？", kClerk, kClerkName,
-       "待打印 | 2009_5 | - | - | 旧负责 | - | P0001", "待打印", false},
+       "待打印 | 2009_5 | - | - | 旧负责 | - | P0001", "待打印"},
       {"正常栏", "重新申请", 5, "正常", "确定要重新申请选择的林权证吗？", kClerk, kClerkName,
-       "申请 |  | - | - | 旧负责 | - | P0001", "申请", true},
+       "申请 |  | - | - | 旧负责 | - | P0001", "申请"},
       {"正常栏", "注销", 5, "正常", "确定要注销选择的林权证吗？", kClerk, kClerkName,
-       "注销 | 2009_5 | - | - | 旧负责 | - | P0001", "注销", false},
+       "注销 | 2009_5 | - | - | 旧负责 | - | P0001", "注销"},
       {"注销栏", "回复正常", 6, "注销", "确定要回复正常选择的林权证吗？", kClerk, kClerkName,
-       "正常 | 2009_5 | - | - | 旧负责 | - | P0001", "正常", false},
+       "正常 | 2009_5 | - | - | 旧负责 | - | P0001", "正常"},
       {"注销栏", "删除记录", 6, "注销", "确定要删除选择的林权证记录吗？", kClerk, kClerkName,
-       "删除 | 2009_5 | - | - | 旧负责 | - | P0001", "", true},
+       "删除 | 2009_5 | - | - | 旧负责 | - | P0001", ""},
   };
   int k = 0;
   for (const auto& c : cases) {
@@ -355,7 +354,8 @@ TEST_F(StatusCommands, EachCommandMovesTheCheckedCertificatesStillInItsPage) {
           .Msg(vb::vbOK, QStringLiteral("有1个林权证的状态已被他人改变,这些林权证未改变,请刷新列表后查看。"));
       Click(c.band, c.name);
       ASSERT_EQ(box.Prompts().size(), 2u);
-      EXPECT_EQ((box.Prompts()[0].buttons & vb::vbDefaultButton2) != 0, c.defaultNo);
+      // Each rewrites the certificate's status: a declared question, 否 on Enter.
+      EXPECT_NE(box.Prompts()[0].buttons & vb::vbChangesStored, 0);
       EXPECT_EQ(box.Prompts()[1].title, QStringLiteral("提示"));
     }
     EXPECT_EQ(Row(moved), c.row);

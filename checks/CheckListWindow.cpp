@@ -4,9 +4,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "data/Roles.h"
 #include "platform/vb/Interaction.h"
+#include "registry/ReplacedValues.h"
 
 CheckListWindow::CheckListWindow(QWidget* parent, const QString& name, const QString& caption,
                                  const QStringList& columns, int widthTwips, int heightTwips, bool writes,
@@ -46,7 +48,9 @@ void CheckListWindow::LayStrip(const QList<QWidget*>& editors, bool ownLine) {
   layout->addLayout(strip);
 }
 
-QList<ctl::ListItem> CheckListWindow::RowsToWrite(const std::function<bool()>& valid) {
+QList<ctl::ListItem> CheckListWindow::RowsToWrite(const std::function<bool()>& valid,
+                                                  const std::function<bool(const ctl::ListItem&)>& replaces,
+                                                  const QString& what) {
   const QList<ctl::ListItem> checked = List->Checked();
   if (checked.isEmpty()) {
     vb::MsgBox(QStringLiteral("请选择修复的记录！"), vb::vbInformation, QStringLiteral("提示"));
@@ -54,6 +58,10 @@ QList<ctl::ListItem> CheckListWindow::RowsToWrite(const std::function<bool()>& v
   }
   if (!Roles::Require(Roles::Clerk())) return {};
   if (valid && !valid()) return {};
+  if (replaces) {
+    const qsizetype count = std::count_if(checked.begin(), checked.end(), replaces);
+    if (count > 0) return ReplacedValues::Accepted(count, what) ? checked : QList<ctl::ListItem>();
+  }
   // The repair writes over the records' values: Enter answers 否.
   if (vb::MsgBox(QStringLiteral("确定要修复选择的记录吗？"), vb::vbYesNo | vb::vbQuestion | vb::vbChangesStored,
                  QStringLiteral("选择")) != vb::vbYes)

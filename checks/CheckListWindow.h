@@ -39,8 +39,12 @@ class CheckListWindow : public QDialog {
   void LayStrip(const QList<QWidget*>& editors, bool ownLine = false);
   // The checked rows when the user may write them: "请选择修复的记录！" without
   // one, the role refused, `valid` false (it told why) or "否" to
-  // "确定要修复选择的记录吗？" give none.
-  QList<ctl::ListItem> RowsToWrite(const std::function<bool()>& valid = {});
+  // "确定要修复选择的记录吗？" give none. With `replaces` (true for a row whose
+  // set value the write replaces by another), rows of that kind are counted
+  // and the question is "将替换[n]个已设置的<what>,是否继续？" instead.
+  QList<ctl::ListItem> RowsToWrite(const std::function<bool()>& valid = {},
+                                   const std::function<bool(const ctl::ListItem&)>& replaces = {},
+                                   const QString& what = QString());
   // Empties the list and puts the counter back to its start text.
   void Reset();
 

@@ -237,7 +237,12 @@ void frmCheckRongBatch::Command4_Click() {
     const FieldCheck::Refusal r = FieldCheck::TableRefusal(myDbProject(), QStringLiteral("图斑"), fields, texts);
     if (!r.IsEmpty()) vb::MsgBox(r.text, vb::vbInformation, QStringLiteral("提示"));
     return r.IsEmpty();
-  });
+  }, [&](const ctl::ListItem& item) {
+    // A value shown in the row that the editor's differs from.
+    for (int i = 0; i < fields.size(); ++i)
+      if (const QString cell = List->Cell(item, fields[i]); !cell.isEmpty() && cell != texts[i]) return true;
+    return false;
+  }, mConfig.caption.section(QStringLiteral("=>"), -1));
   if (checked.isEmpty()) return;
   Command4->setEnabled(false);
   QStringList ids;

@@ -132,7 +132,12 @@ void frmCheckRong7::Command4_Click() {
       return false;
     }
     return true;
-  });
+  }, [&](const ctl::ListItem& item) {
+    const QString term = List->Cell(item, QStringLiteral("使用期"));
+    const QString from = List->Cell(item, QStringLiteral("使用起期"));
+    return (!term.isEmpty() && term != QString::number(years)) ||
+           (!from.isEmpty() && from != DTPicker1->Date().toString(QStringLiteral("yyyy-MM-dd")));
+  }, QStringLiteral("使用期限"));
   if (checked.isEmpty()) return;
   Command4->setEnabled(false);
   const QString start = DTPicker1->Date().toString(QStringLiteral("yyyy-MM-dd"));

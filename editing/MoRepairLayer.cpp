@@ -20,6 +20,7 @@
 #include "platform/mo/Shape.h"
 #include "platform/vb/Interaction.h"
 #include "registry/Deletion.h"
+#include "registry/ReplacedValues.h"
 
 namespace {
 
@@ -119,12 +120,17 @@ bool MayBeEqual(const mo::Shape& shape, double area, const mo::Rectangle& e,
 }
 
 // Writes the repaired shapes; a feature whose repaired shape would not be
-// sound (the write path refuses it) keeps the shape it has.
+// sound (the write path refuses it) keeps the shape it has. With `layer`
+// named, the vertices the user drew are moved or dropped: asked first,
+// naming how many shapes change.
 void WriteSound(const std::shared_ptr<mo::FeatureStore>& store,
-                std::vector<std::pair<int, mo::Shape>> changed) {
+                std::vector<std::pair<int, mo::Shape>> changed, const QString& layer = QString()) {
   std::erase_if(changed, [&](const std::pair<int, mo::Shape>& c) {
     return !ShapeWriteFault(c.second, store->ShapeType()).isEmpty();
   });
+  if (!layer.isEmpty() &&
+      !ReplacedValues::Accepted(qsizetype(changed.size()), QStringLiteral("图层[%1]的要素图形").arg(layer)))
+    return;
   SaveLayerShapes(store, changed);
 }
 
@@ -152,7 +158,7 @@ void MoRepairLayer::DeleteEqualPoint_Feature(const mo::MapLayer* layer, double t
       pass.Step();
     }
   }
-  WriteSound(store, std::move(changed));
+  WriteSound(store, std::move(changed), layer->Name());
 }
 
 void MoRepairLayer::DeleteEqualPoint_Layer(const mo::MapLayer* layer, double t) const {
@@ -237,7 +243,7 @@ void MoRepairLayer::DeleteEqualPoint_Layer(const mo::MapLayer* layer, double t) 
   for (int fid : fids)
     if (changed[static_cast<std::size_t>(fid)])
       out.emplace_back(fid, shapes[static_cast<std::size_t>(fid)]);
-  WriteSound(store, std::move(out));
+  WriteSound(store, std::move(out), layer->Name());
 }
 
 void MoRepairLayer::SetPointsOrder(const mo::MapLayer* layer) const {

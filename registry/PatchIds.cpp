@@ -17,6 +17,7 @@
 #include "platform/mo/MapLayer.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/vb/Interaction.h"
+#include "registry/ReplacedValues.h"
 
 namespace mFunction {
 
@@ -221,6 +222,13 @@ bool SyncPatchIDs(mo::MapLayer* polygons, mo::MapLayer* lines) {
       Tell(QStringLiteral("图层[") + name + QStringLiteral("]无法读取,图斑编号未设置！"));
       return false;
     }
+  // A short id is replaced by a new one, and the rows under it go: asked
+  // first, naming how many.
+  qsizetype replaced = 0;
+  for (const LayerIds* layer : {&polygonIds, &lineIds})
+    for (int fid : layer->Features())
+      if (const QString id = layer->Id(fid); !id.isEmpty() && id.size() < kValidLength) ++replaced;
+  if (!ReplacedValues::Accepted(replaced, QStringLiteral("图斑编号"))) return false;
 
   VBDbOper& db = myDbProject();
   if (!db.OpenDataBase(QString(), true)) return false;

@@ -182,10 +182,16 @@ TEST_F(Accounts, AResetPasswordReplacesTheOldOne) {
 TEST_F(Accounts, ADisabledAccountCannotLogIn) {
   Add(QStringLiteral("赵经办"), UserLogin::kRoleClerk, QStringLiteral("pw"));
   Pick(QStringLiteral("赵经办"));
-  {
+  // No, and Enter (the question is declared), keep the account.
+  for (const bool enter : {false, true}) {
     ScriptedResponder answers;
-    answers.Msg(vb::vbNo, QStringLiteral("确定要停用用户“赵经办”吗？"));
+    if (enter)
+      answers.Enter(QStringLiteral("确定要停用用户“赵经办”吗？"));
+    else
+      answers.Msg(vb::vbNo, QStringLiteral("确定要停用用户“赵经办”吗？"));
     Window().cmdDisable->click();
+    ASSERT_EQ(answers.Prompts().size(), 1u);
+    EXPECT_TRUE(answers.Prompts()[0].ChangesStored());
   }
   EXPECT_EQ(Login(QStringLiteral("赵经办"), QStringLiteral("pw")), Check::Accepted);
   {

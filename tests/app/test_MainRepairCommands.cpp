@@ -79,7 +79,11 @@ TEST_F(MainRepairCommands, TheCommandsRepairTheProjectLayersWithTheTypedToleranc
   Click("一个要素的重叠坐标");
   EXPECT_EQ(Vertices(store), 5);
   SetTolerance(QStringLiteral("1"));
-  Click("一个要素的重叠坐标");
+  {
+    ScriptedResponder answers;
+    answers.Changes(vb::vbYes, QStringLiteral("将替换[1]个已设置的图层[林区]的要素图形,是否继续？"));
+    Click("一个要素的重叠坐标");
+  }
   EXPECT_EQ(Vertices(store), 4);
   // Written as every shape is, with its ring turned clockwise; 要素顺序 keeps it so.
   EXPECT_GT(store->ShapeOf(0).Area(), 0);

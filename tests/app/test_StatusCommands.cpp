@@ -226,7 +226,7 @@ TEST_F(StatusCommands, ACertificateGoesThroughItsLifeAsTheUsersClick) {
     Click("申请栏", "提交");
     ASSERT_EQ(box.Prompts().size(), 1u);
     EXPECT_EQ(box.Prompts()[0].title, QStringLiteral("选择"));
-    EXPECT_EQ(box.Prompts()[0].buttons, vb::vbYesNo);
+    EXPECT_EQ(box.Prompts()[0].buttons, vb::vbYesNo | vb::vbChangesStored | vb::vbDefaultButton2);
   }
   const QString submitted = QStringLiteral("待审批 | - | ") + kClerkName + " | " + Today();
   EXPECT_EQ(Row(id), submitted + QStringLiteral(" | - | - | -"));
@@ -348,14 +348,22 @@ TEST_F(StatusCommands, EachCommandMovesTheCheckedCertificatesStillInItsPage) {
     const QString staleRow = Row(stale);
 
     As(c.role, c.name_);
+    // Enter answers the declared question 否: the certificate stays as it is.
+    const QString movedRow = Row(moved);
+    {
+      ScriptedResponder box;
+      box.Enter(QString::fromUtf8(c.question));
+      Click(c.band, c.name);
+      ASSERT_EQ(box.Prompts().size(), 1u);
+      EXPECT_TRUE(box.Prompts()[0].ChangesStored());
+    }
+    EXPECT_EQ(Row(moved), movedRow);
     {
       ScriptedResponder box;
       box.Msg(vb::vbYes, QString::fromUtf8(c.question))
           .Msg(vb::vbOK, QStringLiteral("有1个林权证的状态已被他人改变,这些林权证未改变,请刷新列表后查看。"));
       Click(c.band, c.name);
       ASSERT_EQ(box.Prompts().size(), 2u);
-      // Each rewrites the certificate's status: a declared question, 否 on Enter.
-      EXPECT_NE(box.Prompts()[0].buttons & vb::vbChangesStored, 0);
       EXPECT_EQ(box.Prompts()[1].title, QStringLiteral("提示"));
     }
     EXPECT_EQ(Row(moved), c.row);

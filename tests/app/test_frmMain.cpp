@@ -906,21 +906,26 @@ TEST_F(MainWindow, TheStoredCountyIsNotCutAgain) {
   EXPECT_EQ(Layers(), QStringList{"注册旗县"});
 }
 
-// A second start while a copy runs: No leaves the running copy alone, Yes
+// A second start while a copy runs: No (and Enter) leaves the running copy alone, Yes
 // asks it to quit through its socket; the second start ends either way.
 TEST_F(MainWindow, ASecondStartAsksTheRunningCopyToQuitOnlyOnYes) {
   Load();
   Context();
   ASSERT_TRUE(main->isVisible());
-  for (const int answer : {vb::vbNo, vb::vbYes}) {
-    SCOPED_TRACE(answer == vb::vbYes ? "yes" : "no");
+  // Enter answers the declared question 否, as No does.
+  constexpr int kEnter = 0;
+  for (const int answer : {kEnter, int(vb::vbNo), int(vb::vbYes)}) {
+    SCOPED_TRACE(answer == vb::vbYes ? "yes" : answer == vb::vbNo ? "no" : "Enter");
     frmMain second;
     ScriptedResponder answers;
-    answers.Msg(answer, QStringLiteral("该程序已经运行,是否关闭已运行的程序？"));
+    if (answer == kEnter)
+      answers.Enter(QStringLiteral("该程序已经运行,是否关闭已运行的程序？"));
+    else
+      answers.Msg(answer, QStringLiteral("该程序已经运行,是否关闭已运行的程序？"));
     EXPECT_FALSE(second.Form_Load());
-    EXPECT_EQ(answers.Prompts()[0].buttons, vb::vbYesNo);
+    EXPECT_EQ(answers.Prompts()[0].buttons, vb::vbYesNo | vb::vbChangesStored | vb::vbDefaultButton2);
     EXPECT_EQ(answers.Prompts()[0].title, QStringLiteral("提示"));
-    if (answer == vb::vbNo) {
+    if (answer != vb::vbYes) {
       QTest::qWait(100);
       EXPECT_TRUE(main->isVisible());
     } else {

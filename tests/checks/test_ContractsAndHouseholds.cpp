@@ -82,8 +82,9 @@ TEST_F(Terms, ModifySetsTheTermOfTheCheckedAppliedContracts) {
   }
   w->Combo1->setEditText(QStringLiteral("70"));
   {
+    // One of the two holds another term: the question names it.
     ScriptedResponder box;
-    box.Msg(vb::vbYes, QStringLiteral("确定要修复选择的记录吗？"));
+    box.Changes(vb::vbYes, QStringLiteral("将替换[1]个已设置的使用期限,是否继续？"));
     QTest::mouseClick(w->Command4, Qt::LeftButton);
   }
   for (const char* id : {"K1", "K2"}) {

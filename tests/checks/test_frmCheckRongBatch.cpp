@@ -58,10 +58,11 @@ class BatchWindow : public CheckProject {
   static QString Value(const QString& field, const QString& id) {
     return ProjectFixture::Scalar(QStringLiteral("select %1 from 图斑 where 编号='%2'").arg(field, id));
   }
-  // The question only: a run that went through says nothing more.
-  void Apply(frmCheckRongBatch* w) {
+  // The question only: a run that went through says nothing more. Where
+  // checked patches hold another value, the question names how many.
+  void Apply(frmCheckRongBatch* w, const QString& question = QStringLiteral("确定要修复选择的记录吗？")) {
     ScriptedResponder box;
-    box.Msg(vb::vbYes, QStringLiteral("确定要修复选择的记录吗？"));
+    box.Changes(vb::vbYes, question);
     QTest::mouseClick(w->Command4, Qt::LeftButton);
     // The repair writes over the patches' values: Enter would answer 否.
     ASSERT_FALSE(box.Prompts().empty());
@@ -107,14 +108,31 @@ TEST_F(BatchWindow, ModifyWritesTheValueIntoTheCheckedPatchesOnly) {
   EXPECT_EQ(w->List->Cell(w->ListView1->ListItems().Item(RowOf(w, QStringLiteral("A"))), QStringLiteral("小地名")),
             QStringLiteral("O'Neil沟"));
   EXPECT_EQ(CheckedTags(w->ListView1).size(), 2);
-  // An empty editor writes an empty text, not NULL.
+  // An empty editor writes an empty text, not NULL, over the two set values.
   combo->setEditText(QString());
-  Apply(w);
+  Apply(w, QStringLiteral("将替换[2]个已设置的小地名,是否继续？"));
   EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 图斑 where 小地名=''")), QStringLiteral("2"));
   // A reload shows what the database holds.
   QTest::mouseClick(w->Command1, Qt::LeftButton);
   EXPECT_EQ(w->List->Cell(w->ListView1->ListItems().Item(RowOf(w, QStringLiteral("A"))), QStringLiteral("小地名")),
             QString());
+}
+
+// A value set before is named in the question, and Enter's answer keeps it.
+TEST_F(BatchWindow, EnterOnTheCountQuestionKeepsTheSetValues) {
+  ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("update 图斑 set 小地名='西河沟' where 编号='A'")));
+  frmCheckRongBatch* w = Open(QStringLiteral("frmCheckRong12"));
+  Select(w, {QStringLiteral("A"), QStringLiteral("D")});
+  qobject_cast<QComboBox*>(w->Editors[0])->setEditText(QStringLiteral("东沟"));
+  {
+    ScriptedResponder box;
+    box.Enter(QStringLiteral("将替换[1]个已设置的小地名,是否继续？"));
+    QTest::mouseClick(w->Command4, Qt::LeftButton);
+    ASSERT_EQ(box.Prompts().size(), 1u);
+    EXPECT_TRUE(box.Prompts()[0].ChangesStored());
+  }
+  EXPECT_EQ(Value(QStringLiteral("小地名"), QStringLiteral("A")), QStringLiteral("西河沟"));
+  EXPECT_EQ(Value(QStringLiteral("小地名"), QStringLiteral("D")), QString());
 }
 
 TEST_F(BatchWindow, NoCheckedRowOrANoWritesNothing) {
@@ -175,7 +193,7 @@ TEST_F(BatchWindow, TheForestTypeTakesListedValuesOnlyAndTheDateWindowADate) {
   // A value the list lacks leaves it empty, and "修改" writes that.
   Select(w, {QStringLiteral("A")});
   EXPECT_EQ(first->currentIndex(), -1);
-  Apply(w);
+  Apply(w, QStringLiteral("将替换[1]个已设置的林种,是否继续？"));
   EXPECT_EQ(Value(QStringLiteral("一级林种"), QStringLiteral("A")), QString());
 
   frmCheckRongBatch* d = Open(QStringLiteral("frmCheckRong4"));

@@ -145,7 +145,7 @@ TEST_F(BoundWindow, LoadsARowSavesItBackInsertsANewRowAndDeletesAfterAsking) {
   EXPECT_EQ(Count(), 0);
   ASSERT_EQ(answers.Prompts().size(), 2u);
   EXPECT_EQ(answers.Prompts()[1].title, QStringLiteral("选择"));
-  EXPECT_EQ(answers.Prompts()[1].buttons, vb::vbYesNo | vb::vbDefaultButton2);
+  EXPECT_EQ(answers.Prompts()[1].buttons, vb::vbYesNo | vb::vbChangesStored | vb::vbDefaultButton2);
   // The record under construction is left alone by the delete.
   EXPECT_EQ(sql.FieldNames().last(), QStringLiteral("编号"));
 }

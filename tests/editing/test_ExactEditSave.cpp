@@ -607,4 +607,50 @@ TEST(ExactEditSave, ANewPatchOverExistingOnesAsksHowManyItOverlapsFirst) {
   }
 }
 
+// --- Enter on the questions before other patches change ---
+
+// Each question whose 是 changes other patches is declared, so Enter answers
+// 否: the other patches' shapes, areas and rows stay as they were.
+TEST(ExactEditSave, EnterOnEachQuestionBeforeOtherPatchesChangeKeepsThem) {
+  struct Case {
+    const char* name;
+    int mode;
+    bool withA;           // A is the patch edited (modify) or absent (add)
+    mo::Shape outline;    // what is saved
+    QStringList prompts;  // the declared question first
+  };
+  const QString cuts = QStringLiteral("]个其它图斑,是否继续？");
+  const Case cases[] = {
+      {"modify, topology", 24, true, CutLayout::Outline(),
+       {QStringLiteral("编辑完毕,处理拓扑需要变动[2") + cuts, QStringLiteral("保存成功,但未处理拓扑！")}},
+      {"add, topology", 23, false, CutLayout::Outline(), {QStringLiteral("保存该图斑需要变动[2") + cuts}},
+      {"add over existing ones", 10, false, Poly({Rect(85, 0, 10, 10)}),
+       {QStringLiteral("该图斑与[1]个已有图斑重叠,是否继续保存？")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project p;
+    ASSERT_TRUE(p.Ready());
+    const CutLayout l(p, c.withA);
+    ASSERT_TRUE(p.Enter(*p.Polygon, c.mode, l.a));
+    // B and C: their shapes in the layer and their rows.
+    const auto others = [&] {
+      QStringList out;
+      for (int fid : p.Store(*p.Polygon)->LiveIds())
+        if (fid != l.a) out << p.Id(*p.Polygon, fid) + QStringLiteral(":") + QString::number(p.Area(*p.Polygon, fid));
+      out << QString::number(p.Rows(QStringLiteral("图斑"))) << p.RegisterArea(kB).toString();
+      return out;
+    };
+    const QStringList before = others();
+    ScriptedResponder answers;
+    answers.Enter(c.prompts[0]);
+    for (int i = 1; i < c.prompts.size(); ++i) answers.Msg(vb::vbOK, c.prompts[i]);
+    p.Save(c.outline, l.a);
+    ASSERT_FALSE(answers.Prompts().empty());
+    EXPECT_TRUE(answers.Prompts()[0].ChangesStored());
+    EXPECT_EQ(answers.PromptTexts(), c.prompts);
+    EXPECT_EQ(others(), before);
+  }
+}
+
 }  // namespace

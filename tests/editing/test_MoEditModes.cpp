@@ -515,7 +515,7 @@ TEST_F(PatchesTest, TheDeleteKeyAsksAsTheMenuDoesAndNoKeepsEverything) {
       for (const auto& [answer, prompt] : c.answers) answers.Msg(answer, prompt);
       mouse.Delete();
       for (const auto& prompt : answers.Prompts())
-        EXPECT_EQ(prompt.buttons, vb::vbYesNo | vb::vbDefaultButton2) << prompt.prompt.toStdString();
+        EXPECT_EQ(prompt.buttons, vb::vbYesNo | vb::vbChangesStored | vb::vbDefaultButton2) << prompt.prompt.toStdString();
     }
     const int kept = c.gone ? 0 : 1;
     EXPECT_EQ(Project::Fid(*p.Polygon, a), c.gone ? -1 : fa);

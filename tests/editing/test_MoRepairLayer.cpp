@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "editing/MoRepairLayer.h"
 #include "platform/mo/Geos.h"
@@ -73,7 +74,11 @@ TEST(MoRepairLayer, RepairMapMendsVerticesRingsAndDuplicatesOfBothLayers) {
   const double areaR3 = 100 * 100 - 20 * 20 + 50 * 50;
   (void)nested;
   ScriptedResponder answers;
-  answers.Msg(vb::vbYes, QStringLiteral("图层[林区]有[2]个重复要素：R7、R6。是否删除？"));
+  const QString shapes = QStringLiteral("将替换[1]个已设置的图层[%1]的要素图形,是否继续？");
+  answers.Msg(vb::vbYes, QStringLiteral("图层[林区]有[2]个重复要素：R7、R6。是否删除？"))
+      .Changes(vb::vbYes, shapes.arg(QStringLiteral("林区")))   // R1's near-duplicate vertex
+      .Changes(vb::vbYes, shapes.arg(QStringLiteral("林区")))   // R9's corners onto R8's
+      .Changes(vb::vbYes, shapes.arg(QStringLiteral("林带")));  // L1's vertex
   MoRepairLayer().RepairMap(&poly, &*p.Line, 1.0);
 
   std::shared_ptr<mo::FeatureStore> store = Project::Store(poly);
@@ -144,6 +149,9 @@ TEST(MoRepairLayer, NearDuplicateVerticesOfAFeature) {
     Project p;
     ASSERT_TRUE(p.Ready());
     const int fid = Project::AddPatch(*p.Polygon, "P", Poly({c.ring}));
+    ScriptedResponder answers;  // a changed shape is asked for first
+    if (c.left < Corners(Project::Store(*p.Polygon)->ShapeOf(fid)))
+      answers.Changes(vb::vbYes, QStringLiteral("将替换[1]个已设置的图层[林区]的要素图形,是否继续？"));
     MoRepairLayer().DeleteEqualPoint_Feature(&*p.Polygon, c.t);
     EXPECT_EQ(Corners(Project::Store(*p.Polygon)->ShapeOf(fid)), c.left);
   }
@@ -169,8 +177,45 @@ TEST(MoRepairLayer, ANeighboursVertexMovesOnceOntoTheFirstVertexWithinTheToleran
                       Poly({Ring({{0, 0}, {0, 100}, {50, 100}, {c.a.X(), c.a.Y()}, {c.b.X(), c.b.Y()}})}));
     const int g = Project::AddPatch(
         *p.Polygon, "G", Poly({Ring({{c.w.X(), c.w.Y()}, {c.w.X() + 50, 200}, {c.w.X() + 100, c.w.Y()}})}));
+    ScriptedResponder answers;  // moved vertices are asked for first
+    answers.Changes(vb::vbYes);
     MoRepairLayer().DeleteEqualPoint_Layer(&*p.Polygon, 1.0);
     EXPECT_EQ(Project::Store(*p.Polygon)->ShapeOf(g).AsPolygon()->Parts().Item(0).Item(0), c.expected);
+  }
+}
+
+// Moving or dropping drawn vertices asks first, declared: Enter keeps every
+// shape of the layer as it was.
+TEST(MoRepairLayer, TheVertexRepairsAskFirstAndEnterKeepsTheShapes) {
+  const struct {
+    const char* name;
+    std::function<void(const mo::MapLayer*)> repair;
+  } cases[] = {
+      {"一个要素的重叠坐标", [](const mo::MapLayer* l) { MoRepairLayer().DeleteEqualPoint_Feature(l, 1.0); }},
+      {"一个图层的重叠坐标", [](const mo::MapLayer* l) { MoRepairLayer().DeleteEqualPoint_Layer(l, 1.0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project p;
+    ASSERT_TRUE(p.Ready());
+    // A near-duplicate vertex in A, and B's corners 0.3 from A's.
+    Project::AddPatch(*p.Polygon, "A", Poly({Ring({{0, 0}, {0, 100}, {0.3, 100.2}, {100, 100}, {100, 0}})}));
+    Project::AddPatch(*p.Polygon, "B", Poly({Ring({{100.3, 0}, {100.3, 100}, {200, 100}, {200, 0}})}));
+    const auto shapes = [&] {
+      QStringList out;
+      for (int fid : Project::Store(*p.Polygon)->LiveIds())
+        out << QString::number(Corners(Project::Store(*p.Polygon)->ShapeOf(fid))) + QLatin1Char('/') +
+                   QString::number(Project::Store(*p.Polygon)->ShapeOf(fid).Area(), 'f', 6);
+      return out;
+    };
+    const QStringList before = shapes();
+    ScriptedResponder answers;
+    answers.Enter();
+    c.repair(&*p.Polygon);
+    ASSERT_EQ(answers.Prompts().size(), 1u);
+    EXPECT_TRUE(answers.Prompts()[0].ChangesStored());
+    EXPECT_TRUE(answers.Prompts()[0].prompt.startsWith(QStringLiteral("将替换[")));
+    EXPECT_EQ(shapes(), before);
   }
 }
 

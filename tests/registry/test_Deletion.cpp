@@ -160,7 +160,7 @@ class Deletion : public ::testing::Test {
     answers.Msg(vb::vbYes, kAskPatch);
     ASSERT_TRUE(DeletePatch(patch));
     EXPECT_EQ(answers.Prompts()[0].title, QStringLiteral("选择"));
-    EXPECT_EQ(answers.Prompts()[0].buttons, int(vb::vbYesNo | vb::vbDefaultButton2));
+    EXPECT_EQ(answers.Prompts()[0].buttons, int(vb::vbYesNo | vb::vbChangesStored | vb::vbDefaultButton2));
     EXPECT_EQ(PatchRows(patch), 0);
     EXPECT_EQ(Features(patch), 0);
   }
@@ -272,7 +272,7 @@ TEST_F(Deletion, TheLastPatchOfAnIssuedCertificateAsksBeforeTheCertificateGoes) 
       ASSERT_TRUE(DeletePatch(patch));
       ASSERT_EQ(answers.Prompts().size(), 2u);
       EXPECT_EQ(answers.Prompts()[1].title, QStringLiteral("选择"));
-      EXPECT_EQ(answers.Prompts()[1].buttons, int(vb::vbYesNo | vb::vbDefaultButton2));
+      EXPECT_EQ(answers.Prompts()[1].buttons, int(vb::vbYesNo | vb::vbChangesStored | vb::vbDefaultButton2));
     }
     EXPECT_EQ(PatchRows(patch), 0);
     EXPECT_EQ(Exists(QStringLiteral("林权证"), QString::fromUtf8(certificate)), 0);

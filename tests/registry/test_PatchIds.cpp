@@ -30,6 +30,8 @@ const QString kShort = QStringLiteral("1'3");               // a short id with f
 const QString kGone = QStringLiteral("GONE'000001");        // rows without a feature
 const QString kLineNoRow = QStringLiteral("LINE-NOROW1");   // a line feature without rows
 const QString kFailed = QStringLiteral("设置图斑编号失败,未做任何修改！");
+// kShort and the 9-character id are replaced.
+const QString kReplacing = QStringLiteral("将替换[2]个已设置的图斑编号,是否继续？");
 
 QString Q(const QString& s) { return ProjectFixture::Q(s); }
 
@@ -81,6 +83,12 @@ class PatchIds : public ::testing::Test {
   void TearDown() override { myUserRole() = mRole; }
 
   bool Sync() { return mFunction::SyncPatchIDs(&*f.Polygon, &*f.Line); }
+  // A run that says 是 to replacing the set ids.
+  bool SyncReplacing() {
+    ScriptedResponder responder;
+    responder.Changes(vb::vbYes, kReplacing);
+    return Sync();
+  }
 
   QStringList AllFeatureIds() const { return FeatureIds(*f.Polygon) + FeatureIds(*f.Line); }
   static QStringList RowIds() {
@@ -103,7 +111,7 @@ class PatchIds : public ::testing::Test {
 };
 
 TEST_F(PatchIds, EveryFeatureEndsWithAValidIdAndItsRowsAndRowsWithoutFeaturesGo) {
-  ASSERT_TRUE(Sync());
+  ASSERT_TRUE(SyncReplacing());
   EXPECT_FALSE(VBProgressBar::IsBusy());
 
   const QStringList polygons = FeatureIds(*f.Polygon), lines = FeatureIds(*f.Line);
@@ -201,13 +209,27 @@ TEST_F(PatchIds, ALayerWhoseFilesCannotBeWrittenRollsBackTheRowsAndTheOtherLayer
     ASSERT_TRUE(shp.Made());
     ASSERT_TRUE(dbf.Made());
     ScriptedResponder responder;
-    responder.Msg(vb::vbOK, kFailed);
+    responder.Changes(vb::vbYes, kReplacing).Msg(vb::vbOK, kFailed);
     EXPECT_FALSE(Sync());
   }
   ExpectUnchanged(features, rows);
   EXPECT_EQ(Rows(QStringLiteral("调查"), QStringLiteral("图斑编号"), kNoRow), 0);
   // The line layer's new id left its files again.
   EXPECT_FALSE(f.Line->Records()->Store()->Dirty());
+}
+
+// Replacing the short ids drops the rows under them: asked first, and
+// Enter's answer changes nothing.
+TEST_F(PatchIds, ReplacingSetIdsAsksFirstAndEnterChangesNothing) {
+  const QStringList features = AllFeatureIds(), rows = RowIds();
+  {
+    ScriptedResponder responder;
+    responder.Enter(kReplacing);
+    EXPECT_FALSE(Sync());
+    ASSERT_EQ(responder.Prompts().size(), 1u);
+    EXPECT_TRUE(responder.Prompts()[0].ChangesStored());
+  }
+  ExpectUnchanged(features, rows);
 }
 
 TEST_F(PatchIds, TheHeadAndAnUnknownRoleAreRefused) {

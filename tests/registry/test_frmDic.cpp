@@ -261,7 +261,7 @@ TEST_F(DicTest, DeletingAsksAndRemovesTheValueWhateverItsFlag) {
   EXPECT_EQ(Row(kDiaocha, QStringLiteral("坡位"), QStringLiteral("上坡")), 0);
   ASSERT_EQ(mBoxes.Prompts().size(), 2u);
   EXPECT_EQ(mBoxes.Prompts()[1].title, QStringLiteral("选择"));
-  EXPECT_EQ(mBoxes.Prompts()[1].buttons, vb::vbYesNo | vb::vbDefaultButton2);
+  EXPECT_EQ(mBoxes.Prompts()[1].buttons, vb::vbYesNo | vb::vbChangesStored | vb::vbDefaultButton2);
 }
 
 TEST_F(DicTest, TheCheckBoxSetsTheFlagOfThePairInTheBoxes) {

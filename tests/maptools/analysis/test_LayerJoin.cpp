@@ -111,7 +111,7 @@ TEST_F(LayerJoin, AClickAsksBeforeWritingTheFirstPairUnderIt) {
     ASSERT_EQ(boxes.Prompts().size(), 3u);
     EXPECT_EQ(boxes.Prompts()[0].title, QStringLiteral("选择"));
     // The value overwrites the target's: Enter answers No.
-    EXPECT_EQ(boxes.Prompts()[0].buttons, vb::vbYesNo + vb::vbDefaultButton2);
+    EXPECT_EQ(boxes.Prompts()[0].buttons, vb::vbYesNo | vb::vbChangesStored | vb::vbDefaultButton2);
     EXPECT_EQ(boxes.Prompts()[2].title, QStringLiteral("提示"));
   }
   // Unticked: a beep in place of the message.

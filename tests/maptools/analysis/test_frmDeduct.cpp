@@ -127,7 +127,8 @@ TEST_F(DeductSliver, APolygonCoveredByTwoDeductPolygonsTogetherIsDeleted) {
   EXPECT_EQ(answers.Pending(), 0u);
   // Before a deletion: Enter answers No.
   ASSERT_EQ(answers.Prompts().size(), 1u);
-  EXPECT_EQ(answers.Prompts()[0].buttons, vb::vbYesNo + vb::vbQuestion + vb::vbDefaultButton2);
+  EXPECT_EQ(answers.Prompts()[0].buttons,
+            vb::vbYesNo | vb::vbQuestion | vb::vbChangesStored | vb::vbDefaultButton2);
   EXPECT_EQ(r.outcome, frmDeduct::Outcome::Done);
   EXPECT_EQ(r.deleted, 1);
   EXPECT_EQ(from.Records()->Count(), 1);

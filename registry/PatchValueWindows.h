@@ -40,7 +40,8 @@ class frmFeatureArea : public QDialog {
 
   void Form_Load();
   void Command2_Click();
-  // The run; false when a statement failed (everything taken back).
+  // The run; false when a statement failed (everything taken back) or the
+  // question before replacing set areas (keep box unticked) was answered 否.
   bool SetAreas();
 
   // The area in 亩 rounded as Combo1 says: "最高" unrounded, n to n

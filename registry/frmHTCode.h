@@ -65,7 +65,8 @@ class frmHTCode : public QDialog {
   QPushButton* Command1 = nullptr;  // 确定
   QPushButton* Command2 = nullptr;  // 返回
 
-  // "确定": numbers the contracts on the project database, then "设置完毕！".
+  // "确定": numbers the contracts on the project database, then "设置完毕！";
+  // with the keep box unticked it first asks how many set numbers go.
   void Command1_Click();
 
  protected:

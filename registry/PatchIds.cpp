@@ -232,6 +232,24 @@ bool SyncPatchIDs(mo::MapLayer* polygons, mo::MapLayer* lines) {
 
   VBDbOper& db = myDbProject();
   if (!db.OpenDataBase(QString(), true)) return false;
+  // Rows that no feature carries go with their surveys and household links:
+  // asked first too, naming how many.
+  {
+    QSet<QString> carried;
+    for (const LayerIds* layer : {&polygonIds, &lineIds})
+      for (int fid : layer->Features()) carried.insert(layer->Id(fid));
+    qsizetype gone = 0;
+    QStringList columns;
+    if (!db.ReadRows(QStringLiteral("select 编号 from 图斑"), {}, &columns, [&](const QVector<QVariant>& row) {
+          if (!carried.contains(row[0].toString())) ++gone;
+          return true;
+        }))
+      return false;
+    if (gone > 0 &&
+        vb::MsgBox(QStringLiteral("将删除[%1]个没有图形的图斑记录及其调查、林户图斑记录,是否继续？").arg(gone),
+                   vb::vbYesNo | vb::vbQuestion | vb::vbChangesStored, QStringLiteral("选择")) != vb::vbYes)
+      return false;
+  }
   // The rows and both layers' ids as one unit of work on the project.
   ProjectUnit unit(db, ProjectUnit::DatabasePathOf(db));
   if (!unit.Begin()) {

@@ -32,6 +32,8 @@ const QString kLineNoRow = QStringLiteral("LINE-NOROW1");   // a line feature wi
 const QString kFailed = QStringLiteral("设置图斑编号失败,未做任何修改！");
 // kShort and the 9-character id are replaced.
 const QString kReplacing = QStringLiteral("将替换[2]个已设置的图斑编号,是否继续？");
+// kGone's rows have no feature at all.
+const QString kRemoving = QStringLiteral("将删除[1]个没有图形的图斑记录及其调查、林户图斑记录,是否继续？");
 
 QString Q(const QString& s) { return ProjectFixture::Q(s); }
 
@@ -86,7 +88,7 @@ class PatchIds : public ::testing::Test {
   // A run that says 是 to replacing the set ids.
   bool SyncReplacing() {
     ScriptedResponder responder;
-    responder.Changes(vb::vbYes, kReplacing);
+    responder.Changes(vb::vbYes, kReplacing).Changes(vb::vbYes, kRemoving);
     return Sync();
   }
 
@@ -209,7 +211,7 @@ TEST_F(PatchIds, ALayerWhoseFilesCannotBeWrittenRollsBackTheRowsAndTheOtherLayer
     ASSERT_TRUE(shp.Made());
     ASSERT_TRUE(dbf.Made());
     ScriptedResponder responder;
-    responder.Changes(vb::vbYes, kReplacing).Msg(vb::vbOK, kFailed);
+    responder.Changes(vb::vbYes, kReplacing).Changes(vb::vbYes, kRemoving).Msg(vb::vbOK, kFailed);
     EXPECT_FALSE(Sync());
   }
   ExpectUnchanged(features, rows);
@@ -220,7 +222,7 @@ TEST_F(PatchIds, ALayerWhoseFilesCannotBeWrittenRollsBackTheRowsAndTheOtherLayer
 
 // Replacing the short ids drops the rows under them: asked first, and
 // Enter's answer changes nothing.
-TEST_F(PatchIds, ReplacingSetIdsAsksFirstAndEnterChangesNothing) {
+TEST_F(PatchIds, ReplacingSetIdsAndRemovingRowsAskFirstAndEnterChangesNothing) {
   const QStringList features = AllFeatureIds(), rows = RowIds();
   {
     ScriptedResponder responder;
@@ -228,6 +230,14 @@ TEST_F(PatchIds, ReplacingSetIdsAsksFirstAndEnterChangesNothing) {
     EXPECT_FALSE(Sync());
     ASSERT_EQ(responder.Prompts().size(), 1u);
     EXPECT_TRUE(responder.Prompts()[0].ChangesStored());
+  }
+  ExpectUnchanged(features, rows);
+  {
+    ScriptedResponder responder;
+    responder.Changes(vb::vbYes, kReplacing).Enter(kRemoving);
+    EXPECT_FALSE(Sync());
+    ASSERT_EQ(responder.Prompts().size(), 2u);
+    EXPECT_TRUE(responder.Prompts()[1].ChangesStored());
   }
   ExpectUnchanged(features, rows);
 }

@@ -168,13 +168,17 @@ void frmMain::EditPatchShape() {
   MoEdit& edit = MoEdit1();
   edit.SetEditFeatures(SelectRecordset->Fields(QStringLiteral("featureid")).Value().toString(),
                        SelectRecordset->Fields(QStringLiteral("shape")).Value().value<mo::Shape>());
+  // The editor takes the map's clicks; the map tools go back to 选择.
+  TakeMapMouseForEditing();
   edit.SetUserAction(3);
 }
 
 void frmMain::AddPatchByCoordinates(bool polygon) {
   std::optional<mo::MapLayer>& layer = polygon ? ProjectMapLayerPolygon : ProjectMapLayerLine;
   if (!layer) return;
-  if (MoEdit1().IniClass(mMap, *layer, this)) MoEdit1().SetUserAction(10);
+  if (!MoEdit1().IniClass(mMap, *layer, this)) return;
+  TakeMapMouseForEditing();
+  MoEdit1().SetUserAction(10);
 }
 
 QString frmMain::GetPoints(const QString& MapID, const QString& MapType) const {

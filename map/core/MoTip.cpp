@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "map/core/LayerPick.h"
+#include "map/core/MapMouse.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MapLayer.h"
 #include "platform/mo/MoRecordset.h"
@@ -288,7 +289,7 @@ QString MoTip::ListAt(mo::Map &map, double x, double y) {
 }
 
 void MoTip::Map1_MouseDown(int button, int shift, double x, double y) {
-  if (button != 1 || shift != 0 || !mMap)
+  if (button != 1 || shift != 0 || !mMap || !MapMouse::ForTools(mMap))
     return;
   const QString text = mTipMode ? ListAt(*mMap, x, y) : QString();
   CreateTip(mMap, text, QString(), 65, 0, false, kButtonTextColor,

@@ -613,8 +613,12 @@ void frmExactEdit::Command16_Click() {
       break;
   }
   // A save that wrote nothing leaves the edits unsaved: the next pick asks
-  // before it discards them.
-  if (result.saved) KeepSavedRows();
+  // before it discards them. One that wrote may have cut or moved other
+  // patches and regrouped their certificates.
+  if (result.saved) {
+    KeepSavedRows();
+    if (MoEdit1) Q_EMIT MoEdit1->RecordsChanged();
+  }
 }
 
 void frmExactEdit::Command21_Click() {

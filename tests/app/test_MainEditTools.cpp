@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/frmMain.h"
+#include "data/RegisterChanges.h"
 #include "editing/MoEdit.h"
 #include "editing/frmExactEdit.h"
 #include "map/core/MoShowControl.h"
@@ -357,7 +358,7 @@ QStringList Dump(const ctl::TreeView* tree) {
 // certificates: after each, the trees and their counts are those that
 // 刷新列表 loads, and a node the command did not change is the very node it
 // was (still selected).
-TEST_F(MainEditTools, TheTreesFollowTheRepairsAndThePreciseEditorAtOnce) {
+TEST_F(MainEditTools, TheTreesFollowTheRepairsTheDeductAndThePreciseEditorAtOnce) {
   // P5 of H2 on C5, applied for, lies exactly on P2: a duplicate feature.
   ASSERT_NO_FATAL_FAILURE(AddAppliedPatch("P5", 5, "C5"));
   ASSERT_TRUE(project->AddPolygonFeature("P5", 200, 0, 100, 100));
@@ -394,6 +395,15 @@ TEST_F(MainEditTools, TheTreesFollowTheRepairsAndThePreciseEditorAtOnce) {
        },
        {{vb::vbOK, QStringLiteral("保存成功！")}},
        QStringLiteral("申请[3] 待审批 待打印[0] 正常[1] 注销[0]")},
+      {"a window below the main window tells of its write (扣除 taking P2 and C2)",
+       [] {
+         for (const char* sql : {"delete from 林户图斑 where 林权证编号='C2'", "delete from 调查 where 图斑编号='P2'",
+                                 "delete from 图斑 where 编号='P2'", "delete from 林权证 where 编号='C2'"})
+           ASSERT_TRUE(ProjectFixture::Exec(QString::fromUtf8(sql)));
+         myRegisterChanges().Tell();
+       },
+       {},
+       QStringLiteral("申请[2] 待审批 待打印[0] 正常[1] 注销[0]")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

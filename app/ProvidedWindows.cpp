@@ -563,6 +563,8 @@ void RegisterProvidedWindows() {
         static const MoRepairLayer layerRepair;
         const MapWindowLink link = MapLink(r.main);
         run(layerRepair, link.Polygons(), link.Lines(), r.Tolerance);
+        // A repair may delete patches and with them certificates.
+        if (r.main) r.main->RefreshRegisterTrees();
       });
     };
     repair("SetPointsOrder", [](const MoRepairLayer& m, auto* p, auto* l, double) {

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QHash>
+#include <QSet>
 #include <QVariantList>
 #include <functional>
 #include <optional>
@@ -228,27 +229,53 @@ void CloseStartProgressBar() {
   vb::DoEvents();
 }
 
+struct Household {
+  const Village* village;
+  QString code, name;
+  QVariant id;
+};
+
+bool ReadHouseholds(const Villages& villages, std::vector<Household>& rows) {
+  return ReadRows(HouseholdQuery(), {},
+                  {QStringLiteral("嘎查村编号"), QStringLiteral("单位或个人"), QStringLiteral("编号")},
+                  [&](const QVariant* v) {
+                    QString code = v[0].toString();
+                    const auto it = villages.constFind(code);
+                    if (it != villages.constEnd()) rows.push_back({&*it, std::move(code), Text(v[1]), v[2]});
+                  });
+}
+
+// A certificate is listed where its household's village and its patches'
+// villages are registered.
+struct Certificate {
+  const Village* village;
+  QString code, household, name, number;
+  QVariant id;
+};
+
+bool ReadCertificates(int treeNumber, const Villages& villages, std::vector<Certificate>& rows) {
+  const bool households = treeNumber <= 3;
+  return ReadRows(CertificateQuery(!households), {frmMain::TreePageName(treeNumber)},
+                  {QStringLiteral("林户嘎查村编号"), QStringLiteral("图斑嘎查村编号"),
+                   QStringLiteral("林户编号"), QStringLiteral("单位或个人"),
+                   QStringLiteral("林权证字号"), QStringLiteral("编号")},
+                  [&](const QVariant* v) {
+                    QString code = v[0].toString();
+                    const auto it = villages.constFind(code);
+                    if (it == villages.constEnd() || !villages.contains(v[1].toString())) return;
+                    rows.push_back({&*it, std::move(code), v[2].toString(), Text(v[3]),
+                                    households ? QString() : Text(v[4]), v[5]});
+                  });
+}
+
 // Fills the household tree; returns when done or at the first failure.
 void FillHouseholds(frmMain& main, Progress& progress) {
   ctl::TreeView* tree = main.TreeView1;
   if (!tree) return;
   const Villages* villages = ChainVillages();
   if (!villages) return;
-  struct Household {
-    const Village* village;
-    QString code, name;
-    QVariant id;
-  };
   std::vector<Household> rows;
-  if (!ReadRows(HouseholdQuery(), {},
-                {QStringLiteral("嘎查村编号"), QStringLiteral("单位或个人"), QStringLiteral("编号")},
-                [&](const QVariant* v) {
-                  QString code = v[0].toString();
-                  const auto it = villages->constFind(code);
-                  if (it != villages->constEnd())
-                    rows.push_back({&*it, std::move(code), Text(v[1]), v[2]});
-                }))
-    return;
+  if (!ReadHouseholds(*villages, rows)) return;
   progress.Start(qsizetype(rows.size()), QStringLiteral("正在加载林户列表...."));
   vb::DoEvents();
   ctl::Nodes& nodes = tree->Nodes();
@@ -276,26 +303,8 @@ void FillCertificates(frmMain& main, int treeNumber, Progress& progress) {
   const QString status = frmMain::TreePageName(treeNumber);
   const Villages* villages = ChainVillages();
   if (!villages) return;
-  // A certificate is listed where its household's village and its patches'
-  // villages are registered.
-  struct Certificate {
-    const Village* village;
-    QString code, household, name, number;
-    QVariant id;
-  };
   std::vector<Certificate> rows;
-  if (!ReadRows(CertificateQuery(!households), {status},
-                {QStringLiteral("林户嘎查村编号"), QStringLiteral("图斑嘎查村编号"),
-                 QStringLiteral("林户编号"), QStringLiteral("单位或个人"),
-                 QStringLiteral("林权证字号"), QStringLiteral("编号")},
-                [&](const QVariant* v) {
-                  QString code = v[0].toString();
-                  const auto it = villages->constFind(code);
-                  if (it == villages->constEnd() || !villages->contains(v[1].toString())) return;
-                  rows.push_back({&*it, std::move(code), v[2].toString(), Text(v[3]),
-                                  households ? QString() : Text(v[4]), v[5]});
-                }))
-    return;
+  if (!ReadCertificates(treeNumber, *villages, rows)) return;
   progress.Start(qsizetype(rows.size()), QStringLiteral("正在") + status + QStringLiteral("列表...."));
   vb::DoEvents();
   ctl::Nodes& nodes = tree->Nodes();
@@ -334,6 +343,141 @@ void FillCertificates(frmMain& main, int treeNumber, Progress& progress) {
   }
 }
 
+
+// ---- Refreshing a loaded tree -------------------------------------------------
+
+// A node as the tree should show it, with its children.
+struct Wanted {
+  QString key, text;
+  QVariant tag;
+  int image = 0, selected = 0;
+  bool expanded = false;
+  std::vector<Wanted> children;
+  // Which node of the tree it is: a region and the households of 申请 and
+  // 待审批 by their key, the other nodes by their record id.
+  QString Identity() const { return key.isEmpty() ? QStringLiteral("#") + tag.toString() : key; }
+};
+
+QString IdentityOf(const ctl::Node& n) {
+  return n.Key().isEmpty() ? QStringLiteral("#") + n.Tag().toString() : n.Key();
+}
+
+// The township and village nodes of the county, in order, for the leaves
+// of each row: `leaf(i, village node)` gives the leaves of row i into it.
+template <class Row, class Leaves>
+std::vector<Wanted> RegionsOf(const std::vector<Row>& rows, Leaves leaf) {
+  const QString countyKey = QStringLiteral("QX") + myUnitCode();
+  std::vector<Wanted> towns;
+  QString town, village;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    const Village& v = *row.village;
+    if (towns.empty() || v.town != town) {
+      town = v.town;
+      village.clear();
+      towns.push_back({countyKey + QStringLiteral("XZ") + town, v.townName, town, kTownshipImage, 0, true, {}});
+    }
+    Wanted& t = towns.back();
+    if (t.children.empty() || row.code != village) {
+      village = row.code;
+      t.children.push_back({t.key + QStringLiteral("GC") + village, v.name, village, kVillageImage, 0, false, {}});
+    }
+    leaf(i, t.children.back());
+  }
+  return towns;
+}
+
+// The node after `previous` under `parent` (its first child without one).
+ctl::Node AddAfter(ctl::Nodes& nodes, const ctl::Node& parent, const ctl::Node& previous, const Wanted& w) {
+  ctl::Node n;
+  if (previous)
+    n = nodes.Add(previous, ctl::tvwNext, w.key, w.text, w.image, w.selected);
+  else if (const ctl::Node first = parent.Child())
+    n = nodes.Add(first, ctl::tvwPrevious, w.key, w.text, w.image, w.selected);
+  else
+    n = nodes.Add(parent, ctl::tvwChild, w.key, w.text, w.image, w.selected);
+  if (n) {
+    n.SetTag(w.tag);
+    if (w.expanded) n.SetExpanded(true);
+  }
+  return n;
+}
+
+// Makes the children of `parent` those wanted, in order: a node that is
+// wanted and in its place keeps itself (its selection, its expansion), its
+// text and pictures set when they differ; only the others are added or
+// taken out. False when a node could not be added.
+bool SyncChildren(ctl::Nodes& nodes, const ctl::Node& parent, const std::vector<Wanted>& wanted) {
+  QSet<QString> wantedIds;
+  for (const Wanted& w : wanted) wantedIds.insert(w.Identity());
+  QHash<QString, ctl::Node> have;
+  for (ctl::Node n = parent.Child(); n; n = n.Next()) have.insert(IdentityOf(n), n);
+  ctl::Node previous;
+  for (const Wanted& w : wanted) {
+    ctl::Node at = previous ? previous.Next() : parent.Child();
+    // Nodes no longer wanted go as they are met.
+    while (at && !wantedIds.contains(IdentityOf(at))) {
+      const ctl::Node gone = at;
+      at = at.Next();
+      have.remove(IdentityOf(gone));
+      nodes.Remove(gone);
+    }
+    ctl::Node n = have.take(w.Identity());
+    if (n && n != at) {
+      nodes.Remove(n);
+      n = ctl::Node();
+    }
+    if (!n) {
+      n = AddAfter(nodes, parent, previous, w);
+      if (!n) return false;
+    } else {
+      if (n.Text() != w.text) n.SetText(w.text);
+      if (n.Image() != w.image) n.SetImage(w.image);
+      if (n.SelectedImage() != w.selected) n.SetSelectedImage(w.selected);
+    }
+    if (!SyncChildren(nodes, n, w.children)) return false;
+    previous = n;
+  }
+  for (ctl::Node n = previous ? previous.Next() : parent.Child(); n;) {
+    const ctl::Node gone = n;
+    n = n.Next();
+    nodes.Remove(gone);
+  }
+  return true;
+}
+
+// The wanted nodes of a tree under its county node, and the count its page
+// shows; false when the rows could not be read.
+bool WantedOf(int treeNumber, const Villages& villages, std::vector<Wanted>& towns, qsizetype& count) {
+  if (treeNumber == 1) {
+    std::vector<Household> rows;
+    if (!ReadHouseholds(villages, rows)) return false;
+    towns = RegionsOf(rows, [&](size_t i, Wanted& village) {
+      village.children.push_back({QString(), rows[i].name, rows[i].id, kHouseholdImage, kHouseholdSelected, false, {}});
+    });
+    count = qsizetype(rows.size());
+    return true;
+  }
+  std::vector<Certificate> rows;
+  if (!ReadCertificates(treeNumber, villages, rows)) return false;
+  const bool households = treeNumber <= 3;
+  towns = RegionsOf(rows, [&](size_t i, Wanted& village) {
+    const Certificate& row = rows[i];
+    if (!households) {
+      village.children.push_back({QString(), row.number + QLatin1Char('-') + row.name, row.id, kCertificateImage,
+                                  kCertificateSelected, false, {}});
+      return;
+    }
+    if (village.children.empty() || village.children.back().tag.toString() != row.household)
+      village.children.push_back({village.key + QStringLiteral("LHID") + row.household, row.name, row.household,
+                                  kHouseholdImage, kHouseholdSelected, false, {}});
+    std::vector<Wanted>& certificates = village.children.back().children;
+    certificates.push_back({QString(), QString::number(certificates.size() + 1), row.id, kCertificateImage,
+                            kCertificateSelected, false, {}});
+  });
+  count = qsizetype(rows.size());
+  return true;
+}
 }  // namespace
 
 bool IsCountyCode(const QString& code) {
@@ -420,6 +564,29 @@ void LoadCertificateTree(frmMain& main, int tree, bool LoadNext) {
     case 4: main.LoadTreeView5(true); break;
     case 5: main.LoadTreeView6(true); break;
     default: CloseStartProgressBar(); break;  // 待审批 and 注销 end their chains
+  }
+}
+
+void RefreshTree(frmMain& main, int tree) {
+  ctl::TreeView* view = tree == 1 ? main.TreeView1 : main.TreeOfPage(tree);
+  if (!view || tree < 1 || tree > 6) return;
+  // A tree that was never loaded has nothing to bring in line.
+  const ctl::Node county = view->Nodes().Item(QStringLiteral("QX") + myUnitCode());
+  if (!county) return;
+  Villages villages;
+  std::vector<Wanted> towns;
+  qsizetype count = 0;
+  if (!ReadVillages(villages) || !WantedOf(tree, villages, towns, count)) return;
+  if (!SyncChildren(view->Nodes(), county, towns)) {
+    // The rows no longer fit the nodes (a key taken twice): loaded anew.
+    if (tree == 1) LoadTreeView1(main, false);
+    else LoadCertificateTree(main, tree, false);
+    return;
+  }
+  SetPageCaption(main, tree, count);
+  if (tree == 1 && main.CurrentHouseholdNode.IsNothing()) {
+    main.CurrentHouseholdNode = ctl::Node();
+    main.EnableHouseholdTools();
   }
 }
 

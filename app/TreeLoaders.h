@@ -27,6 +27,12 @@ void LoadTreeView1(frmMain& main, bool LoadNext);
 // Fills frmMain::TreeView2 … TreeView6 (`tree` 2…6).
 void LoadCertificateTree(frmMain& main, int tree, bool LoadNext);
 
+// Brings a loaded tree (1 households, 2…6 certificates) in line with the
+// register after a command changed it: the nodes that changed are added,
+// renamed or taken out, the others stay as they are (selected, expanded),
+// and the page shows the new count. A tree not loaded yet stays so.
+void RefreshTree(frmMain& main, int tree);
+
 // The start progress window while a chain runs; null otherwise.
 frmStartProgressBar* StartProgressBar();
 

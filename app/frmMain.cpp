@@ -21,6 +21,7 @@
 #include "data/ParameterStores.h"
 #include "data/ProjectLock.h"
 #include "data/ProjectUnit.h"
+#include "data/RegisterChanges.h"
 #include "data/Settings.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
@@ -235,6 +236,8 @@ bool frmMain::Form_Load() {
   ActiveBar31->SetAutoSize(2);
   ActiveBar31->SetClientAreaControl(mMap);
   ConnectSelectionEvents();
+  // A window that wrote households, patches or certificates: the trees follow.
+  connect(&myRegisterChanges(), &RegisterChanges::Changed, this, &frmMain::RefreshRegisterTrees);
 
   MoShowControl1 = new MoShowControl(this);
   MoShowControl1->Ini(mMap, this, mLegend->Legend1, this, true);

@@ -211,10 +211,10 @@ class frmMain : public QMainWindow, public MainWindowLink {
   // 编辑图斑; an engine already on that layer keeps its selection. False
   // while the layer is not open.
   bool BindPatchEditing(bool polygons);
-  // The certificate trees of the role's pages read again, with their page
-  // counts, after an edit or deletion of patches that may have regrouped or
-  // removed certificates; the household tree and its selection stay.
-  void ReloadCertificateTrees();
+  // After a command that changed households, patches or certificates: the
+  // household tree and the certificate trees of the role's pages show the
+  // register again, only their changed nodes touched, with their counts.
+  void RefreshRegisterTrees();
   // The map tools and the tools of 编辑图斑 share the main map's mouse: an
   // editing tool takes it (the map tool falls back to 选择, so that no click
   // also zooms or pans), and a map tool ends the editing tool (its

@@ -107,7 +107,7 @@ bool frmMain::DeletePatchByID(const QString& patchId) {
   SelectRecordset.reset();
   mMap->Refresh();
   // A certificate may have gone with its last patch.
-  ReloadCertificateTrees();
+  RefreshRegisterTrees();
   return true;
 }
 
@@ -116,17 +116,18 @@ MoEdit& frmMain::MoEdit1() {
     mEdit = new MoEdit(this);
     // Cuts, merges and deletions regroup or remove certificates: the trees
     // and their page counts follow at once, after the edit's own event.
-    connect(mEdit, &MoEdit::RecordsChanged, this, [this] { ReloadCertificateTrees(); },
+    connect(mEdit, &MoEdit::RecordsChanged, this, [this] { RefreshRegisterTrees(); },
             Qt::QueuedConnection);
   }
   return *mEdit;
 }
 
-void frmMain::ReloadCertificateTrees() {
+void frmMain::RefreshRegisterTrees() {
+  if (ProjectPath().isEmpty()) return;
   // The pages of the role, as the start-up chain fills them.
   const std::vector<int> trees =
-      myUserRole() == QStringLiteral("负责人") ? std::vector<int>{3} : std::vector<int>{2, 4, 5, 6};
-  for (int tree : trees) TreeLoaders::LoadCertificateTree(*this, tree, false);
+      myUserRole() == QStringLiteral("负责人") ? std::vector<int>{1, 3} : std::vector<int>{1, 2, 4, 5, 6};
+  for (int tree : trees) TreeLoaders::RefreshTree(*this, tree);
 }
 
 void frmMain::TakeMapMouseForEditing() {
@@ -168,13 +169,17 @@ void frmMain::EditPatchShape() {
   MoEdit& edit = MoEdit1();
   edit.SetEditFeatures(SelectRecordset->Fields(QStringLiteral("featureid")).Value().toString(),
                        SelectRecordset->Fields(QStringLiteral("shape")).Value().value<mo::Shape>());
+  // The editor takes the map's clicks; the map tools go back to 选择.
+  TakeMapMouseForEditing();
   edit.SetUserAction(3);
 }
 
 void frmMain::AddPatchByCoordinates(bool polygon) {
   std::optional<mo::MapLayer>& layer = polygon ? ProjectMapLayerPolygon : ProjectMapLayerLine;
   if (!layer) return;
-  if (MoEdit1().IniClass(mMap, *layer, this)) MoEdit1().SetUserAction(10);
+  if (!MoEdit1().IniClass(mMap, *layer, this)) return;
+  TakeMapMouseForEditing();
+  MoEdit1().SetUserAction(10);
 }
 
 QString frmMain::GetPoints(const QString& MapID, const QString& MapType) const {

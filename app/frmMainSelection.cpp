@@ -10,6 +10,7 @@
 #include "editing/MoEdit.h"
 #include "editing/frmExactEdit.h"
 #include "foundation/VBNormal.h"
+#include "map/core/MapMouse.h"
 #include "map/core/MoHighlight.h"
 #include "map/core/MoNormal.h"
 #include "map/core/MoShowControl.h"
@@ -190,7 +191,9 @@ void frmMain::Map1_MouseDown(int button, int, double x, double y) {
   bar::Band* tools = ActiveBar31->Bands(QStringLiteral("地图工具栏"));
   bar::Tool* select = tools ? tools->Tools(QStringLiteral("选择")) : nullptr;
   // While the precise editor modifies or adds a patch, the clicks are its.
-  if (!select || !select->Checked() || (mEdit && mEdit->EditUserAction() != 0)) return;
+  if (!select || !select->Checked() || (mEdit && mEdit->EditUserAction() != 0) ||
+      !MapMouse::ForTools(mMap))
+    return;
 
   const mo::Point point = mMap->ToMapPoint(x, y);
   const double tolerance = mMap->ToMapDistance(3 * vb::Screen::TwipsPerPixelX());

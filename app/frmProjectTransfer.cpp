@@ -190,6 +190,7 @@ void frmProjectImport::ImportProject(const QString& path) {
     return;
   }
   if (mMain->Map1()) mMain->Map1()->Refresh();
+  mMain->RefreshRegisterTrees();
   if (counts.rowsPassed > 0 || counts.featuresPassed > 0)
     Tell(QStringLiteral("导入完毕：导入记录%1条、图斑%2个；跳过已有或无法写入的记录%3条，跳过图斑%4个。")
              .arg(counts.rows)

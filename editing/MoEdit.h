@@ -227,7 +227,8 @@ class MoEdit : public QObject {
   // edited: a listener holding unsaved edits may set proceed to false.
   void ConfirmDiscardEdits(bool& proceed);
   // Raised after a write that cut records into pieces, folded records into
-  // others or deleted records (a cut, a split, a merge, the Delete key): on
+  // others or deleted records (a cut, a split, a merge, the Delete key, a
+  // save of the precise editor): on
   // the project's patches the households' certificates may have been
   // regrouped or gone.
   void RecordsChanged();

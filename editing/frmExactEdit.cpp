@@ -17,6 +17,7 @@
 #include "coordwin/SiteText.h"
 #include "editing/ExactEditSave.h"
 #include "editing/MoEdit.h"
+#include "map/core/MapMouse.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/ShapeTypes.h"
 #include "platform/vb/Conversion.h"
@@ -323,7 +324,10 @@ void frmExactEdit::ConnectEngine() {
 void frmExactEdit::ConnectMap() {
   for (const QMetaObject::Connection& c : mMapConnections) disconnect(c);
   mMapConnections.clear();
-  if (mFilteredMap) mFilteredMap->removeEventFilter(this);
+  if (mFilteredMap) {
+    mFilteredMap->removeEventFilter(this);
+    MapMouse::GiveBack(mFilteredMap, this);
+  }
   mFilteredMap = Map1;
   mPressSeen = false;
   if (!Map1) return;
@@ -378,11 +382,14 @@ void frmExactEdit::MoEdit1_ShowExactEditForm() {
     mPlaced = true;
   }
   show();
+  // While open, the editor's picks are the map's clicks: no map tool answers.
+  if (Map1) MapMouse::Take(Map1, this);
   LoadEditFeature();
 }
 
 void frmExactEdit::MoEdit1_HideExactEditForm() {
   hide();
+  if (Map1) MapMouse::GiveBack(Map1, this);
   KeyAll = false;
   Redraw();
   if (GpxImport().close) GpxImport().close();
@@ -606,8 +613,12 @@ void frmExactEdit::Command16_Click() {
       break;
   }
   // A save that wrote nothing leaves the edits unsaved: the next pick asks
-  // before it discards them.
-  if (result.saved) KeepSavedRows();
+  // before it discards them. One that wrote may have cut or moved other
+  // patches and regrouped their certificates.
+  if (result.saved) {
+    KeepSavedRows();
+    if (MoEdit1) Q_EMIT MoEdit1->RecordsChanged();
+  }
 }
 
 void frmExactEdit::Command21_Click() {

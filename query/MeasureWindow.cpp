@@ -15,6 +15,7 @@
 #include "editing/MOSnap.h"
 #include "foundation/VBDialog.h"
 #include "foundation/VBFile.h"
+#include "map/core/MapMouse.h"
 #include "map/core/MoNormal.h"
 #include "platform/mo/Line.h"
 #include "platform/mo/Map.h"
@@ -223,7 +224,7 @@ mo::CoordSys MeasureWindow::MapSystem() const {
 
 void MeasureWindow::Map1_MouseDown(int button, int shift, double x, double y) {
   Q_UNUSED(shift);
-  if (!mActive || !Map1) return;
+  if (!mActive || !Map1 || !MapMouse::ForTools(Map1)) return;
   if (button == 1 && mAccepting) {
     mLastPoint = PointAt(x, y);
     AddVertex(*mLastPoint);

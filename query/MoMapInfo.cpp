@@ -1,6 +1,7 @@
 #include "query/MoMapInfo.h"
 
 #include "editing/MOSnap.h"
+#include "map/core/MapMouse.h"
 #include "query/frmInfo.h"
 
 MoMapInfo::MoMapInfo(QObject* parent) : QObject(parent) {}
@@ -16,7 +17,7 @@ void MoMapInfo::Ini(mo::Map* map, QWidget* ownerForm, bool canEdit) {
 }
 
 void MoMapInfo::Map1_MouseDown(int button, int shift, double x, double y) {
-  if (button != 1 || shift != 0 || !mShow || !Map1) return;
+  if (button != 1 || shift != 0 || !mShow || !Map1 || !MapMouse::ForTools(Map1)) return;
   mo::Point point = Map1->ToMapPoint(x, y);
   // The snapper follows the main map only; its point belongs to that map.
   const MOSnap& snap = myMOSnap();

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +36,7 @@
 #include "platform/ctl/CommonDialog.h"
 #include "platform/ctl/ListView.h"
 #include "platform/ctl/SSTab.h"
+#include "platform/mo/GeoDataset.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/ShapeTypes.h"
 #include "platform/mo/Symbol.h"
@@ -341,6 +343,15 @@ mo::Shape frmInfo::CurrentShape() {
   return mOneRecordset.GetShape(c.rs, c.e.record);
 }
 
+QString frmInfo::LayerTitle(const mo::MapLayer& layer, const QString& standardName) {
+  if (!standardName.trimmed().isEmpty() && standardName != QStringLiteral("未知图层")) return standardName;
+  if (!layer.Name().trimmed().isEmpty()) return layer.Name();
+  const std::shared_ptr<mo::GeoDataset> data = layer.GeoDataset();
+  if (data && !data->Path().isEmpty()) return QFileInfo(data->Path()).completeBaseName();
+  if (data && !data->Name().trimmed().isEmpty()) return data->Name();
+  return QStringLiteral("未知图层");
+}
+
 void frmInfo::ChooseObject(int index) {
   mPointsLoaded = false;
   if (index < 0 || index >= Combo1->count()) return;
@@ -352,7 +363,7 @@ void frmInfo::ChooseObject(int index) {
   Label3->setText(kind.isEmpty() ? QStringLiteral("未知") : kind);
   const std::optional<ORVEXSymbol> symbol =
       MoSymbol().ReadSymbolSpecial(c.layer()->Tag() + c.layer()->Name() + QStringLiteral(".xml"));
-  Label2->setText(symbol ? symbol->LayerName : QStringLiteral("未知图层"));
+  Label2->setText(LayerTitle(*c.layer(), symbol ? symbol->LayerName : QString()));
   mShape = LayerPick::OnMap(*Map1, *c.layer(), mOneRecordset.GetShape(c.rs, c.e.record));
   mHighlight = true;
   Map1->FlashShape(mShape, 1);

@@ -99,6 +99,9 @@ class frmInfo : public QDialog {
   void RunExport(const QString& key);
   // The export menu items: their texts and keys, in order.
   static const std::array<std::pair<QString, QString>, 7>& ExportItems();
+  // The name 识别图层 shows: the name the layer's standard gives it, else
+  // its name in the layer list, else its file's name.
+  static QString LayerTitle(const mo::MapLayer& layer, const QString& standardName);
 
   // ---- State (read by tests and the editors) ----
   QPointer<mo::Map> Map1;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "map/core/MapMouse.h"
 #include "map/display/MoSymbol.h"
 #include "platform/mo/Renderers.h"
 #include "platform/mo/Symbol.h"
@@ -141,6 +142,8 @@ void MoShowControl::SetControl(int myControlType, int activeLayerIndex) {
   case 6:
     mMap->SetMousePointer(mo::moPencil);
     mControlType = myControlType;
+    tip(false);
+    identify(false);
     measure(myControlType == 5 ? mRange : mArea);
     break;
   case 7:
@@ -286,7 +289,7 @@ void MoShowControl::ZoomByRectangle(int tool, const mo::Rectangle &dragged,
 }
 
 void MoShowControl::Map1_MouseDown(int button, int shift, double x, double y) {
-  if (button != 1 || shift != 0 || !mMap)
+  if (button != 1 || shift != 0 || !mMap || !MapMouse::ForTools(mMap))
     return;
   switch (mControlType) {
   case 1:

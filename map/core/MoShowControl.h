@@ -9,7 +9,9 @@
 // Tool numbers: 0 select, 1 zoom in, 2 zoom out, 3 pan, 4 identify,
 // 5 measure distance, 6 measure area, 11 attribute tips (mode tools);
 // 7 zoom in ×0.5, 8 zoom out ×1.5, 9 extent of one layer, 10 full extent
-// (one-shot tools, the current tool stays).
+// (one-shot tools, the current tool stays). One mode tool at a time: each
+// switches the others' parts off (identify, tip, measuring windows). No tool
+// answers a press while a window holds the map's mouse (MapMouse).
 //
 // The identify tool, the measuring windows, the attribute tip and the layer
 // list live elsewhere; they plug in through the small interfaces below, and

@@ -13,12 +13,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "map/core/LayerPick.h"
+#include "map/core/MapMouse.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/MapLayer.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/Point.h"
 #include "platform/mo/TableDesc.h"
-#include "platform/vb/Screen.h"
 
 namespace {
 
@@ -245,7 +246,7 @@ void MoTip::Pop() {
 
 QString MoTip::ListAt(mo::Map &map, double x, double y) {
   QString text;
-  const double tolerance = map.ToMapDistance(3 * vb::Screen::TwipsPerPixelX());
+  const double tolerance = LayerPick::Tolerance(map);
   const mo::Point click = map.ToMapPoint(x, y);
   for (int i = 0; i < map.Layers().Count(); ++i) {
     mo::Layer layer = map.Layers().Item(i);
@@ -254,7 +255,7 @@ QString MoTip::ListAt(mo::Map &map, double x, double y) {
     const mo::MapLayer *ml = layer.AsMapLayer();
     if (ml == nullptr)
       continue;
-    const auto rs = ml->SearchByDistance(click, tolerance, QString());
+    const auto rs = LayerPick::Near(map, *ml, click, tolerance);
     if (rs == nullptr)
       continue;
     QString section;
@@ -263,7 +264,7 @@ QString MoTip::ListAt(mo::Map &map, double x, double y) {
     for (; !rs->Eof(); rs->MoveNext()) {
       const QVariant shape = rs->Fields(QStringLiteral("shape")).Value();
       if (shape.canConvert<mo::Shape>())
-        map.FlashShape(shape.value<mo::Shape>(), 1);
+        map.FlashShape(LayerPick::OnMap(map, *ml, shape.value<mo::Shape>()), 1);
       if (first) {
         if (!text.isEmpty())
           section += QStringLiteral("==============\n");
@@ -288,7 +289,7 @@ QString MoTip::ListAt(mo::Map &map, double x, double y) {
 }
 
 void MoTip::Map1_MouseDown(int button, int shift, double x, double y) {
-  if (button != 1 || shift != 0 || !mMap)
+  if (button != 1 || shift != 0 || !mMap || !MapMouse::ForTools(mMap))
     return;
   const QString text = mTipMode ? ListAt(*mMap, x, y) : QString();
   CreateTip(mMap, text, QString(), 65, 0, false, kButtonTextColor,

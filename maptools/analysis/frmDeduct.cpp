@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 
+#include "data/RegisterChanges.h"
 #include "data/Roles.h"
 #include "editing/SaveUnit.h"
 #include "foundation/VBProgressBar.h"
@@ -225,5 +226,7 @@ frmDeduct::Result frmDeduct::Deduct(const mo::MapLayer& from, const mo::MapLayer
   result.outcome = Outcome::Done;
   result.cut = int(cut.size());
   result.deleted = int(gone.size());
+  // Deleted patches may have taken certificates along.
+  if (patches) myRegisterChanges().Tell();
   return result;
 }

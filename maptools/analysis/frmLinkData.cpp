@@ -16,6 +16,7 @@
 #include "controls/querypanel/BoundCondition.h"
 #include "foundation/SingleWindow.h"
 #include "foundation/VBDialog.h"
+#include "map/core/LayerPick.h"
 #include "maptools/analysis/AttributeJoin.h"
 #include "maptools/analysis/JoinFile.h"
 #include "platform/ctl/ListView.h"
@@ -468,15 +469,15 @@ void frmLinkData::Map1_MouseDown(int, int, double x, double y) {
   const std::optional<mo::MapLayer> target = ChosenLayer(Combo12);
   if (!source || !target) return;
   const mo::Point at = mMap->ToMapPoint(x, y);
-  const double radius = mMap->ToMapDistance(3 * vb::Screen::TwipsPerPixelX());
-  std::shared_ptr<mo::Recordset> from = source->SearchByDistance(at, radius, QString());
-  std::shared_ptr<mo::Recordset> to = target->SearchByDistance(at, radius, QString());
+  const double radius = LayerPick::Tolerance(*mMap);
+  std::shared_ptr<mo::Recordset> from = LayerPick::Near(*mMap, *source, at, radius);
+  std::shared_ptr<mo::Recordset> to = LayerPick::Near(*mMap, *target, at, radius);
   if (!from || !to || from->Count() == 0 || to->Count() == 0) return;
   from->MoveFirst();
   to->MoveFirst();
-  for (const auto& rs : {from, to}) {
+  for (const auto& [rs, layer] : {std::pair{from, &*source}, std::pair{to, &*target}}) {
     const mo::Shape shape = rs->Fields(QStringLiteral("shape")).Value().value<mo::Shape>();
-    if (!shape.IsNothing()) mMap->FlashShape(shape, 3);
+    if (!shape.IsNothing()) mMap->FlashShape(LayerPick::OnMap(*mMap, *layer, shape), 3);
   }
   // The value overwrites the target's: No unless the user says Yes.
   if (vb::MsgBox(QStringLiteral("确定赋值吗？"), vb::vbYesNo + vb::vbChangesStored, QStringLiteral("选择")) !=

@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QTest>
 #include <functional>
 #include <utility>
 #include <vector>
 
 #include "app/frmMain.h"
+#include "data/RegisterChanges.h"
 #include "editing/MoEdit.h"
+#include "editing/frmExactEdit.h"
 #include "map/core/MoShowControl.h"
 #include "platform/bar/ActiveBar.h"
 #include "platform/bar/Band.h"
@@ -70,12 +73,7 @@ class MainEditTools : public ProjectMainWindow {
     ASSERT_TRUE(project->AddPolygonFeature("P2", 200, 0, 100, 100));
     ASSERT_TRUE(project->AddPolygonFeature("P3", 0, 200, 100, 100));
     // P4 of H2 on C4, applied for: two islands (x 400..450 and 500..550, y 0..50).
-    ASSERT_TRUE(ProjectFixture::AddCertificate("C4", QStringLiteral("申请")));
-    ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral(
-        "insert into 图斑 (编号,图斑类型,嘎查村编号,林地权属,林木权属) values ('P4','面','%1','集体','个人')")
-                                         .arg(kVillage)));
-    ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("insert into 调查 (图斑编号) values ('P4')")));
-    ASSERT_TRUE(ProjectFixture::Link(QStringLiteral("H2"), QStringLiteral("P4"), 4, QStringLiteral("C4")));
+    ASSERT_NO_FATAL_FAILURE(AddAppliedPatch("P4", 4, "C4"));
     {
       mo::Polygon islands;
       for (double x0 : {400.0, 500.0}) {
@@ -93,6 +91,17 @@ class MainEditTools : public ProjectMainWindow {
     ASSERT_NO_FATAL_FAILURE(OpenMain(-100, -100, 600, 400));
   }
 
+  // A patch of H2 (its rows, no feature) on a certificate of its own, applied for.
+  static void AddAppliedPatch(const char* patch, int number, const char* certificate) {
+    ASSERT_TRUE(ProjectFixture::AddCertificate(certificate, QStringLiteral("申请")));
+    ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("insert into 图斑 (编号,图斑类型,嘎查村编号,林地权属,林木权属) "
+                                                    "values ('%1','面','%2','集体','个人')")
+                                         .arg(QString::fromUtf8(patch), kVillage)));
+    ASSERT_TRUE(ProjectFixture::Exec(
+        QStringLiteral("insert into 调查 (图斑编号) values ('%1')").arg(QString::fromUtf8(patch))));
+    ASSERT_TRUE(ProjectFixture::Link(QStringLiteral("H2"), QString::fromUtf8(patch), number,
+                                     QString::fromUtf8(certificate)));
+  }
   bar::Tool* Tool(const char* band, const char* tool) {
     return main->ActiveBar31->Bands(QString::fromUtf8(band))->Tools(QString::fromUtf8(tool));
   }
@@ -325,6 +334,103 @@ TEST_F(MainEditTools, EditingToolsAndMapToolsTakeTheMouseFromEachOther) {
     EXPECT_EQ(main->MoEdit1().EditUserAction(), 0);
     EXPECT_EQ(main->MoEdit1().EditFeatures().Count(), 1);
     EXPECT_TRUE(Tool("地图工具栏", tool)->Checked());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every node of a tree, one line each: depth, text, tag.
+QStringList Dump(const ctl::TreeView* tree) {
+  QStringList out;
+  const std::function<void(const ctl::Node&, int)> walk = [&](const ctl::Node& first, int depth) {
+    for (ctl::Node n = first; n; n = n.Next()) {
+      out << QString(depth, QLatin1Char(' ')) + n.Text() + QLatin1Char('|') + n.Tag().toString();
+      walk(n.Child(), depth + 1);
+    }
+  };
+  walk(tree->Nodes().Item(1), 0);
+  return out;
+}
+
+// The commands beside the editing tools that change households, patches or
+// certificates: after each, the trees and their counts are those that
+// 刷新列表 loads, and a node the command did not change is the very node it
+// was (still selected).
+TEST_F(MainEditTools, TheTreesFollowTheRepairsTheDeductAndThePreciseEditorAtOnce) {
+  // P5 of H2 on C5, applied for, lies exactly on P2: a duplicate feature.
+  ASSERT_NO_FATAL_FAILURE(AddAppliedPatch("P5", 5, "C5"));
+  ASSERT_TRUE(project->AddPolygonFeature("P5", 200, 0, 100, 100));
+  main->LoadTreeView1(true);
+  Settle();
+
+  const struct {
+    const char* name;
+    std::function<void()> command;
+    std::vector<std::pair<int, QString>> answers;
+    QString captions;  // of the certificate pages after it
+  } cases[] = {
+      {"重叠要素 takes P5 and its certificate C5",
+       [this] {
+         main->RunCommand(QStringLiteral("重叠要素"));
+         Settle();
+       },
+       {{vb::vbYes, QStringLiteral("图层[林区]有[1]个重复要素：P5。是否删除？")}},
+       QStringLiteral("申请[3] 待审批 待打印[0] 正常[1] 注销[0]")},
+      {"a save of the precise editor after a household came in",
+       [this] {
+         // A household the trees have not seen yet, and P1 saved unchanged.
+         ASSERT_TRUE(ProjectFixture::AddHousehold("H3", kVillage, QStringLiteral("王五")));
+         Choose("地图工具栏", "选择");
+         Press(50, 50);
+         main->RunCommand(QStringLiteral("图形信息"));
+         Settle();
+         frmExactEdit* editor = frmExactEdit::Existing();
+         ASSERT_TRUE(editor && editor->isVisible());
+         editor->Command16->click();
+         Settle();
+         editor->Command21->click();
+         Settle();
+       },
+       {{vb::vbOK, QStringLiteral("保存成功！")}},
+       QStringLiteral("申请[3] 待审批 待打印[0] 正常[1] 注销[0]")},
+      {"a window below the main window tells of its write (扣除 taking P2 and C2)",
+       [] {
+         for (const char* sql : {"delete from 林户图斑 where 林权证编号='C2'", "delete from 调查 where 图斑编号='P2'",
+                                 "delete from 图斑 where 编号='P2'", "delete from 林权证 where 编号='C2'"})
+           ASSERT_TRUE(ProjectFixture::Exec(QString::fromUtf8(sql)));
+         myRegisterChanges().Tell();
+       },
+       {},
+       QStringLiteral("申请[2] 待审批 待打印[0] 正常[1] 注销[0]")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // 张三's node, selected, is not changed by any of the commands.
+    const QList<ctl::Node> kept = main->TreeView1->Nodes().ItemsByTag(QStringLiteral("H1"));
+    ASSERT_EQ(kept.size(), 1);
+    main->TreeView1->SetSelectedItem(kept.front());
+    {
+      ScriptedResponder answers;
+      for (const auto& [answer, prompt] : c.answers) answers.Msg(answer, prompt);
+      c.command();
+      Settle();
+    }
+    EXPECT_EQ(Captions(), c.captions);
+    const QString household = main->ActiveBar31->Bands(QStringLiteral("导航栏"))->ChildBands(QStringLiteral("林户列表"))->Caption();
+    std::vector<QStringList> trees;
+    for (int tree : {1, 2, 4, 5, 6}) trees.push_back(Dump(tree == 1 ? main->TreeView1 : main->TreeOfPage(tree)));
+    EXPECT_EQ(main->TreeView1->Nodes().ItemsByTag(QStringLiteral("H1")), kept) << "the same node";
+    EXPECT_EQ(main->TreeView1->SelectedItem(), kept.front());
+    main->LoadTreeView1(true);  // 刷新列表
+    Settle();
+    EXPECT_EQ(Captions(), c.captions);
+    EXPECT_EQ(household,
+              main->ActiveBar31->Bands(QStringLiteral("导航栏"))->ChildBands(QStringLiteral("林户列表"))->Caption());
+    int i = 0;
+    for (int tree : {1, 2, 4, 5, 6})
+      EXPECT_EQ(trees[i++], Dump(tree == 1 ? main->TreeView1 : main->TreeOfPage(tree))) << "tree " << tree;
   }
 }
 

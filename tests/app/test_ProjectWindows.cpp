@@ -19,6 +19,8 @@
 #include "app/RegionPicker.h"
 #include "app/frmProjectTransfer.h"
 #include "foundation/frmProgressBar.h"
+#include "platform/bar/ActiveBar.h"
+#include "platform/bar/Band.h"
 #include "platform/ctl/TreeView.h"
 #include "platform/mo/FeatureStore.h"
 #include "registry/ProjectTransfer.h"
@@ -227,6 +229,10 @@ TEST_F(ProjectWindows, AVillageExportedDeletedAndImportedBackThroughTheWindows) 
   }
   EXPECT_EQ(importer->Label2->text(), QStringLiteral("导入完毕！"));
   EXPECT_EQ(Snapshot(*main), original);
+  // The household tree and its count follow the import at once.
+  EXPECT_EQ(Households(), nodes);
+  EXPECT_EQ(main->ActiveBar31->Bands(QStringLiteral("导航栏"))->ChildBands(QStringLiteral("林户列表"))->Caption(),
+            QStringLiteral("林户列表[2]"));
   {
     // Again without the check: every row is held, so no feature comes twice,
     // and the report counts what was passed over.

@@ -229,6 +229,24 @@ class IdentifyWindow : public ::testing::Test {
   MoMapInfo mTool;
 };
 
+// 识别图层 names every layer: its standard's name, else its name in the
+// layer list, else its file's name; never "未知图层" for a layer it shows.
+TEST_F(IdentifyWindow, TheIdentifiedLayerIsNamedWithoutAStandard) {
+  const struct {
+    const char* listName;
+    const char* shown;
+  } cases[] = {{"我的面", "我的面"}, {"", "面A"}, {"  ", "面A"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.listName);
+    mMap->Layers().Item(0).AsMapLayer()->SetName(QString::fromUtf8(c.listName));
+    IdentifyAll();
+    EXPECT_EQ(w().Label2->text(), QString::fromUtf8(c.shown));
+  }
+  const mo::MapLayer layer = *mMap->Layers().Item(0).AsMapLayer();
+  EXPECT_EQ(frmInfo::LayerTitle(layer, QStringLiteral("林区")), QStringLiteral("林区"));
+  EXPECT_EQ(frmInfo::LayerTitle(layer, QStringLiteral("未知图层")), QStringLiteral("面A"));
+}
+
 TEST_F(IdentifyWindow, EveryVisibleFeatureWithinThreePixelsIsListedInLayerOrder) {
   IdentifyAll();
   EXPECT_TRUE(w().isVisible());
@@ -238,7 +256,7 @@ TEST_F(IdentifyWindow, EveryVisibleFeatureWithinThreePixelsIsListedInLayerOrder)
       << w().windowTitle().toStdString();
   EXPECT_EQ(w().Combo1->currentIndex(), 0);
   EXPECT_EQ(w().Label3->text(), QStringLiteral("面"));
-  EXPECT_EQ(w().Label2->text(), QStringLiteral("未知图层")) << "no symbol file";
+  EXPECT_EQ(w().Label2->text(), QStringLiteral("面A")) << "no symbol file: the name in the layer list";
   EXPECT_TRUE(w().Label6->text().startsWith(QStringLiteral("投影="))) << w().Label6->text().toStdString();
   EXPECT_TRUE(Column(w().ListView1, 1).contains(QStringLiteral("图斑编号")));
   EXPECT_EQ(Column(w().ListView1, 2).at(Column(w().ListView1, 1).indexOf(QStringLiteral("图斑编号"))),

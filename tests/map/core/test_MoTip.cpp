@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "map/core/MoTip.h"
+#include "platform/mo/CoordSys.h"
 #include "platform/mo/DataConnection.h"
 #include "platform/mo/GeoDataset.h"
 #include "platform/mo/Map.h"
@@ -110,6 +111,48 @@ TEST_F(TipListing,
   ClickAt(tip, 3000, 50);
   EXPECT_TRUE(tip.TipText().isEmpty());
   EXPECT_EQ(tip.Style(), 65);
+}
+
+// A layer in another system than the map's is drawn carried into the map's;
+// the tip finds its feature where it is drawn. The map is in CGCS2000 zone
+// 38, the layer in the same projection without the zone number in front.
+TEST_F(TipListing, FindsTheFeatureOfALayerInAnotherSystemWhereItIsDrawn) {
+  constexpr double X0 = 38500000, Y0 = 4500000, kZone = 38000000;
+  const auto system = [](int code) {
+    mo::ProjCoordSys p;
+    EXPECT_TRUE(p.SetType(code)) << code;
+    return mo::CoordSys(p);
+  };
+  mo::TableDesc t;
+  t.SetFieldCount(1);
+  t.SetFieldName(0, QStringLiteral("名称"));
+  t.SetFieldLength(0, 20);
+  const auto ds = mConn.AddGeoDataset(QStringLiteral("zone"), mo::moShapeTypePolygon, t);
+  ASSERT_NE(ds, nullptr);
+  const auto rs = ds->Records();
+  rs->AddNew();
+  rs->Fields("shape").SetValue(QVariant::fromValue(mo::Shape(Square(X0 - kZone, Y0, 100))));
+  rs->Fields(QStringLiteral("名称")).SetValue(QStringLiteral("Z1"));
+  ASSERT_TRUE(rs->Update());
+  ASSERT_TRUE(rs->StopEditing());
+  mo::MapLayer layer;
+  layer.SetGeoDataset(mConn.FindGeoDataset(QStringLiteral("zone")));
+  layer.SetName(QStringLiteral("zone"));
+  layer.SetCoordinateSystem(system(4547));
+  ASSERT_TRUE(mMap->Layers().Add(layer));
+  mMap->SetCoordinateSystem(system(4526));
+  mMap->SetExtent(mo::Rectangle(X0 - 200, Y0 + 300, X0 + 600, Y0 - 200));
+  opener_test::Settle();
+
+  MoTip tip;
+  tip.Ini(mMap.get());
+  tip.SetKey(true);
+  ClickAt(tip, X0 + 50, Y0 + 50);
+  EXPECT_EQ(tip.TipText().toStdString(), "zone:\n"
+                                         "-------------------------------\n"
+                                         "名称=Z1\n");
+  ClickAt(tip, X0 + 400, Y0 + 50);
+  EXPECT_TRUE(tip.TipText().isEmpty());
 }
 
 TEST_F(TipListing, OnlyAPlainLeftClickCountsAndTipModeOffClearsTheTip) {

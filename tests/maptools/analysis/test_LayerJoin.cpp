@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QRadioButton>
 
+#include "platform/mo/CoordSys.h"
 #include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
 #include "tests/maptools/analysis/LinkDataFixture.h"
@@ -136,6 +137,78 @@ TEST_F(LayerJoin, AnImageLayerAsTargetFailsAndAsSourceDoesNothing) {
   window->Combo10->setCurrentIndex(window->Combo10->findText(QStringLiteral("影像")));
   window->Command3_Click();
   EXPECT_EQ(window->Label7->text(), QString());
+}
+
+}  // namespace
+
+namespace {
+
+mo::CoordSys Projected(int code) {
+  mo::ProjCoordSys p;
+  EXPECT_TRUE(p.SetType(code)) << code;
+  return p;
+}
+
+// The click join on a map in CGCS2000 zone 38 (X with the zone number in
+// front) whose layers may lie in the same projection without the zone
+// number (CM 114E), so that a layer's X is the map's less 38,000,000.
+class CarriedLayerJoin : public MapOnForm {
+ protected:
+  static constexpr double kZone = 38000000, X0 = 38500000, Y0 = 4500000;
+  void TearDown() override {
+    delete window;
+    MapOnForm::TearDown();
+  }
+  // A layer of one feature at (x, y) of the map's system, stored in the
+  // layer's own system.
+  mo::MapLayer Layer(const QString& name, int shapeType, bool carried, const QString& key) {
+    const double shift = carried ? kZone : 0;
+    const mo::Shape shape = shapeType == mo::moShapeTypePoint
+                                ? mo::Shape(mo::Point(X0 + 15 - shift, Y0 + 20))
+                                : mo::Shape(Square(X0 + 10 - shift, Y0 + 10, 40));
+    mo::MapLayer layer = ValueLayer(dir.path(), name, shapeType, kTable,
+                                    {{shape, {key, QStringLiteral("-")}}}, FillSymbol(0x00FF00));
+    layer.SetCoordinateSystem(Projected(carried ? 4547 : 4526));
+    return layer;
+  }
+  void Click(double x, double y) {
+    double tx = 0, ty = 0;
+    map.FromMapPoint(mo::Point(X0 + x, Y0 + y), &tx, &ty);
+    Q_EMIT map.MouseDown(1, 0, tx, ty);
+  }
+  frmLinkData* window = nullptr;
+};
+
+TEST_F(CarriedLayerJoin, AClickFindsTheFeaturesOfLayersInAnotherSystemThanTheMaps) {
+  const struct {
+    const char* name;
+    bool sourceCarried, targetCarried;
+  } cases[] = {{"source carried", true, false}, {"target carried", false, true}, {"both carried", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    delete window;
+    map.Layers().Clear();
+    const QString tag = QString::fromUtf8(c.name).left(1) + QString::number(c.sourceCarried + 2 * c.targetCarried);
+    const mo::MapLayer zones = Layer("zones" + tag, mo::moShapeTypePolygon, c.targetCarried, QStringLiteral("Z1"));
+    const mo::MapLayer plots = Layer("plots" + tag, mo::moShapeTypePoint, c.sourceCarried, QStringLiteral("P1"));
+    ASSERT_TRUE(map.Layers().Add(zones));
+    ASSERT_TRUE(map.Layers().Add(plots));
+    map.SetCoordinateSystem(Projected(4526));
+    map.SetExtent(mo::Rectangle(X0, Y0 + 160, X0 + 240, Y0));
+    window = MoLinkData::Show(&map, nullptr, QString());
+    ASSERT_NE(window, nullptr);
+    window->Option10->setChecked(true);
+    window->Option12->setChecked(true);
+    Pick(window->Combo10, plots.Name());
+    Pick(window->Combo9, QStringLiteral("编号"));
+    Pick(window->Combo12, zones.Name());
+    Pick(window->Combo11, QStringLiteral("名称"));
+    ScriptedResponder boxes;
+    boxes.Msg(vb::vbYes, QStringLiteral("确定赋值吗？")).Msg(vb::vbOK, QStringLiteral("保存成功！"));
+    Click(15, 20);
+    EXPECT_EQ(boxes.Pending(), 0u);
+    EXPECT_EQ(Values(zones, QStringLiteral("名称")), QStringList{"P1"});
+  }
 }
 
 }  // namespace

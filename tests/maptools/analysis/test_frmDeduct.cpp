@@ -7,10 +7,12 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include <cmath>
 #include <map>
 
+#include "data/RegisterChanges.h"
 #include "maptools/analysis/frmDeduct.h"
 #include "platform/mo/FeatureStore.h"
 #include "tests/maptools/analysis/BufferDeductLayers.h"
@@ -205,6 +207,33 @@ TEST_F(DeductTest, OnProjectPatchesACutPatchGetsItsAreaAndACoveredOneLeavesTheRe
   // The patch that only shares an edge keeps its shape and its register area.
   EXPECT_NEAR(Project::Area(*project.Polygon, kept), 10000, 1e-6);
   EXPECT_EQ(Project::RegisterArea(QStringLiteral("P3")).toDouble(), 9);
+}
+
+// A deduction kept on the project's patches tells the register changed (the
+// main window's trees follow); one declined, or on another layer, does not.
+TEST_F(DeductTest, OnlyADeductionKeptOnProjectPatchesTellsTheRegisterChanged) {
+  const struct {
+    const char* name;
+    bool project;
+    int answer;
+    frmDeduct::Outcome outcome;
+    int told;
+  } cases[] = {{"kept on the project", true, vb::vbYes, frmDeduct::Outcome::Done, 1},
+               {"declined on the project", true, vb::vbNo, frmDeduct::Outcome::Declined, 0},
+               {"kept on another layer", false, vb::vbYes, frmDeduct::Outcome::Done, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    edit_project::Project project;
+    ASSERT_TRUE(project.Ready());
+    using edit_project::Project;
+    Project::AddPatch(*project.Polygon, QStringLiteral("P2"), edit_project::Poly({edit_project::Rect(200, 0, 100, 100)}));
+    const mo::MapLayer from = c.project ? *project.Polygon : *map->Layers().Item(2).AsMapLayer();
+    QSignalSpy told(&myRegisterChanges(), &RegisterChanges::Changed);
+    testing_support::ScriptedResponder answers;
+    answers.Msg(c.answer, kQuestion);
+    EXPECT_EQ(frmDeduct::Deduct(from, *map->Layers().Item(1).AsMapLayer()).outcome, c.outcome);
+    EXPECT_EQ(told.count(), c.told);
+  }
 }
 
 TEST_F(DeductTest, AFromLayerWhoseFileCannotBeWrittenIsToldAndLeftWhole) {

@@ -1,0 +1,6 @@
+#include "data/RegisterChanges.h"
+
+RegisterChanges& myRegisterChanges() {
+  static RegisterChanges changes;
+  return changes;
+}

@@ -73,13 +73,23 @@ class KeysFixture : public ProjectMainWindow {
                                      QStringLiteral("K2")));
     ASSERT_TRUE(project->AddPolygonFeature(QStringLiteral("P2"), 100, 0, 20, 100));
     ASSERT_TRUE(project->AddPolygonFeature(QStringLiteral("P1"), 0, 0, 100, 100));
+    // The feature's own place name, shown by 编辑属性.
+    std::shared_ptr<mo::Recordset> features = project->Polygon->Records();
+    ASSERT_TRUE(features && !features->Eof());
+    features->Edit();
+    features->Fields(QStringLiteral("小地名")).SetValue(QStringLiteral("西河沟"));
+    ASSERT_TRUE(features->Update() && features->StopEditing());
     ASSERT_NO_FATAL_FAILURE(OpenMain(-100, -100, 200, 200));
     ASSERT_TRUE(mFiles.isValid());
   }
 
   void Pick() { PickHouseholdAndPatch(QStringLiteral("H1"), 50, 50); }
+  // 编辑属性 gets records of its own, as the attribute table hands them over
+  // (the picked records are the main map's, which it walks as it draws).
   WindowRequest Request() {
-    return PickedRequest(QStringLiteral("H1"), QStringLiteral("小地名"), QStringLiteral("西河沟"));
+    WindowRequest r = PickedRequest(QStringLiteral("H1"), QStringLiteral("小地名"), QStringLiteral("西河沟"));
+    r.mRs = main->ProjectMapLayerPolygon->Records();
+    return r;
   }
   MapWindowLink Link() {
     MapWindowLink link;

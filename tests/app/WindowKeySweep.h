@@ -292,14 +292,15 @@ class Sweep {
     return QStringLiteral("stop %1 %2").arg(at.stop).arg(at.key < Keys().size() ? Keys()[at.key].name : "");
   }
 
-  // A row of each list of the window ticked and current, as a user leaves it.
-  static void TickFirstRows(QWidget* window) {
+  // The last row of each list of the window ticked and current, as a user
+  // leaves it (the last: in a list of users, not the one logged in).
+  static void TickLastRows(QWidget* window) {
     for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
       QAbstractItemModel* model = view->model();
       if (!model || model->rowCount() == 0) continue;
-      const QModelIndex first = model->index(0, 0);
-      view->setCurrentIndex(first);
-      if (model->flags(first) & Qt::ItemIsUserCheckable) model->setData(first, Qt::Checked, Qt::CheckStateRole);
+      const QModelIndex last = model->index(model->rowCount() - 1, 0);
+      view->setCurrentIndex(last);
+      if (model->flags(last) & Qt::ItemIsUserCheckable) model->setData(last, Qt::Checked, Qt::CheckStateRole);
     }
   }
 
@@ -310,7 +311,7 @@ class Sweep {
     Settle();
     if (prepare) prepare(window);
     if (!w) return Outcome::Closed;
-    TickFirstRows(window);
+    TickLastRows(window);
     Settle();
     for (const QString& d : testing_support::ChangingDefaults(*window)) failures << mName + QStringLiteral(": Enter presses ") + d;
     QList<QPointer<QWidget>> stops = TabStops(window);

@@ -11,8 +11,10 @@
 #include <cstring>
 #include <functional>
 
+#include "app/UserLogin.h"
 #include "app/WindowRegistry.h"
 #include "app/frmMain.h"
+#include "data/UserContext.h"
 #include "gps/frmGPXReader.h"
 #include "kml/frmKMLReader.h"
 #include "map/windows/frmCADReader.h"
@@ -169,9 +171,18 @@ class RegistryWindow : public KeysFixture, public ::testing::WithParamInterface<
 
 TEST_P(RegistryWindow, TakesEveryKey) {
   ASSERT_NO_FATAL_FAILURE(Pick());
-  // The head's windows as the head, the certificate waiting for approval
-  // ticked on its page.
-  if (GetParam() == QStringLiteral("frmUserManage") || GetParam() == QStringLiteral("frmFileSQ")) {
+  // The head's windows as the head 李四 (a clerk beside), the
+  // certificate waiting for approval ticked on its page.
+  static const QStringList kHeads = {"frmUserManage", "frmChangePassword", "frmFileSQ"};
+  if (kHeads.contains(GetParam())) {
+    UserLogin::AddUser(QStringLiteral("李四"), QStringLiteral("head pw"), UserLogin::kRoleHead,
+                       QStringLiteral("示例旗林业局"));
+    UserLogin::AddUser(QStringLiteral("王一"), QStringLiteral("clerk pw"), UserLogin::kRoleClerk,
+                       QStringLiteral("示例旗林业局"));
+    ado::Recordset rs;
+    ASSERT_TRUE(myDbSystem().Query(QStringLiteral("select 编号 from 用户管理 where 用户名='李四'"), rs, false) &&
+                !rs.Eof());
+    myUserID() = rs.Fields(0).Value().toInt();
     main->ApplyUserContext(QStringLiteral("示例旗"), QStringLiteral("990101"), QStringLiteral("示例旗林业和草原局"),
                            QStringLiteral("王一"), QStringLiteral("负责人"));
     bar::Band* nav = main->ActiveBar31->Bands(QStringLiteral("导航栏"));

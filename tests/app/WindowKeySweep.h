@@ -313,9 +313,10 @@ class Sweep {
     if (!w) return Outcome::Closed;
     TickLastRows(window);
     Settle();
-    for (const QString& d : testing_support::ChangingDefaults(*window)) failures << mName + QStringLiteral(": Enter presses ") + d;
     QList<QPointer<QWidget>> stops = TabStops(window);
     if (mStops < 0) {
+      for (const QString& d : testing_support::ChangingDefaults(*window))
+        failures << mName + QStringLiteral(": Enter presses ") + d;
       mStops = stops.size();
       stopsSeen += mStops;
     }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 #include <memory>
 
 #include "app/WindowRegistry.h"
@@ -29,9 +30,12 @@ class ProjectMainWindow : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(mXdg.isValid());
     qputenv("XDG_DATA_HOME", mXdg.path().toLocal8Bit());
+    // Unique even when a process of an earlier run with the same id left its
+    // channel behind.
     win::SetInstanceChannel(QStringLiteral("tarvokin-project-") +
-                            QString::number(QCoreApplication::applicationPid()) +
-                            QLatin1Char('-') + QString::number(++sRun));
+                            QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') +
+                            QString::number(++sRun) + QLatin1Char('-') +
+                            QUuid::createUuid().toString(QUuid::Id128).left(8));
     QFile::remove(frmMain::ProjectListPath());
     project = std::make_unique<testing_support::ProjectFixture>();
     ASSERT_TRUE(project->Ready());

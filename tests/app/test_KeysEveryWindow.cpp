@@ -182,9 +182,9 @@ TEST_P(RegistryWindow, TakesEveryKey) {
     ado::Recordset rs;
     ASSERT_TRUE(myDbSystem().Query(QStringLiteral("select 编号 from 用户管理 where 用户名='李四'"), rs, false) &&
                 !rs.Eof());
-    myUserID() = rs.Fields(0).Value().toInt();
     main->ApplyUserContext(QStringLiteral("示例旗"), QStringLiteral("990101"), QStringLiteral("示例旗林业和草原局"),
-                           QStringLiteral("王一"), QStringLiteral("负责人"));
+                           QStringLiteral("李四"), QStringLiteral("负责人"));
+    myUserID() = rs.Fields(0).Value().toInt();
     bar::Band* nav = main->ActiveBar31->Bands(QStringLiteral("导航栏"));
     ASSERT_TRUE(nav);
     nav->SetCurrentPage(nav->ChildBands(QStringLiteral("待审批")));

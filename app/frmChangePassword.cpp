@@ -71,6 +71,7 @@ frmChangePassword::frmChangePassword(QWidget* parent)
   Label4->setPalette(red);
 
   Command1 = new QPushButton(QStringLiteral("保存"), this);
+  vb::Declare(Command1, vb::Effect::Saves);
   Command1->setObjectName(QStringLiteral("Command1"));
   Command1->setDefault(true);
   Command2 = new QPushButton(QStringLiteral("返回"), this);

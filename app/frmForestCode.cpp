@@ -116,9 +116,12 @@ frmForestCode::frmForestCode(QWidget* parent)
     return b;
   };
   Command3 = button("Command3", "确定", true);
+  vb::Declare(Command3, vb::Effect::Saves);
   Command4 = button("Command4", "修改", false);
+  vb::Declare(Command4, vb::Effect::Saves);
   Command5 = button("Command5", "设置", false);
   Command2 = button("Command2", "删除", false);
+  vb::Declare(Command2, vb::Effect::Changes);
   Command6 = button("Command6", "导出", true);
   Command1 = button("Command1", "返回", true);
   auto* grid = new QGridLayout(frame);

@@ -284,8 +284,7 @@ void frmProjectExport::Command1_Click() {
 frmProjectDelete::frmProjectDelete(frmMain* main)
     : frmRegionWindow(main, "frmProjectDelete", "删除工程", false, "提示:选择单位后点击[删除]按钮", "删除(&O)") {
   // Enter never deletes: 删除 is pressed by the mouse or its access key.
-  Command1->setDefault(false);
-  Command1->setAutoDefault(false);
+  vb::Declare(Command1, vb::Effect::Changes);
 }
 
 frmProjectDelete* frmProjectDelete::ShowWindow(frmMain* main) {

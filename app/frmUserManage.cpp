@@ -80,9 +80,13 @@ frmUserManage::frmUserManage(QWidget* parent) : QDialog(parent) {
   form->addRow(QStringLiteral("确认密码:"), txtPassword2);
 
   cmdAdd = Button(this, "cmdAdd", "添加");
+  vb::Declare(cmdAdd, vb::Effect::Saves);
   cmdRole = Button(this, "cmdRole", "修改角色");
+  vb::Declare(cmdRole, vb::Effect::Saves);
   cmdPassword = Button(this, "cmdPassword", "重设密码");
+  vb::Declare(cmdPassword, vb::Effect::Saves);
   cmdDisable = Button(this, "cmdDisable", "停用");
+  vb::Declare(cmdDisable, vb::Effect::Changes);
   cmdClose = Button(this, "cmdClose", "关闭");
   auto* buttons = new QVBoxLayout;
   for (QPushButton* b : {cmdAdd, cmdRole, cmdPassword, cmdDisable}) buttons->addWidget(b);

@@ -25,7 +25,10 @@ CheckListWindow::CheckListWindow(QWidget* parent, const QString& name, const QSt
     Label2->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
   }
   Command1 = new QPushButton(QStringLiteral("加载数据"), this);
-  if (writes) Command4 = new QPushButton(QStringLiteral("修改"), this);
+  if (writes) {
+    Command4 = new QPushButton(QStringLiteral("修改"), this);
+    vb::Declare(Command4, vb::Effect::Saves);
+  }
   Command3 = new QPushButton(writes ? QStringLiteral("取消") : QStringLiteral("返回"), this);
   List = new CheckList(ListView1, Label2, CheckList::Selection, &SelectedCount);
   connect(Command1, &QPushButton::clicked, this, [this] { loadInfo(); });

@@ -85,6 +85,7 @@ frmSetSysProjection::frmSetSysProjection(QWidget* parent) : QDialog(parent) {
 
   Command2 = new QPushButton(QStringLiteral("新坐标系统"), this);
   Command3 = new QPushButton(QStringLiteral("保存"), this);
+  vb::Declare(Command3, vb::Effect::Saves);
   Command1 = new QPushButton(QStringLiteral("返回"), this);
   Command2->setObjectName(QStringLiteral("Command2"));
   Command3->setObjectName(QStringLiteral("Command3"));

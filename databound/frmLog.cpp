@@ -42,6 +42,7 @@ frmLog::frmLog(QWidget* parent, const QString& ConnectionString)
   Command4 = button("Command4", QStringLiteral("刷新"), 240);
   Command1 = button("Command1", QStringLiteral("导出"), 1440);
   Command2 = button("Command2", QStringLiteral("清空"), 2640);
+  vb::Declare(Command2, vb::Effect::Changes);
   Command3 = button("Command3", QStringLiteral("返回"), 3840);
   connect(Command4, &QPushButton::clicked, this, &frmLog::Refresh);
   connect(Command1, &QPushButton::clicked, this, &frmLog::Export);

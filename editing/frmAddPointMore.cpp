@@ -137,6 +137,7 @@ void frmAddPointMore::BuildControls() {
   Combo1->setFixedWidth(PxX(1455));
   Command1 = Button(this, "Command1", QStringLiteral("打开"));
   Command16 = Button(this, "Command16", QStringLiteral("保存"));
+  vb::Declare(Command16, vb::Effect::Saves);
   Command2 = Button(this, "Command2", QStringLiteral("返回"));
 
   auto* bottom = new QHBoxLayout;

@@ -195,6 +195,7 @@ void frmExactEdit::BuildControls() {
 
   Command13 = Button(this, "Command13", QStringLiteral("居中显示"));
   Command16 = Button(this, "Command16", QStringLiteral("保存"));
+  vb::Declare(Command16, vb::Effect::Saves);
   Command21 = Button(this, "Command21", QStringLiteral("返回"));
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(Command13);

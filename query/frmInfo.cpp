@@ -168,6 +168,7 @@ void frmInfo::BuildControls() {
   Combo1 = new QComboBox(this);
   Combo1->setMinimumWidth(PxX(2200));
   Command3 = new QPushButton(QStringLiteral("删除"), this);
+  vb::Declare(Command3, vb::Effect::Changes);
   // No button of the window is pressed by Enter: after choosing from the
   // list or clicking a tab, Enter must not delete the object.
   Command3->setAutoDefault(false);

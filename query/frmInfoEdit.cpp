@@ -23,6 +23,7 @@
 #include "platform/vb/Screen.h"
 #include "query/FieldEditing.h"
 #include "registry/PatchData.h"
+#include "platform/vb/Interaction.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ frmInfoEdit::frmInfoEdit(QWidget* parent) : QDialog(parent) {
   Check1 = new QCheckBox(QStringLiteral("保存完毕后关闭窗口"), this);
   Check1->setChecked(true);
   Command4 = new QPushButton(QStringLiteral("保存"), this);
+  vb::Declare(Command4, vb::Effect::Saves);
   Command1 = new QPushButton(QStringLiteral("返回"), this);
   Command4->setAutoDefault(false);
   Command1->setAutoDefault(false);

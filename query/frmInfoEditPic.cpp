@@ -42,8 +42,10 @@ frmInfoEditPic::frmInfoEditPic(QWidget* parent) : QDialog(parent) {
   Text1 = new QLineEdit(this);
   Command8 = new QPushButton(QStringLiteral("浏览"), this);
   Command7 = new QPushButton(QStringLiteral("删除"), this);
+  vb::Declare(Command7, vb::Effect::Changes);
   Command2 = new QPushButton(QStringLiteral("恢复"), this);
   Command4 = new QPushButton(QStringLiteral("保存"), this);
+  vb::Declare(Command4, vb::Effect::Saves);
   Command1 = new QPushButton(QStringLiteral("返回"), this);
 
   auto* layout = new QVBoxLayout(this);

@@ -29,6 +29,7 @@
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Screen.h"
 #include "query/MoSelect.h"
+#include "platform/vb/Interaction.h"
 
 namespace {
 
@@ -236,6 +237,7 @@ void frmSelectMap::BuildControls() {
   Command1 = button(QStringLiteral("查询"), "Command1");
   Command3 = button(QStringLiteral("清除"), "Command3");
   Command4 = button(QStringLiteral("保存"), "Command4");
+  vb::Declare(Command4, vb::Effect::Saves);
   Command5 = button(QStringLiteral("返回"), "Command5");
   for (QPushButton* b : {Command1, Command3, Command4, Command5}) b->setMinimumWidth(1);
 

@@ -21,6 +21,7 @@
 #include "platform/ctl/ProgressBar.h"
 #include "platform/vb/Conversion.h"
 #include "platform/vb/Screen.h"
+#include "platform/vb/Interaction.h"
 
 namespace ArchiveNumbers {
 
@@ -46,17 +47,23 @@ struct Row {
   QString village;
 };
 
-bool ReadRows(VBDbOper& db, const Request& r, std::vector<Row>* out) {
-  QString sql = QStringLiteral("select 编号, 嘎查村编号 from 视图_林户 where 1 = 1");
-  QVariantList params;
+// The households the request numbers: the condition, its values in `params`.
+QString Numbered(const Request& r, QVariantList* params) {
+  QString where = QStringLiteral("1 = 1");
   if (!r.villageCode.isEmpty()) {
-    sql += QStringLiteral(" and 嘎查村编号 = ?");
-    params << r.villageCode;
+    where += QStringLiteral(" and 嘎查村编号 = ?");
+    *params << r.villageCode;
   } else if (!r.townshipCode.isEmpty()) {
-    sql += QStringLiteral(" and 嘎查村编号 like ?");
-    params << r.townshipCode + QLatin1Char('%');
+    where += QStringLiteral(" and 嘎查村编号 like ?");
+    *params << r.townshipCode + QLatin1Char('%');
   }
-  if (r.keep) sql += QStringLiteral(" and (文件编号 is null or 文件编号 = 0)");
+  if (r.keep) where += QStringLiteral(" and (文件编号 is null or 文件编号 = 0)");
+  return where;
+}
+
+bool ReadRows(VBDbOper& db, const Request& r, std::vector<Row>* out) {
+  QVariantList params;
+  QString sql = QStringLiteral("select 编号, 嘎查村编号 from 视图_林户 where ") + Numbered(r, &params);
   // The village code after its name keeps two villages of one name apart,
   // so that each is counted on its own.
   sql += QStringLiteral(" order by 苏木镇, 嘎查村, 嘎查村编号, 单位或个人");
@@ -105,6 +112,22 @@ bool Number(VBDbOper& db, const Request& r, const Progress& progress) {
 }
 
 }  // namespace
+
+bool Count(VBDbOper& db, const Request& request, int* households, int* replaced) {
+  QVariantList params;
+  const QString where = Numbered(request, &params);
+  ado::Recordset rs;
+  if (!db.Query(QStringLiteral("select count(*), sum(case when (文件编号 is not null and 文件编号 <> 0) or "
+                               "文件日期 is not null or (文件页数 is not null and 文件页数 <> 0) then 1 else 0 end) "
+                               "from 视图_林户 where ") +
+                    where,
+                params, rs, true) ||
+      rs.IsNothing() || rs.Eof())
+    return false;
+  *households = int(vb::Val(rs.Fields(0).Value().toString()));
+  *replaced = int(vb::Val(rs.Fields(1).Value().toString()));
+  return true;
+}
 
 bool Create(VBDbOper& db, const Request& request, const Progress& progress) {
   if (!db.OpenDataBase(QString(), true)) return false;
@@ -171,7 +194,7 @@ frmCreateCQDA::frmCreateCQDA(QWidget* parent)
 
   Label5 = Label(QStringLiteral("提示:-"), this, true);
   Command1 = new QPushButton(QStringLiteral("生成(&O)"), this);
-  Command1->setDefault(true);
+  vb::Declare(Command1, vb::Effect::Changes);
   Command2 = new QPushButton(QStringLiteral("导出(&S)"), this);
   Command3 = new QPushButton(QStringLiteral("返回(&C)"), this);
   auto* buttons = new QHBoxLayout;
@@ -255,6 +278,24 @@ void frmCreateCQDA::Command1_Click() {
   r.date = date.toDate();
   r.pages = vb::CDbl(pages);
   r.keep = Check1->isChecked();
+  // The run replaces the archive values households hold: it asks first,
+  // naming how many, and Enter keeps them.
+  int households = 0, replaced = 0;
+  if (!ArchiveNumbers::Count(myDbProject(), r, &households, &replaced)) {
+    Label5->setText(QStringLiteral("提示:生成失败,档案编号未改变！"));
+    return;
+  }
+  if (households == 0) {
+    Label5->setText(QStringLiteral("提示:没有需要生成产权档案的林户！"));
+    return;
+  }
+  if (vb::MsgBox(QStringLiteral("将为%1户生成产权档案,其中%2户原有的文件编号、文件日期或文件页数将被替换,是否继续？")
+                     .arg(households)
+                     .arg(replaced),
+                 vb::vbYesNo | vb::vbQuestion | vb::vbChangesStored) != vb::vbYes) {
+    Label5->setText(QStringLiteral("提示:-"));
+    return;
+  }
   const bool done = ArchiveNumbers::Create(myDbProject(), r, [this](int value, int max) {
     if (value == 0) {
       ProgressBar1->SetValue(0);

@@ -40,6 +40,10 @@ using Progress = std::function<void(int value, int max)>;
 // was written and committed; False after the error box of a failed
 // statement, everything rolled back.
 bool Create(VBDbOper& db, const Request& request, const Progress& progress = {});
+// How many households `request` numbers, and how many of them hold a number,
+// a date or a page count it replaces. False after the error box of a failed
+// query.
+bool Count(VBDbOper& db, const Request& request, int* households, int* replaced);
 
 }  // namespace ArchiveNumbers
 

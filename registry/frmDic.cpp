@@ -94,6 +94,7 @@ frmDic::frmDic(QWidget* parent) : QDialog(parent) {
   ListView1->setMinimumSize(PxX(8400), PxY(4800));
 
   Check1 = new QCheckBox(QStringLiteral("检查"), this);
+  vb::Declare(Check1, vb::Effect::Saves);
   Check1->setObjectName(QStringLiteral("Check1"));
   const QString captions[3] = {QStringLiteral("表格："), QStringLiteral("字段："), QStringLiteral("值：")};
   for (int i = 0; i < 3; ++i) Label1[i] = new QLabel(captions[i], this);
@@ -109,8 +110,11 @@ frmDic::frmDic(QWidget* parent) : QDialog(parent) {
   Label2->setObjectName(QStringLiteral("Label2"));
   Label2->setStyleSheet(QStringLiteral("color: red;"));
   Command1 = Button(this, "Command1", QStringLiteral("添加"));
+  vb::Declare(Command1, vb::Effect::Saves);
   Command2 = Button(this, "Command2", QStringLiteral("修改"));
+  vb::Declare(Command2, vb::Effect::Saves);
   Command4 = Button(this, "Command4", QStringLiteral("删除"));
+  vb::Declare(Command4, vb::Effect::Changes);
   Command3 = Button(this, "Command3", QStringLiteral("取消"));
 
   auto* boxes = new QHBoxLayout;
@@ -261,9 +265,19 @@ bool frmDic::Exists(const Key& key) {
   return rs.Fields(0).Value().toLongLong() > 0;
 }
 
+// A value nobody typed (empty or only blanks) is never stored: an Enter or a
+// Space in the emptied box would add it.
+bool frmDic::ValueTyped(const Key& key) {
+  if (!key.value.trimmed().isEmpty()) return true;
+  Hint(QStringLiteral("提示:请填写值！"));
+  Text1->setFocus();
+  return false;
+}
+
 void frmDic::Command1_Click() {
   if (!MayEdit() || !PairChosen()) return;
   const Key key{Combo1->currentText(), Combo2->currentText(), Text1->text()};
+  if (!ValueTyped(key)) return;
   if (Exists(key)) {
     Hint(QStringLiteral("提示:该记录已经存在！"));
     return;
@@ -294,6 +308,7 @@ void frmDic::Command2_Click() {
   }
   if (!PairChosen()) return;
   const Key key{Combo1->currentText(), Combo2->currentText(), Text1->text()};
+  if (!ValueTyped(key)) return;
   const bool same = key.table == mCurrent.table && key.field == mCurrent.field &&
                     key.value == mCurrent.value;
   if (!same && Exists(key)) {

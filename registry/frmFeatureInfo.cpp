@@ -29,6 +29,7 @@
 #include "registry/PatchData.h"
 #include "registry/frmGYQLR.h"
 #include "registry/mFunction.h"
+#include "platform/vb/Interaction.h"
 
 using vb::Screen::PxX;
 using vb::Screen::PxY;
@@ -385,6 +386,7 @@ void frmFeatureInfo::BuildLayout() {
   Command9 = Button(this, "Command9", QStringLiteral("管理"), 600);
   Command8 = Button(this, "Command8", dots, 360);
   Command5 = Button(this, "Command5", QStringLiteral("保存(&O)"));
+  vb::Declare(Command5, vb::Effect::Saves);
   Command6 = Button(this, "Command6", QStringLiteral("返回(&C)"));
 
   auto* key = new QGroupBox(QStringLiteral("关键属性"), basic);

@@ -15,6 +15,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/ctl/ProgressBar.h"
 #include "platform/vb/Conversion.h"
+#include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
 #include "registry/RegisterRun.h"
 #include "registry/RunWindowLayout.h"
@@ -135,6 +136,7 @@ frmFieldLink::frmFieldLink(QWidget* parent)
   QGroupBox* frame = ProgressFrame(this, &ProgressBar1);
   ProgressBar1->SetMax(8);
   LayRunWindow(this, frame, &Command2, &Command1, 4695, 1800);
+  vb::Declare(Command2, vb::Effect::Changes);
   connect(Command2, &QPushButton::clicked, this, &frmFieldLink::Command2_Click);
 }
 
@@ -144,6 +146,12 @@ frmFieldLink* frmFieldLink::ShowWindow(QWidget* owner) {
 }
 
 void frmFieldLink::Command2_Click() {
+  // The run replaces values of the whole register: it asks first, and Enter
+  // keeps them.
+  if (vb::MsgBox(QStringLiteral("关联字段将按登记数据重新计算林户、合同、图斑、调查和共有权利人的关联字段,"
+                                "替换其中原有的值,是否继续？"),
+                 vb::vbYesNo | vb::vbQuestion | vb::vbChangesStored, QStringLiteral("提示")) != vb::vbYes)
+    return;
   ProgressBar1->SetValue(0);
   const auto step = [this] { ProgressBar1->SetValue(std::min(ProgressBar1->Value() + 1, 8)); };
   RegisterRun run;

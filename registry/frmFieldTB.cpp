@@ -161,6 +161,7 @@ frmFieldTB::frmFieldTB(Layer polygons, Layer lines, QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose);
   QGroupBox* frame = ProgressFrame(this, &ProgressBar1);
   LayRunWindow(this, frame, &Command2, &Command1, 4695, 1800);
+  vb::Declare(Command2, vb::Effect::Changes);
   connect(Command2, &QPushButton::clicked, this, &frmFieldTB::Command2_Click);
 }
 
@@ -170,6 +171,15 @@ frmFieldTB* frmFieldTB::ShowWindow(QWidget* owner, Layer polygons, Layer lines) 
 }
 
 void frmFieldTB::Command2_Click() {
+  // The run replaces the layers' attribute values (some set by hand in
+  // 编辑属性): it asks first, naming how many features, and Enter keeps them.
+  int features = 0;
+  for (const Layer& layer : {mPolygons, mLines})
+    if (mo::MapLayer* l = layer ? layer() : nullptr)
+      if (std::shared_ptr<mo::Recordset> rs = l->Records()) features += rs->Count();
+  if (vb::MsgBox(QStringLiteral("同步属性将用登记数据替换林区和林带图层中%1个要素的属性值,是否继续？").arg(features),
+                 vb::vbYesNo | vb::vbQuestion | vb::vbChangesStored, QStringLiteral("提示")) != vb::vbYes)
+    return;
   if (SyncLayerAttributes()) Info(QStringLiteral("设置完毕！"));
 }
 

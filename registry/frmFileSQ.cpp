@@ -55,6 +55,7 @@ frmFileSQ::frmFileSQ(Selection selected, QWidget* parent)
   left->addWidget(Command2, 0, Qt::AlignRight);
   right->addWidget(Command3, 0, Qt::AlignRight);
   Command1 = new QPushButton(QStringLiteral("保存(&S)"), this);
+  vb::Declare(Command1, vb::Effect::Saves);
   Command6 = new QPushButton(QStringLiteral("返回(&C)"), this);
 
   auto* frames = new QHBoxLayout;

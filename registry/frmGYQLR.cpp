@@ -102,8 +102,11 @@ frmGYQLR::frmGYQLR(QWidget* parent)
   lblStatus = new QLabel(QStringLiteral("提示:--"), this);
   lblStatus->setStyleSheet(QStringLiteral("color: red"));
   cmdAdd = new QPushButton(QStringLiteral("添加"), this);
+  vb::Declare(cmdAdd, vb::Effect::Saves);
   cmdModify = new QPushButton(QStringLiteral("修改"), this);
+  vb::Declare(cmdModify, vb::Effect::Saves);
   cmdDelete = new QPushButton(QStringLiteral("删除"), this);
+  vb::Declare(cmdDelete, vb::Effect::Changes);
   cmdReturn = new QPushButton(QStringLiteral("返回"), this);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(lblStatus, 1);

@@ -36,6 +36,7 @@
 #include "registry/frmFeatureInfo.h"
 #include "registry/frmHTXXList.h"
 #include "registry/mFunction.h"
+#include "platform/vb/Interaction.h"
 
 using vb::Screen::PxX;
 using vb::Screen::PxY;
@@ -246,6 +247,7 @@ void frmHTXX::BuildLayout() {
   ListView1->setFixedHeight(PxY(kHidden.buttons - kHidden.list - 60));
 
   Command2 = new QPushButton(QStringLiteral("保存(&O)"), this);
+  vb::Declare(Command2, vb::Effect::Saves);
   Command3 = new QPushButton(QStringLiteral("返回(&C)"), this);
   for (QPushButton* b : {Command1, Command2, Command3}) b->setAutoDefault(false);
   Label1 = new QLabel(this);

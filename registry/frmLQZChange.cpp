@@ -14,6 +14,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/vb/Screen.h"
 #include "registry/Deletion.h"
+#include "platform/vb/Interaction.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ frmLQZChange::frmLQZChange(QWidget* parent) : RegisterListWindow(parent, QString
   Label1 = new QLabel(QStringLiteral("提示:选择要转移到的林权证后点击[转移]"), this);
   Label1->setStyleSheet(QStringLiteral("color: red"));
   Command1 = new QPushButton(QStringLiteral("转移(&O)"), this);
+  vb::Declare(Command1, vb::Effect::Saves);
   Command1->setDefault(true);
   Command2 = new QPushButton(QStringLiteral("返回(&C)"), this);
   Command2->setAutoDefault(false);

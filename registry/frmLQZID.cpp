@@ -74,10 +74,11 @@ frmLQZID::frmLQZID(QWidget* parent)
   red.setColor(QPalette::WindowText, Qt::red);
   Label2->setPalette(red);
   Command5 = new QPushButton(QStringLiteral("添加(&O)"), this);
+  vb::Declare(Command5, vb::Effect::Saves);
   Command5->setObjectName(QStringLiteral("Command5"));
   Command1 = new QPushButton(QStringLiteral("删除(&G)"), this);
+  vb::Declare(Command1, vb::Effect::Changes);
   Command1->setObjectName(QStringLiteral("Command1"));
-  Command1->setAutoDefault(false);  // Enter never deletes
   Command6 = new QPushButton(QStringLiteral("返回(&C)"), this);
   Command6->setObjectName(QStringLiteral("Command6"));
   auto* buttons = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,6 +31,7 @@
 #include "registry/BoundRecord.h"
 #include "registry/FieldCheck.h"
 #include "registry/mFunction.h"
+#include "platform/vb/Interaction.h"
 
 namespace {
 
@@ -141,6 +143,7 @@ frmMHAdd::frmMHAdd(QWidget* parent)
   lblStatus = new QLabel(this);
   lblStatus->setStyleSheet(QStringLiteral("color: red"));
   cmdSave = new QPushButton(QStringLiteral("添加"), this);
+  vb::Declare(cmdSave, vb::Effect::Saves);
   cmdSave->setDefault(true);
   cmdReturn = new QPushButton(QStringLiteral("返回"), this);
   cmdReturn->setAutoDefault(false);
@@ -356,4 +359,18 @@ void frmMHAdd::cmdSave_Click() {
     mFunction::GroupHouseholdCertificates(SelectID);
   }
   if (frm) frm(SelectID);
+}
+
+// An Enter that reaches the window comes from a box or a button that does not
+// take it (the save button takes its own).
+void frmMHAdd::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+    QDialog::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  if (!cmdSave->isVisible() || !cmdSave->isEnabled()) return;
+  const QString question = EditType == 0 ? QStringLiteral("是否添加该林户？") : QStringLiteral("是否保存修改？");
+  if (vb::MsgBox(question, vb::vbYesNo | vb::vbQuestion | vb::vbChangesStored, QStringLiteral("提示")) == vb::vbYes)
+    cmdSave->click();
 }

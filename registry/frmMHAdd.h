@@ -30,6 +30,8 @@ class DTPicker;
 class SSTab;
 }  // namespace ctl
 
+class QKeyEvent;
+
 class frmMHAdd : public QDialog {
   Q_OBJECT
  public:
@@ -102,4 +104,9 @@ class frmMHAdd : public QDialog {
 
   QStringList mTownshipCodes;
   QStringList mVillageCodes;
+
+ protected:
+  // Enter in a box asks before it saves: the values typed are saved at once
+  // only by the save button itself (Enter or Space on it, or a click).
+  void keyPressEvent(QKeyEvent* event) override;
 };

@@ -169,11 +169,17 @@ frmMHDQGL::frmMHDQGL(QWidget* parent)
   for (QLabel* prefix : {Label5, Label6}) prefix->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
 
   Command4 = new QPushButton(QStringLiteral("添加"), frame1);
+  vb::Declare(Command4, vb::Effect::Saves);
   Command3 = new QPushButton(QStringLiteral("修改"), frame1);
+  vb::Declare(Command3, vb::Effect::Saves);
   Command2 = new QPushButton(QStringLiteral("删除"), frame1);
+  vb::Declare(Command2, vb::Effect::Changes);
   Command5 = new QPushButton(QStringLiteral("添加"), frame2);
+  vb::Declare(Command5, vb::Effect::Saves);
   Command6 = new QPushButton(QStringLiteral("修改"), frame2);
+  vb::Declare(Command6, vb::Effect::Saves);
   Command7 = new QPushButton(QStringLiteral("删除"), frame2);
+  vb::Declare(Command7, vb::Effect::Changes);
   auto fields = [](QGroupBox* frame, ctl::ListView* list, const QString& nameCaption, QLineEdit* name,
                    QLabel* prefix, QLineEdit* number, QLineEdit* archive, QList<QPushButton*> buttons) {
     auto* grid = new QGridLayout(frame);
@@ -200,7 +206,7 @@ frmMHDQGL::frmMHDQGL(QWidget* parent)
   Command8 = new QPushButton(QStringLiteral("导出"), this);
   Command9 = new QPushButton(QStringLiteral("导入"), this);
   Command11 = new QPushButton(QStringLiteral("清空"), this);
-  for (QPushButton* b : {Command2, Command7, Command11}) b->setAutoDefault(false);  // Enter never deletes
+  vb::Declare(Command11, vb::Effect::Changes);
   Command1 = new QPushButton(QStringLiteral("返回"), this);
   auto* frames = new QHBoxLayout;
   frames->addWidget(frame1);

@@ -72,8 +72,10 @@ frmMHFJ::frmMHFJ(QWidget* parent)
   txtName = new QLineEdit(this);
   txtName->setMinimumWidth(Pixels(2000));
   cmdSave = new QPushButton(QStringLiteral("保存"), this);
+  vb::Declare(cmdSave, vb::Effect::Saves);
   cmdSave->setEnabled(false);
   cmdDelete = new QPushButton(QStringLiteral("删除"), this);
+  vb::Declare(cmdDelete, vb::Effect::Changes);
   cmdBrowse = new QPushButton(QStringLiteral("浏览"), this);
   cmdSaveAs = new QPushButton(QStringLiteral("另存"), this);
   cmdReturn = new QPushButton(QStringLiteral("返回"), this);

@@ -90,7 +90,9 @@ frmMHMap::frmMHMap(QWidget* parent)
   Text1->setMaximumWidth(Pixels(700));
   Command6 = new QPushButton(QStringLiteral("自动"), this);
   Command2 = new QPushButton(QStringLiteral("保存"), this);
+  vb::Declare(Command2, vb::Effect::Saves);
   Command4 = new QPushButton(QStringLiteral("删除"), this);
+  vb::Declare(Command4, vb::Effect::Changes);
   Command5 = new QPushButton(QStringLiteral("返回"), this);
   Label1 = new QLabel(QStringLiteral("提示:"), this);
   Label1->setStyleSheet(QStringLiteral("color: red"));

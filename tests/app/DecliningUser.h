@@ -2,7 +2,7 @@
 // A user who declines everything the program asks while a command runs (No,
 // Cancel, OK; every file, colour, font and print dialog cancelled), the
 // windows shown meanwhile, and the rule that Enter never presses a button
-// that deletes. Shared by the tests that walk every window of the program.
+// declared to change stored values. Shared by the tests that walk every window of the program.
 
 #include <gtest/gtest.h>
 
@@ -74,22 +74,13 @@ class DialogCanceller : public ctl::DialogResponder {
   ctl::DialogResponder* mBefore;
 };
 
-// A button whose caption or tip names a deletion (删除, 删, 清空, 清除, 移除).
-inline bool Deletes(const QAbstractButton& b) {
-  QString caption = b.text();
-  caption.remove(QLatin1Char('&'));
-  const QString said = caption + QLatin1Char(' ') + b.toolTip();
-  for (const char* word : {"删", "清空", "清除", "移除"})
-    if (said.contains(QString::fromUtf8(word))) return true;
-  return false;
-}
-
-// The deleting push buttons of `window` that Enter could press: the default
-// button, or an auto-default one (pressed by Enter when it has the focus).
-inline QStringList DeletingDefaults(const QWidget& window) {
+// The push buttons of `window` declared to change stored values
+// (vb::Effect::Changes) that Enter could press: the default button, or an
+// auto-default one (pressed by Enter when it has the focus).
+inline QStringList ChangingDefaults(const QWidget& window) {
   QStringList found;
   for (const QPushButton* b : window.findChildren<QPushButton*>())
-    if (Deletes(*b) && (b->isDefault() || b->autoDefault()))
+    if (vb::DeclaredEffect(b) == vb::Effect::Changes && (b->isDefault() || b->autoDefault()))
       found << window.objectName() + QLatin1Char('.') + b->objectName() + QLatin1Char('[') + b->text() +
                    QLatin1Char(']') + (b->isDefault() ? QStringLiteral(" default") : QStringLiteral(" auto-default"));
   return found;

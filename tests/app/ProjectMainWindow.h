@@ -10,11 +10,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 #include <memory>
 
+#include "app/WindowRegistry.h"
 #include "app/frmMain.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
+#include "editing/MoEdit.h"
+#include "platform/ctl/TreeView.h"
 #include "platform/mo/Map.h"
 #include "platform/vb/Screen.h"
 #include "platform/win/SingleInstance.h"
@@ -26,9 +30,12 @@ class ProjectMainWindow : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(mXdg.isValid());
     qputenv("XDG_DATA_HOME", mXdg.path().toLocal8Bit());
+    // Unique even when a process of an earlier run with the same id left its
+    // channel behind.
     win::SetInstanceChannel(QStringLiteral("tarvokin-project-") +
-                            QString::number(QCoreApplication::applicationPid()) +
-                            QLatin1Char('-') + QString::number(++sRun));
+                            QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') +
+                            QString::number(++sRun) + QLatin1Char('-') +
+                            QUuid::createUuid().toString(QUuid::Id128).left(8));
     QFile::remove(frmMain::ProjectListPath());
     project = std::make_unique<testing_support::ProjectFixture>();
     ASSERT_TRUE(project->Ready());
@@ -75,6 +82,38 @@ class ProjectMainWindow : public ::testing::Test {
     QTest::mousePress(&Map(), button, {}, Pixel(x, y));
     QTest::mouseRelease(&Map(), button, {}, Pixel(x, y));
     Settle();
+  }
+
+  // What a user has before a command: the household `household` selected in
+  // its tree, then the patch at (x, y) picked on the map (the precise editor
+  // of 林区, 林带 and 图形信息 left by its own button).
+  void PickHouseholdAndPatch(const QString& household, double x, double y) {
+    main->MoEdit1().SetUserAction(0);
+    main->RunCommand(QStringLiteral("选择"));
+    const QList<ctl::Node> h = main->TreeView1->Nodes().ItemsByTag(household);
+    ASSERT_FALSE(h.isEmpty());
+    main->TreeView1->SetSelectedItem(h.front());
+    Q_EMIT main->TreeView1->NodeClick(h.front());
+    Press(x, y);
+    ASSERT_TRUE(main->SelectRecordset);
+  }
+  // What the main window hands to a window it opens, on the household and
+  // the picked patch; 编辑属性 shows the patch's `field` with `value`.
+  WindowRequest PickedRequest(const QString& household, const QString& field, const QString& value) {
+    WindowRequest r;
+    r.main = main.get();
+    r.Map1 = &Map();
+    r.frm = main.get();
+    r.SelectID = household;
+    r.EditType = 1;
+    r.isOne = true;
+    r.MapLayer1 = &*main->ProjectMapLayerPolygon;
+    r.mRs = main->SelectRecordset;
+    r.FieldName = field;
+    r.FieldValue = value;
+    r.ShapType = QStringLiteral("面");
+    r.OwnerForm = main.get();
+    return r;
   }
 
   static inline int sRun = 0;

@@ -3,7 +3,8 @@
 // window or a file dialog, shows a message (a question, a refusal, "…功能尚未
 // 提供。"), hands a file to the desktop, or is one of the few tools whose
 // answer is the map or the window itself (map tools, zooms, page states).
-// No window it opens has a deleting button that Enter could press.
+// No window it opens has a button declared to change stored values that
+// Enter could press.
 
 #include <gtest/gtest.h>
 
@@ -95,19 +96,7 @@ class EveryCommandAnswers : public ProjectMainWindow {
       if (w->isVisible()) shown.insert(w);
     return shown;
   }
-  // What a user has before a command: the household selected in its tree
-  // and then a patch picked on the map.
-  void Prepare() {
-    // The precise editor of 林区, 林带 and 图形信息 is left by its own button.
-    main->MoEdit1().SetUserAction(0);
-    main->RunCommand(QStringLiteral("选择"));
-    const QList<ctl::Node> h = main->TreeView1->Nodes().ItemsByTag(QStringLiteral("H1"));
-    ASSERT_FALSE(h.isEmpty());
-    main->TreeView1->SetSelectedItem(h.front());
-    Q_EMIT main->TreeView1->NodeClick(h.front());
-    Press(50, 50);
-    ASSERT_TRUE(main->SelectRecordset);
-  }
+  void Prepare() { PickHouseholdAndPatch(QStringLiteral("H1"), 50, 50); }
   // Clicks `tool` as the user does and tells how it answered ("" for no
   // answer); the windows it opened are closed again.
   QString Answer(bar::Tool* tool, const std::function<void()>& before = {}) {
@@ -128,14 +117,14 @@ class EveryCommandAnswers : public ProjectMainWindow {
     DialogCanceller dialogs;
     ShownWindows windows;
     mShellOpened.clear();
-    QStringList modal, enterDeletes;
+    QStringList modal, enterChanges;
     // Modal windows are closed once up, as the user closes them.
     QTimer closer;
     closer.setInterval(10);
-    QObject::connect(&closer, &QTimer::timeout, [&modal, &enterDeletes] {
+    QObject::connect(&closer, &QTimer::timeout, [&modal, &enterChanges] {
       if (QWidget* w = QApplication::activeModalWidget()) {
         modal << w->objectName() + QLatin1Char(':') + w->windowTitle();
-        enterDeletes << testing_support::DeletingDefaults(*w);
+        enterChanges << testing_support::ChangingDefaults(*w);
         if (auto* d = qobject_cast<QDialog*>(w))
           d->reject();
         else
@@ -149,36 +138,21 @@ class EveryCommandAnswers : public ProjectMainWindow {
     Settle();
     closer.stop();
     for (QWidget* w : Visible() - before_) {
-      enterDeletes << testing_support::DeletingDefaults(*w);
+      enterChanges << testing_support::ChangingDefaults(*w);
       QPointer<QWidget> open(w);  // a window may delete itself on closing
       if (shown) shown(w);
       if (open && open->isVisible()) open->close();
     }
-    // No single key loses data: Enter never presses a button that deletes.
-    EXPECT_TRUE(enterDeletes.isEmpty()) << enterDeletes.join(QStringLiteral(", ")).toStdString();
+    // No single key loses data: Enter never presses a button declared to
+    // change stored values.
+    EXPECT_TRUE(enterChanges.isEmpty()) << enterChanges.join(QStringLiteral(", ")).toStdString();
     Settle();
     QStringList answers;
     answers << boxes.prompts << dialogs.asked << windows.shown << modal << mShellOpened;
     return answers.join(QStringLiteral(" / "));
   }
 
-  // What the main window hands to a window it opens, on the picked patch.
-  WindowRequest Request() {
-    WindowRequest r;
-    r.main = main.get();
-    r.Map1 = &Map();
-    r.frm = main.get();
-    r.SelectID = QStringLiteral("H1");
-    r.EditType = 1;
-    r.isOne = true;
-    r.MapLayer1 = &*main->ProjectMapLayerPolygon;
-    r.mRs = main->SelectRecordset;
-    r.FieldName = QStringLiteral("小班号");
-    r.FieldValue = QStringLiteral("1");
-    r.ShapType = QStringLiteral("面");
-    r.OwnerForm = main.get();
-    return r;
-  }
+  WindowRequest Request() { return PickedRequest(QStringLiteral("H1"), QStringLiteral("小班号"), QStringLiteral("1")); }
 
   // Runs `check` with the opening of each window of the registry, on the
   // picked patch (the operations that run at once left out).
@@ -258,7 +232,8 @@ class EveryCommandAnswers : public ProjectMainWindow {
 
 // The windows the program's window registry builds, those that open from
 // another window (共有权利人, 附件, 编辑属性 …) included: none lets Enter press a
-// button that deletes. The operations that run at once are left out.
+// button declared to change stored values. The operations that run at once
+// are left out.
 TEST_F(EveryCommandAnswers, NoRegisteredWindowLetsEnterDelete) {
   int opened = 0;
   EveryRegisteredWindow([&](const std::function<void()>& open) {

@@ -54,7 +54,7 @@ class MainMaintenance : public ProjectMainWindow {
     frmFieldTB* w = Opened<frmFieldTB>();
     ASSERT_TRUE(w);
     ScriptedResponder r;
-    r.Msg(vb::vbOK, QStringLiteral("设置完毕！"));
+    r.Msg(vb::vbYes).Msg(vb::vbOK, QStringLiteral("设置完毕！"));
     w->Command2->click();
   }
 };

@@ -65,9 +65,13 @@ TEST_F(ArchiveNumbering, KeepingFillsTheGapsAndRenumberingCountsFromOneInEachVil
     bool keep;
     QStringList numbers;  // A, B, C of village 1, then D of village 2
     QStringList pages;
+    const char* question;  // how many households it numbers, how many hold values it replaces
   };
-  for (const Case& c : {Case{true, {"2", "1", "3", "1"}, {"9", "4.5", "4.5", "4.5"}},
-                        Case{false, {"1", "2", "3", "1"}, {"4.5", "4.5", "4.5", "4.5"}}}) {
+  for (const Case& c :
+       {Case{true, {"2", "1", "3", "1"}, {"9", "4.5", "4.5", "4.5"},
+             "将为3户生成产权档案,其中0户原有的文件编号、文件日期或文件页数将被替换,是否继续？"},
+        Case{false, {"1", "2", "3", "1"}, {"4.5", "4.5", "4.5", "4.5"},
+             "将为4户生成产权档案,其中1户原有的文件编号、文件日期或文件页数将被替换,是否继续？"}}) {
     SCOPED_TRACE(c.keep ? "keep" : "renumber");
     ProjectFixture::Exec(QStringLiteral("delete from 林户"));
     Add(QStringLiteral("A"), kV1, QStringLiteral("A户"), 2);
@@ -81,6 +85,8 @@ TEST_F(ArchiveNumbering, KeepingFillsTheGapsAndRenumberingCountsFromOneInEachVil
     w->DTPicker1->SetValue(QDate(2023, 5, 6));
     w->Combo3->setEditText(QStringLiteral("4.5"));
     w->Check1->setChecked(c.keep);
+    ScriptedResponder box;
+    box.Msg(vb::vbYes, QString::fromUtf8(c.question));
     w->Command1_Click();
     EXPECT_EQ(w->Label5->text(), QStringLiteral("提示:生成完毕！"));
     QStringList numbers, pages;
@@ -105,6 +111,8 @@ TEST_F(ArchiveNumbering, AVillageAloneIsNumberedAndEmptyGroupsAreFilledEverywher
   w->Combo1->setCurrentIndex(w->Combo1->findText(QStringLiteral("红山镇")));
   w->Combo1_Click();
   w->Combo2->setCurrentIndex(w->Combo2->findText(QStringLiteral("一村")));
+  ScriptedResponder box;
+  box.Msg(vb::vbYes);
   w->Command1_Click();
   EXPECT_EQ(Of(QStringLiteral("A"), QStringLiteral("文件编号")), QStringLiteral("1"));
   EXPECT_EQ(Of(QStringLiteral("X"), QStringLiteral("文件编号")), QString());

@@ -21,6 +21,9 @@ using testing_support::ScriptedResponder;
 namespace {
 
 const QString kVillage = QStringLiteral("1501020101");
+// The question before the run.
+const QString kAsk = QStringLiteral(
+    "关联字段将按登记数据重新计算林户、合同、图斑、调查和共有权利人的关联字段,替换其中原有的值,是否继续？");
 
 class FieldLinks : public ::testing::Test {
  protected:
@@ -67,6 +70,7 @@ class FieldLinks : public ::testing::Test {
 TEST_F(FieldLinks, TheDerivedFieldsFollowTheirSources) {
   frmFieldLink w;
   ScriptedResponder responder;
+  responder.Msg(vb::vbYes, kAsk);
   responder.Msg(vb::vbOK, QStringLiteral("关联完毕！"));
   QTest::mouseClick(w.Command2, Qt::LeftButton);
   EXPECT_EQ(responder.Pending(), 0u);
@@ -112,10 +116,11 @@ TEST_F(FieldLinks, AFailingStatementKeepsNothing) {
       "create trigger 拒绝 before update on 图斑 begin select raise(abort, '拒绝写入'); end")));
   frmFieldLink w;
   ScriptedResponder responder;
+  responder.Msg(vb::vbYes, kAsk);
   responder.Msg(vb::vbOK);
   QTest::mouseClick(w.Command2, Qt::LeftButton);
-  ASSERT_EQ(responder.PromptTexts().size(), 1);
-  EXPECT_TRUE(responder.PromptTexts().first().startsWith(QStringLiteral("设置失败：")));
+  ASSERT_EQ(responder.PromptTexts().size(), 2);
+  EXPECT_TRUE(responder.PromptTexts().last().startsWith(QStringLiteral("设置失败：")));
   EXPECT_EQ(Value("林户", "法定代表人", "编号", "H1"), QString());
   EXPECT_EQ(Value("合同", "林地所有权", "编号", "K1"), QString());
 }

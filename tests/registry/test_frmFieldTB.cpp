@@ -82,6 +82,7 @@ TEST_F(AttributeSync, EachLayerTakesTheViewByItsOwnFieldList) {
   w = frmFieldTB::ShowWindow(nullptr, [this] { return &*f.Polygon; }, [this] { return &*f.Line; });
   {
     ScriptedResponder r;
+    r.Msg(vb::vbYes);
     r.Msg(vb::vbOK, QStringLiteral("设置完毕！"));
     w->Command2->click();
   }
@@ -98,6 +99,7 @@ TEST_F(AttributeSync, EachLayerTakesTheViewByItsOwnFieldList) {
   // Run again after a registry change: the same fields take the new values.
   ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("update 林户 set 单位或个人='赵六'")));
   ScriptedResponder r;
+  r.Msg(vb::vbYes);
   r.Msg(vb::vbOK, QStringLiteral("设置完毕！"));
   w->Command2->click();
   EXPECT_EQ(Polygon(QStringLiteral("A"), QStringLiteral("单位或个人")), QStringLiteral("赵六"));
@@ -114,6 +116,7 @@ TEST_F(AttributeSync, APatchWithSeveralViewRowsTakesItsFirst) {
   ASSERT_NE(names[0], names[1]);
   w = frmFieldTB::ShowWindow(nullptr, [this] { return &*f.Polygon; }, [this] { return &*f.Line; });
   ScriptedResponder r;
+  r.Msg(vb::vbYes);
   r.Msg(vb::vbOK, QStringLiteral("设置完毕！"));
   w->Command2->click();
   EXPECT_EQ(Polygon(QStringLiteral("A"), QStringLiteral("单位或个人")), names[0]);
@@ -123,6 +126,7 @@ TEST_F(AttributeSync, ALineLayerThatCannotBeEditedStopsAfterThePolygonLayer) {
   w = frmFieldTB::ShowWindow(nullptr, [this] { return &*f.Polygon; }, [] { return nullptr; });
   {
     ScriptedResponder r;
+    r.Msg(vb::vbYes);
     r.Msg(vb::vbOK, QStringLiteral("林带图层无法编辑..."));
     w->Command2->click();
   }
@@ -133,6 +137,7 @@ TEST_F(AttributeSync, ALineLayerThatCannotBeEditedStopsAfterThePolygonLayer) {
 TEST_F(AttributeSync, APolygonLayerThatCannotBeEditedWritesNothing) {
   w = frmFieldTB::ShowWindow(nullptr, [] { return nullptr; }, [this] { return &*f.Line; });
   ScriptedResponder r;
+  r.Msg(vb::vbYes);
   r.Msg(vb::vbOK, QStringLiteral("林区图层无法编辑..."));
   w->Command2->click();
   EXPECT_EQ(InFile(f.Folder, QStringLiteral("林带"), QStringLiteral("L"), QStringLiteral("嘎查村")), QString());

@@ -160,8 +160,12 @@ TEST_F(frmMHAddWindow, ClerkAddsAHouseholdInTheChosenVillageAndTheTreeIsReloaded
   QDir().mkpath(shotDir);
   EXPECT_TRUE(w.grab().save(shotDir + QStringLiteral("/frmMHAdd.png")));
 
-  // Enter presses the save button.
-  QTest::keyClick(w.txtName, Qt::Key_Return);
+  // Enter in a box asks before it saves; 是 saves.
+  {
+    ScriptedResponder box;
+    box.Msg(vb::vbYes, QStringLiteral("是否添加该林户？"));
+    QTest::keyClick(w.txtName, Qt::Key_Return);
+  }
   EXPECT_EQ(w.lblStatus->text(), QStringLiteral("提示:添加成功！"));
   EXPECT_EQ(reloads, 1);
   const QString where = QStringLiteral("单位或个人='王''五'");

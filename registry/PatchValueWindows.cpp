@@ -95,7 +95,7 @@ frmFeatureArea::frmFeatureArea(ProjectLayer polygons, QWidget* parent)
   row->addStretch(1);
   ProgressBar1 = new ctl::ProgressBar(this);
   LayRunWindow(this, Frame(this, Check2, decimals, ProgressBar1), &Command2, &Command1, 4695, 2400);
-  ReplacedValues::Open(Combo1, Command2);
+  ReplacedValues::Open(Combo1, Command2, Check2);
   connect(Command2, &QPushButton::clicked, this, &frmFeatureArea::Command2_Click);
   Form_Load();
 }
@@ -150,7 +150,7 @@ frmFeatureSZ::frmFeatureSZ(ProjectLayer polygons, ProjectLayer lines, QWidget* p
   Check2->setChecked(true);
   ProgressBar1 = new ctl::ProgressBar(this);
   LayRunWindow(this, Frame(this, Check2, nullptr, ProgressBar1), &Command2, &Command1, 4695, 2055);
-  ReplacedValues::Open(Command2, Command2);
+  ReplacedValues::Open(Command2, Command2, Check2);
   connect(Command2, &QPushButton::clicked, this, &frmFeatureSZ::Command2_Click);
 }
 

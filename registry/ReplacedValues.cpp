@@ -1,5 +1,6 @@
 #include "registry/ReplacedValues.h"
 
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QVector>
 
@@ -27,8 +28,19 @@ bool Accepted(qsizetype count, const QString& what) {
                     vb::vbYesNo | vb::vbQuestion | vb::vbChangesStored, QStringLiteral("选择")) == vb::vbYes;
 }
 
-void Open(QWidget* first, QPushButton* run) {
-  vb::Declare(run, vb::Effect::Changes);
+void Open(QWidget* first, QPushButton* run, QAbstractButton* keep) {
+  // With the keep box ticked the run only fills values that are empty: the
+  // window's own save. Unticked it replaces set values, and asks first.
+  auto declare = [run, keep] {
+    vb::Declare(run, keep && keep->isChecked() ? vb::Effect::Saves : vb::Effect::Changes);
+    run->setDefault(false);
+    run->setAutoDefault(false);
+  };
+  declare();
+  if (keep && !keep->property("runFollowsKeep").toBool()) {
+    keep->setProperty("runFollowsKeep", true);
+    QObject::connect(keep, &QAbstractButton::toggled, run, declare);
+  }
   if (first) first->setFocus(Qt::OtherFocusReason);
 }
 

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 
+class QAbstractButton;
 class QPushButton;
 class QWidget;
 
@@ -21,8 +22,10 @@ qsizetype Among(const QString& select, const QSet<QString>* ids);
 bool Accepted(qsizetype count, const QString& what);
 
 // A run window opens with the focus on `first` (its first field, or the run
-// button where it has none), never on its keep box; `run` is declared as
-// changing stored values, so Enter never presses it.
-void Open(QWidget* first, QPushButton* run);
+// button where it has none), never on its keep box `keep`; Enter never
+// presses `run`, which is declared as changing stored values while `keep` is
+// unticked (it asks first) and as the window's save while it is ticked (it
+// only fills empty values).
+void Open(QWidget* first, QPushButton* run, QAbstractButton* keep);
 
 }  // namespace ReplacedValues

@@ -104,6 +104,8 @@ frmDic::frmDic(QWidget* parent) : QDialog(parent) {
   Combo2->setMinimumWidth(PxX(2000));
   Text1 = new QLineEdit(this);
   Text1->setObjectName(QStringLiteral("Text1"));
+  // Enter in the value box is 添加.
+  vb::Declare(Text1, vb::Effect::Saves);
   Text1->setMinimumWidth(PxX(2000));
 
   Label2 = new QLabel(this);
@@ -265,19 +267,9 @@ bool frmDic::Exists(const Key& key) {
   return rs.Fields(0).Value().toLongLong() > 0;
 }
 
-// A value nobody typed (empty or only blanks) is never stored: an Enter or a
-// Space in the emptied box would add it.
-bool frmDic::ValueTyped(const Key& key) {
-  if (!key.value.trimmed().isEmpty()) return true;
-  Hint(QStringLiteral("提示:请填写值！"));
-  Text1->setFocus();
-  return false;
-}
-
 void frmDic::Command1_Click() {
   if (!MayEdit() || !PairChosen()) return;
   const Key key{Combo1->currentText(), Combo2->currentText(), Text1->text()};
-  if (!ValueTyped(key)) return;
   if (Exists(key)) {
     Hint(QStringLiteral("提示:该记录已经存在！"));
     return;
@@ -308,7 +300,6 @@ void frmDic::Command2_Click() {
   }
   if (!PairChosen()) return;
   const Key key{Combo1->currentText(), Combo2->currentText(), Text1->text()};
-  if (!ValueTyped(key)) return;
   const bool same = key.table == mCurrent.table && key.field == mCurrent.field &&
                     key.value == mCurrent.value;
   if (!same && Exists(key)) {

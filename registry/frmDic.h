@@ -69,8 +69,6 @@ class frmDic : public QDialog {
   void Check1_Click();
   // Steps shared by add, change and flag: a table and a field are chosen.
   bool PairChosen();
-  // False, with a hint, when the typed value is empty or only blanks.
-  bool ValueTyped(const Key& key);
   // False, with the refusal on the hint line, for a user who may not change
   // the dictionary.
   bool MayEdit();

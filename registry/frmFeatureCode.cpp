@@ -108,7 +108,7 @@ frmFeatureCode::frmFeatureCode(std::function<mo::Map*()> map, Layer polygons, La
     bar->SetValue(0);
   }
   LayRunWindow(this, frame, &Command2, &Command1, 4695, 2400);
-  ReplacedValues::Open(Command2, Command2);
+  ReplacedValues::Open(Command2, Command2, Check2);
   connect(Command2, &QPushButton::clicked, this, &frmFeatureCode::Command2_Click);
 }
 

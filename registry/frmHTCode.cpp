@@ -211,7 +211,7 @@ void frmHTCode::showEvent(QShowEvent* event) {
   ProgressBar1->SetMin(0);
   ProgressBar1->SetValue(0);
   Command1->setEnabled(Roles::IsKnown());
-  ReplacedValues::Open(Command1, Command1);
+  ReplacedValues::Open(Command1, Command1, Check1);
   CentreOnScreen(this);
 }
 

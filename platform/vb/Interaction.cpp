@@ -125,19 +125,19 @@ namespace {
 const char* const kEffectProperty = "tarvokinEffect";
 }
 
-void Declare(QAbstractButton* button, Effect effect) {
-  if (!button) return;
-  button->setProperty(kEffectProperty, static_cast<int>(effect));
+void Declare(QWidget* widget, Effect effect) {
+  if (!widget) return;
+  widget->setProperty(kEffectProperty, static_cast<int>(effect));
   if (effect == Effect::Changes)
-    if (auto* push = qobject_cast<QPushButton*>(button)) {
+    if (auto* push = qobject_cast<QPushButton*>(widget)) {
       push->setDefault(false);
       push->setAutoDefault(false);
     }
 }
 
-Effect DeclaredEffect(const QAbstractButton* button) {
-  if (!button) return Effect::None;
-  const QVariant v = button->property(kEffectProperty);
+Effect DeclaredEffect(const QWidget* widget) {
+  if (!widget) return Effect::None;
+  const QVariant v = widget->property(kEffectProperty);
   return v.isValid() ? static_cast<Effect>(v.toInt()) : Effect::None;
 }
 

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-class QAbstractButton;
+class QWidget;
 
 namespace vb {
 
@@ -60,9 +60,11 @@ enum class Effect {
             // many records): asks first with vbChangesStored; Enter never
             // presses it (it is made neither default nor auto-default)
 };
-void Declare(QAbstractButton* button, Effect effect);
-// Effect::None for a button never declared.
-Effect DeclaredEffect(const QAbstractButton* button);
+// A widget other than a button is declared where a key in it is the
+// window's command (Enter in a value box that adds the value).
+void Declare(QWidget* widget, Effect effect);
+// Effect::None for a widget never declared.
+Effect DeclaredEffect(const QWidget* widget);
 
 // An empty title is the application's title (App::Title()).
 // A box with vbChangesStored opens with its No (Cancel) button as default.

@@ -5,7 +5,8 @@
 // user answers every message box as Enter answers it, closes every other
 // modal window and cancels every file dialog. A change of the stored values
 // is the user's only when the key was Space or Enter on the focused button
-// and that button is declared a save (vb::Effect::Saves).
+// and that button is declared a save (vb::Effect::Saves), or Enter in a box
+// declared so (its Enter is the window's save).
 
 #include <gtest/gtest.h>
 
@@ -332,9 +333,11 @@ class Sweep {
         QWidget* focused = QApplication::focusWidget();
         if (!focused || focused->window() != window) focused = stop;
         const QString said = Describe(focused);
-        auto* button = qobject_cast<QAbstractButton*>(focused);
-        const bool saves = button && vb::DeclaredEffect(button) == vb::Effect::Saves &&
-                           (key.key == Qt::Key_Space || key.key == Qt::Key_Return);
+        // The user's explicit save: Space or Enter on a declared button, or
+        // Enter in a box whose Enter is declared its window's save.
+        const bool button = qobject_cast<QAbstractButton*>(focused);
+        const bool saves = vb::DeclaredEffect(focused) == vb::Effect::Saves &&
+                           (key.key == Qt::Key_Return || (button && key.key == Qt::Key_Space));
         mAnswers->prompts.clear();
         if (key.key != Qt::Key_unknown) QTest::keyClick(focused, key.key, key.modifiers);
         Settle();

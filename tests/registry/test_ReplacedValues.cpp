@@ -143,13 +143,18 @@ TEST_F(ReplacedValues, EnterNeverReplacesSetValuesAndTheQuestionNamesHowMany) {
     QApplication::processEvents();
     EXPECT_EQ(w.window->focusWidget(), w.first);
     EXPECT_NE(w.window->focusWidget(), w.keep);
-    EXPECT_EQ(vb::DeclaredEffect(w.run), vb::Effect::Changes);
     EXPECT_FALSE(w.run->isDefault());
 
-    // Space unticks the box, Enter presses nothing: no box, no change.
+    // Ticked, the run only fills empty values (the window's save); Space
+    // unticks the box and the run replaces set values; Enter presses nothing:
+    // no box, no change.
     ASSERT_TRUE(w.keep->isChecked());
+    EXPECT_EQ(vb::DeclaredEffect(w.run), vb::Effect::Saves);
     QTest::keyClick(w.keep, Qt::Key_Space);
     EXPECT_FALSE(w.keep->isChecked());
+    EXPECT_EQ(vb::DeclaredEffect(w.run), vb::Effect::Changes);
+    EXPECT_FALSE(w.run->isDefault());
+    EXPECT_FALSE(w.run->autoDefault());
     {
       ScriptedResponder none;
       QTest::keyClick(w.keep, Qt::Key_Return);

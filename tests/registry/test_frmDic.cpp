@@ -164,19 +164,17 @@ TEST_F(DicTest, AddingTakesThePairsFlagAndRefusesWhatExists) {
   EXPECT_EQ(Rows(kDiaocha, QStringLiteral("坡向"), QStringLiteral("阳坡")), 1);
 
   // Enter in the value box adds too: the same value under a pair flagged "否"
-  // takes "否"; one with a quote is stored as typed. An empty value, or one
-  // of blanks only, is nobody's value: refused.
+  // takes "否"; an empty value and one with a quote are stored as typed.
   Choose(mForm->Combo2, QStringLiteral("坡位"));
-  for (const QString& v : {QStringLiteral("阳坡"), QString(), QStringLiteral("O'Neil 坡 "), QStringLiteral("  ")}) {
-    const bool blank = v.trimmed().isEmpty();
+  for (const QString& v : {QStringLiteral("阳坡"), QString(), QStringLiteral("O'Neil 坡 ")}) {
     mForm->Text1->setText(v);
     mForm->Text1->setFocus();
     QTest::keyClick(mForm->Text1, Qt::Key_Return);
-    EXPECT_EQ(HintText(), blank ? QStringLiteral("提示:请填写值！") : QStringLiteral("提示:添加成功！"));
-    EXPECT_EQ(Rows(kDiaocha, QStringLiteral("坡位"), v.isNull() ? QStringLiteral("") : v), blank ? 0 : 1)
+    EXPECT_EQ(HintText(), QStringLiteral("提示:添加成功！"));
+    EXPECT_EQ(Rows(kDiaocha, QStringLiteral("坡位"), v.isNull() ? QStringLiteral("") : v), 1)
         << v.toStdString();
   }
-  EXPECT_EQ(Flags(kDiaocha, QStringLiteral("坡位")), QStringList(4, QStringLiteral("否")));
+  EXPECT_EQ(Flags(kDiaocha, QStringLiteral("坡位")), QStringList(5, QStringLiteral("否")));
   EXPECT_TRUE(mBoxes.Prompts().empty());
 }
 

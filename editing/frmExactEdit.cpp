@@ -17,6 +17,7 @@
 #include "coordwin/SiteText.h"
 #include "editing/ExactEditSave.h"
 #include "editing/MoEdit.h"
+#include "foundation/UnsavedEdits.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/ShapeTypes.h"
 #include "platform/vb/Conversion.h"
@@ -122,6 +123,10 @@ frmExactEdit::frmExactEdit(QWidget* parent) : QWidget(parent) {
   setFont(f);
   BuildControls();
   SetFormWidthTwips(kNarrowTwips);
+  Edits = new UnsavedEdits(this);
+  // Only the list counts: the boxes enter coordinates into it.
+  Edits->Ignore(this);
+  Edits->SetModel([this] { return Rows(*ListView1) != mSavedRows; });
 }
 
 frmExactEdit::~frmExactEdit() {
@@ -526,7 +531,10 @@ std::optional<mo::Point> frmExactEdit::RowPoint(const ctl::ListView& list, int r
   return mo::Point(x, y);
 }
 
-void frmExactEdit::KeepSavedRows() { mSavedRows = Rows(*ListView1); }
+void frmExactEdit::KeepSavedRows() {
+  mSavedRows = Rows(*ListView1);
+  Edits->Loaded();
+}
 
 // ---- the shapes -------------------------------------------------------------
 
@@ -611,6 +619,7 @@ void frmExactEdit::Command16_Click() {
 }
 
 void frmExactEdit::Command21_Click() {
+  if (!Edits->MayLeave()) return;
   if (MoEdit1) MoEdit1->SetUserAction(0);
 }
 

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/SingleWindow.h"
+#include "foundation/UnsavedEdits.h"
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
 #include "foundation/VBNormal.h"
@@ -140,6 +141,7 @@ frmDic::frmDic(QWidget* parent) : QDialog(parent) {
   connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
   connect(Check1, &QCheckBox::clicked, this, [this] { Check1_Click(); });
   connect(Command3, &QPushButton::clicked, this, [this] { close(); });
+  Edits = new UnsavedEdits(this);
 }
 
 frmDic::~frmDic() = default;
@@ -176,6 +178,7 @@ void frmDic::Form_Load() {
     w->setEnabled(edit);
   Text1->setReadOnly(!edit);
   LoadList();
+  Edits->Loaded();
 }
 
 void frmDic::Hint(const QString& text) { Label2->setText(text); }
@@ -224,7 +227,7 @@ void frmDic::Combo1_Click() {
 }
 
 void frmDic::PickRow(const ctl::ListItem& item) {
-  if (!item) return;
+  if (!item || !Edits->MayLeave()) return;
   mListView::CheckOnly(item);
 
   const VBNormal& n = myVBNormal();
@@ -236,6 +239,7 @@ void frmDic::PickRow(const ctl::ListItem& item) {
   Text1->setText(mCurrent.value);
   Check1->setChecked(n.GetListViewValue(*ListView1, item, kCheck) == QStringLiteral("是"));
   mHasCurrent = true;
+  Edits->Loaded();
 }
 
 bool frmDic::PairChosen() {
@@ -284,6 +288,7 @@ void frmDic::Command1_Click() {
   Hint(QStringLiteral("提示:添加成功！"));
   Text1->setFocus();
   Text1->clear();
+  Edits->Saved();
 }
 
 void frmDic::Command2_Click() {
@@ -309,6 +314,7 @@ void frmDic::Command2_Click() {
   mCurrent = key;
   LoadList();
   Hint(QStringLiteral("提示:修改成功！"));
+  Edits->Saved();
 }
 
 void frmDic::Command4_Click() {
@@ -326,6 +332,7 @@ void frmDic::Command4_Click() {
   mHasCurrent = false;
   mCurrent = Key();
   LoadList();
+  Edits->Saved();
 }
 
 void frmDic::Check1_Click() {
@@ -340,4 +347,5 @@ void frmDic::Check1_Click() {
                       QVariantList{Text(flag), Text(Combo1->currentText()), Text(Combo2->currentText())},
                       true);
   LoadList();
+  Edits->Stored(Check1);
 }

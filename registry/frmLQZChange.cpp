@@ -9,6 +9,7 @@
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
 #include "foundation/SingleWindow.h"
+#include "foundation/UnsavedEdits.h"
 #include "foundation/VBNormal.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
@@ -74,6 +75,7 @@ frmLQZChange::frmLQZChange(QWidget* parent) : RegisterListWindow(parent, QString
   connect(ListView1, &ctl::ListView::ItemCheck, this, &frmLQZChange::ChooseTarget);
   connect(Command1, &QPushButton::clicked, this, &frmLQZChange::Command1_Click);
   connect(Command2, &QPushButton::clicked, this, &QWidget::close);
+  Edits = new UnsavedEdits(this);
   setFixedSize(sizeHint().expandedTo(minimumSizeHint()));
 }
 
@@ -82,6 +84,10 @@ frmLQZChange* frmLQZChange::Instance() { return TheWindow(); }
 frmLQZChange* frmLQZChange::ShowFor(QWidget* owner, const QString& patchId) {
   QPointer<frmLQZChange>& w = TheWindow();
   SingleWindowOf(w, owner, [owner] { return new frmLQZChange(owner); });
+  if (w->isVisible() && !w->Edits->MayLeave()) {
+    ShowCentred(w);
+    return w;
+  }
   w->SelectID = patchId;
   w->SetStatus(QStringLiteral("提示:选择要转移到的林权证后点击[转移]"));
   w->ReloadForShowing();
@@ -92,6 +98,7 @@ frmLQZChange* frmLQZChange::ShowFor(QWidget* owner, const QString& patchId) {
 void frmLQZChange::SetStatus(const QString& text) { Label1->setText(text); }
 
 void frmLQZChange::Reload() {
+  Edits->Loaded();
   ListView1->ListItems().Clear();
   mCurrentCertificate.clear();
   Command1->setEnabled(Roles::IsClerk());
@@ -146,6 +153,7 @@ void frmLQZChange::ChooseTarget(const ctl::ListItem& item) {
   item.SetChecked(true);
   ListView1->SetSelectedItem(item);
   SetStatus(QStringLiteral("提示:请点击[转移]按钮"));
+  Edits->SetModified();
 }
 
 QString frmLQZChange::MovePatch(const QString& patchId, const QString& certificateId) {
@@ -193,5 +201,6 @@ void frmLQZChange::Command1_Click() {
     SetStatus(result);
     return;
   }
+  Edits->Saved();
   close();
 }

@@ -44,6 +44,9 @@ class UnsavedEdits : public QObject {
   // again until the next load).
   bool MayLeave();
 
+  // Gives the edits up with no question (until the next load).
+  void GiveUp() { mGivenUp = true; }
+
   // Asks every shown window watched, in turn; false at the first that keeps
   // its edits. Each window answered 是 is closed.
   static bool MayLeaveAll();

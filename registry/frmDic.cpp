@@ -141,7 +141,11 @@ frmDic::frmDic(QWidget* parent) : QDialog(parent) {
   connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
   connect(Check1, &QCheckBox::clicked, this, [this] { Check1_Click(); });
   connect(Command3, &QPushButton::clicked, this, [this] { close(); });
+  // The value typed counts; the pair boxes choose, and the flag is written at once.
   Edits = new UnsavedEdits(this);
+  for (QWidget* chooser : {static_cast<QWidget*>(Combo1), static_cast<QWidget*>(Combo2),
+                           static_cast<QWidget*>(Check1)})
+    Edits->Ignore(chooser);
 }
 
 frmDic::~frmDic() = default;
@@ -347,5 +351,4 @@ void frmDic::Check1_Click() {
                       QVariantList{Text(flag), Text(Combo1->currentText()), Text(Combo2->currentText())},
                       true);
   LoadList();
-  Edits->Stored(Check1);
 }

@@ -220,6 +220,9 @@ void frmMHAdd::Form_Load() {
   }
   cboTownship_Click();  // empties the village list and the 组社 box
   myVBSQL().ClearControlsValue(BoundControls());
+  // Today is offered once the box is ticked; unticked, no date is stored.
+  dtpFileDate->SetValue(QDate::currentDate());
+  dtpFileDate->SetValue(QVariant());
 
   if (EditType > 0) {
     ado::Recordset rs;

@@ -210,12 +210,13 @@ TEST_F(ModesTest, VertexEditingPicksInsertsMovesAndKeepsTheMinimumCounts) {
 
   // Delete: the picked vertex goes, once confirmed, while more than 3 remain
   // (none is left to ask about at three).
+  int asked = 0;
   for (int expected : {4, 3, 3}) {
     const QPoint at = mouse.PixelOf(Store()->ShapeOf(0).AsPolygon()->Parts().Item(0).Item(0));
     mouse.Click(at.x(), at.y());
     ASSERT_EQ(edit.SelectedVertex(), 0);
     ScriptedResponder yes;
-    if (expected == 4) yes.Msg(vb::vbYes, QStringLiteral("确定要删除选择的拐点吗？"));
+    if (asked++ < 2) yes.Msg(vb::vbYes, QStringLiteral("确定要删除选择的拐点吗？"));
     mouse.Delete();
     EXPECT_EQ(Corners(Store()->ShapeOf(0)), expected);
   }
@@ -239,7 +240,11 @@ TEST_F(ModesTest, VertexEditingOnLinesKeepsTwoVerticesAndInsertsOnVerticalSegmen
   ASSERT_EQ(edit.SelectedVertex(), 1);
   ExpectNear(edit.EditFeatures().FirstItem().AsLine()->Parts().Item(0).Item(1),
              mo::Point(mouse.At(100, 100).X(), mouse.At(101, 160).Y()));
-  mouse.Delete();  // three in the copy: back to two, written
+  {
+    ScriptedResponder yes;
+    yes.Msg(vb::vbYes, QStringLiteral("确定要删除选择的拐点吗？"));
+    mouse.Delete();  // three in the copy: back to two, written
+  }
   EXPECT_EQ(Store()->ShapeOf(0).AsLine()->Parts().Item(0).Count(), 2);
   mouse.Click(100, 100);
   ASSERT_EQ(edit.SelectedVertex(), 0);
@@ -555,6 +560,7 @@ TEST_F(PatchesTest, DeletingAPickedVertexAsksAndEntersAnswerKeepsTheLayerAndTheA
   const QList<QByteArray> before = files();
   const QVariant area = Project::Value(*p.Polygon, fa, QStringLiteral("面积"));
   const QVariant registered = Project::RegisterArea(a);
+  const double shape = Project::Area(*p.Polygon, fa);
   const QString ask = QStringLiteral("确定要删除选择的拐点吗？");
   {
     ScriptedResponder enter;
@@ -574,9 +580,10 @@ TEST_F(PatchesTest, DeletingAPickedVertexAsksAndEntersAnswerKeepsTheLayerAndTheA
     mouse.Delete();
   }
   EXPECT_EQ(Corners(Project::Store(*p.Polygon)->ShapeOf(fa)), 4);
-  EXPECT_LT(Project::RegisterArea(a).toDouble(), registered.toDouble());
-  EXPECT_NEAR(Project::Value(*p.Polygon, fa, QStringLiteral("面积")).toDouble(),
-              Project::RegisterArea(a).toDouble(), 1e-9);
+  const double smaller = Project::Area(*p.Polygon, fa);
+  EXPECT_LT(smaller, shape);
+  EXPECT_NEAR(Project::Value(*p.Polygon, fa, QStringLiteral("面积")).toDouble(), smaller * 3 / 2000, 1e-9);
+  EXPECT_NEAR(Project::RegisterArea(a).toDouble(), smaller * 3 / 2000, 1e-9);
 }
 
 // The head may not edit patches: nothing is written.

@@ -90,7 +90,7 @@ class UnsavedEditsAsk : public ::testing::Test {
   // Closes every window left open, its edits dropped first.
   void CloseAll() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (!w->isVisible() || w == &map) continue;
+      if (!w->isVisible() || w == &map || w == &owner) continue;
       if (auto* edits = w->findChild<UnsavedEdits*>(QString(), Qt::FindDirectChildrenOnly))
         edits->Loaded();
       w->close();
@@ -131,7 +131,7 @@ class UnsavedEditsAsk : public ::testing::Test {
          [](QWidget* w) { return static_cast<frmFeatureInfo*>(w)->Text1[4]; },
          [](QWidget* w) { return static_cast<frmFeatureInfo*>(w)->Command6; },
          QStringLiteral("select 注记 from 图斑 where 编号='PH1'"), false},
-        {"词典管理", [](int) { return frmDic::ShowWindow(nullptr); },
+        {"词典管理", [this](int) { return frmDic::ShowWindow(&owner); },
          [](QWidget* w) { return static_cast<frmDic*>(w)->Text1; },
          [](QWidget* w) { return static_cast<frmDic*>(w)->Command3; },
          QStringLiteral("select count(*) from 字段值"), false},
@@ -156,6 +156,7 @@ class UnsavedEditsAsk : public ::testing::Test {
   ProjectFixture project;
   mo::Map map;
   MapWindowLink link;
+  QWidget owner;  // of the dictionary window, which goes with it
 };
 
 TEST_F(UnsavedEditsAsk, EveryWayOutOfAnEditedWindowAsksAndNoKeepsTheEdit) {

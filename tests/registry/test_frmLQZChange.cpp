@@ -17,6 +17,7 @@
 #include "data/UserContext.h"
 #include "registry/frmLQZChange.h"
 #include "tests/registry/ProjectFixture.h"
+#include "tests/support/GiveUpEdits.h"
 #include "tests/support/ScriptedResponder.h"
 
 using testing_support::ProjectFixture;
@@ -62,7 +63,7 @@ class frmLQZChangeWindow : public ::testing::Test {
   }
   void TearDown() override {
     if (frmLQZChange* w = frmLQZChange::Instance()) {
-      w->close();
+      testing_support::CloseGivingUpEdits(w);
       delete w;
     }
     myUserRole() = mRole;
@@ -80,7 +81,10 @@ class frmLQZChangeWindow : public ::testing::Test {
     return true;
   }
 
-  static frmLQZChange& Open(const QString& patch = kPatch) { return *frmLQZChange::ShowFor(nullptr, patch); }
+  static frmLQZChange& Open(const QString& patch = kPatch) {
+    testing_support::GiveUpEdits(frmLQZChange::Instance());
+    return *frmLQZChange::ShowFor(nullptr, patch);
+  }
   static frmLQZChange& Window() { return *frmLQZChange::Instance(); }
   static QString Status() { return Window().Label1->text(); }
   static int RowOf(const QString& id) {

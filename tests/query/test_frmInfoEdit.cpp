@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include "data/UserContext.h"
+#include "foundation/UnsavedEdits.h"
 #include "platform/mo/Line.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/vb/Interaction.h"
@@ -243,6 +244,67 @@ TEST_F(Editors, KeysInTheSelectedValueStoreNothingUntilSaveIsPressed) {
   QTest::keyClick(w->Text1, Qt::Key_Delete);
   w->Command4->click();
   EXPECT_EQ(FileText(mFolder, QStringLiteral("图斑"), 1, "名称"), QString());
+}
+
+// The close walk of 编辑属性: a changed value, then each way out asks
+// "是否放弃修改？" with 否 as its default; 否 keeps the window and the value,
+// 是 lets it go with nothing stored. Unchanged, it goes with no question.
+TEST_F(Editors, UnsavedEditsAskOnEveryWayOutOfTheValueEditor) {
+  enum class Way { Back, CloseBox, Escape, AltF4, AnotherRecord, MainWindow };
+  const struct {
+    const char* name;
+    Way way;
+  } ways[] = {{"返回", Way::Back},   {"close box", Way::CloseBox},
+              {"Escape", Way::Escape}, {"Alt+F4", Way::AltF4},
+              {"another record", Way::AnotherRecord}, {"the main window's ways out", Way::MainWindow}};
+  const QString stored = FileText(mFolder, QStringLiteral("图斑"), 1, "名称");
+  for (const auto& c : ways) {
+    SCOPED_TRACE(c.name);
+    // Leaves the editor; false when the window stays (another record refused).
+    const auto leave = [&c, this](frmInfoEdit* w) {
+      switch (c.way) {
+        case Way::Back: w->Command1->click(); break;
+        case Way::CloseBox: w->close(); break;
+        case Way::Escape: QTest::keyClick(w->Text1, Qt::Key_Escape); break;
+        case Way::AltF4: QTest::keyClick(w->Text1, Qt::Key_F4, Qt::AltModifier); break;
+        case Way::AnotherRecord:
+          if (w->MayLoadAnother()) Edit(2, QStringLiteral("名称"));
+          break;
+        case Way::MainWindow: UnsavedEdits::MayLeaveAll(); break;
+      }
+      QApplication::processEvents();
+    };
+    frmInfoEdit* w = Edit(1, QStringLiteral("名称"));
+    ASSERT_TRUE(w->isVisible());
+    w->Text1->setText(QStringLiteral("改了"));
+    {
+      testing_support::ScriptedResponder no;
+      no.Msg(vb::vbNo, UnsavedEdits::Question());
+      leave(w);
+      ASSERT_EQ(no.Prompts().size(), 1u);
+      EXPECT_EQ(vb::DefaultAnswer(no.Prompts()[0].buttons), vb::vbNo);
+    }
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->Text1->text(), QStringLiteral("改了"));
+    EXPECT_EQ(w->RsIndex, 1);
+    {
+      testing_support::ScriptedResponder yes;
+      yes.Msg(vb::vbYes, UnsavedEdits::Question());
+      leave(w);
+    }
+    if (c.way == Way::AnotherRecord) EXPECT_EQ(w->RsIndex, 2);
+    else EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(FileText(mFolder, QStringLiteral("图斑"), 1, "名称"), stored);
+    testing_support::CloseGivingUpEdits(w);
+
+    w = Edit(1, QStringLiteral("名称"));
+    {
+      testing_support::ScriptedResponder none;  // unchanged: no question
+      leave(w);
+    }
+    if (c.way != Way::AnotherRecord) EXPECT_FALSE(w->isVisible());
+    testing_support::CloseGivingUpEdits(w);
+  }
 }
 
 TEST_F(Editors, AUtf8LayerCountsUtf8Bytes) {

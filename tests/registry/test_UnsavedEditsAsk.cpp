@@ -24,6 +24,7 @@
 #include "registry/frmGYQLR.h"
 #include "registry/frmHTXX.h"
 #include "registry/frmMHAdd.h"
+#include "registry/frmMHDQGL.h"
 #include "registry/mFunction.h"
 #include "tests/registry/ProjectFixture.h"
 #include "tests/support/ScriptedResponder.h"
@@ -135,6 +136,10 @@ class UnsavedEditsAsk : public ::testing::Test {
          [](QWidget* w) { return static_cast<frmDic*>(w)->Text1; },
          [](QWidget* w) { return static_cast<frmDic*>(w)->Command3; },
          QStringLiteral("select count(*) from 字段值"), false},
+        {"地区管理", [](int) { return frmMHDQGL::ShowWindow(nullptr); },
+         [](QWidget* w) { return static_cast<frmMHDQGL*>(w)->Text7; },
+         [](QWidget* w) { return static_cast<frmMHDQGL*>(w)->Command1; },
+         QStringLiteral("select group_concat(名称 || 档案编号) from 地区管理"), false},
     };
   }
 

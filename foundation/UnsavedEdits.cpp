@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/vb/Interaction.h"
 
@@ -45,6 +46,10 @@ UnsavedEdits::UnsavedEdits(QWidget* window) : QObject(window), mWindow(window) {
 UnsavedEdits::~UnsavedEdits() { Watched().removeAll(this); }
 
 void UnsavedEdits::Ignore(QWidget* box) { mIgnored << box; }
+
+void UnsavedEdits::SavedBy(std::initializer_list<QAbstractButton*> buttons) {
+  for (QAbstractButton* b : buttons) mSaveButtons << b;
+}
 
 QVector<UnsavedEdits::Box> UnsavedEdits::Boxes() const {
   QVector<Box> boxes;
@@ -81,6 +86,10 @@ void UnsavedEdits::Stored(QWidget* box) {
 
 bool UnsavedEdits::Modified() const {
   if (mGivenUp) return false;
+  if (!mSaveButtons.isEmpty() &&
+      std::none_of(mSaveButtons.begin(), mSaveButtons.end(),
+                   [](const QPointer<QAbstractButton>& b) { return b && b->isEnabled(); }))
+    return false;
   if (mModified || (mModelDiffers && mModelDiffers())) return true;
   if (!mLoaded) return false;
   for (const Box& b : mSnapshot)

@@ -14,7 +14,9 @@
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <initializer_list>
 
+class QAbstractButton;
 class QWidget;
 
 class UnsavedEdits : public QObject {
@@ -34,6 +36,10 @@ class UnsavedEdits : public QObject {
   // The window's own model, asked on every way out: true when it differs
   // from what was loaded or saved.
   void SetModel(std::function<bool()> differs) { mModelDiffers = std::move(differs); }
+  // The buttons that save what the window shows: while none of them is
+  // enabled (a role or a state that may not save), nothing typed could be
+  // kept, so nothing is asked.
+  void SavedBy(std::initializer_list<QAbstractButton*> buttons);
   // Boxes that are not compared (a list that only chooses what is shown).
   void Ignore(QWidget* box);
 
@@ -66,6 +72,7 @@ class UnsavedEdits : public QObject {
   QWidget* mWindow;
   QVector<Box> mSnapshot;
   QVector<QPointer<QWidget>> mIgnored;
+  QVector<QPointer<QAbstractButton>> mSaveButtons;
   std::function<bool()> mModelDiffers;
   bool mModified = false;
   bool mGivenUp = false;  // answered 是 since the last load

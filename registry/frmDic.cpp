@@ -143,6 +143,7 @@ frmDic::frmDic(QWidget* parent) : QDialog(parent) {
   connect(Command3, &QPushButton::clicked, this, [this] { close(); });
   // The value typed counts; the pair boxes choose, and the flag is written at once.
   Edits = new UnsavedEdits(this);
+  Edits->SavedBy({Command1, Command2});
   for (QWidget* chooser : {static_cast<QWidget*>(Combo1), static_cast<QWidget*>(Combo2),
                            static_cast<QWidget*>(Check1)})
     Edits->Ignore(chooser);

@@ -262,6 +262,7 @@ frmFeatureInfo::frmFeatureInfo(QWidget* mainWindow, LayerSource polygons, LayerS
   setAttribute(Qt::WA_DeleteOnClose);
   BuildLayout();
   Edits = new UnsavedEdits(this);
+  Edits->SavedBy({Command5});
 }
 
 frmFeatureInfo::~frmFeatureInfo() = default;

@@ -133,6 +133,7 @@ frmGYQLR::frmGYQLR(QWidget* parent)
   connect(cmdDelete, &QPushButton::clicked, this, &frmGYQLR::Delete);
   connect(cmdReturn, &QPushButton::clicked, this, &QWidget::close);
   Edits = new UnsavedEdits(this);
+  Edits->SavedBy({cmdAdd, cmdModify});
 }
 
 frmGYQLR* frmGYQLR::Instance() { return TheWindow(); }

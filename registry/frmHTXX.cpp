@@ -138,6 +138,7 @@ frmHTXX::frmHTXX(QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose, false);
   BuildLayout();
   Edits = new UnsavedEdits(this);
+  Edits->SavedBy({Command2});
 }
 
 frmHTXX::~frmHTXX() { SetMap1(nullptr); }

@@ -162,6 +162,7 @@ frmMHAdd::frmMHAdd(QWidget* parent)
   connect(cmdSave, &QPushButton::clicked, this, &frmMHAdd::cmdSave_Click);
   connect(cmdReturn, &QPushButton::clicked, this, &QWidget::close);
   Edits = new UnsavedEdits(this);
+  Edits->SavedBy({cmdSave});
 }
 
 frmMHAdd* frmMHAdd::Instance() { return TheWindow(); }

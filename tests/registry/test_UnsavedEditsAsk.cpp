@@ -211,6 +211,30 @@ TEST_F(UnsavedEditsAsk, EveryWayOutOfAnEditedWindowAsksAndNoKeepsTheEdit) {
   }
 }
 
+// A window that may not save for this user (the head's household, patch,
+// contract and co-owners) keeps nothing a question could save: typed
+// values go with the window, and nothing is asked or stored.
+TEST_F(UnsavedEditsAsk, AWindowThatMayNotSaveAsksNothing) {
+  myUserRole() = QStringLiteral("负责人");
+  for (const EditedWindow& e : Windows()) {
+    SCOPED_TRACE(e.name);
+    QPointer<QWidget> w = e.open(1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const QString stored = ProjectFixture::Scalar(e.storedSql);
+    Type(e.box(w));
+    const bool saves = std::string(e.name) == "词典管理" || std::string(e.name) == "地区管理";
+    {
+      ScriptedResponder answers;
+      if (saves) answers.Msg(vb::vbYes, UnsavedEdits::Question());  // the head keeps these
+      w->close();
+      QApplication::processEvents();
+    }
+    EXPECT_TRUE(!w || !w->isVisible());
+    EXPECT_EQ(ProjectFixture::Scalar(e.storedSql), stored);
+    CloseAll();
+  }
+}
+
 // A save takes a new snapshot: leaving right after it asks nothing.
 TEST_F(UnsavedEditsAsk, ASavedHouseholdClosesWithoutAQuestion) {
   frmMHAdd* w = frmMHAdd::ShowFor(nullptr, 1, QStringLiteral("H1"), {});

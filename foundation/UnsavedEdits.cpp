@@ -60,8 +60,8 @@ QVector<UnsavedEdits::Box> UnsavedEdits::Boxes() const {
         (qobject_cast<QComboBox*>(w->parentWidget()) ||
          qobject_cast<QAbstractSpinBox*>(w->parentWidget())))
       continue;
-    // Nor do the boxes of another window that edits (a child window) count.
-    if (w->isWindow()) continue;
+    // The boxes of a window of its own (a child dialog) are that window's.
+    if (w->window() != mWindow) continue;
     bool ignored = false;
     for (const QPointer<QWidget>& i : mIgnored)
       if (i && (i == w || i->isAncestorOf(w))) ignored = true;

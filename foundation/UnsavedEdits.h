@@ -7,7 +7,8 @@
 // The window takes a snapshot of its input boxes once it has loaded its
 // record (Loaded) and again after each save (Saved); the boxes are compared
 // with it on every way out. A window with a model of its own (a list of
-// coordinates) says so itself with SetModified.
+// coordinates) gives it with SetModel, or says so with SetModified. A
+// window answered 是 goes on as the way out does; nothing is stored.
 
 #include <QObject>
 #include <QPointer>
@@ -43,7 +44,8 @@ class UnsavedEdits : public QObject {
   // Boxes that are not compared (a list that only chooses what is shown).
   void Ignore(QWidget* box);
 
-  // True when a box differs from the snapshot or SetModified was told.
+  // True when a box or the model differs from what was loaded (or
+  // SetModified was told), and the window may save it.
   bool Modified() const;
   // True when the window may be left: nothing differs, or the user answered
   // 是 to "是否放弃修改？" (the edits are then given up: nothing is asked

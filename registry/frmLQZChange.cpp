@@ -76,6 +76,7 @@ frmLQZChange::frmLQZChange(QWidget* parent) : RegisterListWindow(parent, QString
   connect(Command1, &QPushButton::clicked, this, &frmLQZChange::Command1_Click);
   connect(Command2, &QPushButton::clicked, this, &QWidget::close);
   Edits = new UnsavedEdits(this);
+  Edits->SavedBy({Command1});
   setFixedSize(sizeHint().expandedTo(minimumSizeHint()));
 }
 
@@ -98,6 +99,11 @@ frmLQZChange* frmLQZChange::ShowFor(QWidget* owner, const QString& patchId) {
 void frmLQZChange::SetStatus(const QString& text) { Label1->setText(text); }
 
 void frmLQZChange::Reload() {
+  // A target ticked and not moved into yet stays ticked when the list is
+  // read again (on each activation), if it still takes the patch.
+  const ctl::ListItem ticked = ListView1->SelectedItem();
+  const QString kept =
+      !ticked.IsNothing() && ticked.Checked() && Edits->Modified() ? ticked.Tag().toString() : QString();
   Edits->Loaded();
   ListView1->ListItems().Clear();
   mCurrentCertificate.clear();
@@ -120,6 +126,8 @@ void frmLQZChange::Reload() {
       item.SetTag(normal.FieldValue(rs.Fields(QStringLiteral("编号"))));
     }
   }
+  for (int i = 1; !kept.isEmpty() && i <= ListView1->ListItems().Count(); ++i)
+    if (ListView1->ListItems().Item(i).Tag().toString() == kept) ChooseTarget(ListView1->ListItems().Item(i));
 }
 
 QString frmLQZChange::RefusalOfTarget(const QString& patchId, const QString& certificateId,

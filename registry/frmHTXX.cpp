@@ -478,6 +478,7 @@ void frmHTXX::Command1_Click() {
   // The contract holds the number now, as if it had been loaded with it.
   mStoredNumber = n;
   Text1[0]->setText(QString::number(n));
+  Edits->Stored(Text1[0]);
 }
 
 // ---- saving ------------------------------------------------------------------------

@@ -235,6 +235,26 @@ TEST_F(UnsavedEditsAsk, AWindowThatMayNotSaveAsksNothing) {
   }
 }
 
+// A value that a command stores at once is no edit: the contract number the
+// "..." button takes is written by it, and the window closes with no question.
+TEST_F(UnsavedEditsAsk, AValueStoredByItsButtonAsksNothing) {
+  ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("update 林权证 set 状态='申请'")));
+  ASSERT_TRUE(ProjectFixture::Exec(QStringLiteral("update 合同 set 合同字号=null")));
+  const QString contract = ProjectFixture::Scalar(
+      QStringLiteral("select 合同编号 from 林户图斑 where 图斑编号='PH1'"));
+  frmHTXX* w = frmHTXX::ShowFor(nullptr, contract, &map, link, true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  ASSERT_TRUE(w->Command1->isEnabled());
+  w->Command1->click();
+  ASSERT_FALSE(w->Text1[0]->text().isEmpty());
+  EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select 合同字号 from 合同 where 编号=%1")
+                                       .arg(ProjectFixture::Q(contract))),
+            w->Text1[0]->text());
+  ScriptedResponder none;
+  w->close();
+  EXPECT_FALSE(w->isVisible());
+}
+
 // A save takes a new snapshot: leaving right after it asks nothing.
 TEST_F(UnsavedEditsAsk, ASavedHouseholdClosesWithoutAQuestion) {
   frmMHAdd* w = frmMHAdd::ShowFor(nullptr, 1, QStringLiteral("H1"), {});

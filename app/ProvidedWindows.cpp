@@ -445,6 +445,7 @@ void RegisterProvidedWindows() {
   });
   Register(QStringLiteral("frmInfoEdit"), [](const WindowRequest& r) {
     frmInfoEdit* editor = frmInfoEdit::Instance();
+    if (!editor->MayLoadAnother()) return;
     FieldEditing::Prepare(editor, r.mRs, r.RsIndex, r.FieldName, r.FieldValue, r.OwnerForm,
                           r.main ? MapLink(r.main) : MapWindowLink{});
     editor->ShapType = r.ShapType;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,7 @@
 #include "query/MeasureWindow.h"
 #include "registry/ExportPlacing.h"
 #include "editing/MoEdit.h"
+#include "foundation/UnsavedEdits.h"
 #include "foundation/VBDialog.h"
 #include "foundation/VBFile.h"
 #include "foundation/VBNormal.h"
@@ -617,6 +619,18 @@ bool frmMain::TakeProjectLayer(const QString& file, std::optional<mo::MapLayer>*
   if (!records || !records->Updatable() || !QFileInfo(QFileInfo(file).absolutePath()).isWritable())
     mReadOnlyParts << readOnlyPart;
   return true;
+}
+
+void frmMain::CloseProjectAsked() {
+  if (UnsavedEdits::MayLeaveAll()) CloseProject();
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+  if (!UnsavedEdits::MayLeaveAll()) {
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
 }
 
 void frmMain::CloseProject() {

@@ -52,11 +52,16 @@ class SingleInstance;
 
 class MoEdit;
 
+class QCloseEvent;
+
 class frmMain : public QMainWindow, public MainWindowLink {
   Q_OBJECT
  public:
   explicit frmMain(QWidget* parent = nullptr);
   ~frmMain() override;
+  // 关闭工程: every open editor with edits asks first; the project stays
+  // open when one keeps them.
+  void CloseProjectAsked();
 
   // ---- start-up and user context ---------------------------------------
   // The start-up steps; false when the program is to end (another copy
@@ -311,4 +316,8 @@ class frmMain : public QMainWindow, public MainWindowLink {
   std::unique_ptr<ProjectLock> mProjectLock;
   QStringList mHeldLayers;
   QString mLastPage;
+
+ protected:
+  // 退出 and the close box: every open editor with edits asks first.
+  void closeEvent(QCloseEvent* event) override;
 };

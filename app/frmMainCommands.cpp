@@ -213,7 +213,7 @@ const QHash<QString, Entry>& Commands() {
     add("工程列表", known, [](frmMain& main, bar::Tool* tool) {
       if (tool) main.OpenProjectFile(tool->Caption(), false, true);
     });
-    call("关闭工程", any, &frmMain::CloseProject);
+    call("关闭工程", any, &frmMain::CloseProjectAsked);
     // The user's own password, for any user with a role.
     opens("修改密码", known, "frmChangePassword");
     add("退出", any, [](frmMain& main, bar::Tool*) { main.close(); });

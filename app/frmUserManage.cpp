@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "foundation/UnsavedEdits.h"
 #include "data/Roles.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
@@ -118,6 +119,7 @@ frmUserManage::frmUserManage(QWidget* parent) : QDialog(parent) {
   connect(cmdPassword, &QPushButton::clicked, this, &frmUserManage::cmdPassword_Click);
   connect(cmdDisable, &QPushButton::clicked, this, &frmUserManage::cmdDisable_Click);
   connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+  Edits = new UnsavedEdits(this);
 }
 
 frmUserManage* frmUserManage::ShowWindow(QWidget* owner) {
@@ -140,6 +142,7 @@ void frmUserManage::showEvent(QShowEvent* event) {
   txtUserName->clear();
   txtPassword->clear();
   txtPassword2->clear();
+  Edits->Loaded();
 }
 
 void frmUserManage::LoadUsers(int selectID) {
@@ -201,6 +204,7 @@ void frmUserManage::lstUsers_SelectionChanged() {
   cboRole->setCurrentIndex(cboRole->findText(a.Role));
   txtUnitName->setText(a.UnitName);
   cmdDisable->setText(a.Disabled ? QStringLiteral("启用") : QStringLiteral("停用"));
+  Edits->Loaded();
 }
 
 void frmUserManage::cmdAdd_Click() {
@@ -218,6 +222,7 @@ void frmUserManage::cmdAdd_Click() {
   txtPassword->clear();
   txtPassword2->clear();
   LoadUsers(id);
+  Edits->Saved();
 }
 
 void frmUserManage::cmdRole_Click() {
@@ -228,6 +233,7 @@ void frmUserManage::cmdRole_Click() {
   if (!Done(UserLogin::SetRole(a.ID, role), QStringLiteral("不能更改最后一个负责人的角色！")))
     cboRole->setCurrentIndex(cboRole->findText(a.Role));
   LoadUsers(a.ID);
+  Edits->Saved();
 }
 
 void frmUserManage::cmdPassword_Click() {
@@ -239,6 +245,7 @@ void frmUserManage::cmdPassword_Click() {
     return void(Refuse(QStringLiteral("保存失败！")));
   txtPassword->clear();
   txtPassword2->clear();
+  Edits->Saved();
   Say(QStringLiteral("用户“") + a.Name + QStringLiteral("”的密码已重设！"));
 }
 

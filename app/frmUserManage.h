@@ -16,6 +16,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class UnsavedEdits;
 
 class frmUserManage : public QDialog {
   Q_OBJECT
@@ -42,6 +43,7 @@ class frmUserManage : public QDialog {
   QPushButton* cmdPassword = nullptr;  // "重设密码"
   QPushButton* cmdDisable = nullptr;   // "停用", or "启用" for a disabled account
   QPushButton* cmdClose = nullptr;     // "关闭"
+  UnsavedEdits* Edits = nullptr;       // asks before typed values are given up
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -19,6 +19,7 @@
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/Symbol.h"
 #include "platform/mo/WindowDC.h"
+#include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
 
 namespace {
@@ -431,6 +432,12 @@ bool MoEdit::VertexDelete() {
   const int minimum = shape.AsLine() ? 2 : 3;
   mo::Points& part = parts->Item(mSelectedPart);
   if (part.Count() <= minimum || mSelectedVertex >= part.Count()) return true;
+  // The vertex goes from the stored feature at once (and with it the
+  // patch's area): asked first, Enter keeps it.
+  if (vb::MsgBox(QStringLiteral("确定要删除选择的拐点吗？"),
+                 vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2 | vb::vbChangesStored,
+                 QStringLiteral("提示")) != vb::vbYes)
+    return true;
   part.Remove(mSelectedVertex);
   mFeatures.Add(id, shape);
   mSelectedPart = -1;

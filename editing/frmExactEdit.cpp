@@ -17,6 +17,7 @@
 #include "coordwin/SiteText.h"
 #include "editing/ExactEditSave.h"
 #include "editing/MoEdit.h"
+#include "foundation/UnsavedEdits.h"
 #include "map/core/MapMouse.h"
 #include "platform/mo/Map.h"
 #include "platform/mo/ShapeTypes.h"
@@ -123,6 +124,10 @@ frmExactEdit::frmExactEdit(QWidget* parent) : QWidget(parent) {
   setFont(f);
   BuildControls();
   SetFormWidthTwips(kNarrowTwips);
+  Edits = new UnsavedEdits(this);
+  // Only the list counts: the boxes enter coordinates into it.
+  Edits->Ignore(this);
+  Edits->SetModel([this] { return Rows(*ListView1) != mSavedRows; });
 }
 
 frmExactEdit::~frmExactEdit() {
@@ -534,7 +539,10 @@ std::optional<mo::Point> frmExactEdit::RowPoint(const ctl::ListView& list, int r
   return mo::Point(x, y);
 }
 
-void frmExactEdit::KeepSavedRows() { mSavedRows = Rows(*ListView1); }
+void frmExactEdit::KeepSavedRows() {
+  mSavedRows = Rows(*ListView1);
+  Edits->Loaded();
+}
 
 // ---- the shapes -------------------------------------------------------------
 
@@ -623,6 +631,7 @@ void frmExactEdit::Command16_Click() {
 }
 
 void frmExactEdit::Command21_Click() {
+  if (!Edits->MayLeave()) return;
   if (MoEdit1) MoEdit1->SetUserAction(0);
 }
 

@@ -36,6 +36,7 @@ class QPushButton;
 class QToolButton;
 class CoordinateListEditor;
 class SiteText;
+class UnsavedEdits;
 
 class frmExactEdit : public QWidget {
   Q_OBJECT
@@ -148,6 +149,9 @@ class frmExactEdit : public QWidget {
   QToolButton* Command28 = nullptr;  // 保存坐标信息
   QToolButton* Command33 = nullptr;  // 删除选择的行
   QToolButton* Command34 = nullptr;  // 删除所有行
+  // The coordinate list differs from the last load or save: every way out
+  // (返回, a close, the main window's 退出) asks first.
+  UnsavedEdits* Edits = nullptr;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

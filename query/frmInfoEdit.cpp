@@ -15,11 +15,13 @@
 
 #include "coords/MoProjection.h"
 #include "foundation/SingleWindow.h"
+#include "foundation/UnsavedEdits.h"
 #include "platform/mo/CoordSys.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/mo/Shape.h"
 #include "platform/mo/ShapeTypes.h"
 #include "platform/vb/Conversion.h"
+#include "platform/vb/Interaction.h"
 #include "platform/vb/Screen.h"
 #include "query/FieldEditing.h"
 #include "registry/PatchData.h"
@@ -93,8 +95,12 @@ frmInfoEdit::frmInfoEdit(QWidget* parent) : QDialog(parent) {
   Command4 = new QPushButton(QStringLiteral("保存"), this);
   vb::Declare(Command4, vb::Effect::Saves);
   Command1 = new QPushButton(QStringLiteral("返回"), this);
-  Command4->setAutoDefault(false);
   Command1->setAutoDefault(false);
+  // The value box opens selected: Delete and Enter must not store an empty
+  // value, so only a press of 保存 writes.
+  vb::Declare(Command4, vb::Effect::Saves);
+  Command4->setAutoDefault(false);
+  Command4->setDefault(false);
   Label2 = new QLabel(QStringLiteral("提示："), this);
   QPalette red = Label2->palette();
   red.setColor(QPalette::WindowText, Qt::red);
@@ -116,8 +122,9 @@ frmInfoEdit::frmInfoEdit(QWidget* parent) : QDialog(parent) {
   connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
   connect(Command5, &QPushButton::clicked, this, [this] { Text1->setText(FieldValue); });
   connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
-  connect(Text1, &QLineEdit::returnPressed, this, [this] { Command4_Click(); });
   connect(Command1, &QPushButton::clicked, this, [this] { close(); });
+  Edits = new UnsavedEdits(this);
+  Edits->Ignore(Check1);  // a preference, not a value of the record
 }
 
 frmInfoEdit::~frmInfoEdit() = default;
@@ -127,6 +134,8 @@ frmInfoEdit* frmInfoEdit::Instance() {
   if (!window) window = new frmInfoEdit;
   return window;
 }
+
+bool frmInfoEdit::MayLoadAnother() { return !isVisible() || Edits->MayLeave(); }
 
 void frmInfoEdit::LoadForm() {
   if (!FieldEditing::PositionRecord(mRs.get(), RsIndex)) {
@@ -144,6 +153,7 @@ void frmInfoEdit::LoadForm() {
   Command5->setVisible(true);
   Command7->setVisible(true);
   CentreOnScreen(this);
+  Edits->Loaded();
   FieldEditing::ShowOver(this, OwnerForm);
   Text1->setFocus();
 }
@@ -251,6 +261,7 @@ void frmInfoEdit::Command4_Click() {
     case Outcome::Shortened:
       break;
   }
+  Edits->Saved();
   FieldEditing::ReloadOwner(OwnerForm);
   Hint(r.outcome == Outcome::Saved ? QStringLiteral("保存成功！") : QStringLiteral("保存失败！"));
   if (Check1->isChecked()) close();

@@ -5,7 +5,8 @@
 // members and calls LoadForm; a save writes the value into the feature's
 // layer and has the owner window reload its attribute list (its invokable
 // LoadAttInfo). One window for the run (Instance), prepared afresh by each
-// LoadForm.
+// LoadForm. Only 保存 writes: Enter in the value box saves nothing, and a
+// changed value asks before the window is left.
 
 #include <QDialog>
 #include <QPointer>
@@ -21,6 +22,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class UnsavedEdits;
 namespace mo {
 class Recordset;
 class Shape;
@@ -48,6 +50,10 @@ class frmInfoEdit : public QDialog {
   // Prepares the window from the members and shows it: modeless over
   // OwnerForm, modal without one. Nothing is shown when RsIndex is no record.
   void LoadForm();
+  // True when the window may be prepared for another record: it is hidden,
+  // or its value is as loaded, or the user gives up the edit. The caller
+  // asks before it sets the members.
+  bool MayLoadAnother();
 
   // The four-boundary text of a line or polygon: the east, south, west and
   // north vertices (the first met wins a tie) in WGS 84 from the layer's
@@ -68,6 +74,7 @@ class frmInfoEdit : public QDialog {
   QPushButton* Command4 = nullptr;  // 保存
   QPushButton* Command1 = nullptr;  // 返回
   QLabel* Label2 = nullptr;         // the status line
+  UnsavedEdits* Edits = nullptr;    // asks before a typed value is given up
 
  protected:
   void closeEvent(QCloseEvent* e) override;

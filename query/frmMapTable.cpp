@@ -208,6 +208,7 @@ void frmMapTable::EditCell() {
   const QString value = mModel->Text(mEditRow - 1, mEditCol);
   if (!field.contains(QStringLiteral("照片"))) {
     frmInfoEdit* editor = frmInfoEdit::Instance();
+    if (!editor->MayLoadAnother()) return;
     FieldEditing::Prepare(editor, mSelection, 0, field, value, this, ProjectLayers);
     editor->MapLayer1 = mLayer;
     editor->ShapType = myMoNormal().GetType(mSelection, QString());

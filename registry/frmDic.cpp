@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/SingleWindow.h"
+#include "foundation/UnsavedEdits.h"
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
 #include "foundation/VBNormal.h"
@@ -146,6 +147,12 @@ frmDic::frmDic(QWidget* parent) : QDialog(parent) {
   connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
   connect(Check1, &QCheckBox::clicked, this, [this] { Check1_Click(); });
   connect(Command3, &QPushButton::clicked, this, [this] { close(); });
+  // The value typed counts; the pair boxes choose, and the flag is written at once.
+  Edits = new UnsavedEdits(this);
+  Edits->SavedBy({Command1, Command2});
+  for (QWidget* chooser : {static_cast<QWidget*>(Combo1), static_cast<QWidget*>(Combo2),
+                           static_cast<QWidget*>(Check1)})
+    Edits->Ignore(chooser);
 }
 
 frmDic::~frmDic() = default;
@@ -182,6 +189,7 @@ void frmDic::Form_Load() {
     w->setEnabled(edit);
   Text1->setReadOnly(!edit);
   LoadList();
+  Edits->Loaded();
 }
 
 void frmDic::Hint(const QString& text) { Label2->setText(text); }
@@ -230,7 +238,7 @@ void frmDic::Combo1_Click() {
 }
 
 void frmDic::PickRow(const ctl::ListItem& item) {
-  if (!item) return;
+  if (!item || !Edits->MayLeave()) return;
   mListView::CheckOnly(item);
 
   const VBNormal& n = myVBNormal();
@@ -242,6 +250,7 @@ void frmDic::PickRow(const ctl::ListItem& item) {
   Text1->setText(mCurrent.value);
   Check1->setChecked(n.GetListViewValue(*ListView1, item, kCheck) == QStringLiteral("是"));
   mHasCurrent = true;
+  Edits->Loaded();
 }
 
 bool frmDic::PairChosen() {
@@ -290,6 +299,7 @@ void frmDic::Command1_Click() {
   Hint(QStringLiteral("提示:添加成功！"));
   Text1->setFocus();
   Text1->clear();
+  Edits->Saved();
 }
 
 void frmDic::Command2_Click() {
@@ -315,6 +325,7 @@ void frmDic::Command2_Click() {
   mCurrent = key;
   LoadList();
   Hint(QStringLiteral("提示:修改成功！"));
+  Edits->Saved();
 }
 
 void frmDic::Command4_Click() {
@@ -332,6 +343,7 @@ void frmDic::Command4_Click() {
   mHasCurrent = false;
   mCurrent = Key();
   LoadList();
+  Edits->Saved();
 }
 
 void frmDic::Check1_Click() {

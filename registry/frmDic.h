@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QShowEvent;
+class UnsavedEdits;
 namespace ctl {
 class ListView;
 class ListItem;
@@ -52,6 +53,7 @@ class frmDic : public QDialog {
   QPushButton* Command2 = nullptr;  // 修改
   QPushButton* Command4 = nullptr;  // 删除
   QPushButton* Command3 = nullptr;  // 取消
+  UnsavedEdits* Edits = nullptr;    // asks before typed values are given up
 
  protected:
   void showEvent(QShowEvent* event) override;

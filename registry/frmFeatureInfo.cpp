@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/SingleWindow.h"
+#include "foundation/UnsavedEdits.h"
 #include "data/RecordBuilders.h"
 #include "data/Roles.h"
 #include "data/UserContext.h"
@@ -261,6 +262,8 @@ frmFeatureInfo::frmFeatureInfo(QWidget* mainWindow, LayerSource polygons, LayerS
                  Qt::WindowCloseButtonHint);
   setAttribute(Qt::WA_DeleteOnClose);
   BuildLayout();
+  Edits = new UnsavedEdits(this);
+  Edits->SavedBy({Command5});
 }
 
 frmFeatureInfo::~frmFeatureInfo() = default;
@@ -539,6 +542,7 @@ void frmFeatureInfo::Form_Load() {
   // The rule runs once every value is in, so that a 宜林地 patch opens with
   // its stand fields empty and locked whatever its row still holds.
   ApplyStandRule();
+  Edits->Loaded();
 }
 
 void frmFeatureInfo::SetVillageCode(const QString& code) {
@@ -687,8 +691,10 @@ void frmFeatureInfo::Command10_Click() {
                  myVBNormal().FieldValue(rs.Fields(1)) + QStringLiteral("亩]");
   }
   SetTextOf(Text1[3], summary);
-  myDbProject().Query(QStringLiteral("update 图斑 set 共有权利人=? where 编号=?"),
-                      QVariantList{summary.isEmpty() ? QVariant() : QVariant(summary), SelectID}, true);
+  if (myDbProject().Query(QStringLiteral("update 图斑 set 共有权利人=? where 编号=?"),
+                          QVariantList{summary.isEmpty() ? QVariant() : QVariant(summary), SelectID},
+                          true))
+    Edits->Stored(Text1[3]);
 }
 
 void frmFeatureInfo::Command9_Click() { frmGYQLR::ShowFor(mMainWindow, SelectID, this); }
@@ -818,4 +824,5 @@ void frmFeatureInfo::Command5_Click() {
     return;
   }
   Hint(QStringLiteral("提示:保存成功！"));
+  Edits->Saved();
 }

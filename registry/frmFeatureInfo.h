@@ -30,6 +30,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QShowEvent;
+class UnsavedEdits;
 namespace ctl {
 class DTPicker;
 class SSTab;
@@ -84,6 +85,7 @@ class frmFeatureInfo : public QDialog {
   QPushButton* Command10 = nullptr;  // co-owner summary
   QPushButton* Command5 = nullptr;   // 保存(&O)
   QPushButton* Command6 = nullptr;   // 返回(&C)
+  UnsavedEdits* Edits = nullptr;     // asks before typed values are given up
 
   // The stand fields of the 宜林地 rule.
   QList<QWidget*> StandFields() const;

@@ -18,6 +18,7 @@
 #include "data/VBDbOper.h"
 #include "databound/VBSQL.h"
 #include "foundation/SingleWindow.h"
+#include "foundation/UnsavedEdits.h"
 #include "foundation/VBApi.h"
 #include "foundation/VBNormal.h"
 #include "foundation/VBString.h"
@@ -134,6 +135,8 @@ frmGYQLR::frmGYQLR(QWidget* parent)
   connect(cmdModify, &QPushButton::clicked, this, &frmGYQLR::Modify);
   connect(cmdDelete, &QPushButton::clicked, this, &frmGYQLR::Delete);
   connect(cmdReturn, &QPushButton::clicked, this, &QWidget::close);
+  Edits = new UnsavedEdits(this);
+  Edits->SavedBy({cmdAdd, cmdModify});
 }
 
 frmGYQLR* frmGYQLR::Instance() { return TheWindow(); }
@@ -142,6 +145,10 @@ frmGYQLR* frmGYQLR::ShowFor(QWidget* mainWindow, const QString& patchId, QWidget
   QPointer<frmGYQLR>& w = TheWindow();
   if (!w) w = new frmGYQLR(mainWindow);
   else if (w->parentWidget() != mainWindow) w->setParent(mainWindow, w->windowFlags());
+  if (w->isVisible() && !w->Edits->MayLeave()) {
+    ShowCentred(w);
+    return w;
+  }
   // An editor that the window leaves while open would otherwise keep the
   // summary of its patch as it was before this window changed it.
   if (w->isVisible() && w->OwnerForm && w->OwnerForm != ownerForm) TellOwner(w->OwnerForm);
@@ -216,6 +223,7 @@ void frmGYQLR::LoadCoOwners() {
   myVBSQL().ClearControlsValue({cboName, txtCard, txtShare, txtID});
   setWindowTitle(QStringLiteral("共有权利人[总面积=") + vb::CStr(mTotalArea) + QStringLiteral(",剩余面积=") +
                  vb::CStr(RemainingArea()) + QStringLiteral("]"));
+  Edits->Loaded();
 }
 
 double frmGYQLR::RemainingArea(const QString& excludedId) const {
@@ -233,7 +241,7 @@ double frmGYQLR::RemainingArea(const QString& excludedId) const {
 }
 
 void frmGYQLR::SelectItem(const ctl::ListItem& item) {
-  if (item.IsNothing()) return;
+  if (item.IsNothing() || !Edits->MayLeave()) return;
   mListView::CheckOnly(item);
   mCurrentID = item.Tag().toString();
   const VBNormal& normal = myVBNormal();
@@ -241,6 +249,7 @@ void frmGYQLR::SelectItem(const ctl::ListItem& item) {
   txtCard->setText(normal.GetListViewValue(*ListView1, item, QStringLiteral("一卡通号")));
   txtShare->setText(normal.GetListViewValue(*ListView1, item, QStringLiteral("占有面积")));
   normal.ComboSetText(cboName, normal.GetListViewValue(*ListView1, item, QStringLiteral("户主姓名")));
+  Edits->Loaded();
 }
 
 void frmGYQLR::ChooseName(int index) {

@@ -22,6 +22,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class UnsavedEdits;
 
 class frmGYQLR : public QWidget {
   Q_OBJECT
@@ -53,6 +54,8 @@ class frmGYQLR : public QWidget {
   QPushButton* cmdDelete = nullptr;
   QPushButton* cmdReturn = nullptr;
   QLabel* lblStatus = nullptr;
+  // Asks before typed values are given up (a close, another row, a refill).
+  UnsavedEdits* Edits = nullptr;
 
   // The patch whose co-owners are shown, and the co-owner the buttons act on
   // ("" when none).

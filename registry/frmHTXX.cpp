@@ -20,6 +20,7 @@
 #include "data/VBDbOper.h"
 #include "databound/VBSQL.h"
 #include "foundation/SingleWindow.h"
+#include "foundation/UnsavedEdits.h"
 #include "foundation/VBNormal.h"
 #include "foundation/mListView.h"
 #include "map/core/MoHighlight.h"
@@ -137,6 +138,8 @@ frmHTXX::frmHTXX(QWidget* parent)
   setWindowTitle(QStringLiteral("合同信息"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   BuildLayout();
+  Edits = new UnsavedEdits(this);
+  Edits->SavedBy({Command2});
 }
 
 frmHTXX::~frmHTXX() { SetMap1(nullptr); }
@@ -147,6 +150,10 @@ frmHTXX* frmHTXX::ShowFor(QWidget* owner, const QString& contractId, mo::Map* ma
                           const MainLink& main, bool isOne) {
   QPointer<frmHTXX>& w = TheWindow();
   SingleWindowOf(w, owner, [owner] { return new frmHTXX(owner); });
+  if (w->isVisible() && !w->Edits->MayLeave()) {
+    ShowCentred(w);
+    return w;
+  }
   w->SelectID = contractId;
   w->isOne = isOne;
   w->mMain = main;
@@ -367,6 +374,7 @@ void frmHTXX::Form_Load() {
   Command1->setEnabled(edit);
   Hint(mHasRecord ? QStringLiteral("提示:红色必填,蓝色业务内容,黑色其它内容")
                   : QStringLiteral("提示:没有该合同的完整记录,不能保存！"));
+  Edits->Loaded();
 }
 
 void frmHTXX::LoadPatchList() {
@@ -472,6 +480,7 @@ void frmHTXX::Command1_Click() {
   // The contract holds the number now, as if it had been loaded with it.
   mStoredNumber = n;
   Text1[0]->setText(QString::number(n));
+  Edits->Stored(Text1[0]);
 }
 
 // ---- saving ------------------------------------------------------------------------
@@ -535,6 +544,7 @@ void frmHTXX::Command2_Click() {
   }
   const bool ok = BoundRecord::Update(record, QStringLiteral("编号=?"), {SelectID});
   Hint(ok ? QStringLiteral("提示:保存成功！") : QStringLiteral("提示:保存失败！"));
+  if (ok) Edits->Saved();
 }
 
 // ---- the patches on the map ----------------------------------------------------------

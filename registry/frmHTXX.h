@@ -31,6 +31,7 @@ class QLabel;
 class QLineEdit;
 class QPainter;
 class QPushButton;
+class UnsavedEdits;
 namespace ctl {
 class DTPicker;
 }
@@ -51,7 +52,7 @@ class frmHTXX : public QWidget {
 
   // Shows the one window of the run on the contract `contractId`, owned by
   // `owner`, highlighting on `map`. A window open on another contract loads
-  // this one afresh. With `isOne` false the contract list comes back when
+  // this one afresh, once its edits may be given up (else it stays as it is). With `isOne` false the contract list comes back when
   // the window closes.
   static frmHTXX* ShowFor(QWidget* owner, const QString& contractId, mo::Map* map,
                           const MainLink& main, bool isOne = false);
@@ -94,6 +95,7 @@ class frmHTXX : public QWidget {
   QPushButton* Command2 = nullptr;  // 保存(&O)
   QPushButton* Command3 = nullptr;  // 返回(&C)
   QLabel* Label1 = nullptr;         // hint line
+  UnsavedEdits* Edits = nullptr;    // asks before typed values are given up
 
   void Form_Load();
   // Shows the payment frame for "其它承包形式" only, and sizes the window.

@@ -9,6 +9,7 @@
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
 #include "foundation/SingleWindow.h"
+#include "foundation/UnsavedEdits.h"
 #include "foundation/VBNormal.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
@@ -76,6 +77,8 @@ frmLQZChange::frmLQZChange(QWidget* parent) : RegisterListWindow(parent, QString
   connect(ListView1, &ctl::ListView::ItemCheck, this, &frmLQZChange::ChooseTarget);
   connect(Command1, &QPushButton::clicked, this, &frmLQZChange::Command1_Click);
   connect(Command2, &QPushButton::clicked, this, &QWidget::close);
+  Edits = new UnsavedEdits(this);
+  Edits->SavedBy({Command1});
   setFixedSize(sizeHint().expandedTo(minimumSizeHint()));
 }
 
@@ -84,6 +87,10 @@ frmLQZChange* frmLQZChange::Instance() { return TheWindow(); }
 frmLQZChange* frmLQZChange::ShowFor(QWidget* owner, const QString& patchId) {
   QPointer<frmLQZChange>& w = TheWindow();
   SingleWindowOf(w, owner, [owner] { return new frmLQZChange(owner); });
+  if (w->isVisible() && !w->Edits->MayLeave()) {
+    ShowCentred(w);
+    return w;
+  }
   w->SelectID = patchId;
   w->SetStatus(QStringLiteral("提示:选择要转移到的林权证后点击[转移]"));
   w->ReloadForShowing();
@@ -94,6 +101,12 @@ frmLQZChange* frmLQZChange::ShowFor(QWidget* owner, const QString& patchId) {
 void frmLQZChange::SetStatus(const QString& text) { Label1->setText(text); }
 
 void frmLQZChange::Reload() {
+  // A target ticked and not moved into yet stays ticked when the list is
+  // read again (on each activation), if it still takes the patch.
+  const ctl::ListItem ticked = ListView1->SelectedItem();
+  const QString kept =
+      !ticked.IsNothing() && ticked.Checked() && Edits->Modified() ? ticked.Tag().toString() : QString();
+  Edits->Loaded();
   ListView1->ListItems().Clear();
   mCurrentCertificate.clear();
   Command1->setEnabled(Roles::IsClerk());
@@ -115,6 +128,8 @@ void frmLQZChange::Reload() {
       item.SetTag(normal.FieldValue(rs.Fields(QStringLiteral("编号"))));
     }
   }
+  for (int i = 1; !kept.isEmpty() && i <= ListView1->ListItems().Count(); ++i)
+    if (ListView1->ListItems().Item(i).Tag().toString() == kept) ChooseTarget(ListView1->ListItems().Item(i));
 }
 
 QString frmLQZChange::RefusalOfTarget(const QString& patchId, const QString& certificateId,
@@ -148,6 +163,7 @@ void frmLQZChange::ChooseTarget(const ctl::ListItem& item) {
   item.SetChecked(true);
   ListView1->SetSelectedItem(item);
   SetStatus(QStringLiteral("提示:请点击[转移]按钮"));
+  Edits->SetModified();
 }
 
 QString frmLQZChange::MovePatch(const QString& patchId, const QString& certificateId) {
@@ -195,5 +211,6 @@ void frmLQZChange::Command1_Click() {
     SetStatus(result);
     return;
   }
+  Edits->Saved();
   close();
 }

@@ -17,6 +17,7 @@
 
 class QLabel;
 class QPushButton;
+class UnsavedEdits;
 
 class frmLQZChange : public RegisterListWindow {
   Q_OBJECT
@@ -46,6 +47,8 @@ class frmLQZChange : public RegisterListWindow {
   QLabel* Label1 = nullptr;         // status line
   QPushButton* Command1 = nullptr;  // 转移
   QPushButton* Command2 = nullptr;  // 返回
+  // A target ticked and not moved into asks before the window is left.
+  UnsavedEdits* Edits = nullptr;
 
   // The certificate the patch was on when the list was read ("" when none).
   QString CurrentCertificate() const { return mCurrentCertificate; }

@@ -20,6 +20,7 @@
 #include "data/VBDbOper.h"
 #include "databound/VBSQL.h"
 #include "foundation/SingleWindow.h"
+#include "foundation/UnsavedEdits.h"
 #include "foundation/VBApi.h"
 #include "foundation/VBNormal.h"
 #include "foundation/VBString.h"
@@ -120,7 +121,8 @@ frmMHAdd::frmMHAdd(QWidget* parent)
 
   txtFileNumber = new QLineEdit(archive);
   txtFilePages = new QLineEdit(archive);
-  dtpFileDate = new ctl::DTPicker(archive);  // no check box: it always holds a date
+  dtpFileDate = new ctl::DTPicker(archive);
+  dtpFileDate->SetCheckBox(true);  // a household may have no archive date
   auto* archiveGrid = new QGridLayout(archive);
   archiveGrid->addWidget(Caption(QStringLiteral("文件编号："), archive), 0, 0, Qt::AlignRight);
   archiveGrid->addWidget(txtFileNumber, 0, 1);
@@ -162,6 +164,8 @@ frmMHAdd::frmMHAdd(QWidget* parent)
   connect(cmdAddress, &QPushButton::clicked, this, &frmMHAdd::cmdAddress_Click);
   connect(cmdSave, &QPushButton::clicked, this, &frmMHAdd::cmdSave_Click);
   connect(cmdReturn, &QPushButton::clicked, this, &QWidget::close);
+  Edits = new UnsavedEdits(this);
+  Edits->SavedBy({cmdSave});
 }
 
 frmMHAdd* frmMHAdd::Instance() { return TheWindow(); }
@@ -171,6 +175,10 @@ frmMHAdd* frmMHAdd::ShowFor(QWidget* owner, int editType, const QString& selectI
                             Layers layers) {
   QPointer<frmMHAdd>& w = TheWindow();
   SingleWindowOf(w, owner, [owner] { return new frmMHAdd(owner); });
+  if (w->isVisible() && !w->Edits->MayLeave()) {
+    ShowCentred(w);
+    return w;
+  }
   w->EditType = editType;
   w->SelectID = editType == 0 ? QString() : selectId;
   w->frm = std::move(reloadTree);
@@ -216,7 +224,9 @@ void frmMHAdd::Form_Load() {
   }
   cboTownship_Click();  // empties the village list and the 组社 box
   myVBSQL().ClearControlsValue(BoundControls());
+  // Today is offered once the box is ticked; unticked, no date is stored.
   dtpFileDate->SetValue(QDate::currentDate());
+  dtpFileDate->SetValue(QVariant());
 
   if (EditType > 0) {
     ado::Recordset rs;
@@ -238,6 +248,7 @@ void frmMHAdd::Form_Load() {
   setWindowTitle(adding ? QStringLiteral("添加林户") : QStringLiteral("修改林户"));
   SetStatus(adding ? QStringLiteral("提示:请填写完整后点击[添加]按钮")
                    : QStringLiteral("提示:请填写完整后点击[修改]按钮"));
+  Edits->Loaded();
 }
 
 void frmMHAdd::cboTownship_Click() {
@@ -358,6 +369,7 @@ void frmMHAdd::cmdSave_Click() {
     SetStatus(QStringLiteral("提示:修改成功！"));
     mFunction::GroupHouseholdCertificates(SelectID);
   }
+  Edits->Saved();
   if (frm) frm(SelectID);
 }
 

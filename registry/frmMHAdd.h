@@ -22,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class UnsavedEdits;
 namespace mo {
 class MapLayer;
 }
@@ -40,7 +41,8 @@ class frmMHAdd : public QDialog {
   // Shows the one window of the run, owned by `owner`, filled afresh for
   // `editType` (0 a new household, 1 the household `selectId`, 2 that
   // household only shown) so that a save never writes into a household
-  // other than the one shown. `reloadTree` reloads the opener's household
+  // other than the one shown. A shown window with edits asks first; kept,
+  // it stays as it is. `reloadTree` reloads the opener's household
   // tree after each successful save, given the id of the household saved
   // (the main window reloads its household tree and selects the household).
   // `layers` gives the project layers open now, whose fields the
@@ -88,6 +90,8 @@ class frmMHAdd : public QDialog {
   QLabel* lblStatus = nullptr;
   QPushButton* cmdSave = nullptr;
   QPushButton* cmdReturn = nullptr;
+  // Asks before the typed values are given up (a close, Escape, a refill).
+  UnsavedEdits* Edits = nullptr;
 
  private:
   void cboTownship_Click();

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "data/ParameterStores.h"
+#include "foundation/UnsavedEdits.h"
 #include "foundation/VBDialog.h"
 #include "foundation/VBProgressBar.h"
 #include "data/UserContext.h"
@@ -241,6 +242,7 @@ frmMHDQGL::frmMHDQGL(QWidget* parent)
   connect(Command11, &QPushButton::clicked, this, &frmMHDQGL::Command11_Click);
   connect(Command1, &QPushButton::clicked, this, &QDialog::close);
 
+  Edits = new UnsavedEdits(this);
   LoadRegions();
 }
 
@@ -267,10 +269,11 @@ void frmMHDQGL::LoadRegions() {
   mTownship.clear();
   mVillage.clear();
   for (QLineEdit* t : {Text1, Text2, Text4, Text3}) t->clear();
+  Edits->Loaded();
 }
 
 void frmMHDQGL::SelectTownship(const ctl::ListItem& item) {
-  if (!item) return;
+  if (!item || !Edits->MayLeave()) return;
   MarkOnly(ListView1, item);
   const QString code = item.Tag().toString();
   Text1->setText(item.Text());
@@ -282,16 +285,18 @@ void frmMHDQGL::SelectTownship(const ctl::ListItem& item) {
   mTownship = code;
   mVillage.clear();
   FillList(ListView2, code, 10);
+  Edits->Loaded();
 }
 
 void frmMHDQGL::SelectVillage(const ctl::ListItem& item) {
-  if (!item) return;
+  if (!item || !Edits->MayLeave()) return;
   MarkOnly(ListView2, item);
   const QString code = item.Tag().toString();
   Text4->setText(item.Text());
   Text3->setText(code.right(2));
   Text6->setText(item.SubItems(2));
   mVillage = code;
+  Edits->Loaded();
 }
 
 void frmMHDQGL::Command10_Click() {
@@ -299,6 +304,8 @@ void frmMHDQGL::Command10_Click() {
                                            {Text7->text().trimmed(), myUnitCode()});
   bool stored = false;
   if (updated) SetParameterDB(QStringLiteral("档案责任者"), Text8->text(), &stored);
+  if (updated && stored)
+    for (QLineEdit* box : {Text7, Text8}) Edits->Stored(box);
   // Success only when both values were written.
   Info(updated && stored ? QStringLiteral("设置成功！") : QStringLiteral("设置失败！"));
 }
@@ -432,6 +439,7 @@ bool Delete(const ctl::ListItem& item, const QString& where, bool township) {
 }  // namespace
 
 void frmMHDQGL::ReselectTownship() {
+  Edits->Saved();  // after a write: what the boxes show is stored
   if (const ctl::ListItem item = ItemTagged(ListView1, mTownship)) SelectTownship(item);
 }
 

@@ -20,6 +20,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class UnsavedEdits;
 namespace ctl {
 class ListItem;
 class ListView;
@@ -59,6 +60,7 @@ class frmMHDQGL : public QDialog {
   QPushButton* Command9 = nullptr;     // 导入
   QPushButton* Command11 = nullptr;    // 清空
   QPushButton* Command1 = nullptr;     // 返回
+  UnsavedEdits* Edits = nullptr;       // asks before typed values are given up
 
   // Reloads the townships, the county's archive number and 档案责任者, and
   // drops both selections.

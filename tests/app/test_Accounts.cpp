@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
+#include <functional>
 
 #include "app/UserLogin.h"
 #include "app/frmChangePassword.h"
@@ -22,6 +24,7 @@
 #include "data/Roles.h"
 #include "data/UserContext.h"
 #include "data/VBDbOper.h"
+#include "foundation/UnsavedEdits.h"
 #include "platform/win/Secrets.h"
 #include "tests/app/SystemDatabase.h"
 #include "tests/support/ScriptedResponder.h"
@@ -129,6 +132,49 @@ TEST_F(Accounts, TheHeadAddsAClerkWhoThenLogsIn) {
 }
 
 // Each bad new account is said and none is written.
+// An account typed and not added asks "是否放弃修改？" before the window goes
+// (关闭, the close box, Escape, Alt+F4): 否 keeps what was typed, 是 closes it
+// with nothing written; untouched, the window closes with no question.
+TEST_F(Accounts, TypedValuesAskBeforeTheWindowCloses) {
+  const struct {
+    const char* name;
+    std::function<void(frmUserManage&)> leave;
+  } ways[] = {
+      {"关闭", [](frmUserManage& w) { w.cmdClose->click(); }},
+      {"close box", [](frmUserManage& w) { w.close(); }},
+      {"Escape", [](frmUserManage& w) { QTest::keyClick(w.txtUserName, Qt::Key_Escape); }},
+      {"Alt+F4", [](frmUserManage& w) { QTest::keyClick(w.txtUserName, Qt::Key_F4, Qt::AltModifier); }},
+  };
+  for (const auto& c : ways) {
+    SCOPED_TRACE(c.name);
+    frmUserManage& w = Window();
+    w.show();
+    QApplication::processEvents();
+    Type(QStringLiteral("王五"), UserLogin::kRoleClerk, QStringLiteral("pw"), QStringLiteral("pw"));
+    {
+      ScriptedResponder no;
+      no.Msg(vb::vbNo, UnsavedEdits::Question());
+      c.leave(w);
+    }
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.txtUserName->text(), QStringLiteral("王五"));
+    {
+      ScriptedResponder yes;
+      yes.Msg(vb::vbYes, UnsavedEdits::Question());
+      c.leave(w);
+    }
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(UserLogin::UserCount(), 1);
+    w.show();
+    QApplication::processEvents();
+    {
+      ScriptedResponder none;  // untouched: no question
+      c.leave(w);
+    }
+    EXPECT_FALSE(w.isVisible());
+  }
+}
+
 TEST_F(Accounts, ABadNewAccountIsSaidAndNotWritten) {
   const struct {
     const char *name, *password, *again, *unit, *message;

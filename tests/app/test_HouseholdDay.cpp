@@ -38,6 +38,7 @@
 #include "tests/app/ProjectMainWindow.h"
 #include "tests/registry/ProjectFixture.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/GiveUpEdits.h"
 #include "tests/support/ScriptedResponder.h"
 
 QT_BEGIN_NAMESPACE
@@ -79,7 +80,7 @@ class HouseholdDay : public ProjectMainWindow {
   void TearDown() override {
     // The register's windows are the run's; close them with the project.
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (w != main.get() && w->isVisible()) w->close();
+      if (w != main.get() && w->isVisible()) testing_support::CloseGivingUpEdits(w);
     Settle();
     ProjectMainWindow::TearDown();
   }

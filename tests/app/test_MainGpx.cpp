@@ -26,6 +26,7 @@
 #include "tests/app/ProjectMainWindow.h"
 #include "tests/registry/ProjectFixture.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/GiveUpEdits.h"
 #include "tests/support/ScriptedResponder.h"
 
 namespace {
@@ -68,7 +69,7 @@ class MainGpx : public ProjectMainWindow {
     frmGPXSelect::Unload();
     delete frmGPXReader::Existing();
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (w != main.get() && w->isVisible()) w->close();
+      if (w != main.get() && w->isVisible()) testing_support::CloseGivingUpEdits(w);
     Settle();
     ProjectMainWindow::TearDown();
   }

@@ -23,6 +23,7 @@
 #include "platform/mo/MoRecordset.h"
 #include "tests/app/ProjectMainWindow.h"
 #include "tests/registry/ProjectFixture.h"
+#include "tests/support/GiveUpEdits.h"
 #include "tests/support/ScriptedResponder.h"
 
 namespace {
@@ -56,7 +57,7 @@ class PatchEditing : public ProjectMainWindow {
   }
   void TearDown() override {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (w != main.get() && w->isVisible()) w->close();
+      if (w != main.get() && w->isVisible()) testing_support::CloseGivingUpEdits(w);
     Settle();
     ProjectMainWindow::TearDown();
   }

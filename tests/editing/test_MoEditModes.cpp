@@ -208,11 +208,15 @@ TEST_F(ModesTest, VertexEditingPicksInsertsMovesAndKeepsTheMinimumCounts) {
   EXPECT_EQ(Corners(Store()->ShapeOf(0)), 5);
   EXPECT_EQ(Corners(Store()->ShapeOf(1)), 3);
 
-  // Delete: the picked vertex goes while more than 3 remain.
+  // Delete: the picked vertex goes, once confirmed, while more than 3 remain
+  // (none is left to ask about at three).
+  int asked = 0;
   for (int expected : {4, 3, 3}) {
     const QPoint at = mouse.PixelOf(Store()->ShapeOf(0).AsPolygon()->Parts().Item(0).Item(0));
     mouse.Click(at.x(), at.y());
     ASSERT_EQ(edit.SelectedVertex(), 0);
+    ScriptedResponder yes;
+    if (asked++ < 2) yes.Msg(vb::vbYes, QStringLiteral("确定要删除选择的拐点吗？"));
     mouse.Delete();
     EXPECT_EQ(Corners(Store()->ShapeOf(0)), expected);
   }
@@ -236,7 +240,11 @@ TEST_F(ModesTest, VertexEditingOnLinesKeepsTwoVerticesAndInsertsOnVerticalSegmen
   ASSERT_EQ(edit.SelectedVertex(), 1);
   ExpectNear(edit.EditFeatures().FirstItem().AsLine()->Parts().Item(0).Item(1),
              mo::Point(mouse.At(100, 100).X(), mouse.At(101, 160).Y()));
-  mouse.Delete();  // three in the copy: back to two, written
+  {
+    ScriptedResponder yes;
+    yes.Msg(vb::vbYes, QStringLiteral("确定要删除选择的拐点吗？"));
+    mouse.Delete();  // three in the copy: back to two, written
+  }
   EXPECT_EQ(Store()->ShapeOf(0).AsLine()->Parts().Item(0).Count(), 2);
   mouse.Click(100, 100);
   ASSERT_EQ(edit.SelectedVertex(), 0);
@@ -527,6 +535,55 @@ TEST_F(PatchesTest, TheDeleteKeyAsksAsTheMenuDoesAndNoKeepsEverything) {
     EXPECT_EQ(rows("select count(*) from 林权证"), 2 * kept);
     EXPECT_EQ(p.engine.EditFeatures().Keys(), c.gone ? std::vector<int>{} : picked);
   }
+}
+
+// Delete on a picked vertex of a patch asks first, declared as a question
+// that changes stored values: Enter's answer (否) leaves the layer's files
+// byte for byte and the area in the layer and in 图斑; 是 removes the vertex
+// and writes the smaller area to both.
+TEST_F(PatchesTest, DeletingAPickedVertexAsksAndEntersAnswerKeepsTheLayerAndTheArea) {
+  const QString a = QStringLiteral("A'1");
+  const int fa = Project::AddPatch(
+      *p.Polygon, a, mo::Shape(mo::Polygon(PixelRing(mouse, {{100, 100}, {200, 100}, {200, 200}, {150, 250}, {100, 200}}))));
+  ASSERT_TRUE(p.engine.IniClass(&p.map, MoEdit::LayerArg(*p.Polygon), nullptr));
+  ASSERT_TRUE(p.engine.SetUserAction(1));
+  mouse.Click(150, 150);
+  ASSERT_TRUE(p.engine.SetUserAction(2));
+  mouse.Click(150, 250);
+  ASSERT_GE(p.engine.SelectedVertex(), 0);
+  const QStringList exts{QStringLiteral(".shp"), QStringLiteral(".shx"), QStringLiteral(".dbf")};
+  auto files = [&] {
+    QList<QByteArray> out;
+    for (const QString& ext : exts) out << shape_bytes::Bytes(p.Layers + QStringLiteral("林区") + ext);
+    return out;
+  };
+  const QList<QByteArray> before = files();
+  const QVariant area = Project::Value(*p.Polygon, fa, QStringLiteral("面积"));
+  const QVariant registered = Project::RegisterArea(a);
+  const double shape = Project::Area(*p.Polygon, fa);
+  const QString ask = QStringLiteral("确定要删除选择的拐点吗？");
+  {
+    ScriptedResponder enter;
+    enter.Msg(vb::DefaultAnswer(vb::vbYesNo | vb::vbQuestion | vb::vbChangesStored), ask);
+    mouse.Delete();
+    ASSERT_EQ(enter.Prompts().size(), 1u);
+    EXPECT_TRUE(enter.Prompts()[0].buttons & vb::vbChangesStored);
+    EXPECT_EQ(vb::DefaultAnswer(enter.Prompts()[0].buttons), vb::vbNo);
+  }
+  EXPECT_EQ(files(), before);
+  EXPECT_EQ(Project::Value(*p.Polygon, fa, QStringLiteral("面积")), area);
+  EXPECT_EQ(Project::RegisterArea(a), registered);
+  EXPECT_EQ(Corners(Project::Store(*p.Polygon)->ShapeOf(fa)), 5);
+  {
+    ScriptedResponder yes;
+    yes.Msg(vb::vbYes, ask);
+    mouse.Delete();
+  }
+  EXPECT_EQ(Corners(Project::Store(*p.Polygon)->ShapeOf(fa)), 4);
+  const double smaller = Project::Area(*p.Polygon, fa);
+  EXPECT_LT(smaller, shape);
+  EXPECT_NEAR(Project::Value(*p.Polygon, fa, QStringLiteral("面积")).toDouble(), smaller * 3 / 2000, 1e-9);
+  EXPECT_NEAR(Project::RegisterArea(a).toDouble(), smaller * 3 / 2000, 1e-9);
 }
 
 // The head may not edit patches: nothing is written.

@@ -27,6 +27,7 @@
 #include "coordwin/SiteText.h"
 #include "editing/MoEdit.h"
 #include "editing/frmExactEdit.h"
+#include "foundation/UnsavedEdits.h"
 #include "platform/mo/CoordSys.h"
 #include "platform/mo/DataConnection.h"
 #include "platform/mo/GeoDataset.h"
@@ -940,6 +941,66 @@ std::vector<std::pair<double, int>> LayerState(mo::Map& map, int index) {
 }
 
 const QString kDiscard = QStringLiteral("坐标列表已修改,尚未保存,是否放弃修改？");
+
+// The close walk of the precise editor: a point removed from the list, each
+// way out (返回, the close box, Alt+F4, the main window's 退出, 关闭工程 and
+// close box) asks "是否放弃修改？" with 否 as its default. 否 keeps the editor
+// in its mode with the list as edited; 是 leaves the mode and the layer as
+// it was. With the list as loaded (or saved) the ways out ask nothing.
+TEST_F(ExactEditSaving, UnsavedEditsAskOnEveryWayOutOfThePreciseEditor) {
+  enum class Way { Back, CloseBox, AltF4, MainWindow };
+  const struct {
+    const char* name;
+    Way way;
+  } ways[] = {{"返回", Way::Back}, {"close box", Way::CloseBox}, {"Alt+F4", Way::AltF4},
+              {"the main window's ways out", Way::MainWindow}};
+  for (const auto& c : ways) {
+    SCOPED_TRACE(c.name);
+    const auto leave = [&c](frmExactEdit& w) {
+      switch (c.way) {
+        case Way::Back: w.Command21->click(); break;
+        case Way::CloseBox: w.close(); break;
+        case Way::AltF4: QTest::keyClick(w.ListView1, Qt::Key_F4, Qt::AltModifier); break;
+        case Way::MainWindow: UnsavedEdits::MayLeaveAll(); break;
+      }
+      QApplication::processEvents();
+    };
+    frmExactEdit& w = Start(0, 3, 1);
+    ASSERT_TRUE(w.isVisible());
+    const auto before = LayerState(*mMap, 0);
+    const Rows loaded = frmExactEdit::Rows(*w.ListView1);
+    w.ListView1->SetSelectedItem(w.ListView1->ListItems().Item(2));
+    w.Command6->click();
+    const Rows edited = frmExactEdit::Rows(*w.ListView1);
+    ASSERT_NE(edited, loaded);
+    {
+      ScriptedResponder no;
+      no.Msg(vb::vbNo, UnsavedEdits::Question());
+      leave(w);
+      ASSERT_EQ(no.Prompts().size(), 1u);
+      EXPECT_EQ(vb::DefaultAnswer(no.Prompts()[0].buttons), vb::vbNo);
+    }
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(mEngine->EditUserAction(), 3);
+    EXPECT_EQ(frmExactEdit::Rows(*w.ListView1), edited);
+    {
+      ScriptedResponder yes;
+      yes.Msg(vb::vbYes, UnsavedEdits::Question());
+      leave(w);
+    }
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(mEngine->EditUserAction(), 0);
+    EXPECT_EQ(LayerState(*mMap, 0), before);
+
+    frmExactEdit& again = Start(0, 3, 1);
+    ASSERT_TRUE(again.isVisible());
+    {
+      ScriptedResponder none;  // nothing edited: no question
+      leave(again);
+    }
+    EXPECT_FALSE(again.isVisible());
+  }
+}
 
 // Shapes that would be stored with no area, or that would cut their
 // neighbour B (300-340 × 0-50) in mode 24, are refused before anything is

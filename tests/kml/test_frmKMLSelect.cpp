@@ -13,10 +13,12 @@
 #include "coords/MoProjection.h"
 #include "editing/MoEdit.h"
 #include "editing/frmExactEdit.h"
+#include "foundation/UnsavedEdits.h"
 #include "kml/frmKMLSelect.h"
 #include "platform/mo/Map.h"
 #include "tests/map/core/OpenerFixtures.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ScriptedResponder.h"
 
 namespace {
 
@@ -112,7 +114,12 @@ TEST_F(KmlPointPanel, ListsTheFilesPointsAndHandsTheTickedOnesToTheEditor) {
   EXPECT_EQ(frmKMLSelect::Existing(), nullptr);
   editor->Command2->click();
   ASSERT_TRUE(frmKMLSelect::Existing());
-  editor->Command21->click();  // 返回: editing ends
+  {
+    // 返回: the points handed over are not saved, so it asks; 是 ends editing.
+    testing_support::ScriptedResponder yes;
+    yes.Msg(vb::vbYes, UnsavedEdits::Question());
+    editor->Command21->click();
+  }
   EXPECT_EQ(frmKMLSelect::Existing(), nullptr);
 }
 

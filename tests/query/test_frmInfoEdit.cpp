@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
@@ -18,6 +20,7 @@
 #include <QTimer>
 
 #include "data/UserContext.h"
+#include "foundation/UnsavedEdits.h"
 #include "platform/mo/Line.h"
 #include "platform/mo/MoRecordset.h"
 #include "platform/vb/Interaction.h"
@@ -28,6 +31,7 @@
 #include "tests/query/AttributeFixture.h"
 #include "tests/registry/ProjectFixture.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/GiveUpEdits.h"
 #include "tests/support/ScriptedResponder.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -64,7 +68,7 @@ class Editors : public ::testing::Test {
     myUserRole() = QStringLiteral("经办人");
   }
   void TearDown() override {
-    frmInfoEdit::Instance()->close();
+    testing_support::CloseGivingUpEdits(frmInfoEdit::Instance());
     frmInfoEditPic::Instance()->close();
     ctl::SetStartFolderRule(mRuleBefore);
   }
@@ -193,15 +197,114 @@ TEST_F(Editors, ASaveComparesTheTextsBytesInTheLayersCodePageWithTheFieldWidth) 
     EXPECT_EQ(mOwner.Reloads, reloads + (c.closed ? 1 : 0)) << c.typed;
     EXPECT_EQ(FileText(mFolder, QStringLiteral("图斑"), 1, c.field), QString::fromUtf8(c.inFile)) << c.typed;
   }
-  // With 保存完毕后关闭窗口 clear the editor stays; Enter saves too.
+  // With 保存完毕后关闭窗口 clear the editor stays.
   frmInfoEdit* w = Edit(2, QStringLiteral("名称"));
   w->Check1->setChecked(false);
   w->Text1->setText(QStringLiteral("丙"));
-  QTest::keyClick(w->Text1, Qt::Key_Return);
+  w->Command4->click();
   EXPECT_EQ(w->Label2->text(), QStringLiteral("提示：保存成功！"));
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(FileText(mFolder, QStringLiteral("图斑"), 2, "名称"), QStringLiteral("丙"));
   w->Check1->setChecked(true);
+}
+
+// The value opens selected: keys typed into it change the box only. Enter
+// (after Delete, Backspace or a typed value) stores nothing and closes
+// nothing; only 保存, declared as the window's save and never pressed by
+// Enter, writes the value.
+TEST_F(Editors, KeysInTheSelectedValueStoreNothingUntilSaveIsPressed) {
+  const QString before = FileText(mFolder, QStringLiteral("图斑"), 1, "名称");
+  ASSERT_FALSE(before.isEmpty());
+  const struct {
+    const char* name;
+    std::function<void(QLineEdit*)> keys;
+  } cases[] = {
+      {"Delete, Enter", [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Delete); }},
+      {"Backspace, Enter", [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Backspace); }},
+      {"a typed value, Enter", [](QLineEdit* e) { QTest::keyClicks(e, "xy"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    frmInfoEdit* w = Edit(1, QStringLiteral("名称"));
+    ASSERT_EQ(w->Text1->selectedText(), w->FieldValue);
+    const int reloads = mOwner.Reloads;
+    c.keys(w->Text1);
+    QTest::keyClick(w->Text1, Qt::Key_Return);
+    QTest::keyClick(w->Text1, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_NE(w->Text1->text(), w->FieldValue);
+    EXPECT_EQ(mOwner.Reloads, reloads);
+    EXPECT_EQ(FileText(mFolder, QStringLiteral("图斑"), 1, "名称"), before);
+    testing_support::CloseGivingUpEdits(w);
+  }
+  frmInfoEdit* w = Edit(1, QStringLiteral("名称"));
+  EXPECT_EQ(vb::DeclaredEffect(w->Command4), vb::Effect::Saves);
+  EXPECT_FALSE(w->Command4->isDefault());
+  EXPECT_FALSE(w->Command4->autoDefault());
+  QTest::keyClick(w->Text1, Qt::Key_Delete);
+  w->Command4->click();
+  EXPECT_EQ(FileText(mFolder, QStringLiteral("图斑"), 1, "名称"), QString());
+}
+
+// The close walk of 编辑属性: a changed value, then each way out asks
+// "是否放弃修改？" with 否 as its default; 否 keeps the window and the value,
+// 是 lets it go with nothing stored. Unchanged, it goes with no question.
+TEST_F(Editors, UnsavedEditsAskOnEveryWayOutOfTheValueEditor) {
+  enum class Way { Back, CloseBox, Escape, AltF4, AnotherRecord, MainWindow };
+  const struct {
+    const char* name;
+    Way way;
+  } ways[] = {{"返回", Way::Back},   {"close box", Way::CloseBox},
+              {"Escape", Way::Escape}, {"Alt+F4", Way::AltF4},
+              {"another record", Way::AnotherRecord}, {"the main window's ways out", Way::MainWindow}};
+  const QString stored = FileText(mFolder, QStringLiteral("图斑"), 1, "名称");
+  for (const auto& c : ways) {
+    SCOPED_TRACE(c.name);
+    // Leaves the editor; false when the window stays (another record refused).
+    const auto leave = [&c, this](frmInfoEdit* w) {
+      switch (c.way) {
+        case Way::Back: w->Command1->click(); break;
+        case Way::CloseBox: w->close(); break;
+        case Way::Escape: QTest::keyClick(w->Text1, Qt::Key_Escape); break;
+        case Way::AltF4: QTest::keyClick(w->Text1, Qt::Key_F4, Qt::AltModifier); break;
+        case Way::AnotherRecord:
+          if (w->MayLoadAnother()) Edit(2, QStringLiteral("名称"));
+          break;
+        case Way::MainWindow: UnsavedEdits::MayLeaveAll(); break;
+      }
+      QApplication::processEvents();
+    };
+    frmInfoEdit* w = Edit(1, QStringLiteral("名称"));
+    ASSERT_TRUE(w->isVisible());
+    w->Text1->setText(QStringLiteral("改了"));
+    {
+      testing_support::ScriptedResponder no;
+      no.Msg(vb::vbNo, UnsavedEdits::Question());
+      leave(w);
+      ASSERT_EQ(no.Prompts().size(), 1u);
+      EXPECT_EQ(vb::DefaultAnswer(no.Prompts()[0].buttons), vb::vbNo);
+    }
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->Text1->text(), QStringLiteral("改了"));
+    EXPECT_EQ(w->RsIndex, 1);
+    {
+      testing_support::ScriptedResponder yes;
+      yes.Msg(vb::vbYes, UnsavedEdits::Question());
+      leave(w);
+    }
+    if (c.way == Way::AnotherRecord) EXPECT_EQ(w->RsIndex, 2);
+    else EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(FileText(mFolder, QStringLiteral("图斑"), 1, "名称"), stored);
+    testing_support::CloseGivingUpEdits(w);
+
+    w = Edit(1, QStringLiteral("名称"));
+    {
+      testing_support::ScriptedResponder none;  // unchanged: no question
+      leave(w);
+    }
+    if (c.way != Way::AnotherRecord) EXPECT_FALSE(w->isVisible());
+    testing_support::CloseGivingUpEdits(w);
+  }
 }
 
 TEST_F(Editors, AUtf8LayerCountsUtf8Bytes) {
@@ -347,7 +450,7 @@ TEST(ProjectLayerEditors, TheKeyFieldIsKeptAndAnUnknownRoleIsRefused) {
       w->Command4->click();
       if (c.hint) EXPECT_EQ(w->Label2->text(), QString::fromUtf8(c.hint)) << c.field;
       else EXPECT_NE(w->Label2->text(), QStringLiteral("提示：保存成功！")) << c.role;
-      if (w->isVisible()) w->close();
+      if (w->isVisible()) testing_support::CloseGivingUpEdits(w);
     });
     w->LoadForm();
     EXPECT_EQ(FileText(project.Folder, QStringLiteral("林区"), 0, c.field), QString::fromUtf8(c.value))

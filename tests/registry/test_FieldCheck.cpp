@@ -24,6 +24,7 @@
 #include "registry/frmMHFJ.h"
 #include "registry/mFunction.h"
 #include "tests/registry/ProjectFixture.h"
+#include "tests/support/GiveUpEdits.h"
 #include "tests/support/ScriptedResponder.h"
 
 using testing_support::ProjectFixture;
@@ -80,8 +81,8 @@ class FieldChecks : public ::testing::Test {
   void TearDown() override {
     for (QWidget* w : std::initializer_list<QWidget*>{frmMHAdd::Instance(), frmHTXX::Instance(),
                                                      frmGYQLR::Instance(), frmMHFJ::Instance()})
-      if (w) w->close();
-    if (patchWindow) patchWindow->close();
+      testing_support::CloseGivingUpEdits(w);
+    testing_support::CloseGivingUpEdits(patchWindow);
     QCoreApplication::processEvents();
   }
 
@@ -110,6 +111,7 @@ class FieldChecks : public ::testing::Test {
     QLabel* status = nullptr;
     switch (window) {
       case Household: {
+        testing_support::GiveUpEdits(frmMHAdd::Instance());
         frmMHAdd* h = frmMHAdd::ShowFor(nullptr, 0, QString(), {}, [this] {
           return QList<const mo::MapLayer*>{&*project.Polygon, &*project.Line};
         });
@@ -120,7 +122,7 @@ class FieldChecks : public ::testing::Test {
         break;
       }
       case Patch: {
-        if (patchWindow) patchWindow->close();
+        testing_support::CloseGivingUpEdits(patchWindow);
         QCoreApplication::processEvents();
         patchWindow = frmFeatureInfo::Open(&main, kPatch, [this] { return &*project.Polygon; },
                                            [this] { return &*project.Line; });
@@ -128,11 +130,13 @@ class FieldChecks : public ::testing::Test {
         break;
       }
       case Contract: {
+        testing_support::GiveUpEdits(frmHTXX::Instance());
         frmHTXX* c = frmHTXX::ShowFor(nullptr, contract, &map, link, true);
         w = c, save = c->Command2, status = c->Label1;
         break;
       }
       case CoOwner: {
+        testing_support::GiveUpEdits(frmGYQLR::Instance());
         frmGYQLR* c = frmGYQLR::ShowFor(nullptr, kPatch, nullptr);
         c->cboName->setEditText(QStringLiteral("王五"));
         c->txtShare->setText(QStringLiteral("0"));

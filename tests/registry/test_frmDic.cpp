@@ -21,6 +21,7 @@
 #include "platform/vb/Interaction.h"
 #include "registry/frmDic.h"
 #include "tests/registry/ProjectFixture.h"
+#include "tests/support/GiveUpEdits.h"
 #include "tests/support/ScriptedResponder.h"
 
 using testing_support::ProjectFixture;
@@ -126,7 +127,7 @@ TEST_F(DicTest, TheThirtyOnePairsAreOfferedInOrderAndTheListShowsEachDistinctRow
 
   // The window as it opens: hint "提示:-", boxes empty, one list row per
   // distinct (表格, 字段, 值, 检查), none checked.
-  mForm->close();
+  testing_support::CloseGivingUpEdits(mForm.get());
   mForm->show();
   EXPECT_EQ(HintText(), QStringLiteral("提示:-"));
   EXPECT_EQ(mForm->Combo1->currentIndex(), -1);
@@ -323,7 +324,7 @@ TEST_F(DicTest, TheHeadChangesTheDictionaryAndAnUnknownRoleOnlyReadsIt) {
   } cases[] = {{"负责人", true}, {"访客", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.role);
-    mForm->close();
+    testing_support::CloseGivingUpEdits(mForm.get());
     myUserRole() = QString::fromUtf8(c.role);
     mForm->show();
     EXPECT_GT(mForm->ListView1->ListItems().Count(), 0);
@@ -364,7 +365,12 @@ TEST_F(DicTest, TheCommandShowsOneInstanceThatLoadsAfreshAfterClosing) {
   a->Text1->setText(QStringLiteral("x"));
   EXPECT_EQ(frmDic::ShowWindow(&owner), a);  // still open: the same window, as it was
   EXPECT_EQ(a->Text1->text(), QStringLiteral("x"));
-  a->Command3->click();
+  {
+    // The typed value is given up only when the user says so.
+    ScriptedResponder yes;
+    yes.Msg(vb::vbYes, UnsavedEdits::Question());
+    a->Command3->click();
+  }
   EXPECT_FALSE(a->isVisible());
   EXPECT_EQ(frmDic::ShowWindow(&owner), a);
   EXPECT_TRUE(a->Text1->text().isEmpty());

@@ -26,6 +26,7 @@
 #include "registry/frmGYQLR.h"
 #include "tests/registry/ProjectFixture.h"
 #include "tests/support/ReadOnlyPath.h"
+#include "tests/support/GiveUpEdits.h"
 #include "tests/support/ScriptedResponder.h"
 
 using testing_support::ProjectFixture;
@@ -95,7 +96,7 @@ class frmFeatureInfoWindow : public ::testing::Test {
   }
   void TearDown() override {
     for (QPointer<frmFeatureInfo>& w : mWindows)
-      if (w) w->close();
+      testing_support::CloseGivingUpEdits(w);
     QCoreApplication::processEvents();
   }
   static void Dictionary(const char* table, const char* field, const char* value) {
@@ -219,7 +220,7 @@ TEST_F(frmFeatureInfoWindow, ApplicationNumberBeforeTheSyncFollowsTreeOwnership)
     w.Command5->click();
     EXPECT_EQ(PatchColumn(QStringLiteral("申请编号")), QStringLiteral("0") + kVillage + QString::fromUtf8(c.expected))
         << c.trees << " " << c.number;
-    w.close();
+    testing_support::CloseGivingUpEdits(&w);
   }
 }
 
@@ -309,7 +310,7 @@ TEST_F(frmFeatureInfoWindow, SurveyDateHasANoDateStateThatSurvivesASave) {
     EXPECT_EQ(w.Label2->text(), QStringLiteral("提示:保存成功！"));
     EXPECT_TRUE(PatchColumn(QStringLiteral("调查时间")).startsWith(QString::fromUtf8(c.expected)))
         << PatchColumn(QStringLiteral("调查时间")).toStdString();
-    w.close();
+    testing_support::CloseGivingUpEdits(&w);
   }
 }
 
@@ -332,7 +333,7 @@ TEST_F(frmFeatureInfoWindow, AnEmptyRequiredFieldIsNamedAndNothingIsSaved) {
     w.Command5->click();
     EXPECT_EQ(w.Label2->text(), QString::fromUtf8(c.message)) << c.name;
     EXPECT_EQ(PatchColumn(QStringLiteral("株数")), QStringLiteral("<null>")) << c.name;
-    w.close();
+    testing_support::CloseGivingUpEdits(&w);
   }
 }
 
@@ -399,7 +400,7 @@ TEST_F(frmFeatureInfoWindow, TwoWindowsOnTwoPatchesAtOnce) {
   EXPECT_EQ(PatchColumn(QStringLiteral("林木权属"), kPatch2), QStringLiteral("个体"));
   // Closing one leaves the other.
   QPointer<frmFeatureInfo> gone(&a);
-  a.close();
+  testing_support::CloseGivingUpEdits(&a);
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(gone.isNull());
@@ -463,7 +464,7 @@ TEST_F(frmFeatureInfoWindow, PatchNumberProposal) {
     SetText(w.Text1[0], QStringLiteral("x"));
     w.Command1->click();
     EXPECT_EQ(Text(w.Text1[0]), QString::fromUtf8(c.expected)) << c.stored;
-    w.close();
+    testing_support::CloseGivingUpEdits(&w);
   }
 }
 
@@ -481,7 +482,7 @@ TEST_F(frmFeatureInfoWindow, OnlyAClerkSaves) {
     ProjectFixture::Exec(QStringLiteral("update 图斑 set 共有权利人='旧' where 编号=") + ProjectFixture::Q(kPatch));
     w.Command10_Click();
     EXPECT_EQ(PatchColumn(QStringLiteral("共有权利人")), QStringLiteral("旧")) << role;
-    w.close();
+    testing_support::CloseGivingUpEdits(&w);
   }
 }
 

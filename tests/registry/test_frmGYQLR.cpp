@@ -21,6 +21,7 @@
 #include "foundation/VBNormal.h"
 #include "registry/frmGYQLR.h"
 #include "tests/registry/ProjectFixture.h"
+#include "tests/support/GiveUpEdits.h"
 #include "tests/support/ScriptedResponder.h"
 
 using testing_support::ProjectFixture;
@@ -63,7 +64,7 @@ class frmGYQLRWindow : public ::testing::Test {
     SetArea(kStranger, QStringLiteral("8"));
   }
   void TearDown() override {
-    if (frmGYQLR* w = frmGYQLR::Instance()) w->close();
+    testing_support::CloseGivingUpEdits(frmGYQLR::Instance());
     myUserRole() = mRole;
   }
 
@@ -124,6 +125,7 @@ class frmGYQLRWindow : public ::testing::Test {
 TEST_F(frmGYQLRWindow, ClerkAddsModifiesAndDeletesTheCoOwnersOfThePatch) {
   ScriptedResponder responder;
   SummaryOwner owner;
+  testing_support::GiveUpEdits(frmGYQLR::Instance());
   frmGYQLR::ShowFor(nullptr, kPatch, &owner);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
   EXPECT_EQ(Caption(), QStringLiteral("共有权利人[总面积=12,剩余面积=12]"));
@@ -213,6 +215,7 @@ TEST_F(frmGYQLRWindow, NoShareGoesBeyondWhatRemainsOfTheArea) {
     ProjectFixture::Exec(QStringLiteral("delete from 共有权利人"));
     if (*c.stored) Store(QStringLiteral("王"), kPatch, QStringLiteral("王五"), QString(), QString(), c.stored);
     ScriptedResponder responder;
+    testing_support::GiveUpEdits(frmGYQLR::Instance());
     frmGYQLR::ShowFor(nullptr, kPatch, nullptr);
     if (c.modify) {
       ClickRow(RowOf(QStringLiteral("王五")));
@@ -241,6 +244,7 @@ TEST_F(frmGYQLRWindow, NoShareGoesBeyondWhatRemainsOfTheArea) {
   ProjectFixture::Exec(QStringLiteral("update 图斑 set 面积=null where 编号='斑''二'"));
   for (const QString& patch : {kSibling, QStringLiteral("无此斑")}) {
     ScriptedResponder responder;
+    testing_support::GiveUpEdits(frmGYQLR::Instance());
     frmGYQLR::ShowFor(nullptr, patch, nullptr);
     EXPECT_EQ(Caption(), QStringLiteral("共有权利人[总面积=0,剩余面积=0]"));
     Fill(QStringLiteral("赵六"), QString(), QString(), QStringLiteral("0"));
@@ -250,12 +254,14 @@ TEST_F(frmGYQLRWindow, NoShareGoesBeyondWhatRemainsOfTheArea) {
   // "剩余" offers what remains.
   ProjectFixture::Exec(QStringLiteral("delete from 共有权利人"));
   Store(QStringLiteral("王"), kPatch, QStringLiteral("王五"), QString(), QString(), QStringLiteral("4.5"));
+  testing_support::GiveUpEdits(frmGYQLR::Instance());
   frmGYQLR::ShowFor(nullptr, kPatch, nullptr);
   Click(Window().cmdRemain);
   EXPECT_EQ(Window().txtShare->text(), QStringLiteral("7.5"));
 }
 
 TEST_F(frmGYQLRWindow, TheShareBoxHoldsOnlyANumber) {
+  testing_support::GiveUpEdits(frmGYQLR::Instance());
   frmGYQLR::ShowFor(nullptr, kPatch, nullptr);
   struct { const char* typed; const char* kept; } cases[] = {
       {"12a", "12"}, {"a5", "5"}, {"1.5a", "1"}, {"-3", "3"}, {"1e3", "1"}, {"1,000", "1"},
@@ -271,16 +277,20 @@ TEST_F(frmGYQLRWindow, TheSameIDCardTwiceOnOnePatchIsRefused) {
   Store(QStringLiteral("王"), kPatch, QStringLiteral("王五"), QStringLiteral("152301"), QString(), QStringLiteral("1"));
   Store(QStringLiteral("钱"), kPatch, QStringLiteral("钱八"), QString(), QString(), QStringLiteral("1"));
   ScriptedResponder responder;
+  testing_support::GiveUpEdits(frmGYQLR::Instance());
   frmGYQLR::ShowFor(nullptr, kPatch, nullptr);
   Fill(QStringLiteral("赵六"), QStringLiteral("152301"), QString(), QStringLiteral("1"));
   responder.Msg(vb::vbOK, QStringLiteral("该林户已经被添加!"));
   Click(Window().cmdAdd);
   EXPECT_EQ(Rows(kPatch).size(), 2);
-  // Giving 钱八 王五's number is refused too; keeping one's own is not.
+  // Giving 钱八 王五's number is refused too; keeping one's own is not. The
+  // refused values typed are given up when another row is picked.
+  responder.Msg(vb::vbYes, UnsavedEdits::Question());
   ClickRow(RowOf(QStringLiteral("钱八")));
   Window().txtID->setText(QStringLiteral("152301"));
   responder.Msg(vb::vbOK, QStringLiteral("该林户已经被添加!"));
   Click(Window().cmdModify);
+  responder.Msg(vb::vbYes, UnsavedEdits::Question());
   ClickRow(RowOf(QStringLiteral("王五")));
   Window().txtCard->setText(QStringLiteral("62170002"));
   Click(Window().cmdModify);
@@ -288,6 +298,7 @@ TEST_F(frmGYQLRWindow, TheSameIDCardTwiceOnOnePatchIsRefused) {
   // An empty number is never a duplicate; the same number on another patch is accepted.
   Fill(QStringLiteral("赵六"), QString(), QString(), QStringLiteral("1"));
   Click(Window().cmdAdd);
+  testing_support::GiveUpEdits(frmGYQLR::Instance());
   frmGYQLR::ShowFor(nullptr, kSibling, nullptr);
   Fill(QStringLiteral("赵六"), QStringLiteral("152301"), QString(), QStringLiteral("1"));
   Click(Window().cmdAdd);
@@ -302,6 +313,7 @@ TEST_F(frmGYQLRWindow, QuickEntryFromTheHouseholdsOtherPatches) {
   Store(QStringLiteral("王"), kSibling, QStringLiteral("王五"), QStringLiteral("152301"), QStringLiteral("62170001"),
         QStringLiteral("10"));
   Store(QStringLiteral("外"), kStranger, QStringLiteral("外人"), QStringLiteral("999"), QString(), QStringLiteral("1"));
+  testing_support::GiveUpEdits(frmGYQLR::Instance());
   frmGYQLR::ShowFor(nullptr, kPatch, nullptr);
   ASSERT_EQ(Window().cboName->count(), 1);  // not the other household's co-owner
   Window().txtShare->setText(QStringLiteral("2"));
@@ -318,6 +330,7 @@ TEST_F(frmGYQLRWindow, QuickEntryFromTheHouseholdsOtherPatches) {
 
   // A patch of no household lists no names, and still takes co-owners.
   ProjectFixture::Exec(QStringLiteral("insert into 图斑 (编号,面积) values ('孤斑',5)"));
+  testing_support::GiveUpEdits(frmGYQLR::Instance());
   frmGYQLR::ShowFor(nullptr, QStringLiteral("孤斑"), nullptr);
   EXPECT_EQ(Window().cboName->count(), 0);
   Fill(QStringLiteral("赵六"), QString(), QString(), QStringLiteral("5"));
@@ -331,10 +344,12 @@ TEST_F(frmGYQLRWindow, QuickEntryFromTheHouseholdsOtherPatches) {
 TEST_F(frmGYQLRWindow, ASecondOpeningForAnotherPatchWritesToThatPatch) {
   Store(QStringLiteral("王"), kPatch, QStringLiteral("王五"), QString(), QString(), QStringLiteral("10"));
   SummaryOwner first, second;
+  testing_support::GiveUpEdits(frmGYQLR::Instance());
   frmGYQLR::ShowFor(nullptr, kPatch, &first);
   ClickRow(1);
   ASSERT_EQ(Window().CurrentID(), QStringLiteral("王"));
 
+  testing_support::GiveUpEdits(frmGYQLR::Instance());
   frmGYQLR::ShowFor(nullptr, kSibling, &second);
   EXPECT_EQ(first.calls, 1);  // the editor left behind rebuilds its summary
   EXPECT_EQ(Window().ShownPatch(), kSibling);
@@ -357,33 +372,37 @@ TEST_F(frmGYQLRWindow, ASecondOpeningForAnotherPatchWritesToThatPatch) {
   EXPECT_EQ(Rows(kSibling), QStringList{QStringLiteral("赵六///25")});
   EXPECT_EQ(Rows(kPatch), QStringList{QStringLiteral("王五///10")});
 
-  Window().close();
+  testing_support::CloseGivingUpEdits(&Window());
   EXPECT_EQ(first.calls, 1);
   EXPECT_EQ(second.calls, 1);
 }
 
 TEST_F(frmGYQLRWindow, ClosingTellsTheOwnerAndSkipsADestroyedOne) {
   SummaryOwner owner;
+  testing_support::GiveUpEdits(frmGYQLR::Instance());
   frmGYQLR::ShowFor(nullptr, kPatch, &owner);
   Click(Window().cmdReturn);
   EXPECT_FALSE(Window().isVisible());
   EXPECT_EQ(owner.calls, 1);
   // Reopened by the same editor and closed by the close box: told again, once.
+  testing_support::GiveUpEdits(frmGYQLR::Instance());
   frmGYQLR::ShowFor(nullptr, kPatch, &owner);
   EXPECT_EQ(owner.calls, 1);
-  Window().close();
+  testing_support::CloseGivingUpEdits(&Window());
   EXPECT_EQ(owner.calls, 2);
 
   auto* gone = new SummaryOwner;
+  testing_support::GiveUpEdits(frmGYQLR::Instance());
   frmGYQLR::ShowFor(nullptr, kPatch, gone);
   delete gone;
   EXPECT_TRUE(Window().OwnerForm.isNull());
-  Window().close();  // nothing to tell, nothing breaks
+  testing_support::CloseGivingUpEdits(&Window());  // nothing to tell, nothing breaks
   EXPECT_FALSE(Window().isVisible());
   // An owner without the slot is passed over as well.
   QWidget plain;
+  testing_support::GiveUpEdits(frmGYQLR::Instance());
   frmGYQLR::ShowFor(nullptr, kPatch, &plain);
-  Window().close();
+  testing_support::CloseGivingUpEdits(&Window());
   EXPECT_FALSE(Window().isVisible());
 }
 
@@ -395,6 +414,7 @@ TEST_F(frmGYQLRWindow, OnlyAClerkChangesCoOwners) {
     SCOPED_TRACE(role.toStdString());
     myUserRole() = role;
     ScriptedResponder responder;  // any message box fails the test
+    testing_support::GiveUpEdits(frmGYQLR::Instance());
     frmGYQLR::ShowFor(nullptr, kPatch, nullptr);
     for (QPushButton* b : {Window().cmdAdd, Window().cmdModify, Window().cmdDelete})
       EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();

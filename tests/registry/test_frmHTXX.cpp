@@ -31,6 +31,7 @@
 #include "registry/mFunction.h"
 #include "tests/registry/ProjectFixture.h"
 #include "tests/support/ActivatingBoxes.h"
+#include "tests/support/GiveUpEdits.h"
 #include "tests/support/ScriptedResponder.h"
 
 using testing_support::ActivatingBoxes;
@@ -68,7 +69,7 @@ class ContractWindows : public ::testing::Test {
   void TearDown() override {
     if (frmHTXX* w = frmHTXX::Instance()) {
       w->isOne = true;
-      w->close();
+      testing_support::CloseGivingUpEdits(w);
     }
     if (frmHTXXList* l = frmHTXXList::Instance()) l->close();
     myUserRole() = mRole;
@@ -100,6 +101,7 @@ class ContractWindows : public ::testing::Test {
   }
 
   frmHTXX& Open(const QString& contract, bool isOne = true) {
+    testing_support::GiveUpEdits(frmHTXX::Instance());
     return *frmHTXX::ShowFor(nullptr, contract, &map, link, isOne);
   }
   static frmHTXX& Editor() { return *frmHTXX::Instance(); }
@@ -244,7 +246,7 @@ TEST_F(ContractWindows, SaveWritesTheBoxesAndTheRightsThatTheTreeOwnershipGives)
     } else {
       EXPECT_TRUE(w.grab().save(ShotPath(QStringLiteral("frmHTXX.png"))));
     }
-    w.close();
+    testing_support::CloseGivingUpEdits(&w);
   }
 }
 
@@ -390,7 +392,7 @@ TEST_F(ContractWindows, SavingNeedsACertificateStillApplyingAndAClerk) {
     if (QString::fromUtf8(c.role) == QStringLiteral("负责人")) {
       EXPECT_TRUE(w.grab().save(ShotPath(QStringLiteral("frmHTXX_head.png"))));
     }
-    w.close();
+    testing_support::CloseGivingUpEdits(&w);
   }
 }
 
@@ -439,7 +441,7 @@ TEST_F(ContractWindows, TheNumberButtonTakesAFreeNumberOfTheVillageAndForm) {
     // A second click keeps it.
     QTest::mouseClick(w.Command1, Qt::LeftButton);
     EXPECT_EQ(Text("合同字号")->text(), QString::number(t.expected));
-    w.close();
+    testing_support::CloseGivingUpEdits(&w);
   }
 }
 
@@ -499,7 +501,7 @@ TEST_F(ContractWindows, APickedPatchIsHighlightedOnTheMapWhileTheWindowIsOpen) {
 
   ClickRow(w.ListView1, 1);
   EXPECT_GT(RedPixels(), 1000);
-  w.close();
+  testing_support::CloseGivingUpEdits(&w);
   // Closed: the highlight is gone and the map's redraws are not the window's.
   EXPECT_EQ(w.Map1(), nullptr);
   EXPECT_EQ(RedPixels(), 0);
@@ -590,7 +592,7 @@ TEST_F(ContractWindows, TheListShowsTheHouseholdsContractsAndOpensThemInTheEdito
   Choose(Combo("合同形式"), kFamily);
   QTest::mouseClick(Editor().Command2, Qt::LeftButton);
   EXPECT_EQ(Field(state, QStringLiteral("合同形式")), kFamily);
-  Editor().close();
+  testing_support::CloseGivingUpEdits(&Editor());
   EXPECT_TRUE(list->isVisible());
   EXPECT_EQ(Field(state, QStringLiteral("合同形式")), kOther);
   EXPECT_EQ(list->ListView1->ListItems().Count(), 3);

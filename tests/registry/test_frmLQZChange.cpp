@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +19,7 @@
 #include "data/UserContext.h"
 #include "registry/frmLQZChange.h"
 #include "tests/registry/ProjectFixture.h"
+#include "tests/support/GiveUpEdits.h"
 #include "tests/support/ScriptedResponder.h"
 
 using testing_support::ProjectFixture;
@@ -62,7 +65,7 @@ class frmLQZChangeWindow : public ::testing::Test {
   }
   void TearDown() override {
     if (frmLQZChange* w = frmLQZChange::Instance()) {
-      w->close();
+      testing_support::CloseGivingUpEdits(w);
       delete w;
     }
     myUserRole() = mRole;
@@ -80,7 +83,10 @@ class frmLQZChangeWindow : public ::testing::Test {
     return true;
   }
 
-  static frmLQZChange& Open(const QString& patch = kPatch) { return *frmLQZChange::ShowFor(nullptr, patch); }
+  static frmLQZChange& Open(const QString& patch = kPatch) {
+    testing_support::GiveUpEdits(frmLQZChange::Instance());
+    return *frmLQZChange::ShowFor(nullptr, patch);
+  }
   static frmLQZChange& Window() { return *frmLQZChange::Instance(); }
   static QString Status() { return Window().Label1->text(); }
   static int RowOf(const QString& id) {
@@ -290,4 +296,44 @@ TEST_F(frmLQZChangeWindow, AMoveThatFailsHalfWayIsRolledBackAndReportedAsAFailur
   EXPECT_EQ(CertificateOf(kPatch), kOwn);  // the link is back where it was
   EXPECT_TRUE(Exists(kOwn));
   EXPECT_EQ(PatchesOn(kRoomy), 2);
+}
+
+// A ticked target not moved into yet is an edit: each way out asks
+// "是否放弃修改？"; 否 keeps the window and the tick (a reload on the next
+// activation too), 是 lets it go and nothing moves.
+TEST_F(frmLQZChangeWindow, ATickedTargetAsksBeforeTheWindowIsLeft) {
+  const struct {
+    const char* name;
+    std::function<void()> leave;
+    bool refills;
+  } ways[] = {
+      {"返回", [] { QTest::mouseClick(Window().Command2, Qt::LeftButton); }, false},
+      {"close box", [] { Window().close(); }, false},
+      {"Alt+F4", [] { QTest::keyClick(&Window(), Qt::Key_F4, Qt::AltModifier); }, false},
+      {"another patch", [] { frmLQZChange::ShowFor(nullptr, QStringLiteral("OWN-2")); }, true},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.name);
+    Open();
+    ClickRow(RowOf(kRoomy));
+    ASSERT_EQ(Checked(), 1);
+    {
+      ScriptedResponder no;
+      no.Msg(vb::vbNo, UnsavedEdits::Question());
+      w.leave();
+    }
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_EQ(Window().SelectID, kPatch);
+    Window().Form_Activate();  // back from the question: the list is read again
+    EXPECT_EQ(Checked(), 1);
+    {
+      ScriptedResponder yes;
+      yes.Msg(vb::vbYes, UnsavedEdits::Question());
+      w.leave();
+    }
+    if (w.refills) EXPECT_EQ(Window().SelectID, QStringLiteral("OWN-2"));
+    else EXPECT_FALSE(Window().isVisible());
+    EXPECT_EQ(CertificateOf(kPatch), kOwn);
+    testing_support::CloseGivingUpEdits(&Window());
+  }
 }

@@ -23,6 +23,7 @@
 #include "platform/ctl/SSTab.h"
 #include "registry/frmMHAdd.h"
 #include "tests/registry/ProjectFixture.h"
+#include "tests/support/GiveUpEdits.h"
 #include "tests/support/ScriptedResponder.h"
 
 using testing_support::ProjectFixture;
@@ -66,7 +67,7 @@ class frmMHAddWindow : public ::testing::Test {
         QStringLiteral("update 林户 set 组社=' ',身份证编号='150102199002020024' where 编号='户乙2'")));
   }
   void TearDown() override {
-    if (frmMHAdd* w = frmMHAdd::Instance()) w->close();
+    testing_support::CloseGivingUpEdits(frmMHAdd::Instance());
     myUserRole() = mRole;
     myUnitCode() = mCode;
     myUnitName() = mName;
@@ -74,6 +75,7 @@ class frmMHAddWindow : public ::testing::Test {
 
   // Opens the window as the main window does, counting the tree reloads.
   frmMHAdd& Open(int editType, const QString& id = QString()) {
+    testing_support::GiveUpEdits(frmMHAdd::Instance());
     frmMHAdd* w = frmMHAdd::ShowFor(nullptr, editType, id, [this](const QString&) { ++reloads; });
     EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
     return *w;
@@ -261,7 +263,7 @@ TEST_F(frmMHAddWindow, ModifyShowsTheHouseholdWritesOnlyItAndRegroupsIt) {
   EXPECT_EQ(w.txtName->text(), QStringLiteral("李四"));
   EXPECT_TRUE(w.txtDeputy->text().isEmpty());
   EXPECT_TRUE(w.txtFileNumber->text().isEmpty());
-  EXPECT_EQ(w.dtpFileDate->Date(), QDate::currentDate());  // no 文件日期: today
+  EXPECT_FALSE(w.dtpFileDate->Value().isValid());  // no 文件日期: none shown
   // And for a new one, empty.
   Open(0);
   EXPECT_TRUE(w.txtName->text().isEmpty());

@@ -18,6 +18,7 @@
 #include "tests/registry/ProjectFixture.h"
 #include "tests/support/CraftedWorkbook.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/GiveUpEdits.h"
 #include "tests/support/ScriptedResponder.h"
 
 using testing_support::ProjectFixture;
@@ -49,7 +50,7 @@ class Regions : public ::testing::Test {
   }
   void TearDown() override {
     if (w) {
-      w->close();
+      testing_support::CloseGivingUpEdits(w);
       delete w;
     }
   }
@@ -100,7 +101,12 @@ TEST_F(Regions, TheNumberRuleAcceptsOneToNinetyNineInTwoDigits) {
     w->Text2->setText(QStringLiteral("07"));
     w->Command4->click();
   }
-  PickTownship(QStringLiteral("15010207"));
+  {
+    // The refused values typed are given up when a township is picked.
+    ScriptedResponder r;
+    r.Msg(vb::vbYes, UnsavedEdits::Question());
+    PickTownship(QStringLiteral("15010207"));
+  }
   w->Text4->setText(QStringLiteral("新村"));
   w->Text3->setText(QStringLiteral("3"));
   w->Command5->click();

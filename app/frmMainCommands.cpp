@@ -20,6 +20,7 @@
 #include "data/Settings.h"
 #include "editing/MoEdit.h"
 #include "data/UserContext.h"
+#include "foundation/UnsavedEdits.h"
 #include "foundation/VBApi.h"
 #include "map/core/MoShowControl.h"
 #include "platform/bar/ActiveBar.h"
@@ -208,9 +209,16 @@ const QHash<QString, Entry>& Commands() {
     const Who any = Who::Anyone, known = Who::KnownRole, clerk = Who::Clerk, head = Who::Head;
 
     // 文件
-    call("新建工程", known, &frmMain::NewProject);
-    call("打开工程", known, &frmMain::OpenProject);
-    add("工程列表", known, [](frmMain& main, bar::Tool* tool) {
+    // A command that closes the open project asks each editor with unsaved
+    // values first, as 关闭工程 does.
+    auto leaves = [&](const char* name, Who who, Command run) {
+      add(name, who, [run = std::move(run)](frmMain& main, bar::Tool* tool) {
+        if (UnsavedEdits::MayLeaveAll()) run(main, tool);
+      });
+    };
+    leaves("新建工程", known, [](frmMain& main, bar::Tool*) { main.NewProject(); });
+    leaves("打开工程", known, [](frmMain& main, bar::Tool*) { main.OpenProject(); });
+    leaves("工程列表", known, [](frmMain& main, bar::Tool* tool) {
       if (tool) main.OpenProjectFile(tool->Caption(), false, true);
     });
     call("关闭工程", any, &frmMain::CloseProjectAsked);
@@ -219,7 +227,8 @@ const QHash<QString, Entry>& Commands() {
     add("退出", any, [](frmMain& main, bar::Tool*) { main.close(); });
 
     // 工程
-    opens("导入工程", clerk, "frmProjectImport");
+    // (the import ends by opening the project again)
+    leaves("导入工程", clerk, Opens(QStringLiteral("frmProjectImport"), QStringLiteral("导入工程"), false));
     opens("导出工程", known, "frmProjectExport");
     opens("删除工程", clerk, "frmProjectDelete");
     opens("导入打印记录", clerk, "ImportPrintRecords");

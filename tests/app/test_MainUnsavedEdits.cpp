@@ -8,6 +8,8 @@
 #include <QPointer>
 
 #include "foundation/UnsavedEdits.h"
+#include "platform/ctl/CommonDialog.h"
+#include "tests/app/DecliningUser.h"
 #include "registry/frmMHAdd.h"
 #include "tests/app/ProjectMainWindow.h"
 #include "tests/support/GiveUpEdits.h"
@@ -65,6 +67,37 @@ TEST_F(MainUnsavedEdits, UnsavedEditsAskBeforeTheMainWindowOrTheProjectCloses) {
     EXPECT_TRUE(!editor || !editor->isVisible());
     testing_support::CloseGivingUpEdits(editor);
   }
+}
+
+// The commands that close the project to open or make another, or to open
+// it again after an import, ask first too: 否 leaves everything as it was and
+// shows nothing more.
+TEST_F(MainUnsavedEdits, CommandsThatCloseTheProjectAskEachEditorFirst) {
+  ASSERT_TRUE(ProjectFixture::AddVillage(QStringLiteral("9901010101"), QStringLiteral("一村"),
+                                         QStringLiteral("甲镇")));
+  ASSERT_TRUE(ProjectFixture::AddHousehold(QStringLiteral("H1"), QStringLiteral("9901010101"),
+                                           QStringLiteral("张三")));
+  OpenMain(0, 0, 1000, 1000);
+  QPointer<frmMHAdd> editor = frmMHAdd::ShowFor(main.get(), 1, QStringLiteral("H1"), {});
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+  editor->txtRemark->setPlainText(QStringLiteral("未保存的备注"));
+  for (const char* command : {"新建工程", "打开工程", "工程列表", "导入工程"}) {
+    SCOPED_TRACE(command);
+    testing_support::DialogCanceller dialogs;
+    testing_support::ShownWindows windows;
+    {
+      ScriptedResponder no;
+      no.Msg(vb::vbNo, UnsavedEdits::Question());
+      main->RunCommand(QString::fromUtf8(command));
+      Settle();
+    }
+    EXPECT_TRUE(dialogs.asked.isEmpty()) << dialogs.asked.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(windows.shown.isEmpty()) << windows.shown.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(main->ProjectPath(), project->DbPath);
+    ASSERT_TRUE(editor && editor->isVisible());
+    EXPECT_EQ(editor->txtRemark->toPlainText(), QStringLiteral("未保存的备注"));
+  }
+  testing_support::CloseGivingUpEdits(editor);
 }
 
 }  // namespace

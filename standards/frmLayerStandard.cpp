@@ -169,6 +169,9 @@ frmLayerStandard::frmLayerStandard(QWidget* parent) : QDialog(parent) {
   ROButton2 = PictureButton(QStringLiteral("删除"), QStringLiteral("删除图层标准"),
                             QStringLiteral("ROButton2"), column);
   buttons({ROButton8, ROButton3, ROButton2});
+  vb::Declare(ROButton8, vb::Effect::Saves);
+  vb::Declare(ROButton3, vb::Effect::Saves);
+  vb::Declare(ROButton2, vb::Effect::Changes);
   separator();
 
   // The field editor.
@@ -205,6 +208,9 @@ frmLayerStandard::frmLayerStandard(QWidget* parent) : QDialog(parent) {
   ROButton4 = PictureButton(QStringLiteral("删除"), QStringLiteral("删除选择的字段"),
                             QStringLiteral("ROButton4"), column);
   buttons({ROButton7, ROButton6, ROButton4});
+  vb::Declare(ROButton7, vb::Effect::Saves);
+  vb::Declare(ROButton6, vb::Effect::Saves);
+  vb::Declare(ROButton4, vb::Effect::Changes);
   separator();
 
   // The layer tools: define from a shapefile.

@@ -13,6 +13,7 @@
 
 #include "data/VBDbOper.h"
 #include "foundation/SingleWindow.h"
+#include "foundation/UnsavedEdits.h"
 #include "foundation/VBApi.h"
 #include "foundation/VBNormal.h"
 #include "platform/ctl/ListView.h"
@@ -98,6 +99,8 @@ frmLQZID::frmLQZID(QWidget* parent)
   connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
   connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
   connect(Command6, &QPushButton::clicked, this, [this] { close(); });
+  Edits = new UnsavedEdits(this);
+  Edits->SavedBy({Command5});
 }
 
 frmLQZID::~frmLQZID() = default;
@@ -109,7 +112,10 @@ frmLQZID* frmLQZID::ShowWindow(QWidget* owner) {
 
 void frmLQZID::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous()) LoadList();
+  if (!event->spontaneous()) {
+    LoadList();
+    Edits->Loaded();
+  }
 }
 
 void frmLQZID::KeepNumeric(QLineEdit* box) {
@@ -142,7 +148,7 @@ void frmLQZID::LoadList() {
 }
 
 void frmLQZID::PickRow(const ctl::ListItem& item) {
-  if (item.IsNothing()) return;
+  if (item.IsNothing() || !Edits->MayLeave()) return;
   const ctl::ListItems& items = ListView1->ListItems();
   for (int i = 1; i <= items.Count(); ++i) items.Item(i).SetChecked(false);
   item.SetChecked(true);
@@ -150,6 +156,7 @@ void frmLQZID::PickRow(const ctl::ListItem& item) {
   Combo1->setCurrentText(item.Text());
   Text1->setText(item.SubItems(1));
   Text2->setText(item.SubItems(2));
+  Edits->Loaded();
 }
 
 bool frmLQZID::Overlaps(const QString& year, qint64 lower, qint64 upper, bool* failed) {
@@ -209,6 +216,7 @@ void frmLQZID::Command5_Click() {
                           QStringLiteral(" (编号,小于等于,大于等于,年度) values(?,?,?,?)"),
                       QVariantList{myVBApi().SoleID(), upper, lower, year.toInt()}, true);
   LoadList();
+  Edits->Saved();
 }
 
 void frmLQZID::Command1_Click() {

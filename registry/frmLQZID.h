@@ -9,6 +9,8 @@
 
 #include <QDialog>
 
+class UnsavedEdits;
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -49,4 +51,6 @@ class frmLQZID : public QDialog {
  private:
   void PickRow(const ctl::ListItem& item);
   void KeepNumeric(QLineEdit* box);
+
+  UnsavedEdits* Edits = nullptr;
 };

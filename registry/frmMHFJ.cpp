@@ -17,6 +17,7 @@
 #include "data/Roles.h"
 #include "data/VBDbOper.h"
 #include "foundation/SingleWindow.h"
+#include "foundation/UnsavedEdits.h"
 #include "foundation/VBApi.h"
 #include "foundation/VBDialog.h"
 #include "foundation/VBFile.h"
@@ -107,6 +108,8 @@ frmMHFJ::frmMHFJ(QWidget* parent)
   connect(cmdBrowse, &QPushButton::clicked, this, &frmMHFJ::Browse);
   connect(cmdSaveAs, &QPushButton::clicked, this, &frmMHFJ::SaveAs);
   connect(cmdReturn, &QPushButton::clicked, this, &QWidget::close);
+  Edits = new UnsavedEdits(this);
+  Edits->SavedBy({cmdSave});
 }
 
 frmMHFJ* frmMHFJ::Instance() { return TheWindow(); }
@@ -115,6 +118,10 @@ void frmMHFJ::ShowFor(QWidget* owner, const QString& householdId) {
   QPointer<frmMHFJ>& w = TheWindow();
   if (!w) w = new frmMHFJ(owner);
   else if (w->parentWidget() != owner) w->setParent(owner, w->windowFlags());
+  if (w->isVisible() && !w->Edits->MayLeave()) {
+    ShowCentred(w);
+    return;
+  }
   // A new opening starts afresh, so that nothing selected for the household
   // shown before can be saved into this one.
   w->SelectID = householdId;
@@ -127,6 +134,7 @@ void frmMHFJ::ShowFor(QWidget* owner, const QString& householdId) {
   w->SetStatus(QStringLiteral("提示:-"));
   w->cmdSave->setEnabled(false);
   w->LoadList();
+  w->Edits->Loaded();
   w->adjustSize();
   ShowCentred(w);
 }
@@ -156,7 +164,7 @@ void frmMHFJ::LoadList() {
 }
 
 void frmMHFJ::SelectItem(const ctl::ListItem& item) {
-  if (item.IsNothing()) return;
+  if (item.IsNothing() || !Edits->MayLeave()) return;
   mListView::CheckOnly(item);
   const VBNormal& normal = myVBNormal();
   mCurrentID = item.Tag().toString();
@@ -173,6 +181,7 @@ void frmMHFJ::SelectItem(const ctl::ListItem& item) {
                           rs, false) &&
       !rs.Eof())
     ShowPicture(rs.Fields(0).Value().toByteArray());
+  Edits->Loaded();
 }
 
 void frmMHFJ::ClearPicture() {
@@ -215,6 +224,8 @@ void frmMHFJ::Browse() {
   cmdDelete->setEnabled(false);
   mCurrentID.clear();
   mCurrentExpand = myVBFile().PathToNameExpand(path);
+  // A picture chosen and not yet saved is an edit of the window.
+  Edits->SetModified();
 }
 
 bool frmMHFJ::StorePicture() {
@@ -272,6 +283,7 @@ void frmMHFJ::Save() {
     return;
   }
   LoadList();
+  Edits->Saved();
   SetStatus(QStringLiteral("提示:保存成功！"));
 }
 

@@ -13,6 +13,8 @@
 
 #include "platform/ctl/ListView.h"
 
+class UnsavedEdits;
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -68,4 +70,5 @@ class frmMHFJ : public QWidget {
   QString mCurrentID;
   QString mCurrentExpand;
   QByteArray mPicture;  // the bytes of the shown picture, as stored
+  UnsavedEdits* Edits = nullptr;
 };

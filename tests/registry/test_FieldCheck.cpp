@@ -144,6 +144,7 @@ class FieldChecks : public ::testing::Test {
         break;
       }
       case Attachment: {
+        testing_support::GiveUpEdits(frmMHFJ::Instance());
         frmMHFJ::ShowFor(nullptr, kHousehold);
         frmMHFJ* a = frmMHFJ::Instance();
         a->cboType->setEditText(QStringLiteral("照片"));

@@ -22,9 +22,11 @@
 #include "registry/frmDic.h"
 #include "registry/frmFeatureInfo.h"
 #include "registry/frmGYQLR.h"
+#include "registry/frmLQZID.h"
 #include "registry/frmHTXX.h"
 #include "registry/frmMHAdd.h"
 #include "registry/frmMHDQGL.h"
+#include "registry/frmMHFJ.h"
 #include "registry/mFunction.h"
 #include "tests/registry/ProjectFixture.h"
 #include "tests/support/ScriptedResponder.h"
@@ -48,6 +50,7 @@ struct EditedWindow {
   std::function<QPushButton*(QWidget*)> back;
   QString storedSql;
   bool refills = true;  // the window is refilled for another record
+  QString typed = kTyped;  // what the edit types (a box that takes digits only)
 };
 
 enum class Way { Back, CloseBox, Escape, AltF4, AnotherRecord, MainWindow };
@@ -64,10 +67,10 @@ QString TextOf(QWidget* box) {
   if (auto* c = qobject_cast<QComboBox*>(box)) return c->currentText();
   return QString();
 }
-void Type(QWidget* box) {
+void Type(QWidget* box, const QString& typed) {
   box->setFocus();
-  if (auto* c = qobject_cast<QComboBox*>(box)) c->setEditText(kTyped);
-  else QTest::keyClicks(box, kTyped);
+  if (auto* c = qobject_cast<QComboBox*>(box)) c->setEditText(typed);
+  else QTest::keyClicks(box, typed);
 }
 
 class UnsavedEditsAsk : public ::testing::Test {
@@ -140,6 +143,18 @@ class UnsavedEditsAsk : public ::testing::Test {
          [](QWidget* w) { return static_cast<frmMHDQGL*>(w)->Text7; },
          [](QWidget* w) { return static_cast<frmMHDQGL*>(w)->Command1; },
          QStringLiteral("select group_concat(名称 || 档案编号) from 地区管理"), false},
+        {"附件信息",
+         [](int r) {
+           frmMHFJ::ShowFor(nullptr, QStringLiteral("H%1").arg(r));
+           return static_cast<QWidget*>(frmMHFJ::Instance());
+         },
+         [](QWidget* w) { return static_cast<frmMHFJ*>(w)->txtName; },
+         [](QWidget* w) { return static_cast<frmMHFJ*>(w)->cmdReturn; },
+         QStringLiteral("select count(*) from 附件")},
+        {"林权证号范围", [](int) { return static_cast<QWidget*>(frmLQZID::ShowWindow(nullptr)); },
+         [](QWidget* w) { return static_cast<frmLQZID*>(w)->Text1; },
+         [](QWidget* w) { return static_cast<frmLQZID*>(w)->Command6; },
+         QStringLiteral("select count(*) from 林权证"), false, QStringLiteral("4711")},
     };
   }
 
@@ -177,7 +192,7 @@ TEST_F(UnsavedEditsAsk, EveryWayOutOfAnEditedWindowAsksAndNoKeepsTheEdit) {
       // Escape leaves only a dialog; another window keeps it as it is.
       const bool leaves = way != Way::Escape || qobject_cast<QDialog*>(w);
 
-      Type(e.box(w));
+      Type(e.box(w), e.typed);
       {
         ScriptedResponder no;
         if (leaves) no.Msg(vb::vbNo, ask);
@@ -188,13 +203,13 @@ TEST_F(UnsavedEditsAsk, EveryWayOutOfAnEditedWindowAsksAndNoKeepsTheEdit) {
         }
       }
       ASSERT_TRUE(w && w->isVisible());
-      EXPECT_TRUE(TextOf(e.box(w)).contains(kTyped));
+      EXPECT_TRUE(TextOf(e.box(w)).contains(e.typed));
       {
         ScriptedResponder yes;
         if (leaves) yes.Msg(vb::vbYes, ask);
         Leave(e, w, way);
       }
-      if (way == Way::AnotherRecord) EXPECT_FALSE(TextOf(e.box(w)).contains(kTyped));
+      if (way == Way::AnotherRecord) EXPECT_FALSE(TextOf(e.box(w)).contains(e.typed));
       else if (leaves) EXPECT_TRUE(!w || !w->isVisible());
       EXPECT_EQ(ProjectFixture::Scalar(e.storedSql), stored);
 
@@ -221,8 +236,9 @@ TEST_F(UnsavedEditsAsk, AWindowThatMayNotSaveAsksNothing) {
     QPointer<QWidget> w = e.open(1);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     const QString stored = ProjectFixture::Scalar(e.storedSql);
-    Type(e.box(w));
-    const bool saves = std::string(e.name) == "词典管理" || std::string(e.name) == "地区管理";
+    Type(e.box(w), e.typed);
+    const bool saves = std::string(e.name) == "词典管理" || std::string(e.name) == "地区管理" ||
+                       std::string(e.name) == "林权证号范围";
     {
       ScriptedResponder answers;
       if (saves) answers.Msg(vb::vbYes, UnsavedEdits::Question());  // the head keeps these

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "platform/ctl/ListView.h"
+#include "foundation/UnsavedEdits.h"
 #include "registry/frmLQZID.h"
 #include "tests/registry/ProjectFixture.h"
 #include "tests/support/ScriptedResponder.h"
@@ -86,7 +87,12 @@ TEST_F(NumberRanges, APickedRangeFillsTheEntriesAndIsDeletedAfterTheQuestion) {
   for (int i = 1; i <= items.Count(); ++i)
     if (items.Item(i).Text() == QStringLiteral("2013")) pick = items.Item(i);
   ASSERT_FALSE(pick.IsNothing());
-  Q_EMIT w.ListView1->ItemClick(pick);
+  {
+    // The wiped entry differs from the range last added: given up first.
+    ScriptedResponder box;
+    box.Msg(vb::vbYes, UnsavedEdits::Question());
+    Q_EMIT w.ListView1->ItemClick(pick);
+  }
   EXPECT_EQ(w.Combo1->currentText(), QStringLiteral("2013"));
   EXPECT_EQ(w.Text1->text(), QStringLiteral("5"));
   EXPECT_EQ(w.Text2->text(), QStringLiteral("6"));

@@ -23,9 +23,11 @@
 
 #include "data/UserContext.h"
 #include "foundation/VBNormal.h"
+#include "foundation/UnsavedEdits.h"
 #include "registry/frmMHFJ.h"
 #include "tests/registry/ProjectFixture.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/GiveUpEdits.h"
 #include "tests/support/ScriptedResponder.h"
 
 using testing_support::ProjectFixture;
@@ -55,7 +57,7 @@ class frmMHFJWindow : public ::testing::Test {
     jpg = Picture(QStringLiteral("照片.JPG"), "JPEG", Qt::darkGreen);
   }
   void TearDown() override {
-    if (frmMHFJ* w = frmMHFJ::Instance()) w->close();
+    testing_support::CloseGivingUpEdits(frmMHFJ::Instance());
     myUserRole() = mRole;
   }
 
@@ -249,7 +251,8 @@ TEST_F(frmMHFJWindow, APictureThatCannotBeStoredIsAFailedSave) {
   EXPECT_EQ(ProjectFixture::Scalar(QStringLiteral("select count(*) from 附件")), QStringLiteral("1"));
 
   // The stored one renamed: its picture cannot be written back, so the name
-  // stays as it was.
+  // stays as it was. (The new picture that was not saved is given up.)
+  responder.Msg(vb::vbYes, UnsavedEdits::Question());
   ClickRow(1);
   ASSERT_EQ(Window().CurrentID(), id);
   Window().txtName->setText(QStringLiteral("新名"));

@@ -140,6 +140,8 @@ Command WithTolerance(const QString& repair, const QString& function) {
 // 编辑图斑: a mode of the editing engine on 林区 (`polygons`) or 林带.
 Command EditMode(bool polygons, int mode) {
   return [polygons, mode](frmMain& main, bar::Tool*) {
+    // Another mode hides the precise editor: its unsaved list asks first.
+    if (!main.MoEdit1().MayDiscardListEdits()) return;
     if (!main.BindPatchEditing(polygons)) return;
     main.TakeMapMouseForEditing();
     main.MoEdit1().SetUserAction(mode);
@@ -359,7 +361,9 @@ const QHash<QString, Entry>& Commands() {
                           {"连接林带", false, &MoEdit::JoinLine},
                           {"拆分林带", false, &MoEdit::PullLine}};
     for (const auto& o : editOperations) add(o.name, clerk, EditSelection(o.polygons, o.operation));
-    add("结束编辑", clerk, [](frmMain& main, bar::Tool*) { main.MoEdit1().SetUserAction(0); });
+    add("结束编辑", clerk, [](frmMain& main, bar::Tool*) {
+      if (main.MoEdit1().MayDiscardListEdits()) main.MoEdit1().SetUserAction(0);
+    });
 
     // 查询
     opens("查询图斑", any, "MoSelect", true);

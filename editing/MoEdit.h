@@ -102,6 +102,15 @@ class MoEdit : public QObject {
   bool LockExactEditSelectObject() const { return mLock; }
   void SetLockExactEditSelectObject(bool on) { mLock = on; }
 
+  // False when the precise editor holds list edits and the user keeps them
+  // ("坐标列表已修改,尚未保存,是否放弃修改？" answered 否): a command that
+  // leaves its mode asks this first.
+  bool MayDiscardListEdits() {
+    bool proceed = true;
+    Q_EMIT ConfirmDiscardEdits(proceed);
+    return proceed;
+  }
+
   // Enters a mode: applies its entry rule to the selection, falls back to 0
   // when the layer's shape type does not fit, raises the show or hide events
   // and resets the sketch. False on an error.

@@ -413,7 +413,8 @@ frmExactEdit::ImportWindowHooks& frmExactEdit::KmlImport() {
 }
 
 void frmExactEdit::MoEdit1_ConfirmDiscardEdits(bool& proceed) {
-  if (!MoEdit1) return;
+  // A closed editor's list was kept or given up when it closed.
+  if (!MoEdit1 || !isVisible()) return;
   const int mode = MoEdit1->EditUserAction();
   if (mode != 3 && mode != 24) return;
   if (Rows(*ListView1) == mSavedRows) return;

@@ -23,6 +23,7 @@
 #include "query/frmInfo.h"
 #include "tests/app/ProjectMainWindow.h"
 #include "tests/registry/ProjectFixture.h"
+#include "tests/support/ScriptedResponder.h"
 
 namespace {
 
@@ -182,6 +183,43 @@ TEST_F(MainMapTools, ThePreciseEditorsPickTakesTheClickWhileItIsOpen) {
     Settle();
     ASSERT_FALSE(editor->isVisible());
     EXPECT_EQ(ClickPatch(), before.work) << "the editor closed, the tool has the clicks again";
+  }
+}
+
+// Another editing mode, or 结束编辑, hides the precise editor: a list it has
+// not saved asks first, and 否 keeps the editor, its list and its mode.
+TEST_F(MainMapTools, LeavingThePreciseEditorsModeAsksForItsUnsavedList) {
+  const QString ask = QStringLiteral("坐标列表已修改,尚未保存,是否放弃修改？");
+  for (const char* command : {"绘制多边形", "结束编辑"}) {
+    SCOPED_TRACE(command);
+    Choose(QStringLiteral("选择"));
+    Map().SetExtent(mo::Rectangle(-100, 200, 200, -100));
+    Press(50, 50);
+    ASSERT_TRUE(main->SelectRecordset && !main->SelectRecordset->Eof());
+    main->RunCommand(QStringLiteral("图形信息"));
+    Settle();
+    frmExactEdit* editor = frmExactEdit::Existing();
+    ASSERT_TRUE(editor && editor->isVisible());
+    const int mode = main->MoEdit1().EditUserAction();
+    editor->ListView1->SetSelectedItem(editor->ListView1->ListItems().Item(2));
+    editor->Command6->click();
+    const auto edited = frmExactEdit::Rows(*editor->ListView1);
+    {
+      testing_support::ScriptedResponder no;
+      no.Msg(vb::vbNo, ask);
+      main->RunCommand(QString::fromUtf8(command));
+      Settle();
+    }
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(main->MoEdit1().EditUserAction(), mode);
+    EXPECT_EQ(frmExactEdit::Rows(*editor->ListView1), edited);
+    {
+      testing_support::ScriptedResponder yes;
+      yes.Msg(vb::vbYes, ask);
+      main->RunCommand(QString::fromUtf8(command));
+      Settle();
+    }
+    EXPECT_FALSE(editor->isVisible());
   }
 }
 
